@@ -1,6 +1,7 @@
 #include "foundation/NumberText.h"
 
 #include "foundation/Format.h"
+#include "foundation/StdText.h"
 
 #include <locale.h>
 #include <stdlib.h>
@@ -33,11 +34,6 @@ double parseCDouble(const string &text)
 {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return strtod_l(text.c_str(), nullptr, cLocale);
-}
-
-string fromStd(const std::string &text)
-{
-    return string(text.data(), static_cast<int>(text.size()));
 }
 
 } // namespace
@@ -115,7 +111,7 @@ double parseDouble(const string &text)
 
 string toString(int value)
 {
-    return fromStd(util::format("%d", value));
+    return fromStdString(util::format("%d", value));
 }
 
 string toString(unsigned char value)
@@ -130,17 +126,17 @@ string toString(unsigned short value)
 
 string toString(unsigned int value)
 {
-    return fromStd(util::format("%u", value));
+    return fromStdString(util::format("%u", value));
 }
 
 string toString(unsigned long value)
 {
-    return fromStd(util::format("%lu", value));
+    return fromStdString(util::format("%lu", value));
 }
 
 string toString(unsigned long long value)
 {
-    return fromStd(util::format("%llu", value));
+    return fromStdString(util::format("%llu", value));
 }
 
 string toString(float value)
@@ -150,7 +146,7 @@ string toString(float value)
 
 string toString(double value)
 {
-    return fromStd(util::format("%f", value));
+    return fromStdString(util::format("%f", value));
 }
 
 } // namespace Common

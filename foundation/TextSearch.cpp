@@ -31,6 +31,16 @@ int compareIgnoringCase(const char *left, const char *right, int n)
     return 0;
 }
 
+int compareTextIgnoringCase(const char *left, const char *right)
+{
+    for (;; ++left, ++right) {
+        const int l = lowerAscii(static_cast<unsigned char>(*left));
+        const int r = lowerAscii(static_cast<unsigned char>(*right));
+        if (l != r || l == 0)
+            return l - r;
+    }
+}
+
 int searchForward(const char *text, int size, const char *needle, int n, int start, bool ignoreCase)
 {
     if (size < n || static_cast<unsigned>(start) > static_cast<unsigned>(size - n))

@@ -8,7 +8,9 @@ namespace Common {
 int searchForward(const char *text, int size, const char *needle, int n, int start, bool ignoreCase);
 int searchBackward(const char *text, int size, const char *needle, int n, int start, bool ignoreCase);
 
-// Byte comparison with ASCII letters folded to lower case, as the platform's case-blind compare.
+// Byte comparisons with ASCII letters folded to lower case, as the platform's case-blind compares:
+// n bytes, or two C texts up to the first NUL.
 int compareIgnoringCase(const char *left, const char *right, int n);
+int compareTextIgnoringCase(const char *left, const char *right);
 
 } // namespace Common
