@@ -22,7 +22,10 @@ public:
     using const_iterator = typename Entries::const_iterator;
 
     map() : cacheValid_(false), cachedKey_(), cachedNode_(entries_.end().get()) {}
-    map(const map &other) : entries_(other.entries_), cacheValid_(false), cachedKey_(), cachedNode_(entries_.end().get()) {}
+    map(const map &other)
+        : entries_(other.entries_), cacheValid_(false), cachedKey_(), cachedNode_(entries_.end().get())
+    {
+    }
     map &operator=(const map &other)
     {
         if (this == &other)
