@@ -1,0 +1,38 @@
+#pragma once
+
+#include "foundation/Singleton.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdint>
+
+namespace util {
+
+// The process-wide logger: one line per message, "h:mm:ss.mmm  " in local time, then "[id]  "
+// for threads other than the one that made the logger, then the message, written with one write
+// to the output descriptor (standard error until another is set). Whole lines are serialised by
+// one mutex, so any thread may log. Logging never raises; a failure loses the message.
+class Logging : public ie::Singleton<Logging> {
+public:
+  Logging();
+  virtual ~Logging() = default;
+
+  virtual void setDebug(bool debug);
+  virtual bool isDebug() const;
+  [[gnu::format(printf, 2, 3)]] virtual void log(const char *format, ...);
+  virtual void vlog(const char *format, va_list arguments);
+  [[gnu::format(printf, 2, 3)]] virtual void debugLog(const char *format, ...);
+  virtual void setFileDescriptor(int descriptor);
+
+  // Stops all output (until a descriptor is set again).
+  static void close();
+
+private:
+  std::uint32_t m_creatorThreadId;
+  std::atomic<bool> m_debug{false};
+};
+
+[[gnu::format(printf, 1, 2)]] void log(const char *format, ...);
+[[gnu::format(printf, 1, 2)]] void debug(const char *format, ...);
+
+} // namespace util
