@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/ostrel/ConcurrencyCounter.h"
+#include "platform/ostrel/Device.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace OstrelSim {
+
+// The machine the library models: its devices, the three top-level collections and the
+// collections opened from them. A fleet is built whole by the loader and never changes shape
+// afterwards; loading another fleet replaces it, so the handles of this one go stale. Handles are
+// drawn from one process-wide sequence above 2^32, so a stale or truncated handle never names a
+// device.
+class Fleet {
+ public:
+  Fleet();
+  Fleet(const Fleet &) = delete;
+  Fleet &operator=(const Fleet &) = delete;
+
+  // Adds a device; null when the name is taken.
+  Device *add(DeviceKind kind, const std::string &name);
+  Device *byHandle(void *handle) const;
+  Device *byName(std::string_view name) const;
+
+  Device &arrayControllers() { return *arrayControllers_; }
+  Device &hostBusAdapters() { return *hostBusAdapters_; }
+  Device &otherControllers() { return *otherControllers_; }
+
+  // Opens the collection of a top-level class (with or without the top-level flag): a new handle,
+  // null with OSTREL_STATUS_NO_MORE_OBJECTS when it holds nothing, or an error.
+  uint32_t open(uint32_t objectClass, void *&handle);
+  Device *opened(void *handle) const;
+  bool close(void *handle);
+
+  std::optional<std::string> version;  // the library's version text
+  ConcurrencyCounter requests;
+
+ private:
+  std::vector<std::unique_ptr<Device>> devices_;
+  std::unordered_map<void *, Device *> byHandle_;
+  std::unordered_map<std::string_view, Device *> byName_;
+  std::unique_ptr<Device> arrayControllers_;
+  std::unique_ptr<Device> hostBusAdapters_;
+  std::unique_ptr<Device> otherControllers_;
+  mutable std::mutex openMutex_;
+  std::unordered_map<void *, Device *> opened_;
+};
+
+}  // namespace OstrelSim

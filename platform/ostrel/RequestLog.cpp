@@ -1,0 +1,23 @@
+#include "platform/ostrel/RequestLog.h"
+
+#include <utility>
+
+namespace OstrelSim {
+
+void RequestLog::add(LogEntry entry) {
+  std::lock_guard lock(mutex_);
+  if (entries_.size() == kCapacity) entries_.pop_front();
+  entries_.push_back(std::move(entry));
+}
+
+std::vector<LogEntry> RequestLog::entries() const {
+  std::lock_guard lock(mutex_);
+  return {entries_.begin(), entries_.end()};
+}
+
+void RequestLog::clear() {
+  std::lock_guard lock(mutex_);
+  entries_.clear();
+}
+
+}  // namespace OstrelSim

@@ -1,0 +1,149 @@
+#pragma once
+
+// The simulated device-information library's own control interface, for tests and tools: which
+// fleet it models, scripted replies and faults, the request log, event callbacks, its switches and
+// its concurrency counters. The product only ever calls the nine functions of ostrel.h.
+// Every function here is safe to call while other threads use the library.
+
+#include "platform/ostrel/include/ostrel.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#define OSTREL_SIM_API __attribute__((visibility("default")))
+
+namespace OstrelSim {
+
+enum class Function : uint8_t {
+  InitStatus,
+  OpenObject,
+  EnumObject,
+  GetObjectInfo,
+  SetObjectInfo,
+  ControlObject,
+  CloseObject,
+  Option,
+  GetVersion,
+};
+
+// Which calls a fault or a scripted reply applies to; an empty or absent field matches any value.
+struct Match {
+  Function function = Function::ControlObject;
+  // Fleet name of the device the call reaches: the handle's device, the parent of an enumeration,
+  // the addressed device of a pass-through request.
+  std::string device{};
+  std::optional<uint32_t> controlCode{};  // 0x8001, 0x8002 or 0x8005
+  // Class (open, enumerate), information type, set code, option, BMIC opcode or CDB byte 0.
+  std::optional<uint32_t> code{};
+  std::optional<uint32_t> index{};  // enumeration index
+};
+
+inline constexpr uint32_t kAlways = UINT32_MAX;
+
+// Fixed-format sense data of a CHECK CONDITION.
+struct Sense {
+  uint8_t key = 0;
+  uint8_t asc = 0;
+  uint8_t ascq = 0;
+  uint32_t information = 0;  // sense bytes 3-6, big-endian; non-zero sets the valid bit
+};
+
+// An injected outcome. A non-zero library status is returned and nothing of the request is
+// touched; a non-zero SCSI status answers without the device (with the sense when it is CHECK
+// CONDITION) and command status 1; a fault that only sets the command status or the returned
+// sense length lets the device answer and then replaces those two fields. For calls other than
+// control requests only the library status counts (OstrelGetVersion then answers 0).
+struct Fault {
+  Match match{};
+  uint32_t libraryStatus = 0;
+  uint8_t scsiStatus = 0;
+  Sense sense{};
+  std::optional<uint16_t> commandStatus{};
+  std::optional<uint32_t> senseLength{};
+  uint32_t times = 1;  // or kAlways
+};
+
+// A reply that a matching control request gets in place of the device's own: the data goes to
+// the caller's buffer of a data-in request (cut to its length); any other request is accepted.
+struct ScriptedReply {
+  Match match{};
+  std::vector<uint8_t> data{};
+  uint32_t times = 1;  // or kAlways
+};
+
+// One call of the nine functions, in the order the calls ended.
+struct LogEntry {
+  Function function = Function::InitStatus;
+  void *handle = nullptr;  // the handle, or the parent of an open or enumeration
+  std::string device{};    // fleet name of the device reached, empty when none
+  uint32_t code = 0;       // class, information type, set code, control code or option
+  uint32_t index = 0;      // enumeration or information index; the set flag of an option
+  uint32_t direction = 0;
+  uint32_t length = 0;  // the length passed: record, buffer or data length
+  uint32_t reserved1 = 0;
+  uint32_t reserved2 = 0;
+  uint32_t result = 0;
+  std::thread::id thread{};
+  // Decoded control request.
+  uint8_t opcode = 0;  // BMIC opcode or CDB byte 0
+  uint32_t parameter = 0;
+  uint16_t bmicIndex = 0;
+  uint32_t tag = 0;
+  uint32_t requestWord = 0;
+  std::vector<uint8_t> cdb{};
+  std::optional<std::array<uint8_t, 8>> address{};  // pass-through target
+  uint32_t dataLength = 0;
+  uint32_t senseLength = 0;  // the sense buffer's size as passed
+};
+
+struct EventRegistration {
+  uint32_t kind = 0;
+  uint32_t delayTolerance = 0;
+  OSTREL_EVENT_CALLBACK callback = nullptr;
+  void *context = nullptr;
+};
+
+struct Concurrency {
+  uint32_t current = 0;  // control requests in progress
+  uint32_t maximum = 0;  // the most in progress at once since the fleet was loaded
+  uint64_t requests = 0;
+};
+
+struct LoadResult {
+  bool ok = false;
+  std::string message{};  // names the file and the problem when the file is refused
+};
+
+// Replaces the modelled fleet by the one the file describes. A refused file changes nothing.
+// Handles of the previous fleet become invalid; faults, scripts and the log stay.
+OSTREL_SIM_API LoadResult loadFleet(const std::string &path);
+OSTREL_SIM_API void useDefaultFleet();
+// The state at load: the default fleet, ready, bus rescan on, no faults, scripts, log entries or
+// event registrations.
+OSTREL_SIM_API void reset();
+
+OSTREL_SIM_API void setReady(bool ready);  // OstrelInitStatus answers not ready when false
+
+OSTREL_SIM_API void injectFault(const Fault &fault);
+OSTREL_SIM_API void scriptReply(const ScriptedReply &reply);
+OSTREL_SIM_API void clearFaults();
+OSTREL_SIM_API void clearScripts();
+
+OSTREL_SIM_API std::vector<LogEntry> requestLog();
+OSTREL_SIM_API void clearRequestLog();
+
+OSTREL_SIM_API std::vector<EventRegistration> eventRegistrations();
+// Calls every callback registered for the kind, from a thread of the library's own, and returns
+// when they have answered; gives the number of calls.
+OSTREL_SIM_API std::size_t triggerEvent(uint32_t kind, uint32_t event = 1);
+
+OSTREL_SIM_API uint32_t busRescan();  // the value of option 1
+
+OSTREL_SIM_API Concurrency concurrency();
+OSTREL_SIM_API Concurrency concurrency(const std::string &device);
+
+}  // namespace OstrelSim
