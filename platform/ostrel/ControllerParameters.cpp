@@ -1,24 +1,21 @@
 #include "platform/ostrel/ControllerParameters.h"
 
+#include "commands/payloads/ControllerParameters.h"
+
 #include <algorithm>
-#include <array>
-#include <cstddef>
+#include <cstring>
 
 namespace OstrelSim {
 namespace {
 
 constexpr uint8_t kSenseControllerParameters = 0x64;
-constexpr std::size_t kControllerParametersSize = 512;
-// sAccessID: 16 characters, zero-terminated when shorter.
-constexpr std::size_t kAccessIdOffset = 140;
-constexpr std::size_t kAccessIdSize = 16;
 
 void senseControllerParameters(Exchange &exchange) {
-  std::array<uint8_t, kControllerParametersSize> reply{};
+  _CONTROLLER_PARAMETERS reply{};
+  // sAccessID is zero-terminated only when shorter than its 16 characters.
   const std::string &accessId = exchange.device().accessId;
-  std::copy_n(accessId.begin(), std::min(accessId.size(), kAccessIdSize),
-              reply.begin() + kAccessIdOffset);
-  exchange.sendData(reply);
+  std::memcpy(reply.sAccessID, accessId.data(), std::min(accessId.size(), sizeof reply.sAccessID));
+  exchange.sendData({reinterpret_cast<const uint8_t *>(&reply), sizeof reply});
 }
 
 }  // namespace
