@@ -1,0 +1,33 @@
+#pragma once
+
+#include "transport/BMICDevice.h"
+#include "transport/BmicRequest.h"
+#include "transport/RequestOptions.h"
+#include "transport/SCSIStatus.h"
+
+#include <cstdint>
+
+// Base of every BMIC controller command. A derived command fills the request in issue and sends
+// it through the facet; execute retries while the controller says it is not ready (up to the
+// retry limit, 2,000 ms apart) and keeps the outcome in the SCSIStatus.
+class BmicCommand : public SCSIStatus, public RequestOptions {
+public:
+    BmicCommand() = default;
+    ~BmicCommand() override = default;
+
+    // True when the command succeeded: the library took it and the device reported no error,
+    // a data-out command hit a buffer underrun, or the command status is 2 or 3.
+    bool execute(BMICDevice &device);
+
+    // Retries after the first attempt; 0 sends once.
+    void setRetryLimit(unsigned char limit) { retryLimit_ = limit; }
+
+protected:
+    virtual void preSend() {}
+    // Fills opcode, parameter, index, data, length, direction and tag, and sends once or more.
+    virtual bool issue(BMICDevice &device, BmicRequest &request) = 0;
+    virtual void postSend() {}
+
+private:
+    uint8_t retryLimit_ = 60;
+};

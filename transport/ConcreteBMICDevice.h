@@ -1,0 +1,40 @@
+#pragma once
+
+#include "foundation/Map.h"
+#include "transport/BMICDevice.h"
+
+#include <cstdint>
+#include <mutex>
+
+// BMIC access to one library handle. The handle is the library's: the facet never opens or
+// closes it. The learnt transfer sizes are locked, since flash workers identify their enclosure
+// processors through the same controller facet at once; a copy takes every learnt size with it.
+class ConcreteBMICDevice : public BMICDevice {
+public:
+    // Facets made for probing and enumeration use option 0 and the limits 32 and 128 until the
+    // controller's identification gives its own.
+    ConcreteBMICDevice(void *handle, uint8_t optionByte, uint16_t maxLogicalDrives,
+                       uint16_t maxPhysicalDrives);
+    ConcreteBMICDevice(const ConcreteBMICDevice &other);
+    ConcreteBMICDevice &operator=(const ConcreteBMICDevice &) = delete;
+    ~ConcreteBMICDevice() override;
+
+    uint8_t getOptionByte() override { return optionByte_; }
+    uint16_t getMaxLogicalDrives() override { return maxLogicalDrives_; }
+    uint16_t getMaxPhysicalDrives() override { return maxPhysicalDrives_; }
+    bool send(BmicRequest &request) override;
+    uint32_t getTransferSize(uint8_t opcode) override;
+    void setTransferSize(uint8_t opcode, uint32_t size) override;
+
+    void *getHandle() const { return handle_; }
+    // Storage systems re-point their facets at the handle of their first controller path.
+    void setHandle(void *handle) { handle_ = handle; }
+
+private:
+    void *handle_;
+    uint8_t optionByte_;
+    uint16_t maxLogicalDrives_;
+    uint16_t maxPhysicalDrives_;
+    mutable std::mutex transferSizesMutex_;
+    Common::map<unsigned char, unsigned int> transferSizes_;
+};
