@@ -1,0 +1,76 @@
+#pragma once
+
+#include "foundation/Any.h"
+#include "foundation/Convertible.h"
+#include "foundation/List.h"
+#include "foundation/Map.h"
+#include "foundation/Pair.h"
+#include "foundation/String.h"
+
+namespace Core {
+
+class OperationReturn;
+
+// The value of one named attribute: a Convertible that holds one Common::Any of a text, a text
+// pointer, a number, a list of values, a list of results or a map of attributes. Almost everything
+// reads it as text (toString); operator== compares held type and value, so the unsigned short 5
+// and the text "5" read alike but are unequal. Its own Convertible text stays empty on purpose:
+// lists of values join those empty texts and read as n - 1 blanks.
+class AttributeValue : public Common::Convertible {
+public:
+    // The empty text.
+    AttributeValue();
+    AttributeValue(const char *text);
+    AttributeValue(const Common::string &text);
+    explicit AttributeValue(int number);
+    explicit AttributeValue(unsigned char number);
+    explicit AttributeValue(unsigned short number);
+    explicit AttributeValue(unsigned int number);
+    explicit AttributeValue(const Common::list<AttributeValue> &values);
+    explicit AttributeValue(const Common::map<Common::string, AttributeValue> &attributes);
+    explicit AttributeValue(const Common::list<OperationReturn> &results);
+    explicit AttributeValue(const Common::map<unsigned short, unsigned short> &numbers);
+    AttributeValue(const AttributeValue &other) = default;
+    virtual ~AttributeValue() = default;
+
+    AttributeValue &operator=(const AttributeValue &other) = default;
+    AttributeValue &operator=(const Common::string &text);
+    // Holds the pointer, not a copy: only the process-lifetime vocabulary texts are assigned this
+    // way, and two such values are equal only when they point at the same text.
+    AttributeValue &operator=(const char *text);
+
+    // The held value's text; the empty text when nothing is held. Reference-qualified so that it
+    // does not replace the Convertible text, which stays empty as the list texts rely on.
+    Common::string toString() const &;
+    // Same held type and equal by that type's rule; a value holding nothing equals nothing.
+    bool operator==(const AttributeValue &other) const;
+    // Text comparison, byte for byte.
+    bool operator!=(const char *text) const;
+
+    // Copies of the held list, or an empty list when the value holds anything else.
+    Common::list<AttributeValue> asList() const;
+    Common::list<OperationReturn> asOperationReturnList() const;
+
+private:
+    Common::Any value_;
+};
+
+using Attribute = Common::pair<Common::string, AttributeValue>;
+using AttributeMap = Common::map<Common::string, AttributeValue>;
+
+} // namespace Core
+
+// An attribute map held as a value compares by content (same size, every name present in the other
+// with an equal value) instead of the identity rule of other held maps; its text stays empty.
+template <>
+struct Common::AnyTraits<Core::AttributeMap> {
+    static Common::string text(const Core::AttributeMap &) { return Common::string(); }
+    static bool equal(const Core::AttributeMap &mine, const Core::AttributeMap &other);
+};
+
+namespace Common {
+
+// The text followed by the value's text, for log lines.
+string operator+(const string &text, const Core::AttributeValue &value);
+
+} // namespace Common

@@ -1,0 +1,35 @@
+#include "core/Capability.h"
+
+#include "core/Vocabulary.h"
+
+namespace Core {
+
+Capability::Capability() : Capability(Common::string(ATTR_NAME_CAPABILITY)) {}
+
+Capability::Capability(const Common::string &kind) : kind_(kind) {}
+
+void Capability::AddCapability(CapabilityPtr child)
+{
+    if (kind_ == ATTR_NAME_CAPABILITY_CLASS && child->kind_ == ATTR_NAME_CAPABILITY_INSTANCE) {
+        const Common::string name = GetAttribute(ATTR_NAME_ATTRIBUTE_NAME);
+        const Common::string value = child->GetAttribute(ATTR_NAME_CAPABILITY_INSTANCE);
+        child->SetAttribute(Attribute(name, AttributeValue(value)));
+        child->RemoveAttribute(ATTR_NAME_CAPABILITY_INSTANCE);
+        for (CapabilityList::iterator it = children_.begin(); it != children_.end();) {
+            if ((*it)->GetAttribute(name) == value)
+                it = children_.erase(it);
+            else
+                ++it;
+        }
+    }
+    children_.push_back(child);
+}
+
+void Capability::RemoveCapability(CapabilityPtr child)
+{
+    CapabilityList::iterator found = Common::find(children_.begin(), children_.end(), child);
+    if (found != children_.end())
+        children_.erase(found);
+}
+
+} // namespace Core

@@ -1,0 +1,10 @@
+#include "core/DeletedDeviceFinder.h"
+
+namespace Core {
+
+void DeletedDeviceFinder::Collect(DevicePtr device, DeviceList &found, int scope)
+{
+    CollectFrom(device, found, scope);
+}
+
+} // namespace Core

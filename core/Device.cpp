@@ -1,0 +1,255 @@
+#include "core/Device.h"
+
+#include "core/DeviceAssociation.h"
+#include "core/DeviceOperation.h"
+#include "core/Vocabulary.h"
+
+namespace Core {
+
+Device::Device()
+    : treeLock_(new TreeLock()), shareLock_(true), parent_(nullptr), operationsDirty_(false), deleted_(false)
+{
+}
+
+Device::Device(const Device &other)
+    : AttributePublisher(),
+      AttributeSource(other),
+      DeviceSubscriber(),
+      DeviceAssociationSubscriber(),
+      OperationSource(),
+      PrivateAttributeSource(),
+      treeLock_(new TreeLock()),
+      shareLock_(other.shareLock_),
+      parent_(nullptr),
+      operationsDirty_(false),
+      deleted_(false)
+{
+}
+
+Device::~Device()
+{
+    ClearAssociations();
+    ClearUnavailableOperations();
+}
+
+bool Device::IsValid()
+{
+    TreeLockGuard guard(treeLock_);
+    return !deleted_;
+}
+
+bool Device::HasParent()
+{
+    TreeLockGuard guard(treeLock_);
+    return parent_ != nullptr;
+}
+
+DevicePtr Device::GetParent()
+{
+    TreeLockGuard guard(treeLock_);
+    return parent_ == nullptr ? DevicePtr() : parent_->GetSharedThis();
+}
+
+DeviceList::iterator Device::BeginChildren()
+{
+    return DeviceList::iterator();
+}
+
+DeviceList::iterator Device::EndChildren()
+{
+    return DeviceList::iterator();
+}
+
+void Device::Accept(VisitorDevice &visitor)
+{
+    TreeLockGuard guard(treeLock_);
+    for (DeviceList::iterator it = BeginChildren(); it != EndChildren(); ++it)
+        (*it)->Accept(visitor);
+    visitor.Visit(this);
+}
+
+bool Device::HasChild(DevicePtr device)
+{
+    TreeLockGuard guard(treeLock_);
+    return findSameDevice(BeginChildren(), EndChildren(), device.get()) != EndChildren();
+}
+
+Common::string Device::GetUniqueId()
+{
+    TreeLockGuard guard(treeLock_);
+    return BuildUniqueId();
+}
+
+bool Device::IsSameDevice(Device *)
+{
+    return true;
+}
+
+DevicePtr Device::GetSharedThis()
+{
+    TreeLockGuard guard(treeLock_);
+    if (parent_ == nullptr)
+        return DevicePtr();
+    for (DeviceList::iterator it = parent_->BeginChildren(); it != parent_->EndChildren(); ++it) {
+        if (it->get() == this)
+            return *it;
+    }
+    return DevicePtr();
+}
+
+void Device::UpdateFrom(DevicePtr) {}
+
+bool Device::IsRediscoverable()
+{
+    return true;
+}
+
+bool Device::AddChild(DevicePtr)
+{
+    return false;
+}
+
+DeviceList::iterator Device::RemoveChild(DevicePtr)
+{
+    return DeviceList::iterator();
+}
+
+bool Device::AddChildDevice(DevicePtr child)
+{
+    TreeLockGuard guard(treeLock_);
+    DeviceList::iterator same = findSameDevice(BeginChildren(), EndChildren(), child.get());
+    if (same != EndChildren()) {
+        MergeInto(**same, child);
+        return false;
+    }
+    if (child->shareLock_)
+        child->treeLock_ = treeLock_;
+    child->deleted_ = false;
+    const bool added = AddChild(child);
+    child->parent_ = this;
+    // Read only now: a type whose id is built from the devices above it needs its place first.
+    child->SetAttribute(Attribute(ATTR_NAME_UNIQUE_ID, AttributeValue(child->GetUniqueId())));
+    return added;
+}
+
+void Device::MergeInto(Device &existing, const DevicePtr &twin)
+{
+    TreeLockGuard existingGuard(existing.treeLock_);
+    TreeLockGuard twinGuard(twin->treeLock_);
+    existing.deleted_ = false;
+    existing.UpdateFrom(twin);
+    existing.SetAttributes(*twin);
+    existing.SetPrivateAttributes(*twin);
+    existing.SetAttribute(Attribute(ATTR_NAME_UNIQUE_ID, AttributeValue(existing.GetUniqueId())));
+}
+
+DeviceList::iterator Device::DetachChild(DevicePtr child)
+{
+    TreeLockGuard guard(treeLock_);
+    TreeLockGuard childGuard(child->treeLock_);
+    child->parent_ = nullptr;
+    return RemoveChild(child);
+}
+
+DevicePtr Device::CloneTree()
+{
+    return CloneUnder(nullptr);
+}
+
+DevicePtr Device::CloneUnder(Device *parentCopy)
+{
+    TreeLockGuard guard(treeLock_);
+    DevicePtr copy = Clone();
+    if (copy.get() == nullptr)
+        return copy;
+    copy->parent_ = parentCopy;
+    // The copy joins its parent's domain before its own children are copied, so every copy below
+    // shares the lock of its domain, not only the children of the top.
+    if (parentCopy != nullptr && copy->shareLock_)
+        copy->treeLock_ = parentCopy->treeLock_;
+    copy->associations_ = DeviceAssociationList();
+    while (copy->BeginChildren() != copy->EndChildren())
+        copy->RemoveChild(*copy->BeginChildren());
+    for (DeviceList::iterator it = BeginChildren(); it != EndChildren(); ++it) {
+        DevicePtr child = (*it)->CloneUnder(copy.get());
+        if (child.get() != nullptr)
+            copy->AddChild(child);
+    }
+    return copy;
+}
+
+DeviceAssociationList::iterator Device::BeginAssociations()
+{
+    TreeLockGuard guard(treeLock_);
+    return associations_.begin();
+}
+
+DeviceAssociationList::iterator Device::EndAssociations()
+{
+    TreeLockGuard guard(treeLock_);
+    return associations_.end();
+}
+
+bool Device::HasAssociation(const Common::string &name)
+{
+    return GetAssociation(name).get() != nullptr;
+}
+
+DeviceAssociationPtr Device::GetAssociation(const Common::string &name)
+{
+    TreeLockGuard guard(treeLock_);
+    for (const DeviceAssociationPtr &association : associations_) {
+        if (association->GetName() == name)
+            return association;
+    }
+    return DeviceAssociationPtr();
+}
+
+void Device::RemoveAssociation(const Common::string &name)
+{
+    TreeLockGuard guard(treeLock_);
+    DeviceAssociationPtr association = GetAssociation(name);
+    if (association.get() != nullptr)
+        RemoveAssociationEntry(association);
+}
+
+bool Device::AddAssociation(DeviceAssociationPtr association)
+{
+    TreeLockGuard guard(treeLock_);
+    RemoveAssociation(association->GetName());
+    if (association->GetDeviceCount() == 0)
+        return false;
+    associations_.push_back(association);
+    return true;
+}
+
+DeviceAssociationList::iterator Device::RemoveAssociationEntry(DeviceAssociationPtr association)
+{
+    TreeLockGuard guard(treeLock_);
+    DeviceAssociationList::iterator found = Common::find(associations_.begin(), associations_.end(), association);
+    return found == associations_.end() ? found : associations_.erase(found);
+}
+
+void Device::ClearAssociations()
+{
+    TreeLockGuard guard(treeLock_);
+    for (DeviceAssociationList::iterator it = associations_.begin(); it != associations_.end();)
+        it = RemoveAssociationEntry(*it);
+}
+
+void Device::ClearUnavailableOperations()
+{
+    TreeLockGuard guard(treeLock_);
+    unavailableOperations_.clear();
+}
+
+DeviceList::iterator findSameDevice(DeviceList::iterator first, DeviceList::iterator last, Device *device)
+{
+    for (; first != last; ++first) {
+        if (device->IsSameDevice(first->get()))
+            return first;
+    }
+    return last;
+}
+
+} // namespace Core

@@ -1,0 +1,10 @@
+#include "core/NullFilter.h"
+
+namespace Core {
+
+FilterReturn NullFilter::Evaluate(DevicePtr)
+{
+    return FilterReturn();
+}
+
+} // namespace Core
