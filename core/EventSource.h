@@ -1,0 +1,11 @@
+#pragma once
+
+namespace Core {
+
+// A named source of events.
+class EventSource {
+public:
+    virtual ~EventSource() = default;
+};
+
+} // namespace Core

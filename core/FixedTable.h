@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+
+namespace Core {
+
+// Rows of a process-wide registration table of fixed capacity, filled in order and never removed.
+// Appending to a full table is refused, never written past its rows.
+template <class Row, int Capacity>
+class FixedTable {
+public:
+    bool full() const { return count_ >= Capacity; }
+    int count() const { return count_; }
+    Row *begin() { return rows_.data(); }
+    Row *end() { return rows_.data() + count_; }
+    Row &operator[](int index) { return rows_[index]; }
+
+    // False when the table is full.
+    bool append(Row row)
+    {
+        if (full())
+            return false;
+        rows_[count_++] = std::move(row);
+        return true;
+    }
+
+private:
+    std::array<Row, Capacity> rows_{};
+    int count_ = 0;
+};
+
+} // namespace Core

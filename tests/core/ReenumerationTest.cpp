@@ -1,0 +1,253 @@
+#include "StubDevices.h"
+#include "TestOperation.h"
+
+#include "core/DevicePublisher.h"
+#include "core/ReenumerationMutex.h"
+
+#include "foundation/NumberText.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Core::Attribute;
+using Core::DeviceOperation;
+using Core::DevicePtr;
+
+// What a discover operation reports below one device.
+struct Reported {
+    std::string key;
+    std::string value;
+    bool composite;
+};
+
+// A tree whose discover operations report children from a script keyed by the reporting device's
+// unique id, and whose read operations count their runs in ATTR_NAME_READS.
+class Reenumeration : public ::testing::Test {
+public:
+    Reenumeration() : root(Stub::Root::make())
+    {
+        discover = Stub::makeOperation("OP_DISCOVER", DeviceOperation::KIND_DISCOVER);
+        discover->body = [this](Core::Device &device) {
+            contexts.push_back(discover->GetContext()->Get(ATTR_NAME_REENUMERATE_SOURCE_DEVICE_ID).c_str());
+            for (const Reported &child : script[device.GetUniqueId().c_str()])
+                added.push_back(Core::DevicePublisher::Publish(&device, make(child)));
+            return Core::OperationReturn();
+        };
+        read = Stub::makeOperation("OP_READ", DeviceOperation::KIND_READ);
+        read->body = [](Core::Device &device) {
+            const int reads = Common::toInt32(device.GetAttribute("ATTR_NAME_READS")) + 1;
+            device.SetAttribute(Attribute("ATTR_NAME_READS", Core::AttributeValue(reads)));
+            return Core::OperationReturn();
+        };
+        attach<Stub::Root>(discover);
+        attach<Stub::Composite>(discover);
+        attach<Stub::Composite>(read);
+        attach<Stub::Leaf>(read);
+    }
+
+    template <class Type>
+    static void attach(const Core::DeviceOperationPtr &operation)
+    {
+        DeviceOperationRegistry<Type>::GetOperationList()->push_back(operation);
+    }
+
+    static DevicePtr make(const Reported &reported)
+    {
+        DevicePtr device =
+            reported.composite ? Stub::Composite::make(reported.key.c_str()) : Stub::Leaf::make(reported.key.c_str());
+        device->SetAttribute(Attribute("ATTR_NAME_VALUE", reported.value.c_str()));
+        return device;
+    }
+
+    // "operation@device" of every result.
+    static std::vector<std::string> performed(const Core::OperationReturnList &results)
+    {
+        std::vector<std::string> texts;
+        for (const Core::OperationReturn &result : results)
+            texts.push_back(std::string(result.GetAttribute(ATTR_NAME_OPERATION_NAME).c_str()) + "@" +
+                            result.GetAttribute(ATTR_NAME_UNIQUE_ID).c_str());
+        return texts;
+    }
+
+    DevicePtr child(const DevicePtr &parent, int index)
+    {
+        Core::DeviceList::iterator it = parent->BeginChildren();
+        while (index-- > 0)
+            ++it;
+        return *it;
+    }
+
+    DevicePtr root;
+    Stub::TestOperationPtr discover;
+    Stub::TestOperationPtr read;
+    std::map<std::string, std::vector<Reported>> script;
+    std::vector<std::string> contexts;
+    std::vector<bool> added;
+};
+
+TEST_F(Reenumeration, FirstDiscoveryRunsEachDevicesOperationsBeforeItsChildren)
+{
+    script["ROOT"] = {{"a", "1", true}, {"b", "1", false}};
+    script["ROOT/a"] = {{"x", "1", false}};
+
+    const Core::OperationReturnList results = root->Reenumerate(Core::Device::ReenumeratePredicate());
+
+    EXPECT_EQ(performed(results),
+              (std::vector<std::string>{"OP_DISCOVER@ROOT", "OP_DISCOVER@ROOT/a", "OP_READ@ROOT/a", "OP_READ@ROOT/a/x",
+                                        "OP_READ@ROOT/b", "OPERATION_DEVICE_INTERFACE@ROOT"}));
+    EXPECT_EQ(Stub::childIds(*root), "a,b");
+    EXPECT_EQ(Stub::childIds(*child(root, 0)), "x");
+    // The operations ran with the reenumeration's own context and carry the default again.
+    EXPECT_EQ(contexts, (std::vector<std::string>{"ROOT", "ROOT"}));
+    EXPECT_EQ(discover->GetContext()->GetKind(), 0);
+    EXPECT_TRUE(child(root, 0)->HasOperation("OP_READ"));
+    EXPECT_TRUE(root->HasOperation("OP_DISCOVER"));
+    EXPECT_FALSE(root->HasOperation("OP_READ"));
+}
+
+TEST_F(Reenumeration, RediscoveryKeepsTheObjectsAndDropsWhatIsGone)
+{
+    script["ROOT"] = {{"a", "1", true}, {"b", "1", false}};
+    script["ROOT/a"] = {{"x", "1", false}};
+    root->Reenumerate(Core::Device::ReenumeratePredicate());
+    DevicePtr a = child(root, 0);
+    DevicePtr x = child(a, 0);
+    DevicePtr b = child(root, 1);
+
+    script["ROOT"] = {{"a", "2", true}, {"c", "1", false}};
+    script["ROOT/a"] = {};
+    added.clear();
+    root->Reenumerate(Core::Device::ReenumeratePredicate());
+
+    EXPECT_EQ(added, (std::vector<bool>{false, true}));
+    EXPECT_EQ(Stub::childIds(*root), "a,c");
+    EXPECT_TRUE(child(root, 0) == a);
+    EXPECT_STREQ(a->GetAttribute("ATTR_NAME_VALUE").c_str(), "2");
+    EXPECT_STREQ(a->GetAttribute("ATTR_NAME_READS").c_str(), "2");
+    EXPECT_EQ(Stub::childIds(*a), "");
+    for (const DevicePtr &gone : {b, x}) {
+        EXPECT_FALSE(gone->IsValid());
+        EXPECT_FALSE(gone->HasParent());
+        EXPECT_STREQ(gone->Perform(read).GetAttribute(ATTR_NAME_STATUS).c_str(), ATTR_VALUE_STATUS_DEVICE_DELETED);
+    }
+}
+
+TEST_F(Reenumeration, RefreshRereadsTheDeviceAloneAndResetDropsItsChildren)
+{
+    Stub::TestOperationPtr write = Stub::makeOperation("OP_WRITE", DeviceOperation::KIND_WRITE);
+    attach<Stub::Composite>(write);
+    script["ROOT"] = {{"a", "1", true}};
+    script["ROOT/a"] = {{"x", "1", false}, {"y", "1", false}};
+    root->Reenumerate(Core::Device::ReenumeratePredicate());
+    DevicePtr a = child(root, 0);
+    script["ROOT/a"] = {{"z", "1", false}};
+
+    EXPECT_EQ(performed(a->Refresh()),
+              (std::vector<std::string>{"OP_READ@ROOT/a", "OPERATION_DEVICE_INTERFACE@ROOT/a"}));
+    EXPECT_EQ(Stub::childIds(*a), "x,y");
+    EXPECT_STREQ(child(a, 0)->GetAttribute("ATTR_NAME_READS").c_str(), "1");
+    EXPECT_TRUE(a->HasOperation("OP_WRITE"));
+
+    EXPECT_EQ(performed(a->Reset()), std::vector<std::string>{"OPERATION_DEVICE_INTERFACE@ROOT/a"});
+    EXPECT_EQ(Stub::childIds(*a), "");
+    EXPECT_TRUE(a->HasOperation("OP_DISCOVER"));
+    EXPECT_TRUE(a->HasOperation("OP_READ"));
+    EXPECT_FALSE(a->HasOperation("OP_WRITE"));
+}
+
+TEST_F(Reenumeration, MasksAndFiltersDecideWhatRunsAndWhatIsOffered)
+{
+    Stub::TestOperationPtr onRequest = Stub::makeOperation("OP_ON_REQUEST", DeviceOperation::KIND_READ, 0);
+    Stub::TestOperationPtr refused = Stub::makeOperation("OP_REFUSED", DeviceOperation::KIND_READ);
+    refused->answer = [](DevicePtr) { return Core::FilterReturn("ATTR_VALUE_UNAVAILABLE_REASON_TEST"); };
+    attach<Stub::Leaf>(onRequest);
+    attach<Stub::Leaf>(refused);
+    script["ROOT"] = {{"x", "1", false}};
+
+    const std::vector<std::string> results = performed(root->Reenumerate(Core::Device::ReenumeratePredicate()));
+    DevicePtr x = child(root, 0);
+
+    EXPECT_EQ(results,
+              (std::vector<std::string>{"OP_DISCOVER@ROOT", "OP_READ@ROOT/x", "OPERATION_DEVICE_INTERFACE@ROOT"}));
+    EXPECT_TRUE(x->HasOperation("OP_ON_REQUEST"));
+    EXPECT_TRUE(onRequest->visited.empty());
+    EXPECT_FALSE(x->HasOperation("OP_REFUSED"));
+    ASSERT_TRUE(x->HasUnavailableOperation("OP_REFUSED"));
+    EXPECT_FALSE(x->HasUnavailableOperation("op_refused"));
+    EXPECT_STREQ(x->GetUnavailableOperation("OP_REFUSED")->GetAttribute(ATTR_NAME_UNAVAILABLE_REASON).c_str(),
+                 "ATTR_VALUE_UNAVAILABLE_REASON_TEST");
+}
+
+TEST_F(Reenumeration, WriteOperationsAreOfferedLazilyWhenDeferred)
+{
+    class Defer : public Core::Device::ReenumeratePredicate {
+    public:
+        bool DeferWriteOperations() const override { return true; }
+    };
+    int asked = 0;
+    Stub::TestOperationPtr write = Stub::makeOperation("OP_WRITE", DeviceOperation::KIND_WRITE);
+    write->answer = [&](DevicePtr) {
+        ++asked;
+        return Core::FilterReturn();
+    };
+    Stub::TestOperationPtr refusedWrite = Stub::makeOperation("OP_WRITE_REFUSED", DeviceOperation::KIND_WRITE);
+    refusedWrite->answer = [](DevicePtr) { return Core::FilterReturn("ATTR_VALUE_UNAVAILABLE_REASON_TEST"); };
+    Stub::TestOperationPtr again = Stub::makeOperation("OP_WRITE", DeviceOperation::KIND_WRITE);
+    attach<Stub::Root>(write);
+    attach<Stub::Root>(refusedWrite);
+    attach<Stub::Root>(again);
+
+    root->Reenumerate(Defer());
+    EXPECT_EQ(asked, 0);
+    root->EndOperations();
+    EXPECT_EQ(asked, 0);
+    // The first lookup offers them, after the operations of the discovery pass.
+    EXPECT_TRUE(root->GetOperation("OP_WRITE") == write);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(root->HasUnavailableOperation("OP_WRITE_REFUSED"));
+    EXPECT_TRUE(*root->BeginOperations() == discover);
+    root->GetOperation("OP_WRITE");
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(Reenumeration, AReenumerationOutsideATreeOnlyReportsItself)
+{
+    DevicePtr loose = Stub::Composite::make("loose");
+    script["loose"] = {{"x", "1", false}};
+    EXPECT_EQ(performed(loose->Reenumerate(Core::Device::ReenumeratePredicate())),
+              std::vector<std::string>{"OPERATION_DEVICE_INTERFACE@loose"});
+    EXPECT_EQ(Stub::childIds(*loose), "");
+}
+
+TEST_F(Reenumeration, PerformHoldsTheReenumerationMutexForItsWholeRun)
+{
+    // A second tree has its own lock, so only the process-wide mutex can make its reenumeration
+    // wait for an operation running on the first.
+    DevicePtr otherRoot = Stub::Root::make();
+    std::atomic<bool> visitEnded(false);
+    std::atomic<bool> waitedForTheVisit(false);
+    Stub::TestOperationPtr slow = Stub::makeOperation("OP_SLOW", DeviceOperation::KIND_READ);
+    std::thread other;
+    slow->body = [&](Core::Device &) {
+        other = std::thread([&] {
+            otherRoot->Reenumerate(Core::Device::ReenumeratePredicate());
+            waitedForTheVisit = visitEnded.load();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        visitEnded = true;
+        return Core::OperationReturn();
+    };
+    root->Perform(slow);
+    other.join();
+    EXPECT_TRUE(waitedForTheVisit);
+}
+
+} // namespace
