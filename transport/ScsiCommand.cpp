@@ -3,6 +3,7 @@
 namespace {
 
 constexpr uint32_t kDataOut = 2;
+constexpr uint32_t kNoTransferKind = 0xFFFFFFFF;  // matches no request: no underrun counts
 
 }  // namespace
 
@@ -15,5 +16,8 @@ bool ScsiCommand::execute(SCSIDevice &device)
     request.senseLength = sizeof sense;
     copyInto(request);
     const bool result = issue(device, request);
-    return conclude(request, result, kDataOut);
+    if (!stoppedEarly())
+        return conclude(request, result, kDataOut);
+    conclude(request, result, kNoTransferKind);
+    return false;
 }

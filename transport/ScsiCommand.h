@@ -18,4 +18,8 @@ public:
 
 protected:
     virtual bool issue(SCSIDevice &device, ScsiRequest &request) = 0;
+    // True when a command of several transfers stopped before its last one. Such a command
+    // fails whatever the status of the transfer that stopped it: a buffer underrun counts as
+    // success only for a transfer that completes the command.
+    virtual bool stoppedEarly() const { return false; }
 };
