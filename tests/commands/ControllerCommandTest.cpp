@@ -155,6 +155,31 @@ TEST_F(ControllerCommandTest, OnlyASenseReadsOrWritesLearnedSizes)
     }
 }
 
+// A trait as another subsystem writes its own, without the catalogues' helper.
+struct CollectPieceTrait {
+    using PayloadType = _COLLECT_BUFFER_PAYLOAD;
+    static constexpr uint8_t opcode = 0xD2;
+    static constexpr uint32_t totalLengthOffset = 0;
+    static void convertByteOrder(void *, bool) { ++conversions; }
+    static inline int conversions = 0;
+};
+
+TEST_F(ControllerCommandTest, ATraitDeclaredElsewhereSendsTheCallersBytesAsTheyAre)
+{
+    static_assert(BmicTrait<CollectPieceTrait>);
+    OstrelSim::scriptReply({bmic(CollectPieceTrait::opcode), {}, OstrelSim::kAlways});
+    ConcreteBMICDevice controller = facet();
+    const Common::copy_ptr<_COLLECT_BUFFER_PAYLOAD> piece(new unsigned char[100](), 100);
+
+    SetControllerCommand<CollectPieceTrait> command(piece, 0x0201, 0);
+    EXPECT_TRUE(command.execute(controller));
+    const auto requests = bmicRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].parameter, 0x0201u);
+    EXPECT_EQ(requests[0].dataLength, 100u);
+    EXPECT_EQ(CollectPieceTrait::conversions, 0) << "no hook reaches past a short payload";
+}
+
 TEST_F(ControllerCommandTest, SensePayloadsArriveInHostOrderAndSetPayloadsLeaveInControllerOrder)
 {
     // The converters do nothing on this host unless forced to swap as on a big-endian one.
