@@ -1,5 +1,6 @@
 #include "transport/SCSIStatus.h"
 
+#include "core/Vocabulary.h"
 #include "foundation/List.h"
 
 #include <initializer_list>
@@ -14,10 +15,6 @@ constexpr uint16_t kAnyCommandStatus = 0xFFFF;
 // reports with a CHECK CONDITION.
 constexpr uint16_t kRegisteredAnyCommandStatus = 0x00FF;
 constexpr uint8_t kAny = 0xFF;
-
-constexpr const char *kSuccess = "ATTR_VALUE_STATUS_SUCCESS";
-constexpr const char *kFailure = "ATTR_VALUE_STATUS_FAILURE";
-constexpr const char *kCommunicationError = "ATTR_VALUE_STATUS_COMMUNICATION_ERROR";
 
 struct TupleRow {
     uint16_t commandStatus;
@@ -94,17 +91,17 @@ private:
 Table<TupleRow> &tupleTable()
 {
     static Table<TupleRow> table({
-        {0, 0, 0, 0, 0, kSuccess},
-        {2, kAny, kAny, kAny, kAny, kSuccess},
-        {3, kAny, kAny, kAny, kAny, kSuccess},
-        {4, kAny, kAny, kAny, kAny, kFailure},
+        {0, 0, 0, 0, 0, ATTR_VALUE_STATUS_SUCCESS},
+        {2, kAny, kAny, kAny, kAny, ATTR_VALUE_STATUS_SUCCESS},
+        {3, kAny, kAny, kAny, kAny, ATTR_VALUE_STATUS_SUCCESS},
+        {4, kAny, kAny, kAny, kAny, ATTR_VALUE_STATUS_FAILURE},
     });
     return table;
 }
 
 Table<ErrorRow> &errorTable()
 {
-    static Table<ErrorRow> table({{0, kSuccess}});
+    static Table<ErrorRow> table({{0, ATTR_VALUE_STATUS_SUCCESS}});
     return table;
 }
 
@@ -130,10 +127,11 @@ bool SCSIStatus::hasStatusName() const
 const char *SCSIStatus::getStatusName() const
 {
     if (reached_)
-        return tupleText(commandStatus_, scsiStatus_, senseKey_, asc_, ascq_).value_or(kFailure);
+        return tupleText(commandStatus_, scsiStatus_, senseKey_, asc_, ascq_)
+            .value_or(ATTR_VALUE_STATUS_FAILURE);
     return errorTable()
         .findText([&](const ErrorRow &row) { return row.libraryStatus == lowLevelStatus_; })
-        .value_or(kCommunicationError);
+        .value_or(ATTR_VALUE_STATUS_COMMUNICATION_ERROR);
 }
 
 void SCSIStatus::addStatusRow(uint16_t commandStatus, uint8_t scsiStatus, uint8_t senseKey,
