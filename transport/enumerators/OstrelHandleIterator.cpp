@@ -1,0 +1,58 @@
+#include "transport/enumerators/OstrelHandleIterator.h"
+
+#include "platform/ostrel/include/ostrel.h"
+#include "transport/cache/CachedOstrelWrappers.h"
+
+#include <cstring>
+
+namespace {
+
+// A library that never answers 3 would keep an enumeration going for ever; no controller has
+// anywhere near this many children of a class.
+constexpr uint32_t kMostIndexes = 65536;
+
+}  // namespace
+
+uint32_t OstrelHandleIterator::enumerate(void *parent, uint32_t childClass, uint32_t firstIndex,
+                                         const std::function<void(void *)> &visit)
+{
+    uint32_t result = OSTREL_STATUS_SUCCESS;
+    for (uint32_t index = firstIndex;
+         index < kMostIndexes && result != OSTREL_STATUS_NO_MORE_OBJECTS; ++index) {
+        void *child = nullptr;
+        result = CachedOstrelEnumObject(parent, childClass, index, &child, 0, 0);
+        if (result == OSTREL_STATUS_SUCCESS)
+            visit(child);
+    }
+    return result;
+}
+
+bool OstrelHandleIterator::readInfo(void *handle, uint32_t infoType, void *record, uint32_t length)
+{
+    std::memset(record, 0, length);
+    return CachedOstrelGetObjectInfo(handle, infoType, 0, record, &length) == OSTREL_STATUS_SUCCESS;
+}
+
+void OstrelHandleIterator::touchCollection(uint32_t collectionClass)
+{
+    void *collection = nullptr;
+    CachedOstrelOpenObject(nullptr, collectionClass, &collection, 0, 0);
+    OstrelCloseObject(collection);
+}
+
+bool OstrelHandleIterator::libraryReady()
+{
+    return OstrelInitStatus() == OSTREL_STATUS_SUCCESS;
+}
+
+// The open's result starts the loop: 3 means there is nothing to enumerate. After any other
+// failure the members are asked under the handle the open left.
+void OstrelHandleIterator::enumerateCollection(uint32_t collectionClass,
+                                               const std::function<void(void *)> &visit)
+{
+    void *collection = nullptr;
+    if (CachedOstrelOpenObject(nullptr, collectionClass, &collection, 0, 0) !=
+        OSTREL_STATUS_NO_MORE_OBJECTS)
+        enumerate(collection, OSTREL_CLASS_MEMBER, 0, visit);
+    OstrelCloseObject(collection);
+}
