@@ -1,5 +1,7 @@
 // The simulator's control interface (ostrel_sim.h).
 
+#include "platform/ostrel/FirmwareImage.h"
+#include "platform/ostrel/SRecordText.h"
 #include "platform/ostrel/Simulator.h"
 #include "platform/ostrel/include/ostrel_sim.h"
 
@@ -28,6 +30,37 @@ uint32_t busRescan() { return Simulator::instance().busRescan(); }
 Concurrency concurrency() { return Simulator::instance().concurrency(); }
 Concurrency concurrency(const std::string &device) {
   return Simulator::instance().concurrency(device);
+}
+Concurrency downloads() { return Simulator::instance().downloads(); }
+Concurrency downloads(const std::string &controller) {
+  return Simulator::instance().downloads(controller);
+}
+
+bool setAttached(const std::string &device, bool attached) {
+  return Simulator::instance().setAttached(device, attached);
+}
+std::optional<ControllerState> controllerState(const std::string &controller) {
+  return Simulator::instance().controllerState(controller);
+}
+std::optional<SepState> sepState(const std::string &sep) {
+  return Simulator::instance().sepState(sep);
+}
+
+void setLatency(std::chrono::microseconds latency, const Match &match) {
+  Simulator::instance().setLatency(latency, match);
+}
+void setSleeper(Sleeper sleeper) { Simulator::instance().setSleeper(std::move(sleeper)); }
+
+LoadResult saveFleet(const std::string &path) { return Simulator::instance().saveFleet(path); }
+
+std::vector<uint8_t> firmwareImage(const std::string &revision, ImageFormat format,
+                                   std::size_t payloadBytes) {
+  std::vector<uint8_t> payload(payloadBytes);
+  for (std::size_t i = 0; i < payloadBytes; ++i) payload[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  std::vector<uint8_t> image = FirmwareImage::build(revision, payload);
+  if (format == ImageFormat::Binary) return image;
+  std::string text = SRecordText::encode(image, "firmware " + revision);
+  return {text.begin(), text.end()};
 }
 
 }  // namespace OstrelSim

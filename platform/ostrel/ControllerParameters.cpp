@@ -3,26 +3,34 @@
 #include "commands/payloads/ControllerParameters.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace OstrelSim {
 namespace {
 
+constexpr uint8_t kSetControllerParameters = 0x63;
 constexpr uint8_t kSenseControllerParameters = 0x64;
 
 void senseControllerParameters(Exchange &exchange) {
-  _CONTROLLER_PARAMETERS reply{};
-  // sAccessID is zero-terminated only when shorter than its 16 characters.
-  const std::string &accessId = exchange.device().accessId;
-  std::memcpy(reply.sAccessID, accessId.data(), std::min(accessId.size(), sizeof reply.sAccessID));
-  exchange.sendData({reinterpret_cast<const uint8_t *>(&reply), sizeof reply});
+  exchange.sendData(exchange.device().controller->parameters);
+}
+
+void setControllerParameters(Exchange &exchange) {
+  std::span<const uint8_t> data = exchange.receivedData();
+  if (data.size() < sizeof(_CONTROLLER_PARAMETERS)) {
+    exchange.refuseField();
+    return;
+  }
+  std::array<uint8_t, 512> &parameters = exchange.device().controller->parameters;
+  std::copy_n(data.begin(), parameters.size(), parameters.begin());
 }
 
 }  // namespace
 
 void addControllerParameters(ResponderTable &table) {
-  table.add(DeviceKind::ArrayController, RequestFamily::Bmic, kSenseControllerParameters,
-            senseControllerParameters);
+  for (DeviceKind kind : {DeviceKind::ArrayController, DeviceKind::RemoteDevice}) {
+    table.add(kind, RequestFamily::Bmic, kSenseControllerParameters, senseControllerParameters);
+    table.add(kind, RequestFamily::Bmic, kSetControllerParameters, setControllerParameters);
+  }
 }
 
 }  // namespace OstrelSim

@@ -3,8 +3,9 @@
 namespace OstrelSim {
 
 std::string_view defaultFleetDescription() {
-  // The adapter's board id is the server-line vendor id (Boards::kServerLineVendorId) with
-  // subsystem id 0x0041.
+  // ctl0 is the machine's SAS controller with two enclosures whose SEPs run firmware 1.20, older
+  // than the sample image of images/ (1.50). The adapter's board id is the server-line vendor id
+  // (Boards::kServerLineVendorId) with subsystem id 0x0041; behind it stands one storage system.
   return R"({
   "libraryVersion": "8.60.2.0",
   "controllers": [
@@ -15,18 +16,64 @@ std::string_view defaultFleetDescription() {
       "slot": 1,
       "accessId": "SIMACCID0",
       "serialNumber": "SIMCTL0001",
+      "cacheSerialNumber": "SIMCACHE0001",
       "firmwareRevision": "2.50",
+      "vendorId": "QUARN",
+      "productId": "KOLVISH",
+      "cache": {"memoryMB": 1024, "readPercent": 25, "batteries": 1},
+      "ports": [
+        {"name": "1I", "sasAddress": "50014380029A1C00"},
+        {"name": "1E", "external": true, "sasAddress": "50014380029A1C04"}
+      ],
       "logicalDrives": [
         {
           "number": 0, "label": "System", "inUse": true,
           "identifier": "600508B1001C4D7A0000000000000000",
+          "blocks": 286677120, "drives": [0, 1],
           "extents": [
             {"number": 1, "offset": 1048576, "size": 107374182400, "mountPoint": "C:\\"}
           ]
         },
-        {"number": 1, "label": "Data", "identifier": "600508B1001C4D7A0000000000000001"}
+        {"number": 1, "label": "Data", "identifier": "600508B1001C4D7A0000000000000001",
+         "blocks": 286677120, "drives": [2, 3]}
       ],
-      "physicalDrives": [{"number": 0}, {"number": 1}, {"number": 2}, {"number": 3}]
+      "physicalDrives": [
+        {"number": 0, "vendorId": "QUARN", "productId": "DG0146FARVU", "serialNumber": "SIMPD0000",
+         "firmwareRevision": "HPD6", "rpm": 10000, "blocks": 286749488, "port": "1I", "box": 1,
+         "bay": 1, "boxIndex": 0, "wwid": "5000C50010A1B200"},
+        {"number": 1, "vendorId": "QUARN", "productId": "DG0146FARVU", "serialNumber": "SIMPD0001",
+         "firmwareRevision": "HPD6", "rpm": 10000, "blocks": 286749488, "port": "1I", "box": 1,
+         "bay": 2, "boxIndex": 0, "wwid": "5000C50010A1B210"},
+        {"number": 2, "vendorId": "QUARN", "productId": "DG0146FARVU", "serialNumber": "SIMPD0002",
+         "firmwareRevision": "HPD6", "rpm": 10000, "blocks": 286749488, "port": "1I", "box": 1,
+         "bay": 3, "boxIndex": 0, "wwid": "5000C50010A1B220"},
+        {"number": 3, "vendorId": "QUARN", "productId": "DG0146FARVU", "serialNumber": "SIMPD0003",
+         "firmwareRevision": "HPD6", "rpm": 10000, "blocks": 286749488, "port": "1I", "box": 1,
+         "bay": 4, "boxIndex": 0, "wwid": "5000C50010A1B230"}
+      ],
+      "enclosures": [
+        {
+          "boxIndex": 0, "box": 1, "port": "1I", "bays": 8, "serialNumber": "SIMENC0001",
+          "vendorId": "QUARN", "productId": "Qev26",
+          "seps": [
+            {"number": 256, "vendorId": "QUARN", "productId": "Qev26", "firmwareRevision": "1.20",
+             "wwid": "5001438011A1B200",
+             "subcomponents": [{"kind": 1, "version": "1.04"}, {"kind": 6, "version": "2.10"}]}
+          ],
+          "expanders": [
+            {"number": 258, "vendorId": "QUARN", "productId": "SAS EXPANDER",
+             "firmwareRevision": "1.20", "wwid": "5001438011A1B2FF", "asicRevision": 3}
+          ]
+        },
+        {
+          "boxIndex": 1, "box": 2, "port": "1E", "bays": 12, "serialNumber": "SIMENC0002",
+          "external": true, "vendorId": "QUARN", "productId": "Qev26",
+          "seps": [
+            {"number": 257, "vendorId": "QUARN", "productId": "Qev26", "firmwareRevision": "1.20",
+             "wwid": "5001438011A1B300"}
+          ]
+        }
+      ]
     },
     {
       "name": "ctl1",
@@ -38,7 +85,7 @@ std::string_view defaultFleetDescription() {
       "firmwareRevision": "5.12",
       "logicalDrives": [
         {"number": 0, "label": "Volume", "inUse": true,
-         "identifier": "600508B1001C4D7A0000000000000100"},
+         "identifier": "600508B1001C4D7A0000000000000100", "blocks": 143338560, "drives": [0, 1]},
         {"number": 1, "label": "Shared", "remote": true,
          "identifier": "600508B1001C4D7A0000000000000101",
          "enclosureProductId": "QEV2410s", "enclosureWwid": "500143800A1B2C00"}
@@ -55,8 +102,20 @@ std::string_view defaultFleetDescription() {
       "slot": 4,
       "wwnNode": "50014380029A1B20",
       "wwnPort": "50014380029A1B21",
+      "serialNumber": "SIMHBA0001",
+      "firmwareRevision": "1.10",
       "remoteDevices": [
-        {"name": "box0", "deviceType": 12, "bus": "FIBRE", "productId": "QEV2410s"}
+        {
+          "name": "box0", "deviceType": 12, "bus": "FIBRE", "productId": "QEV2410s",
+          "serialNumber": "SIMBOXCTL01", "chassisSerialNumber": "SIMBOX0001",
+          "firmwareRevision": "3.00",
+          "enclosures": [
+            {"boxIndex": 0, "box": 1, "bays": 12, "serialNumber": "SIMBOXENC01",
+             "vendorId": "QUARN", "productId": "QEV2410s",
+             "seps": [{"number": 256, "vendorId": "QUARN", "productId": "QEV2410s SEP",
+                       "firmwareRevision": "3.00", "wwid": "500143800A1B2C10"}]}
+          ]
+        }
       ]
     }
   ]

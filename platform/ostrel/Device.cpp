@@ -7,9 +7,16 @@ namespace OstrelSim {
 
 Device *Device::findTarget(const LunAddress &targetAddress) const {
   for (Device *target : targets) {
-    if (target->address == targetAddress) return target;
+    if (target->address == targetAddress && target->reachable()) return target;
   }
   return nullptr;
+}
+
+bool Device::reachable() const {
+  for (const Device *device = this; device != nullptr; device = device->parent) {
+    if (!device->present) return false;
+  }
+  return true;
 }
 
 bool Device::allowsControllerDirections() const {

@@ -10,7 +10,7 @@ namespace OstrelSim {
 
 void Exchange::sendData(std::span<const uint8_t> reply) {
   if (!request_.movesDataIn()) {
-    checkCondition({kSenseKeyIllegalRequest, kAscInvalidFieldInCdb, 0, 0});
+    refuseField();
     return;
   }
   std::size_t count = std::min<std::size_t>(reply.size(), request_.dataLength);

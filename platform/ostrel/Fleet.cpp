@@ -22,7 +22,9 @@ std::unique_ptr<Device> makeCollection(std::initializer_list<uint32_t> classes) 
 
 bool isEmpty(const Device &collection) {
   for (const auto &[childClass, children] : collection.children) {
-    if (!children.empty()) return false;
+    for (const Device *child : children) {
+      if (child->reachable()) return false;
+    }
   }
   return true;
 }
@@ -34,10 +36,11 @@ Fleet::Fleet()
       hostBusAdapters_(makeCollection({OSTREL_CLASS_MEMBER})),
       otherControllers_(makeCollection({OSTREL_CLASS_OTHER_CONTROLLER})) {}
 
-Device *Fleet::add(DeviceKind kind, const std::string &name) {
+Device *Fleet::add(DeviceKind kind, const std::string &name, bool withHandle) {
   if (byName_.contains(name)) return nullptr;
-  auto &device = devices_.emplace_back(std::make_unique<Device>(kind, name, nextHandle()));
-  byHandle_.emplace(device->handle, device.get());
+  void *handle = withHandle ? nextHandle() : nullptr;
+  auto &device = devices_.emplace_back(std::make_unique<Device>(kind, name, handle));
+  if (withHandle) byHandle_.emplace(device->handle, device.get());
   byName_.emplace(device->name, device.get());
   return device.get();
 }

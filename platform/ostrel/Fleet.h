@@ -3,6 +3,8 @@
 #include "platform/ostrel/ConcurrencyCounter.h"
 #include "platform/ostrel/Device.h"
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,17 +17,18 @@ namespace OstrelSim {
 
 // The machine the library models: its devices, the three top-level collections and the
 // collections opened from them. A fleet is built whole by the loader and never changes shape
-// afterwards; loading another fleet replaces it, so the handles of this one go stale. Handles are
-// drawn from one process-wide sequence above 2^32, so a stale or truncated handle never names a
-// device.
+// afterwards (hot-plug only detaches and attaches devices it has); loading another fleet replaces
+// it, so the handles of this one go stale. Handles are drawn from one process-wide sequence above
+// 2^32, so a stale or truncated handle never names a device. The fleet keeps its description, so
+// that its state can be written back into it.
 class Fleet {
  public:
   Fleet();
   Fleet(const Fleet &) = delete;
   Fleet &operator=(const Fleet &) = delete;
 
-  // Adds a device; null when the name is taken.
-  Device *add(DeviceKind kind, const std::string &name);
+  // Adds a device, with a handle unless it is no library object; null when the name is taken.
+  Device *add(DeviceKind kind, const std::string &name, bool withHandle = true);
   Device *byHandle(void *handle) const;
   Device *byName(std::string_view name) const;
 
@@ -39,8 +42,13 @@ class Fleet {
   Device *opened(void *handle) const;
   bool close(void *handle);
 
+  // Every device but the collections, in the order they were described.
+  const std::vector<std::unique_ptr<Device>> &devices() const { return devices_; }
+
+  nlohmann::ordered_json description;
   std::optional<std::string> version;  // the library's version text
   ConcurrencyCounter requests;
+  ConcurrencyCounter downloads;
 
  private:
   std::vector<std::unique_ptr<Device>> devices_;

@@ -9,11 +9,13 @@ void FleetNode::fail(const std::string &problem) const {
   throw FleetError(path_.empty() ? problem : path_ + ": " + problem);
 }
 
-void FleetNode::allowOnly(std::initializer_list<const char *> keys) const {
+void FleetNode::allowOnly(std::span<const char *const> keys) const {
   if (!value_.is_object()) fail("expected an object");
   for (const auto &[key, member] : value_.items()) {
-    if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
-      FleetNode(member, path_.empty() ? key : path_ + "." + key).fail("unknown key");
+    auto named = [&key](const char *allowed) { return key == allowed; };
+    if (std::find_if(keys.begin(), keys.end(), named) == keys.end()) {
+      FleetNode(member, path_.empty() ? key : path_ + "." + key, pointer_ / key)
+          .fail("unknown key");
     }
   }
 }
@@ -23,7 +25,7 @@ bool FleetNode::has(const char *key) const { return value_.contains(key); }
 FleetNode FleetNode::at(const char *key) const {
   std::string path = path_.empty() ? key : path_ + "." + key;
   if (!value_.contains(key)) FleetNode(value_, path).fail("missing");
-  return {value_.at(key), path};
+  return {value_.at(key), path, pointer_ / key};
 }
 
 std::vector<FleetNode> FleetNode::list(const char *key) const {
@@ -32,7 +34,8 @@ std::vector<FleetNode> FleetNode::list(const char *key) const {
   if (!array.value_.is_array()) array.fail("expected an array");
   std::vector<FleetNode> items;
   for (std::size_t i = 0; i < array.value_.size(); ++i) {
-    items.emplace_back(array.value_[i], array.path_ + "[" + std::to_string(i) + "]");
+    items.emplace_back(array.value_[i], array.path_ + "[" + std::to_string(i) + "]",
+                       array.pointer_ / i);
   }
   return items;
 }
@@ -95,6 +98,15 @@ bool FleetNode::flag(const char *key, bool fallback) const {
 
 std::string FleetNode::text(const char *key, std::size_t maxLength) const {
   return has(key) ? at(key).text(maxLength) : std::string();
+}
+
+std::string FleetNode::text(const char *key, std::size_t maxLength,
+                            const std::string &fallback) const {
+  return has(key) ? at(key).text(maxLength) : fallback;
+}
+
+uint64_t FleetNode::unsignedInteger(const char *key, uint64_t max, uint64_t fallback) const {
+  return has(key) ? at(key).unsignedInteger(max) : fallback;
 }
 
 }  // namespace OstrelSim

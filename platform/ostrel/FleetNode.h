@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,14 +23,20 @@ class FleetError : public std::runtime_error {
 // every refusal names the value it refuses. Reads check type and range and throw FleetError.
 class FleetNode {
  public:
-  FleetNode(const nlohmann::json &value, std::string path)
-      : value_(value), path_(std::move(path)) {}
+  FleetNode(const nlohmann::ordered_json &value, std::string path,
+            nlohmann::ordered_json::json_pointer pointer = nlohmann::ordered_json::json_pointer())
+      : value_(value), path_(std::move(path)), pointer_(std::move(pointer)) {}
 
   const std::string &path() const { return path_; }
+  // Where the value stands in the description, for writing state back into it.
+  const nlohmann::ordered_json::json_pointer &pointer() const { return pointer_; }
   [[noreturn]] void fail(const std::string &problem) const;
 
   // Refuses keys outside the list; a misspelt key is never silently ignored.
-  void allowOnly(std::initializer_list<const char *> keys) const;
+  void allowOnly(std::span<const char *const> keys) const;
+  void allowOnly(std::initializer_list<const char *> keys) const {
+    allowOnly(std::span<const char *const>(keys.begin(), keys.size()));
+  }
   bool has(const char *key) const;
   FleetNode at(const char *key) const;                 // a required member
   std::vector<FleetNode> list(const char *key) const;  // an optional array; empty when absent
@@ -46,10 +53,13 @@ class FleetNode {
   int64_t integer(const char *key, int64_t min, int64_t max, int64_t fallback) const;
   bool flag(const char *key, bool fallback) const;
   std::string text(const char *key, std::size_t maxLength) const;  // empty when absent
+  std::string text(const char *key, std::size_t maxLength, const std::string &fallback) const;
+  uint64_t unsignedInteger(const char *key, uint64_t max, uint64_t fallback) const;
 
  private:
-  const nlohmann::json &value_;
+  const nlohmann::ordered_json &value_;
   std::string path_;
+  nlohmann::ordered_json::json_pointer pointer_;
 };
 
 }  // namespace OstrelSim

@@ -1,11 +1,20 @@
 #include "platform/ostrel/Simulator.h"
 
+#include "platform/ostrel/BackgroundActivity.h"
+#include "platform/ostrel/BusParameters.h"
+#include "platform/ostrel/ControllerIdentity.h"
 #include "platform/ostrel/ControllerParameters.h"
+#include "platform/ostrel/ControllerScsi.h"
+#include "platform/ostrel/ControllerStatusReplies.h"
 #include "platform/ostrel/DefaultFleet.h"
 #include "platform/ostrel/Exchange.h"
 #include "platform/ostrel/FleetLoader.h"
+#include "platform/ostrel/FleetState.h"
+#include "platform/ostrel/LogicalDriveReplies.h"
+#include "platform/ostrel/PhysicalDeviceIdentify.h"
 #include "platform/ostrel/RequestRecord.h"
 #include "platform/ostrel/ScsiCodes.h"
+#include "platform/ostrel/SepScsi.h"
 
 #include <algorithm>
 #include <cstring>
@@ -60,6 +69,22 @@ std::optional<uint32_t> setLength(uint32_t code) {
   }
 }
 
+// A WRITE BUFFER transfer that carries firmware to a SEP.
+bool isDownload(const Request &request, const Device &target) {
+  constexpr uint8_t kWriteBuffer = 0x3B;
+  return target.kind == DeviceKind::Sep && request.isScsi() && request.opcode == kWriteBuffer &&
+         request.movesDataOut();
+}
+
+// The index-th child that is attached, or null.
+Device *attachedChild(const std::vector<Device *> &children, uint32_t index) {
+  for (Device *child : children) {
+    if (!child->reachable()) continue;
+    if (index-- == 0) return child;
+  }
+  return nullptr;
+}
+
 bool acceptsSet(uint32_t code, DeviceKind kind) {
   switch (kind) {
     case DeviceKind::ArrayController:
@@ -80,6 +105,14 @@ Simulator &Simulator::instance() {
 
 Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription())) {
   addControllerParameters(responders_);
+  addControllerIdentity(responders_);
+  addControllerStatusReplies(responders_);
+  addBusParameters(responders_);
+  addPhysicalDeviceIdentify(responders_);
+  addLogicalDriveReplies(responders_);
+  addBackgroundActivity(responders_);
+  addControllerScsi(responders_);
+  addSepScsi(responders_);
 }
 
 std::shared_ptr<Fleet> Simulator::fleet() const {
@@ -94,7 +127,9 @@ void Simulator::replaceFleet(std::shared_ptr<Fleet> fleet) {
 
 Device *Simulator::reached(LogEntry &entry, const Fleet &fleet, void *handle) {
   Device *device = fleet.byHandle(handle);
-  if (device != nullptr) entry.device = device->name;
+  // A detached device answers as a handle the library no longer knows.
+  if (device == nullptr || !device->reachable()) return nullptr;
+  entry.device = device->name;
   return device;
 }
 
@@ -152,8 +187,9 @@ uint32_t Simulator::enumerate(LogEntry &entry, void *parent, uint32_t childClass
   }
   auto children = device->children.find(childClass);
   if (children == device->children.end()) return OSTREL_STATUS_NOT_SUPPORTED;
-  if (index >= children->second.size()) return OSTREL_STATUS_NO_MORE_OBJECTS;
-  *child = children->second[index]->handle;
+  Device *found = attachedChild(children->second, index);
+  if (found == nullptr) return OSTREL_STATUS_NO_MORE_OBJECTS;
+  *child = found->handle;
   return OSTREL_STATUS_SUCCESS;
 }
 
@@ -261,9 +297,16 @@ uint32_t Simulator::control(LogEntry &entry, void *handle, uint32_t code, uint32
   }
   ConcurrencyScope inFleet(current->requests);
   ConcurrencyScope inDevice(target->requests);
+  std::optional<ConcurrencyScope> downloadInFleet;
+  std::optional<ConcurrencyScope> downloadThroughController;
+  if (isDownload(decoded, *target)) {
+    downloadInFleet.emplace(current->downloads);
+    downloadThroughController.emplace(device->downloads);
+  }
   CallSite site{Function::ControlObject, target->name, code, decoded.opcode};
   std::optional<Fault> fault = faults.take(site);
   if (fault && fault->libraryStatus != OSTREL_STATUS_SUCCESS) return fault->libraryStatus;
+  waitLatency(site);
   Outcome outcome;
   if (fault && fault->scsiStatus != kStatusGood) {
     // The device never sees a request that an injected target status answers.
@@ -343,8 +386,37 @@ LoadResult Simulator::loadFleet(const std::string &path) {
 
 void Simulator::useDefaultFleet() { replaceFleet(FleetLoader::parse(defaultFleetDescription())); }
 
+void Simulator::waitLatency(const CallSite &site) {
+  std::chrono::microseconds latency;
+  Sleeper sleeper;
+  {
+    std::lock_guard lock(latencyMutex_);
+    if (latency_.count() == 0 || !site.matches(latencyMatch_)) return;
+    latency = latency_;
+    sleeper = sleeper_;
+  }
+  if (sleeper) {
+    sleeper(latency);
+  } else {
+    std::this_thread::sleep_for(latency);
+  }
+}
+
+void Simulator::setLatency(std::chrono::microseconds latency, const Match &match) {
+  std::lock_guard lock(latencyMutex_);
+  latency_ = latency;
+  latencyMatch_ = match;
+}
+
+void Simulator::setSleeper(Sleeper sleeper) {
+  std::lock_guard lock(latencyMutex_);
+  sleeper_ = std::move(sleeper);
+}
+
 void Simulator::reset() {
   useDefaultFleet();
+  setLatency(std::chrono::microseconds{0}, {});
+  setSleeper({});
   ready_ = true;
   busRescan_ = 1;
   faults.clear();
@@ -359,6 +431,48 @@ Concurrency Simulator::concurrency(const std::string &device) const {
   std::shared_ptr<Fleet> current = fleet();
   Device *found = current->byName(device);
   return found == nullptr ? Concurrency{} : found->requests.snapshot();
+}
+
+Concurrency Simulator::downloads() const { return fleet()->downloads.snapshot(); }
+
+Concurrency Simulator::downloads(const std::string &controller) const {
+  std::shared_ptr<Fleet> current = fleet();
+  Device *found = current->byName(controller);
+  return found == nullptr ? Concurrency{} : found->downloads.snapshot();
+}
+
+bool Simulator::setAttached(const std::string &device, bool attached) {
+  std::shared_ptr<Fleet> current = fleet();
+  Device *found = current->byName(device);
+  if (found == nullptr) return false;
+  found->present = attached;
+  return true;
+}
+
+std::optional<ControllerState> Simulator::controllerState(const std::string &controller) const {
+  std::shared_ptr<Fleet> current = fleet();
+  Device *found = current->byName(controller);
+  if (found == nullptr || !found->controller) return std::nullopt;
+  std::lock_guard lock(found->mutex);
+  const BackgroundActivity &background = found->controller->background;
+  return ControllerState{background.paused, background.hotPlugFlag, background.pauses,
+                         background.resumes, found->controller->rescans};
+}
+
+std::optional<SepState> Simulator::sepState(const std::string &sep) const {
+  std::shared_ptr<Fleet> current = fleet();
+  Device *found = current->byName(sep);
+  if (found == nullptr || !found->firmware) return std::nullopt;
+  return found->firmware->state();
+}
+
+LoadResult Simulator::saveFleet(const std::string &path) const {
+  try {
+    FleetState::save(*fleet(), path);
+    return {true, {}};
+  } catch (const FleetError &error) {
+    return {false, error.what()};
+  }
 }
 
 }  // namespace OstrelSim

@@ -10,6 +10,7 @@
 #include "platform/ostrel/include/ostrel_sim.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,14 @@ class Simulator {
   uint32_t busRescan() const { return busRescan_; }
   Concurrency concurrency() const;
   Concurrency concurrency(const std::string &device) const;
+  Concurrency downloads() const;
+  Concurrency downloads(const std::string &controller) const;
+  bool setAttached(const std::string &device, bool attached);
+  std::optional<ControllerState> controllerState(const std::string &controller) const;
+  std::optional<SepState> sepState(const std::string &sep) const;
+  void setLatency(std::chrono::microseconds latency, const Match &match);
+  void setSleeper(Sleeper sleeper);
+  LoadResult saveFleet(const std::string &path) const;
 
   MatchQueue<Fault> faults;
   MatchQueue<ScriptedReply> scripts;
@@ -74,12 +83,18 @@ class Simulator {
   uint32_t control(LogEntry &entry, void *handle, uint32_t code, uint32_t direction, void *request,
                    uint32_t *length);
   Outcome respond(const Request &request, Device &device, const CallSite &site);
+  // Waits out the latency set for a request, through the sleeper.
+  void waitLatency(const CallSite &site);
 
   ResponderTable responders_;
   mutable std::mutex fleetMutex_;
   std::shared_ptr<Fleet> fleet_;
   std::atomic<bool> ready_{true};
   std::atomic<uint32_t> busRescan_{1};
+  mutable std::mutex latencyMutex_;
+  std::chrono::microseconds latency_{0};
+  Match latencyMatch_{};
+  Sleeper sleeper_;
 };
 
 }  // namespace OstrelSim

@@ -8,7 +8,9 @@
 #include "platform/ostrel/include/ostrel.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -43,6 +45,9 @@ struct Match {
 };
 
 inline constexpr uint32_t kAlways = UINT32_MAX;
+
+// How a SEP product takes its firmware: binary chunks, or Motorola S-record text.
+enum class ImageFormat : uint8_t { Binary, SRecord };
 
 // Fixed-format sense data of a CHECK CONDITION.
 struct Sense {
@@ -118,6 +123,26 @@ struct LoadResult {
   std::string message{};  // names the file and the problem when the file is refused
 };
 
+// What a controller's commands have done to it.
+struct ControllerState {
+  bool backgroundActivityPaused = false;  // BMIC 0x98 pauses, 0x99 resumes
+  uint32_t hotPlugFlag = 0;               // the parameter of the last pause or resume
+  uint32_t pauses = 0;
+  uint32_t resumes = 0;
+  uint32_t rescans = 0;  // controller bus rescans (the 16-byte CDB 02 00 ...)
+};
+
+// A SEP's firmware: the revision it runs and what a download has assembled so far.
+struct SepState {
+  std::string firmwareRevision{};
+  uint64_t pendingBytes = 0;
+  uint32_t activations = 0;    // images installed
+  uint32_t refusedImages = 0;  // images refused as bad
+};
+
+// Waits for a command's latency; the default sleeps the calling thread.
+using Sleeper = std::function<void(std::chrono::microseconds)>;
+
 // Replaces the modelled fleet by the one the file describes. A refused file changes nothing.
 // Handles of the previous fleet become invalid; faults, scripts and the log stay.
 OSTREL_SIM_API LoadResult loadFleet(const std::string &path);
@@ -145,5 +170,30 @@ OSTREL_SIM_API uint32_t busRescan();  // the value of option 1
 
 OSTREL_SIM_API Concurrency concurrency();
 OSTREL_SIM_API Concurrency concurrency(const std::string &device);
+// WRITE BUFFER download transfers in progress: in the fleet, or through one controller.
+OSTREL_SIM_API Concurrency downloads();
+OSTREL_SIM_API Concurrency downloads(const std::string &controller);
+
+// Hot-plug: detaches a device of the loaded fleet (with everything behind it) or attaches it again;
+// the fleet describes devices that start detached with "attached": false. A detached device is
+// neither enumerated nor reported, its handle answers as unknown, and commands for its number or
+// address fail. Its handle and address stay the same. False when the fleet has no such device.
+OSTREL_SIM_API bool setAttached(const std::string &device, bool attached);
+OSTREL_SIM_API std::optional<ControllerState> controllerState(const std::string &controller);
+OSTREL_SIM_API std::optional<SepState> sepState(const std::string &sep);
+
+// Every control request that a device answers and that the match selects first waits this long
+// (none by default; reset() clears it). The wait goes through the sleeper, which tests replace.
+OSTREL_SIM_API void setLatency(std::chrono::microseconds latency, const Match &match = {});
+OSTREL_SIM_API void setSleeper(Sleeper sleeper);  // empty: sleep for real
+
+// Writes the loaded fleet's description with its current state (the firmware revisions of its
+// SEPs, which devices are present) to a file that loadFleet reads back.
+OSTREL_SIM_API LoadResult saveFleet(const std::string &path);
+
+// A firmware image that a simulated SEP installs as the given revision (at most 8 characters):
+// `payloadBytes` bytes of filler and the simulator's trailer, as bytes or as S-record text.
+OSTREL_SIM_API std::vector<uint8_t> firmwareImage(const std::string &revision, ImageFormat format,
+                                                  std::size_t payloadBytes = 4096);
 
 }  // namespace OstrelSim

@@ -173,9 +173,9 @@ TEST(ControlRequests, ControllerDirectionsNeedTheControllersFeature) {
   loadFleet(kTargetFleet);
   std::vector<void *> controllers = arrayControllers();
   ScsiCall rescan({0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-  // The controller with the feature takes the request (its model does not know the command).
+  // The controller with the feature takes the request: a bus rescan.
   EXPECT_EQ(rescan.send(controllers[0], OSTREL_DIRECTION_CONTROLLER_NONE), OSTREL_STATUS_SUCCESS);
-  EXPECT_EQ(+rescan.record.scsiStatus, 2);
+  EXPECT_EQ(+rescan.record.scsiStatus, 0);
   ScsiCall refused({0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   EXPECT_EQ(refused.send(controllers[1], OSTREL_DIRECTION_CONTROLLER_NONE),
             OSTREL_STATUS_NOT_SUPPORTED);

@@ -158,7 +158,7 @@ TEST(FaultInjection, FaultsHitOnlyTheDeviceAndRequestTheyName) {
   EXPECT_EQ(+other.record.scsiStatus, 0);
   BmicCall otherOpcode(0x11);
   EXPECT_EQ(otherOpcode.send(controllers[1]), OSTREL_STATUS_SUCCESS);
-  EXPECT_EQ(otherOpcode.sense[2], 5);  // the device's own answer, not the fault's
+  EXPECT_EQ(+otherOpcode.record.scsiStatus, 0);  // the device's own answer, not the fault's
   BmicCall hit(kSenseControllerParameters);
   EXPECT_EQ(hit.send(controllers[1]), OSTREL_STATUS_SUCCESS);
   EXPECT_EQ(+hit.record.scsiStatus, 2);

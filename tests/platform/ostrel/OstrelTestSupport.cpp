@@ -129,4 +129,109 @@ uint32_t ScsiCall::sendTo(void *handle, const std::array<uint8_t, 8> &address, u
   return status;
 }
 
+uint32_t bigEndian(const std::vector<uint8_t> &bytes, std::size_t at, std::size_t width) {
+  uint32_t value = 0;
+  for (std::size_t i = 0; i < width; ++i) value = (value << 8) | bytes.at(at + i);
+  return value;
+}
+
+uint32_t littleEndian(const std::vector<uint8_t> &bytes, std::size_t at, std::size_t width) {
+  uint32_t value = 0;
+  for (std::size_t i = width; i-- > 0;) value = (value << 8) | bytes.at(at + i);
+  return value;
+}
+
+BmicCall sense(void *handle, uint8_t opcode, uint32_t dataLength, uint32_t parameter,
+               uint16_t index) {
+  BmicCall call(opcode, dataLength);
+  call.record.parameter = parameter;
+  call.record.index = index;
+  EXPECT_EQ(call.send(handle), OSTREL_STATUS_SUCCESS);
+  return call;
+}
+
+std::array<uint8_t, 8> lunAddress(uint16_t number) {
+  return {0,
+          0,
+          0,
+          0,
+          0,
+          0,
+          static_cast<uint8_t>(number),
+          static_cast<uint8_t>(0x40 | ((number >> 8) + 1))};
+}
+
+namespace {
+
+Transfer sendWriteBuffer(void *controller, const std::array<uint8_t, 8> &sep, uint8_t mode,
+                         uint32_t offset, const uint8_t *data, uint32_t length) {
+  ScsiCall call(
+      {0x3B, mode, 0, static_cast<uint8_t>(offset >> 16), static_cast<uint8_t>(offset >> 8),
+       static_cast<uint8_t>(offset), static_cast<uint8_t>(length >> 16),
+       static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length), 0},
+      length, 18);
+  if (length != 0) std::copy(data, data + length, call.data.begin());
+  Transfer transfer;
+  transfer.status =
+      call.sendTo(controller, sep, length != 0 ? OSTREL_DIRECTION_OUT : OSTREL_DIRECTION_NONE);
+  transfer.scsiStatus = call.record.scsiStatus;
+  transfer.sense = call.sense;
+  return transfer;
+}
+
+bool failed(const Transfer &transfer) {
+  return transfer.status != OSTREL_STATUS_SUCCESS || transfer.scsiStatus != 0;
+}
+
+}  // namespace
+
+Transfer writeBuffer(void *controller, const std::array<uint8_t, 8> &sep, uint8_t mode,
+                     uint32_t offset, const uint8_t *data, uint32_t length) {
+  return sendWriteBuffer(controller, sep, mode, offset, data, length);
+}
+
+Transfer activate(void *controller, const std::array<uint8_t, 8> &sep) {
+  return sendWriteBuffer(controller, sep, 0x0F, 0, nullptr, 0);
+}
+
+Transfer download(void *controller, const std::array<uint8_t, 8> &sep,
+                  const std::vector<uint8_t> &image, uint8_t mode, bool textBlocks) {
+  constexpr std::size_t kChunk = 4096;
+  constexpr std::size_t kBlock = 0x2C00;
+  Transfer last;
+  std::size_t at = 0;
+  while (at < image.size()) {
+    std::size_t length = std::min(kChunk, image.size() - at);
+    if (textBlocks) {
+      std::size_t end = std::min(at + kBlock, image.size());
+      while (end < image.size() && image[end - 1] != '\n') ++end;
+      length = end - at;
+    }
+    uint32_t offset = mode == 0x0E && !textBlocks ? static_cast<uint32_t>(at) : 0;
+    last = sendWriteBuffer(controller, sep, mode, offset, image.data() + at,
+                           static_cast<uint32_t>(length));
+    if (failed(last)) return last;
+    at += length;
+  }
+  return last;
+}
+
+std::vector<std::vector<uint8_t>> reportedDevices(void *controller) {
+  ScsiCall head({0xC3, 2, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0}, 8);
+  EXPECT_EQ(head.send(controller), OSTREL_STATUS_SUCCESS);
+  uint32_t length = bigEndian(head.data, 0, 4);
+  uint32_t all = length + 8;
+  ScsiCall report(
+      {0xC3, 2, 0, 0, 0, 0, static_cast<uint8_t>(all >> 24), static_cast<uint8_t>(all >> 16),
+       static_cast<uint8_t>(all >> 8), static_cast<uint8_t>(all), 0, 0},
+      all);
+  EXPECT_EQ(report.send(controller), OSTREL_STATUS_SUCCESS);
+  std::vector<std::vector<uint8_t>> entries;
+  for (std::size_t at = 8; at + 24 <= report.data.size(); at += 24) {
+    entries.emplace_back(report.data.begin() + static_cast<std::ptrdiff_t>(at),
+                         report.data.begin() + static_cast<std::ptrdiff_t>(at + 24));
+  }
+  return entries;
+}
+
 }  // namespace OstrelTest

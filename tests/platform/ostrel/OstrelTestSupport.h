@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,44 @@ struct ScsiCall {
  private:
   void fill();
 };
+
+// A payload record read out of reply bytes; bytes past the reply stay zero. Its fields are
+// alignment-free, so they can be read directly.
+template <class Record>
+Record recordOf(const std::vector<uint8_t> &bytes, std::size_t at = 0) {
+  Record record{};
+  if (at < bytes.size()) {
+    std::memcpy(&record, bytes.data() + at, std::min(sizeof record, bytes.size() - at));
+  }
+  return record;
+}
+
+uint32_t bigEndian(const std::vector<uint8_t> &bytes, std::size_t at, std::size_t width);
+uint32_t littleEndian(const std::vector<uint8_t> &bytes, std::size_t at, std::size_t width);
+
+// A BMIC sense (data in) with the request parameter and drive field given.
+BmicCall sense(void *handle, uint8_t opcode, uint32_t dataLength, uint32_t parameter = 0,
+               uint16_t index = 0);
+
+// The LUN address of a device number, as the simulated controllers report it.
+std::array<uint8_t, 8> lunAddress(uint16_t number);
+
+// WRITE BUFFER transfers as the flash sends them: each returns the outcome of one transfer.
+struct Transfer {
+  uint32_t status = 0;  // the library's answer
+  uint8_t scsiStatus = 0;
+  std::vector<uint8_t> sense;
+};
+Transfer writeBuffer(void *controller, const std::array<uint8_t, 8> &sep, uint8_t mode,
+                     uint32_t offset, const uint8_t *data, uint32_t length);
+Transfer activate(void *controller, const std::array<uint8_t, 8> &sep);
+// Downloads a whole image: mode 0x0E with offsets in 4096-byte chunks, mode 0x07 appending
+// 4096-byte chunks, or S-record text (mode 0x0E, offset 0) in blocks of whole lines of at least
+// 0x2C00 characters. Stops at the first transfer that fails and returns it.
+Transfer download(void *controller, const std::array<uint8_t, 8> &sep,
+                  const std::vector<uint8_t> &image, uint8_t mode, bool textBlocks);
+// The 24-byte entries of REPORT PHYSICAL LUNS report type 2.
+std::vector<std::vector<uint8_t>> reportedDevices(void *controller);
 
 inline constexpr uint8_t kSentinelStatus = 0xEE;
 inline constexpr uint16_t kSentinelCommandStatus = 0xEEEE;

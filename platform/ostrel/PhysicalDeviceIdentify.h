@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/ostrel/ResponderTable.h"
+
+namespace OstrelSim {
+
+// BMIC 0x15 IDENTIFY PHYSICAL DRIVE for the physical drives, SEPs, expanders and external
+// controllers of a controller. The drive index comes with its low byte in bits 24-31 of the
+// request parameter (bits 0-7 on storage-system controllers, whose callers swap it) and its high
+// byte in the high byte of the drive field; a controller without SAS features numbers its devices
+// from 128. An index that names no present device fails.
+void addPhysicalDeviceIdentify(ResponderTable &table);
+
+}  // namespace OstrelSim
