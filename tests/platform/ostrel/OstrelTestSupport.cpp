@@ -1,6 +1,9 @@
 #include "OstrelTestSupport.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <fstream>
 #include <unistd.h>
 
@@ -214,6 +217,14 @@ Transfer download(void *controller, const std::array<uint8_t, 8> &sep,
     at += length;
   }
   return last;
+}
+
+std::vector<uint8_t> sampleImage() {
+  const char *root = std::getenv("KIVA_SOURCE_DIR");
+  std::ifstream file(
+      std::string(root == nullptr ? "." : root) + "/platform/ostrel/images/sample-sep-1.50.srec",
+      std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::vector<uint8_t>> reportedDevices(void *controller) {

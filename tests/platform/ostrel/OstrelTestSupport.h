@@ -121,6 +121,9 @@ Transfer activate(void *controller, const std::array<uint8_t, 8> &sep);
 // 0x2C00 characters. Stops at the first transfer that fails and returns it.
 Transfer download(void *controller, const std::array<uint8_t, 8> &sep,
                   const std::vector<uint8_t> &image, uint8_t mode, bool textBlocks);
+// The sample SEP image that the repository ships (S-record text, revision 1.50).
+std::vector<uint8_t> sampleImage();
+
 // The 24-byte entries of REPORT PHYSICAL LUNS report type 2.
 std::vector<std::vector<uint8_t>> reportedDevices(void *controller);
 

@@ -5,10 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -29,14 +26,6 @@ const char *const kSeps = R"({"controllers": [{"name": "ctl", "seps": [
   {"name": "forced", "number": 258, "productId": "Qev26", "imageFormat": "binary",
    "firmwareRevision": "1.00"}
 ]}]})";
-
-std::vector<uint8_t> sampleImage() {
-  const char *root = std::getenv("KIVA_SOURCE_DIR");
-  std::ifstream file(
-      std::string(root == nullptr ? "." : root) + "/platform/ostrel/images/sample-sep-1.50.srec",
-      std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // The revision that the controller's IDENTIFY PHYSICAL DRIVE gives for the SEP at an address.
 std::string identifiedRevision(void *controller, const std::vector<uint8_t> &address) {
