@@ -51,7 +51,12 @@ void setLatency(std::chrono::microseconds latency, const Match &match) {
 }
 void setSleeper(Sleeper sleeper) { Simulator::instance().setSleeper(std::move(sleeper)); }
 
-LoadResult saveFleet(const std::string &path) { return Simulator::instance().saveFleet(path); }
+LoadResult saveFleetState(const std::string &path) {
+  return Simulator::instance().saveFleetState(path);
+}
+LoadResult loadFleetState(const std::string &path) {
+  return Simulator::instance().loadFleetState(path);
+}
 
 std::vector<uint8_t> firmwareImage(const std::string &revision, ImageFormat format,
                                    std::size_t payloadBytes) {

@@ -43,7 +43,6 @@ struct Device {
   const std::string name;
   void *const handle;
   Device *parent = nullptr;  // in the fleet, not the library
-  std::string description;   // JSON pointer to its description
   std::atomic<bool> present{true};
   LunAddress address{};                                // of a device behind a controller
   std::map<uint32_t, std::vector<uint8_t>> info;       // information type -> record

@@ -3,8 +3,6 @@
 #include "platform/ostrel/ConcurrencyCounter.h"
 #include "platform/ostrel/Device.h"
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,8 +17,7 @@ namespace OstrelSim {
 // collections opened from them. A fleet is built whole by the loader and never changes shape
 // afterwards (hot-plug only detaches and attaches devices it has); loading another fleet replaces
 // it, so the handles of this one go stale. Handles are drawn from one process-wide sequence above
-// 2^32, so a stale or truncated handle never names a device. The fleet keeps its description, so
-// that its state can be written back into it.
+// 2^32, so a stale or truncated handle never names a device.
 class Fleet {
  public:
   Fleet();
@@ -45,7 +42,6 @@ class Fleet {
   // Every device but the collections, in the order they were described.
   const std::vector<std::unique_ptr<Device>> &devices() const { return devices_; }
 
-  nlohmann::ordered_json description;
   std::optional<std::string> version;  // the library's version text
   ConcurrencyCounter requests;
   ConcurrencyCounter downloads;

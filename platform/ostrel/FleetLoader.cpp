@@ -136,18 +136,17 @@ ImageFormat imageFormat(const FleetNode &sep, const std::string &productId) {
 }  // namespace
 
 std::shared_ptr<Fleet> FleetLoader::parse(std::string_view text) {
-  nlohmann::ordered_json root;
+  nlohmann::json root;
   try {
-    root = nlohmann::ordered_json::parse(text);
-  } catch (const nlohmann::ordered_json::parse_error &error) {
+    root = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error &error) {
     // Drop the library's exception tag; keep its "parse error at line L, column C: ...".
     std::string what = error.what();
     if (auto tag = what.find("] "); tag != std::string::npos) what.erase(0, tag + 2);
     throw FleetError("not JSON: " + what);
   }
   auto fleet = std::make_shared<Fleet>();
-  fleet->description = root;
-  FleetLoader(*fleet).loadFleet(FleetNode(fleet->description, ""));
+  FleetLoader(*fleet).loadFleet(FleetNode(root, ""));
   return fleet;
 }
 
@@ -196,7 +195,6 @@ Device &FleetLoader::addDevice(const FleetNode &node, DeviceKind kind,
     (node.has("name") ? node.at("name") : node).fail("device name " + name + " is taken");
   }
   device->parent = parent;
-  device->description = node.pointer().to_string();
   device->present = node.flag("attached", true);
   return *device;
 }

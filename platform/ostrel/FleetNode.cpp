@@ -14,8 +14,7 @@ void FleetNode::allowOnly(std::span<const char *const> keys) const {
   for (const auto &[key, member] : value_.items()) {
     auto named = [&key](const char *allowed) { return key == allowed; };
     if (std::find_if(keys.begin(), keys.end(), named) == keys.end()) {
-      FleetNode(member, path_.empty() ? key : path_ + "." + key, pointer_ / key)
-          .fail("unknown key");
+      FleetNode(member, path_.empty() ? key : path_ + "." + key).fail("unknown key");
     }
   }
 }
@@ -25,7 +24,7 @@ bool FleetNode::has(const char *key) const { return value_.contains(key); }
 FleetNode FleetNode::at(const char *key) const {
   std::string path = path_.empty() ? key : path_ + "." + key;
   if (!value_.contains(key)) FleetNode(value_, path).fail("missing");
-  return {value_.at(key), path, pointer_ / key};
+  return {value_.at(key), path};
 }
 
 std::vector<FleetNode> FleetNode::list(const char *key) const {
@@ -34,8 +33,7 @@ std::vector<FleetNode> FleetNode::list(const char *key) const {
   if (!array.value_.is_array()) array.fail("expected an array");
   std::vector<FleetNode> items;
   for (std::size_t i = 0; i < array.value_.size(); ++i) {
-    items.emplace_back(array.value_[i], array.path_ + "[" + std::to_string(i) + "]",
-                       array.pointer_ / i);
+    items.emplace_back(array.value_[i], array.path_ + "[" + std::to_string(i) + "]");
   }
   return items;
 }

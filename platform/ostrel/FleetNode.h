@@ -23,13 +23,10 @@ class FleetError : public std::runtime_error {
 // every refusal names the value it refuses. Reads check type and range and throw FleetError.
 class FleetNode {
  public:
-  FleetNode(const nlohmann::ordered_json &value, std::string path,
-            nlohmann::ordered_json::json_pointer pointer = nlohmann::ordered_json::json_pointer())
-      : value_(value), path_(std::move(path)), pointer_(std::move(pointer)) {}
+  FleetNode(const nlohmann::json &value, std::string path)
+      : value_(value), path_(std::move(path)) {}
 
   const std::string &path() const { return path_; }
-  // Where the value stands in the description, for writing state back into it.
-  const nlohmann::ordered_json::json_pointer &pointer() const { return pointer_; }
   [[noreturn]] void fail(const std::string &problem) const;
 
   // Refuses keys outside the list; a misspelt key is never silently ignored.
@@ -57,9 +54,8 @@ class FleetNode {
   uint64_t unsignedInteger(const char *key, uint64_t max, uint64_t fallback) const;
 
  private:
-  const nlohmann::ordered_json &value_;
+  const nlohmann::json &value_;
   std::string path_;
-  nlohmann::ordered_json::json_pointer pointer_;
 };
 
 }  // namespace OstrelSim

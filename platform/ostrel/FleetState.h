@@ -8,14 +8,19 @@
 
 namespace OstrelSim {
 
-// The state of a fleet written back into its description: each SEP's running firmware revision
-// and, for each device that hot-plug detached, "attached": false. Loading the result gives a
-// fleet that starts where this one stands.
+// What commands and hot-plug have changed in a fleet, apart from its description: the running
+// firmware revision of each SEP and the devices that are detached. A second run loads its fleet,
+// then the state, and starts where the first one stopped. The state holds names and revisions
+// only, never a description's access ids.
+//   {"sepFirmware": {"ctl0/enc0/sep0": "1.50", ...}, "detached": ["ctl0/pd3", ...]}
 namespace FleetState {
 
 nlohmann::ordered_json describe(const Fleet &fleet);
 // Throws FleetError naming the file when it cannot be written.
 void save(const Fleet &fleet, const std::string &path);
+// Applies a saved state to the fleet, whole or not at all: a state that names a device the fleet
+// lacks (or a SEP that is none) throws FleetError naming the file and the value.
+void load(Fleet &fleet, const std::string &path);
 
 }  // namespace FleetState
 }  // namespace OstrelSim

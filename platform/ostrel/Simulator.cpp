@@ -466,9 +466,18 @@ std::optional<SepState> Simulator::sepState(const std::string &sep) const {
   return found->firmware->state();
 }
 
-LoadResult Simulator::saveFleet(const std::string &path) const {
+LoadResult Simulator::saveFleetState(const std::string &path) const {
   try {
     FleetState::save(*fleet(), path);
+    return {true, {}};
+  } catch (const FleetError &error) {
+    return {false, error.what()};
+  }
+}
+
+LoadResult Simulator::loadFleetState(const std::string &path) {
+  try {
+    FleetState::load(*fleet(), path);
     return {true, {}};
   } catch (const FleetError &error) {
     return {false, error.what()};

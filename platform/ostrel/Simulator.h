@@ -56,7 +56,8 @@ class Simulator {
   std::optional<SepState> sepState(const std::string &sep) const;
   void setLatency(std::chrono::microseconds latency, const Match &match);
   void setSleeper(Sleeper sleeper);
-  LoadResult saveFleet(const std::string &path) const;
+  LoadResult saveFleetState(const std::string &path) const;
+  LoadResult loadFleetState(const std::string &path);
 
   MatchQueue<Fault> faults;
   MatchQueue<ScriptedReply> scripts;

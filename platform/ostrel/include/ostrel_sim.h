@@ -187,9 +187,12 @@ OSTREL_SIM_API std::optional<SepState> sepState(const std::string &sep);
 OSTREL_SIM_API void setLatency(std::chrono::microseconds latency, const Match &match = {});
 OSTREL_SIM_API void setSleeper(Sleeper sleeper);  // empty: sleep for real
 
-// Writes the loaded fleet's description with its current state (the firmware revisions of its
-// SEPs, which devices are present) to a file that loadFleet reads back.
-OSTREL_SIM_API LoadResult saveFleet(const std::string &path);
+// Writes what has changed in the loaded fleet (each SEP's running firmware revision, which devices
+// are detached) to a file, and applies such a file to the loaded fleet: a second run that loads
+// the same fleet and then the state sees the firmware the first one flashed. A refused state
+// file changes nothing; the message names the file and the problem.
+OSTREL_SIM_API LoadResult saveFleetState(const std::string &path);
+OSTREL_SIM_API LoadResult loadFleetState(const std::string &path);
 
 // A firmware image that a simulated SEP installs as the given revision (at most 8 characters):
 // `payloadBytes` bytes of filler and the simulator's trailer, as bytes or as S-record text.

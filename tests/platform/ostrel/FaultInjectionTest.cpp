@@ -1,5 +1,8 @@
 #include "OstrelTestSupport.h"
 
+#include <functional>
+#include <optional>
+
 namespace {
 
 using namespace OstrelTest;
@@ -258,6 +261,105 @@ TEST(FaultInjection, RequestLogRecordsEveryCallInOrder) {
   }
   // The enumerations name the collection they walk; the close names the collection it closes.
   EXPECT_EQ(log[1].handle, log[4].handle);
+}
+
+// Every model command takes every kind of fault: a library status, a target status with sense
+// (the device never sees the request, the data stays as the caller had it), and a command status
+// laid over the device's own answer.
+struct Outcome {
+  uint8_t scsiStatus;
+  uint16_t commandStatus;
+  std::vector<uint8_t> data;
+  std::vector<uint8_t> sense;
+};
+
+TEST(FaultInjection, EveryModelCommandTakesEveryKindOfFault) {
+  void *controller = arrayControllers().at(0);
+  void *box = enumerate(hostBusAdapters().at(0), OSTREL_CLASS_REMOTE_DEVICE).at(0);
+  struct Command {
+    const char *name;
+    std::string device;  // the device the fault names
+    uint8_t code;
+    std::function<ScsiCall()> scsi;  // a SCSI request, or
+    std::function<BmicCall()> bmic;  // a BMIC one
+  };
+  auto bmic = [](void *handle, uint8_t opcode, uint32_t length, uint32_t parameter = 0,
+                 uint16_t index = 0) {
+    return [=] {
+      BmicCall call(opcode, length);
+      call.record.parameter = parameter;
+      call.record.index = index;
+      call.send(handle);
+      return call;
+    };
+  };
+  auto scsi = [](void *handle, std::vector<uint8_t> cdb, uint32_t length,
+                 std::optional<std::array<uint8_t, 8>> address = std::nullopt) {
+    return [=] {
+      ScsiCall call(cdb, length);
+      if (address) {
+        call.sendTo(handle, *address);
+      } else {
+        call.send(handle);
+      }
+      return call;
+    };
+  };
+  const std::vector<uint8_t> wrapped = {0xC5, 0, 0, 0x08, 0, 0, 0x93, 0x20, 0, 0, 0, 0, 0, 0, 0, 0};
+  const Command commands[] = {
+      {"identify controller", "ctl0", 0x11, nullptr, bmic(controller, 0x11, 512)},
+      {"bus parameters", "ctl0", 0x65, nullptr, bmic(controller, 0x65, 1024)},
+      {"identify SEP", "ctl0", 0x15, nullptr, bmic(controller, 0x15, 2048, 0, 0x0100)},
+      {"logical-drive configuration", "ctl0", 0x50, nullptr, bmic(controller, 0x50, 512)},
+      {"storage-system redundancy", "box0", 0x82, nullptr, bmic(box, 0x82, 512)},
+      {"physical-LUN report", "ctl0", 0xC3,
+       scsi(controller, {0xC3, 2, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, 256), nullptr},
+      {"configuration page", "ctl0/enc0/sep0", 0x1C,
+       scsi(controller, {0x1C, 1, 1, 4, 0x0C, 0}, 1036, lunAddress(256)), nullptr},
+      {"subcomponent versions", "ctl0/enc0/sep0", 0x3C,
+       scsi(controller, {0x3C, 1, 0xD0, 0, 0, 0, 0, 0, 0xA4, 0}, 164, lunAddress(256)), nullptr},
+      {"chassis serial number", "box0", 0xC5, scsi(box, wrapped, 32), nullptr},
+  };
+  for (const Command &c : commands) {
+    SCOPED_TRACE(c.name);
+    OstrelSim::Match match{.device = c.device, .code = c.code};
+    auto outcome = [&c] {
+      if (c.bmic) {
+        BmicCall call = c.bmic();
+        return Outcome{call.record.scsiStatus, call.record.commandStatus, call.data, call.sense};
+      }
+      ScsiCall call = c.scsi();
+      return Outcome{call.record.scsiStatus, call.record.commandStatus, call.data, call.sense};
+    };
+    const Outcome good = outcome();
+    ASSERT_EQ(good.scsiStatus, 0);
+    ASSERT_NE(good.data, std::vector<uint8_t>(good.data.size()));
+    const std::vector<uint8_t> untouched(good.data.size());
+
+    OstrelSim::injectFault({.match = match, .libraryStatus = OSTREL_STATUS_BUFFER_OVERRUN});
+    Outcome refused = outcome();
+    EXPECT_EQ(OstrelSim::requestLog().back().result, OSTREL_STATUS_BUFFER_OVERRUN);
+    EXPECT_EQ(refused.scsiStatus, kSentinelStatus);
+    EXPECT_EQ(refused.data, untouched);
+
+    OstrelSim::injectFault({.match = match, .scsiStatus = 2, .sense = {.key = 6, .asc = 0x29}});
+    Outcome failed = outcome();
+    EXPECT_EQ(failed.scsiStatus, 2);
+    EXPECT_EQ(failed.commandStatus, 1);
+    EXPECT_EQ(failed.sense[2], 6);
+    EXPECT_EQ(failed.sense[12], 0x29);
+    EXPECT_EQ(failed.data, untouched);
+
+    OstrelSim::injectFault({.match = match, .commandStatus = 4});
+    Outcome overlaid = outcome();
+    EXPECT_EQ(overlaid.scsiStatus, 0);
+    EXPECT_EQ(overlaid.commandStatus, 4);
+    EXPECT_EQ(overlaid.data, good.data);
+
+    Outcome again = outcome();  // every fault was used up
+    EXPECT_EQ(again.commandStatus, 0);
+    EXPECT_EQ(again.data, good.data);
+  }
 }
 
 }  // namespace

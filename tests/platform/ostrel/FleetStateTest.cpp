@@ -4,7 +4,9 @@
 #include "commands/payloads/SenseBusParameters.h"
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -126,7 +128,7 @@ TEST(HotPlug, ADeviceDescribedDetachedAppearsWhenAttached) {
   EXPECT_EQ(arrayControllers().size(), 2u);
 }
 
-TEST(FleetState, SavedStateLoadsBackWithTheFlashedFirmwareAndWhatWasDetached) {
+TEST(FleetState, ASecondRunThatLoadsTheSavedStateSeesTheFlashedFirmware) {
   void *controller = arrayControllers().at(0);
   std::vector<uint8_t> image = OstrelSim::firmwareImage("1.60", OstrelSim::ImageFormat::SRecord);
   ASSERT_EQ(+download(controller, lunAddress(257), image, 0x0E, true).scsiStatus, 0);
@@ -134,26 +136,59 @@ TEST(FleetState, SavedStateLoadsBackWithTheFlashedFirmwareAndWhatWasDetached) {
   ASSERT_TRUE(OstrelSim::setAttached("ctl0/pd3", false));
 
   FleetFile saved("");
-  OstrelSim::LoadResult written = OstrelSim::saveFleet(saved.path());
+  OstrelSim::LoadResult written = OstrelSim::saveFleetState(saved.path());
   ASSERT_TRUE(written.ok) << written.message;
-  OstrelSim::useDefaultFleet();
-  EXPECT_EQ(OstrelSim::sepState("ctl0/enc1/sep0")->firmwareRevision, "1.20");
+  std::ifstream file(saved.path());
+  std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(text.find("SIMACCID"), std::string::npos);  // names and revisions, no access ids
 
-  // A second run that loads the saved state sees the new firmware, and the rest as it was.
-  OstrelSim::LoadResult loaded = OstrelSim::loadFleet(saved.path());
+  // The second run starts from the same fleet, then takes the state.
+  OstrelSim::useDefaultFleet();
+  ASSERT_TRUE(OstrelSim::setAttached("ctl1", false));
+  EXPECT_EQ(OstrelSim::sepState("ctl0/enc1/sep0")->firmwareRevision, "1.20");
+  OstrelSim::LoadResult loaded = OstrelSim::loadFleetState(saved.path());
   ASSERT_TRUE(loaded.ok) << loaded.message;
   controller = arrayControllers().at(0);
   EXPECT_EQ(OstrelSim::sepState("ctl0/enc1/sep0")->firmwareRevision, "1.60");
   EXPECT_EQ(OstrelSim::sepState("ctl0/enc0/sep0")->firmwareRevision, "1.20");
+  BmicCall identify = sense(controller, 0x15, 2048, 0x01000000, 0x0100);
+  EXPECT_EQ(std::string(identify.data.begin() + 92, identify.data.begin() + 96), "1.60");
   EXPECT_EQ(enumerate(controller, OSTREL_CLASS_PHYSICAL_DRIVE).size(), 3u);
-  ASSERT_TRUE(OstrelSim::setAttached("ctl0/pd3", true));
-  EXPECT_EQ(enumerate(controller, OSTREL_CLASS_PHYSICAL_DRIVE).size(), 4u);
-  BmicCall parameters = sense(arrayControllers().at(1), 0x64, 512);
-  EXPECT_EQ(text(reinterpret_cast<const char *>(parameters.data.data()) + 140, 16), "SIMACCID1");
+  EXPECT_EQ(arrayControllers().size(), 2u);  // attached, as the saved run had it
 
-  OstrelSim::LoadResult refused = OstrelSim::saveFleet("/nonexistent-folder/fleet.json");
+  OstrelSim::LoadResult refused = OstrelSim::saveFleetState("/nonexistent-folder/state.json");
   EXPECT_FALSE(refused.ok);
-  EXPECT_EQ(refused.message, "/nonexistent-folder/fleet.json: cannot be written");
+  EXPECT_EQ(refused.message, "/nonexistent-folder/state.json: cannot be written");
+}
+
+TEST(FleetState, AStateThatDoesNotFitTheFleetChangesNothing) {
+  struct Case {
+    const char *name;
+    const char *json;
+    const char *problem;
+  };
+  const Case cases[] = {
+      {"not JSON", R"({"sepFirmware": )", "not JSON"},
+      {"unknown key", R"({"detached": [], "seps": {}})", "seps: unknown key"},
+      {"unknown SEP", R"({"sepFirmware": {"ctl0/enc0/sep0": "2.00", "ctl9/sep0": "2.00"}})",
+       "sepFirmware.ctl9/sep0: no device ctl9/sep0 in the fleet"},
+      {"a drive for a SEP", R"({"sepFirmware": {"ctl0/pd0": "2.00"}})",
+       "sepFirmware.ctl0/pd0: ctl0/pd0 is no SEP"},
+      {"revision too long", R"({"sepFirmware": {"ctl0/enc0/sep0": "2.00.0001"}})",
+       "sepFirmware.ctl0/enc0/sep0: longer than 8 characters"},
+      {"unknown detached device",
+       R"({"sepFirmware": {"ctl0/enc0/sep0": "2.00"}, "detached": ["x"]})",
+       "detached[0]: no device x in the fleet"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    FleetFile file(c.json);
+    OstrelSim::LoadResult result = OstrelSim::loadFleetState(file.path());
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, file.path() + ": " + c.problem);
+    EXPECT_EQ(OstrelSim::sepState("ctl0/enc0/sep0")->firmwareRevision, "1.20");
+    EXPECT_EQ(arrayControllers().size(), 2u);
+  }
 }
 
 TEST(Latency, RequestsWaitTheirLatencyThroughTheSleeper) {
