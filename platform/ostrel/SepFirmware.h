@@ -23,7 +23,6 @@ class SepFirmware {
   SepFirmware(std::string revision, ImageFormat format)
       : format_(format), revision_(std::move(revision)) {}
 
-  ImageFormat format() const { return format_; }
   std::string revision() const;
   void setRevision(std::string revision);
   SepState state() const;
