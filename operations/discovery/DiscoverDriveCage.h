@@ -1,0 +1,13 @@
+#pragma once
+
+#include "operations/discovery/OperationVocabulary.h"
+#include "operations/discovery/PlaceholderOperation.h"
+
+namespace Operations {
+
+// Finds the drive cages of an enclosure. Its work is not built yet.
+class DiscoverDriveCage
+    : public PlaceholderOperation<OPERATION_DISCOVER_DRIVE_CAGES, Core::DeviceOperation::KIND_DISCOVER, 7,
+                                  Schema::StorageEnclosure> {};
+
+} // namespace Operations

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "operations/discovery/OperationVocabulary.h"
+#include "operations/discovery/PlaceholderOperation.h"
+
+namespace Operations {
+
+// Finds the initiators that a storage system knows. Its work is not built yet.
+class DiscoverInitiator
+    : public PlaceholderOperation<OPERATION_DISCOVER_INITIATORS, Core::DeviceOperation::KIND_DISCOVER, 7,
+                                  Schema::StorageSystem> {};
+
+} // namespace Operations

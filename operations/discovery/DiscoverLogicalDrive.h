@@ -1,0 +1,13 @@
+#pragma once
+
+#include "operations/discovery/OperationVocabulary.h"
+#include "operations/discovery/PlaceholderOperation.h"
+
+namespace Operations {
+
+// Finds the logical drives of an array. Its work is not built yet.
+class DiscoverLogicalDrive
+    : public PlaceholderOperation<OPERATION_DISCOVER_LOGICAL_DRIVES, Core::DeviceOperation::KIND_DISCOVER, 7,
+                                  Schema::Array> {};
+
+} // namespace Operations

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "operations/discovery/OperationVocabulary.h"
+#include "operations/discovery/PlaceholderOperation.h"
+
+namespace Operations {
+
+// Finds the drives behind a controller of another family. Its work is not built yet.
+class DiscoverNonPellisArrayPhysicalDrive
+    : public PlaceholderOperation<OPERATION_DISCOVER_NON_PELLISARRAY_PHYSICAL_DRIVES,
+                                  Core::DeviceOperation::KIND_DISCOVER, 7, Schema::NonPellisArrayController> {};
+
+} // namespace Operations

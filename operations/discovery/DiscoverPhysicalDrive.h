@@ -1,0 +1,13 @@
+#pragma once
+
+#include "operations/discovery/OperationVocabulary.h"
+#include "operations/discovery/PlaceholderOperation.h"
+
+namespace Operations {
+
+// Finds the physical drives of a controller, a drive cage or a storage system. Its work is not built yet.
+class DiscoverPhysicalDrive
+    : public PlaceholderOperation<OPERATION_DISCOVER_PHYSICAL_DRIVES, Core::DeviceOperation::KIND_DISCOVER, 7,
+                                  Schema::ArrayController, Schema::DriveCage, Schema::StorageSystem> {};
+
+} // namespace Operations

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "operations/discovery/OperationVocabulary.h"
+#include "operations/discovery/PlaceholderOperation.h"
+
+namespace Operations {
+
+// Finds the remote volumes that a controller sees. Its work is not built yet.
+class DiscoverRemoteVolumes
+    : public PlaceholderOperation<OPERATION_DISCOVER_REMOTE_VOLUMES, Core::DeviceOperation::KIND_DISCOVER, 7,
+                                  Schema::ArrayController> {};
+
+} // namespace Operations

@@ -1,0 +1,12 @@
+#include "operations/discovery/NotSupportedFilter.h"
+
+#include "core/Vocabulary.h"
+
+namespace Operations {
+
+Core::FilterReturn NotSupportedFilter::Evaluate(Core::DevicePtr)
+{
+    return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_NOT_SUPPORTED);
+}
+
+} // namespace Operations

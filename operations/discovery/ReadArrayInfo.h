@@ -1,0 +1,13 @@
+#pragma once
+
+#include "operations/discovery/OperationVocabulary.h"
+#include "operations/discovery/PlaceholderOperation.h"
+
+namespace Operations {
+
+// Reads an array's status, sizes and free space. Its work is not built yet.
+class ReadArrayInfo
+    : public PlaceholderOperation<OPERATION_READ_ARRAY_INFO, Core::DeviceOperation::KIND_READ, 7,
+                                  Schema::Array> {};
+
+} // namespace Operations

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "operations/discovery/OperationVocabulary.h"
+#include "operations/discovery/PlaceholderOperation.h"
+
+namespace Operations {
+
+// Reads a logical drive's expand and rebuild progress, on request only. Its work is not built yet.
+class ReadExpandRebuildInfo
+    : public PlaceholderOperation<OPERATION_READ_EXPAND_REBUILD_INFO, Core::DeviceOperation::KIND_READ, 0,
+                                  Schema::LogicalDrive> {};
+
+} // namespace Operations

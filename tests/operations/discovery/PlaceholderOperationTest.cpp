@@ -1,0 +1,93 @@
+#include "operations/discovery/AssociationStorageSystemInitiator.h"
+#include "operations/discovery/DiscoverFailedArrayController.h"
+#include "operations/discovery/DiscoverSEP.h"
+#include "operations/discovery/ReadExpandRebuildInfo.h"
+#include "operations/settings/WriteAllowedControllerDiscovery.h"
+#include "operations/settings/WriteStorageReenumerate.h"
+
+#include "core/Device.h"
+#include "core/DeviceOperationRegistry.h"
+#include "schema/ModRoot.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Core::DeviceOperation;
+using Core::DeviceOperationPtr;
+
+Core::DevicePtr newRoot()
+{
+    return (new Schema::ModRoot())->GetSharedThis();
+}
+
+// Operations whose work comes later already carry their final identity, are offered nowhere, and
+// answer "not supported" when performed all the same, whichever way they are dispatched.
+TEST(PlaceholderOperation, CarriesItsIdentityAndRefusesEveryDevice)
+{
+    struct Case {
+        const char *name;
+        DeviceOperationPtr operation;
+        const char *operationName;
+        int kind;
+        int mask;
+        const char *performedOnRoot;
+    };
+    const Case cases[] = {
+        {"discover visiting the root", DeviceOperationPtr(new Operations::DiscoverFailedArrayController()),
+         OPERATION_DISCOVER_FAILED_ARRAY_CONTROLLERS, DeviceOperation::KIND_DISCOVER, 7,
+         ATTR_VALUE_STATUS_NOT_SUPPORTED},
+        {"write visiting the root", DeviceOperationPtr(new Operations::WriteAllowedControllerDiscovery()),
+         OPERATION_WRITE_ALLOWED_CONTROLLER_DISCOVERY, DeviceOperation::KIND_WRITE, 7,
+         ATTR_VALUE_STATUS_NOT_SUPPORTED},
+        {"write with its own visit", DeviceOperationPtr(new Operations::WriteStorageReenumerate()),
+         OPERATION_WRITE_REENUMERATE, DeviceOperation::KIND_WRITE, 7, ATTR_VALUE_STATUS_NOT_SUPPORTED},
+        {"read on request only, of another type", DeviceOperationPtr(new Operations::ReadExpandRebuildInfo()),
+         OPERATION_READ_EXPAND_REBUILD_INFO, DeviceOperation::KIND_READ, 0,
+         ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE},
+        {"association", DeviceOperationPtr(new Operations::AssociationStorageSystemInitiator()),
+         OPERATION_ASSOCIATION_STORAGE_SYSTEM_INITIATOR, DeviceOperation::KIND_ASSOCIATION, 7,
+         ATTR_VALUE_STATUS_NOT_SUPPORTED},
+    };
+    Core::DevicePtr root = newRoot();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(c.operation->OperationName().c_str(), c.operationName);
+        EXPECT_EQ(c.operation->OperationKind(), c.kind);
+        EXPECT_EQ(c.operation->GetReenumerateMask(), c.mask);
+
+        Core::FilterReturn answer = c.operation->GetFilter()->Apply(root);
+        EXPECT_FALSE(answer.IsAvailable());
+        EXPECT_STREQ(answer.GetAttribute(ATTR_NAME_UNAVAILABLE_REASON).c_str(),
+                     ATTR_VALUE_UNAVAILABLE_REASON_NOT_SUPPORTED);
+
+        Core::OperationReturn result = root->Perform(c.operation);
+        EXPECT_STREQ(result.GetAttribute(ATTR_NAME_STATUS).c_str(), c.performedOnRoot);
+    }
+}
+
+TEST(PlaceholderOperation, VisitsEveryTypeItWillWorkOn)
+{
+    DeviceOperationPtr seps(new Operations::DiscoverSEP());
+    EXPECT_NE(dynamic_cast<Schema::VisitorArrayController *>(seps.get()), nullptr);
+    EXPECT_NE(dynamic_cast<Schema::VisitorStorageEnclosure *>(seps.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<Schema::VisitorModRoot *>(seps.get()), nullptr);
+}
+
+TEST(PlaceholderOperation, AttachedToATypeItIsListedAsUnavailable)
+{
+    DeviceOperationRegistry<Schema::ModRoot>::GetOperationList()->push_back(
+        DeviceOperationPtr(new Operations::DiscoverFailedArrayController()));
+    Core::DevicePtr root = newRoot();
+
+    root->Reenumerate(Core::Device::ReenumeratePredicate());
+
+    EXPECT_FALSE(root->HasOperation(OPERATION_DISCOVER_FAILED_ARRAY_CONTROLLERS));
+    Common::shared_ptr<Core::AttributeSource> record =
+        root->GetUnavailableOperation(OPERATION_DISCOVER_FAILED_ARRAY_CONTROLLERS);
+    ASSERT_TRUE(record.get() != nullptr);
+    EXPECT_STREQ(record->GetAttribute(ATTR_NAME_UNAVAILABLE_REASON).c_str(),
+                 ATTR_VALUE_UNAVAILABLE_REASON_NOT_SUPPORTED);
+}
+
+} // namespace
