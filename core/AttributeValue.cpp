@@ -26,6 +26,10 @@ AttributeValue::AttributeValue(const Common::list<OperationReturn> &results) : v
 
 AttributeValue::AttributeValue(const Common::map<unsigned short, unsigned short> &numbers) : value_(numbers) {}
 
+AttributeValue::AttributeValue(BmicCommand *command) : value_(command) {}
+
+AttributeValue::AttributeValue(ScsiCommand *command) : value_(command) {}
+
 AttributeValue &AttributeValue::operator=(const Common::string &text)
 {
     value_ = Common::Any(text);
@@ -61,6 +65,16 @@ Common::list<AttributeValue> AttributeValue::asList() const
 Common::list<OperationReturn> AttributeValue::asOperationReturnList() const
 {
     return value_.as<Common::list<OperationReturn>>();
+}
+
+BmicCommand *AttributeValue::AsBmicCommand() const
+{
+    return value_.as<BmicCommand *>();
+}
+
+ScsiCommand *AttributeValue::AsScsiCommand() const
+{
+    return value_.as<ScsiCommand *>();
 }
 
 } // namespace Core

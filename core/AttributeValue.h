@@ -7,6 +7,12 @@
 #include "foundation/Pair.h"
 #include "foundation/String.h"
 
+#include <type_traits>
+
+// The command bases of the transport, which operations take as arguments (raw reads).
+class BmicCommand;
+class ScsiCommand;
+
 namespace Core {
 
 class OperationReturn;
@@ -30,6 +36,9 @@ public:
     explicit AttributeValue(const Common::map<Common::string, AttributeValue> &attributes);
     explicit AttributeValue(const Common::list<OperationReturn> &results);
     explicit AttributeValue(const Common::map<unsigned short, unsigned short> &numbers);
+    // A caller's command, held by address; the caller keeps it alive while the value is used.
+    explicit AttributeValue(BmicCommand *command);
+    explicit AttributeValue(ScsiCommand *command);
     AttributeValue(const AttributeValue &other) = default;
     virtual ~AttributeValue() = default;
 
@@ -50,6 +59,10 @@ public:
     // Copies of the held list, or an empty list when the value holds anything else.
     Common::list<AttributeValue> asList() const;
     Common::list<OperationReturn> asOperationReturnList() const;
+    // The held command when the value holds exactly that pointer type, else null: no other type
+    // converts, a pointer to a derived command included.
+    BmicCommand *AsBmicCommand() const;
+    ScsiCommand *AsScsiCommand() const;
 
 private:
     Common::Any value_;
@@ -66,6 +79,14 @@ template <>
 struct Common::AnyTraits<Core::AttributeMap> {
     static Common::string text(const Core::AttributeMap &) { return Common::string(); }
     static bool equal(const Core::AttributeMap &mine, const Core::AttributeMap &other);
+};
+
+// A held command pointer has the empty text and equals only the same pointer.
+template <class Command>
+    requires std::is_same_v<Command, BmicCommand> || std::is_same_v<Command, ScsiCommand>
+struct Common::AnyTraits<Command *> {
+    static Common::string text(Command *) { return Common::string(); }
+    static bool equal(Command *mine, Command *other) { return mine == other; }
 };
 
 namespace Common {

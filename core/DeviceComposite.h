@@ -22,6 +22,11 @@ public:
     // position when the device is not a child.
     DeviceList::iterator RemoveChild(DevicePtr child) override;
 
+protected:
+    // For a type that keeps its children in an order of its own: links the child just before
+    // the position.
+    void InsertChild(DeviceList::iterator position, DevicePtr child) { children_.insert(position, child); }
+
 private:
     DeviceList children_;
 };

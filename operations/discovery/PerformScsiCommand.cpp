@@ -1,0 +1,12 @@
+#include "operations/discovery/PerformScsiCommand.h"
+
+#include "commands/CommandRunners.h"
+
+namespace Operations {
+
+bool PerformScsiCommand(ScsiCommand &command, SCSIDevice &device, Core::OperationReturn &result)
+{
+    return runScsiCommand<SCSIDevice>(command, &device, result);
+}
+
+} // namespace Operations
