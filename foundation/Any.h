@@ -42,7 +42,7 @@ struct AnyTraits<map<K, V, Allocator>> {
 
 template <class T, class Allocator>
 struct AnyTraits<list<T, Allocator>> {
-    static string text(const list<T, Allocator> &value) { return join(value, string(" ")); }
+    static string text(const list<T, Allocator> &value) { return join(value); }
     static bool equal(const list<T, Allocator> &mine, const list<T, Allocator> &other)
     {
         return sameElements(mine, other);

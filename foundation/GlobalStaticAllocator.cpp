@@ -59,8 +59,12 @@ public:
   void deallocate(void *pointer) {
     make();
     if (!contains(pointer)) return;
+    // Only a block that lies wholly in one segment is taken back: a pointer into the pool's first
+    // bytes, or a size running past its segment, would have the release write outside the pool.
     const int block = static_cast<int>(static_cast<std::byte *>(pointer) - m_base.load()) - headerSize;
+    if (block < 0) return;
     const int size = load(block) + headerSize;
+    if (block % segmentSize + size > segmentSize) return;
     Segment &segment = m_segments[static_cast<std::size_t>(block / segmentSize)];
     std::memset(at(block), 0, static_cast<std::size_t>(size));
     int below = none;
@@ -204,9 +208,11 @@ private:
   std::int32_t m_usage = 0;
 };
 
+// Never destroyed, like the pool's memory: objects held by other statics are still deleted, and
+// reach the pool's lock, while the process tears its statics down.
 Pool &pool() {
-  static Pool instance;
-  return instance;
+  static Pool *instance = new Pool;
+  return *instance;
 }
 
 // An object's storage starts on the first aligned byte past the block's start; the byte before it

@@ -25,7 +25,7 @@ public:
 
   // Zeroed bytes from the pool, or null.
   static void *allocate(std::size_t size);
-  // Ignores null and pointers outside the pool.
+  // Ignores null, pointers outside the pool and pointers whose block would not lie in one segment.
   static void deallocate(void *pointer);
 
   // Appends the pool's layout as XML.

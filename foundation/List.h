@@ -91,8 +91,10 @@ public:
     }
     void remove(const T &value)
     {
+        // The value may be one of these elements, erased along the way: compare with a copy.
+        const T kept = value;
         for (iterator it = begin(); it != end();) {
-            if (*it == value)
+            if (*it == kept)
                 it = erase(it);
             else
                 ++it;

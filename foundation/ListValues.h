@@ -5,10 +5,11 @@
 
 namespace Common {
 
-// The elements' own texts (Convertible), the separator between them. Every element type of the
-// library keeps the empty base text, so n elements read as n - 1 separators; kept on purpose.
+// The elements' own texts (Convertible), the separator (a blank unless named) between them. Every
+// element type of the library keeps the empty base text, so n elements read as n - 1 separators;
+// kept on purpose.
 template <class T, class Allocator>
-string join(const list<T, Allocator> &values, const string &separator)
+string join(const list<T, Allocator> &values, const string &separator = string(" "))
 {
     string text;
     const unsigned count = values.size();

@@ -52,6 +52,29 @@ TEST(AnyTest, TheTextIsTheHeldValuesText)
     }
 }
 
+TEST(AnyTest, AJoinedListReadsAsItsSeparatorsAlone)
+{
+    struct Case {
+        const char *name;
+        const char *ids;
+        const char *separator; // null: the default
+        const char *text;
+    };
+    const Case cases[] = {
+        {"three with the default blank", "abc", nullptr, "  "},
+        {"three with a separator", "abc", "--", "----"},
+        {"one", "a", "--", ""},
+        {"none", "", nullptr, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Common::list<Tag> values = tags(c.ids);
+        const Common::string text =
+            c.separator == nullptr ? Common::join(values) : Common::join(values, Common::string(c.separator));
+        EXPECT_STREQ(text.c_str(), c.text);
+    }
+}
+
 TEST(AnyTest, EqualityNeedsTheSameTypeAndTheTypesRule)
 {
     static const char sameText[] = "same";

@@ -198,6 +198,20 @@ TEST(GlobalStaticAllocator, IgnoresNullAndForeignPointers) {
   for (std::size_t i = 0; i < layout.size(); ++i) EXPECT_EQ(layout[i].sizes, std::vector<unsigned>{65535});
 }
 
+// The pool's first two bytes are inside it, but a block there would start before it.
+TEST(GlobalStaticAllocator, IgnoresPointersWhoseBlockWouldStartBeforeThePool) {
+  auto *pool = reinterpret_cast<unsigned char *>(Layout().address());
+  for (unsigned offset : {0u, 1u}) {
+    SCOPED_TRACE(offset);
+    GlobalStaticAllocator::deallocate(pool + offset);
+    const Layout layout;
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+      EXPECT_EQ(layout[i].count, 1u);
+      EXPECT_EQ(layout[i].sizes, std::vector<unsigned>{65535});
+    }
+  }
+}
+
 struct Pooled : GlobalStaticAllocator {
   virtual ~Pooled() = default;
   double value = 1.5;

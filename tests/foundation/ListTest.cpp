@@ -7,6 +7,7 @@
 #include <functional>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -197,6 +198,36 @@ TEST(ListTest, RemoveTakesEveryEqualElement)
         l.push_back(v);
     l.remove(5);
     EXPECT_EQ(items(l), (std::vector<unsigned short>{7}));
+}
+
+// The value may be one of the list's own elements; it is erased along the way, so the
+// comparisons after it must not read it.
+TEST(ListTest, RemoveOfOneOfItsOwnElementsTakesEveryEqualElement)
+{
+    struct Case {
+        const char *name;
+        int position;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"the first", 0, {"b", "c", "b"}},
+        {"one in the middle", 3, {"a", "b", "a", "b"}},
+        {"the last", 4, {"a", "a", "c"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Common::list<Common::string> l;
+        for (const char *text : {"a", "b", "a", "c", "b"})
+            l.push_back(Common::string(text));
+        Common::list<Common::string>::iterator named = l.begin();
+        for (int i = 0; i < c.position; ++i)
+            ++named;
+        l.remove(*named);
+        std::vector<std::string> left;
+        for (const Common::string &text : l)
+            left.emplace_back(text.c_str());
+        EXPECT_EQ(left, c.left);
+    }
 }
 
 TEST(ListTest, FindMatchesEqualValuesAndOnlyTheSameSharedObject)
