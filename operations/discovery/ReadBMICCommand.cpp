@@ -1,0 +1,47 @@
+#include "operations/discovery/ReadBMICCommand.h"
+
+#include "operations/discovery/OperationVocabulary.h"
+#include "operations/discovery/RawCommandRead.h"
+#include "operations/discovery/Vocabulary.h"
+
+#include "commands/CommandRunners.h"
+
+namespace Operations {
+
+namespace {
+
+bool sendBmic(BmicCommand &command, BMICDevice &device, Core::OperationReturn &result)
+{
+    return runBmicCommand<BMICDevice>(command, &device, result);
+}
+
+} // namespace
+
+ReadBMICCommand::ReadBMICCommand() : Core::DeviceOperation(0) {}
+
+ReadBMICCommand::~ReadBMICCommand() = default;
+
+Core::OperationReturn ReadBMICCommand::Visit(Core::Device *device)
+{
+    return readRawCommand<BMICDevice, BmicCommand>(*this, device, ATTR_NAME_BMIC_COMMAND,
+                                                   &Core::AttributeValue::AsBmicCommand, sendBmic);
+}
+
+Common::string ReadBMICCommand::GetName()
+{
+    return OPERATION_READ_BMIC_COMMAND;
+}
+
+int ReadBMICCommand::GetKind()
+{
+    return KIND_READ;
+}
+
+Core::FilterPtr ReadBMICCommand::pFilterImpl() const
+{
+    class ReadBMICCommandFilter
+        : public RawCommandFilter<BMICDevice, ATTR_VALUE_UNAVAILABLE_REASON_NOT_A_BMIC_DEVICE> {};
+    return Core::FilterPtr(new ReadBMICCommandFilter());
+}
+
+} // namespace Operations
