@@ -2,6 +2,7 @@
 
 #include "core/DeviceAssociation.h"
 #include "core/DeviceOperation.h"
+#include "core/OrderedLockGuard.h"
 #include "core/Vocabulary.h"
 
 namespace Core {
@@ -62,7 +63,8 @@ DeviceList::iterator Device::EndChildren()
 
 void Device::Accept(VisitorDevice &visitor)
 {
-    TreeLockGuard guard(treeLock_);
+    // A visitor may perform operations of its own.
+    OrderedLockGuard guard(treeLock_);
     for (DeviceList::iterator it = BeginChildren(); it != EndChildren(); ++it)
         (*it)->Accept(visitor);
     visitor.Visit(this);
@@ -137,9 +139,14 @@ void Device::MergeInto(Device &existing, const DevicePtr &twin)
     TreeLockGuard existingGuard(existing.treeLock_);
     TreeLockGuard twinGuard(twin->treeLock_);
     existing.deleted_ = false;
-    existing.UpdateFrom(twin);
-    existing.SetAttributes(*twin);
-    existing.SetPrivateAttributes(*twin);
+    // A child published again as the very same object is found again and nothing more: the
+    // types that drop their own attributes in UpdateFrom would otherwise copy from what they
+    // have just emptied.
+    if (&existing != twin.get()) {
+        existing.UpdateFrom(twin);
+        existing.SetAttributes(*twin);
+        existing.SetPrivateAttributes(*twin);
+    }
     existing.SetAttribute(Attribute(ATTR_NAME_UNIQUE_ID, AttributeValue(existing.GetUniqueId())));
 }
 
@@ -147,8 +154,19 @@ DeviceList::iterator Device::DetachChild(DevicePtr child)
 {
     TreeLockGuard guard(treeLock_);
     TreeLockGuard childGuard(child->treeLock_);
-    child->parent_ = nullptr;
+    // A device of another parent stays where it is, parent pointer included.
+    if (child->parent_ == this)
+        child->parent_ = nullptr;
     return RemoveChild(child);
+}
+
+void Device::OrphanChildren()
+{
+    for (DeviceList::iterator it = BeginChildren(); it != EndChildren(); ++it) {
+        TreeLockGuard childGuard((*it)->treeLock_);
+        if ((*it)->parent_ == this)
+            (*it)->parent_ = nullptr;
+    }
 }
 
 DevicePtr Device::CloneTree()

@@ -101,7 +101,8 @@ public:
     // that child keeps its place, children, associations and identity object and takes the new
     // attributes. False when merged.
     bool AddChildDevice(DevicePtr child);
-    // Clears the child's parent and removes it; the child keeps the tree lock it had.
+    // Clears the child's parent and removes it; the child keeps the tree lock it had. A device
+    // that is not a child is left alone: the end position.
     DeviceList::iterator DetachChild(DevicePtr child);
 
     // An association with no devices is not kept (false); one of the same name is replaced.
@@ -138,6 +139,9 @@ protected:
     // A type that keeps a lock domain of its own clears it in its constructor.
     void SetShareLock(bool share) { shareLock_ = share; }
     TreeLockPtr GetTreeLock() const { return treeLock_; }
+    // For a composite that goes while some of its children live on elsewhere: they are left
+    // without a parent rather than with the address of a device that no longer exists.
+    void OrphanChildren();
 
 private:
     using OperationSelector = std::function<bool(DeviceOperation &, const DevicePtr &)>;

@@ -17,6 +17,9 @@ void clearAssociationsBelow(Device &device)
 DeviceComposite::~DeviceComposite()
 {
     clearAssociationsBelow(*this);
+    // A child that lives on elsewhere (a flash target, a finder's result) must not keep the
+    // address of this device as its parent.
+    OrphanChildren();
 }
 
 bool DeviceComposite::AddChild(DevicePtr child)

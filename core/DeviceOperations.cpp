@@ -4,7 +4,7 @@
 #include "core/DeviceOperation.h"
 #include "core/ModuleSwitches.h"
 #include "core/OperationRegistry.h"
-#include "core/ReenumerationMutex.h"
+#include "core/OrderedLockGuard.h"
 #include "core/Vocabulary.h"
 
 #include "foundation/DebugLog.h"
@@ -44,7 +44,7 @@ void Device::RebuildIfDirty()
 
 OperationList::iterator Device::BeginOperations()
 {
-    TreeLockGuard guard(treeLock_);
+    OrderedLockGuard guard(treeLock_);
     RebuildIfDirty();
     return operations_.begin();
 }
@@ -62,7 +62,7 @@ bool Device::HasOperation(const Common::string &name)
 
 DeviceOperationPtr Device::GetOperation(const Common::string &name)
 {
-    TreeLockGuard guard(treeLock_);
+    OrderedLockGuard guard(treeLock_);
     RebuildIfDirty();
     OperationList::iterator found = findNamed(operations_, name, operationName);
     return found == operations_.end() ? DeviceOperationPtr() : *found;
@@ -70,7 +70,7 @@ DeviceOperationPtr Device::GetOperation(const Common::string &name)
 
 UnavailableOperationList::iterator Device::BeginUnavailableOperations()
 {
-    TreeLockGuard guard(treeLock_);
+    OrderedLockGuard guard(treeLock_);
     RebuildIfDirty();
     return unavailableOperations_.begin();
 }
@@ -88,7 +88,7 @@ bool Device::HasUnavailableOperation(const Common::string &name)
 
 Common::shared_ptr<AttributeSource> Device::GetUnavailableOperation(const Common::string &name)
 {
-    TreeLockGuard guard(treeLock_);
+    OrderedLockGuard guard(treeLock_);
     RebuildIfDirty();
     UnavailableOperationList::iterator found = findNamed(unavailableOperations_, name, recordName);
     return found == unavailableOperations_.end() ? Common::shared_ptr<AttributeSource>() : *found;
@@ -128,7 +128,7 @@ void Device::ForEachTypeOperation(const OperationSelector &select, const Availab
 
 void Device::RebuildWriteOperations(const ReenumeratePredicate &predicate)
 {
-    TreeLockGuard guard(treeLock_);
+    OrderedLockGuard guard(treeLock_);
     if (!operationsDirty_)
         return;
     // Cleared first: a filter that looks the device's operations up must not start another rebuild.
@@ -146,7 +146,7 @@ void Device::RebuildWriteOperations(const ReenumeratePredicate &predicate)
 
 void Device::RebuildWriteOperationsNow()
 {
-    TreeLockGuard guard(treeLock_);
+    OrderedLockGuard guard(treeLock_);
     RebuildWriteOperations(ReenumeratePredicate());
 }
 
@@ -154,8 +154,7 @@ OperationReturn Device::Perform(Common::shared_ptr<DeviceOperation> operation)
 {
     // The reenumeration mutex comes first, as in Reenumerate: an operation that reenumerates from
     // within its visit then cannot wait for it while holding a tree lock another thread needs.
-    ReenumerationGuard order;
-    TreeLockGuard guard(treeLock_);
+    OrderedLockGuard guard(treeLock_);
     Common::StopWatch watch;
     OperationReturn result(ATTR_VALUE_STATUS_DEVICE_DELETED);
     if (!deleted_) {

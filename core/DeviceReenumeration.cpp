@@ -4,7 +4,7 @@
 #include "core/DeviceEventPublisher.h"
 #include "core/DeviceOperation.h"
 #include "core/ModuleSwitches.h"
-#include "core/ReenumerationMutex.h"
+#include "core/OrderedLockGuard.h"
 #include "core/Vocabulary.h"
 
 #include "foundation/NumberText.h"
@@ -91,8 +91,7 @@ OperationReturnList Device::Reset()
 
 OperationReturnList Device::Reenumerate(const ReenumeratePredicate &predicate)
 {
-    ReenumerationGuard order;
-    TreeLockGuard guard(treeLock_);
+    OrderedLockGuard guard(treeLock_);
     PublishBeforeReenumerate();
     return ReenumerateImpl(predicate);
 }
@@ -140,6 +139,10 @@ void Device::DiscoverPass(DevicePtr device,
 {
     TreeLockGuard guard(treeLock_);
     device->operations_ = OperationList();
+    // A rebuild still pending from the last run is moot: this run's operation-list pass asks for
+    // one again. Left pending, a lookup from the filters below would offer the write operations
+    // now and that pass a second time.
+    device->operationsDirty_ = false;
     device->ClearUnavailableOperations();
     if (predicate.DropMissingChildren(device)) {
         for (DeviceList::iterator it = device->BeginChildren(); it != device->EndChildren(); ++it) {

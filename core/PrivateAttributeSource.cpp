@@ -11,7 +11,7 @@ void PrivateAttributeSubscriber::SetPrivateAttributes(const PrivateAttributeSour
 
 void PrivateAttributeSource::SetPrivateAttribute(const PrivateAttribute &attribute)
 {
-    attributes_.erase(attribute.first);
+    // Replaced in place rather than erased and inserted: the pair may be this map's own entry.
     attributes_.insert(attribute);
 }
 

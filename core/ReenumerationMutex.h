@@ -8,9 +8,9 @@ namespace Core {
 using ReenumerationMutex = Common::Synchronization::ProcessMutex;
 
 // The process-wide reenumeration mutex. It serialises reenumerations across the whole process,
-// also of devices that keep a tree lock of their own, and is always taken before any tree lock:
-// by Reenumerate and by Perform alike, so an operation that reenumerates from within its visit
-// takes the locks in the same order as a plain reenumeration.
+// also of devices that keep a tree lock of their own, and is always taken before any tree lock
+// (OrderedLockGuard): by Reenumerate and by Perform alike, so an operation that reenumerates from
+// within its visit takes the locks in the same order as a plain reenumeration.
 Common::shared_ptr<ReenumerationMutex> reenumerationMutex();
 
 // Holds the reenumeration mutex for its scope.

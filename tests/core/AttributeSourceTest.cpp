@@ -112,6 +112,10 @@ TEST(PrivateAttributeSource, HoldsTypedValuesReadAsCopies)
     merged.SetPrivateAttributes(source);
     EXPECT_TRUE(merged.HasPrivateAttribute("SIZE"));
     EXPECT_FALSE(merged.HasPrivateAttribute("COUNT"));
+
+    // A device merged into itself hands its own entries over: each must survive its replacement.
+    merged.SetPrivateAttributes(merged);
+    EXPECT_TRUE(merged.HasPrivateAttributeValue("SIZE", "1099511627776"));
 }
 
 } // namespace

@@ -70,6 +70,47 @@ TEST(DeviceTree, AnEqualChildIsUpdatedInsteadOfAdded)
     EXPECT_FALSE(twin->HasParent());
 }
 
+// Takes a rediscovered twin over as several schema types do: its own attributes go first.
+class Renewed : public Stub::Composite {
+public:
+    explicit Renewed(const char *key) : Composite(key) {}
+    void UpdateFrom(DevicePtr) override
+    {
+        ClearAttributes();
+        ClearPrivateAttributes();
+    }
+};
+
+TEST(DeviceTree, PublishingAgainMergesATwinAndLeavesTheSameObjectAsItIs)
+{
+    struct Case {
+        const char *name;
+        bool sameObject;
+        const char *value;
+        bool keepsRaw;
+    };
+    const Case cases[] = {
+        {"a twin", false, "new", false},
+        {"the very same object", true, "old", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DevicePtr root = Stub::Root::make();
+        DevicePtr child(new Renewed("a"));
+        child->SetAttribute(Attribute("ATTR_NAME_VALUE", "old"));
+        child->SetPrivateAttribute(Core::PrivateAttribute("RAW", Common::Any(1)));
+        root->AddChildDevice(child);
+        DevicePtr twin(new Renewed("a"));
+        twin->SetAttribute(Attribute("ATTR_NAME_VALUE", "new"));
+
+        EXPECT_FALSE(root->AddChildDevice(c.sameObject ? child : twin));
+        EXPECT_EQ(Stub::childIds(*root), "a");
+        EXPECT_STREQ(child->GetAttribute("ATTR_NAME_VALUE").c_str(), c.value);
+        EXPECT_EQ(child->HasPrivateAttribute("RAW"), c.keepsRaw);
+        EXPECT_STREQ(child->GetAttribute(ATTR_NAME_UNIQUE_ID).c_str(), "ROOT/a");
+    }
+}
+
 TEST(DeviceTree, ACopyHasThePublicAttributesOnly)
 {
     DevicePtr root = Stub::Root::make();
@@ -144,9 +185,33 @@ TEST(DeviceTree, ChildListQuirks)
     EXPECT_FALSE(leaf->AddChild(a));
     EXPECT_TRUE(leaf->BeginChildren() == leaf->EndChildren());
 
+    // Detaching another parent's child changes nothing, its parent pointer included.
+    DevicePtr grandchild = Stub::Leaf::make("g");
+    a->AddChildDevice(grandchild);
+    EXPECT_TRUE(root->DetachChild(grandchild) == root->EndChildren());
+    EXPECT_TRUE(grandchild->GetParent() == a);
+    EXPECT_EQ(Stub::childIds(*a), "g");
+
     EXPECT_TRUE(root->DetachChild(a) == root->EndChildren());
     EXPECT_FALSE(a->HasParent());
     EXPECT_EQ(Stub::childIds(*root), "");
+}
+
+TEST(DeviceTree, AChildThatOutlivesItsParentIsLeftWithoutOne)
+{
+    DevicePtr root = Stub::Root::make();
+    DevicePtr parent = Stub::Composite::make("a");
+    DevicePtr held = Stub::Leaf::make("x");
+    root->AddChildDevice(parent);
+    parent->AddChildDevice(held);
+
+    // Dropped from the tree and released by its last holder, while the child is still held.
+    root->DetachChild(parent);
+    parent = DevicePtr();
+
+    EXPECT_FALSE(held->HasParent());
+    EXPECT_TRUE(held->GetParent().get() == nullptr);
+    EXPECT_STREQ(held->GetUniqueId().c_str(), "x");
 }
 
 } // namespace

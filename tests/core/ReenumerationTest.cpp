@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -26,6 +27,12 @@ struct Reported {
     std::string key;
     std::string value;
     bool composite;
+};
+
+// Leaves the write operations to the first lookup.
+class Defer : public Core::Device::ReenumeratePredicate {
+public:
+    bool DeferWriteOperations() const override { return true; }
 };
 
 // A tree whose discover operations report children from a script keyed by the reporting device's
@@ -188,10 +195,6 @@ TEST_F(Reenumeration, MasksAndFiltersDecideWhatRunsAndWhatIsOffered)
 
 TEST_F(Reenumeration, WriteOperationsAreOfferedLazilyWhenDeferred)
 {
-    class Defer : public Core::Device::ReenumeratePredicate {
-    public:
-        bool DeferWriteOperations() const override { return true; }
-    };
     int asked = 0;
     Stub::TestOperationPtr write = Stub::makeOperation("OP_WRITE", DeviceOperation::KIND_WRITE);
     write->answer = [&](DevicePtr) {
@@ -227,27 +230,105 @@ TEST_F(Reenumeration, AReenumerationOutsideATreeOnlyReportsItself)
     EXPECT_EQ(Stub::childIds(*loose), "");
 }
 
-TEST_F(Reenumeration, PerformHoldsTheReenumerationMutexForItsWholeRun)
-{
-    // A second tree has its own lock, so only the process-wide mutex can make its reenumeration
-    // wait for an operation running on the first.
-    DevicePtr otherRoot = Stub::Root::make();
-    std::atomic<bool> visitEnded(false);
-    std::atomic<bool> waitedForTheVisit(false);
-    Stub::TestOperationPtr slow = Stub::makeOperation("OP_SLOW", DeviceOperation::KIND_READ);
-    std::thread other;
-    slow->body = [&](Core::Device &) {
-        other = std::thread([&] {
-            otherRoot->Reenumerate(Core::Device::ReenumeratePredicate());
-            waitedForTheVisit = visitEnded.load();
+// Tells whether the process-wide reenumeration mutex is held where Hold is called: from there it
+// starts a reenumeration of a device outside the tree, which has a lock of its own and runs no
+// operation, so only that mutex can make it wait until the caller has gone on.
+class MutexProbe {
+public:
+    MutexProbe() : otherDevice_(Stub::Composite::make("other")), callEnded_(false), waited_(false) {}
+
+    void Hold()
+    {
+        other_ = std::thread([this] {
+            otherDevice_->Reenumerate(Core::Device::ReenumeratePredicate());
+            waited_ = callEnded_.load();
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        visitEnded = true;
+        callEnded_ = true;
+    }
+
+    bool Waited()
+    {
+        if (other_.joinable())
+            other_.join();
+        return waited_;
+    }
+
+private:
+    DevicePtr otherDevice_;
+    std::atomic<bool> callEnded_;
+    std::atomic<bool> waited_;
+    std::thread other_;
+};
+
+TEST_F(Reenumeration, PerformHoldsTheReenumerationMutexForItsWholeRun)
+{
+    MutexProbe probe;
+    Stub::TestOperationPtr slow = Stub::makeOperation("OP_SLOW", DeviceOperation::KIND_READ);
+    slow->body = [&](Core::Device &) {
+        probe.Hold();
         return Core::OperationReturn();
     };
     root->Perform(slow);
-    other.join();
-    EXPECT_TRUE(waitedForTheVisit);
+    EXPECT_TRUE(probe.Waited());
+}
+
+// Filters and visitors may perform operations themselves. Where they run under a tree lock, the
+// reenumeration mutex must already be held: asking for it there would wait for a thread that holds
+// it and waits for that tree lock.
+TEST_F(Reenumeration, FiltersAndVisitorsRunUnderTheReenumerationMutex)
+{
+    struct Case {
+        const char *name;
+        std::function<void(MutexProbe &)> call;
+    };
+    const Case cases[] = {
+        {"a visitor walking the tree",
+         [this](MutexProbe &probe) {
+             Stub::TestOperation visitor("OPERATION_VISIT", DeviceOperation::KIND_READ);
+             visitor.body = [&probe](Core::Device &) {
+                 probe.Hold();
+                 return Core::OperationReturn();
+             };
+             root->Accept(static_cast<Core::VisitorDevice &>(visitor));
+         }},
+        {"a lookup that offers the write operations",
+         [this](MutexProbe &probe) {
+             Stub::TestOperationPtr write = Stub::makeOperation("OP_WRITE", DeviceOperation::KIND_WRITE);
+             write->answer = [&probe](DevicePtr) {
+                 probe.Hold();
+                 return Core::FilterReturn();
+             };
+             attach<Stub::Root>(write);
+             root->Reenumerate(Defer());
+             root->HasOperation("OP_WRITE");
+             write->answer = nullptr;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MutexProbe probe;
+        c.call(probe);
+        EXPECT_TRUE(probe.Waited());
+    }
+}
+
+TEST_F(Reenumeration, AWriteOperationIsOfferedOnceWhenAFilterLooksUpOperations)
+{
+    // The discover operation's filter looks the device's operations up, while the write
+    // operations deferred by the last run are still pending.
+    discover->answer = [](DevicePtr device) {
+        device->HasOperation("OP_ANYTHING");
+        return Core::FilterReturn();
+    };
+    attach<Stub::Root>(Stub::makeOperation("OP_WRITE", DeviceOperation::KIND_WRITE));
+    root->Reenumerate(Defer());
+    root->Reenumerate(Defer());
+
+    int offered = 0;
+    for (Core::OperationList::iterator it = root->BeginOperations(); it != root->EndOperations(); ++it)
+        offered += (*it)->OperationName() == "OP_WRITE" ? 1 : 0;
+    EXPECT_EQ(offered, 1);
 }
 
 } // namespace
