@@ -1,6 +1,7 @@
 #include "StubDevices.h"
 #include "TestOperation.h"
 
+#include "core/DeviceEventPublisher.h"
 #include "core/DevicePublisher.h"
 #include "core/ReenumerationMutex.h"
 
@@ -219,6 +220,35 @@ TEST_F(Reenumeration, WriteOperationsAreOfferedLazilyWhenDeferred)
     EXPECT_TRUE(*root->BeginOperations() == discover);
     root->GetOperation("OP_WRITE");
     EXPECT_EQ(asked, 1);
+}
+
+TEST_F(Reenumeration, SubscribersHearOfEachReenumerationBeforeItsPasses)
+{
+    // Writes down the device it is told of and how many discoveries had run by then.
+    class Listener : public Core::DeviceEventSubscriber {
+    public:
+        explicit Listener(const Stub::TestOperation &discover) : discover_(discover) {}
+        void Notify(DevicePtr device) override
+        {
+            heard.push_back(std::string(device->GetUniqueId().c_str()) + " after " +
+                            std::to_string(discover_.visited.size()));
+        }
+        std::vector<std::string> heard;
+
+    private:
+        const Stub::TestOperation &discover_;
+    };
+    Listener *listener = new Listener(*discover);
+    Core::DeviceEventSubscriberPtr subscriber(listener);
+    EXPECT_FALSE(Core::registerDeviceEventSubscriber("ATTR_VALUE_DEVICE_EVENT_TYPE_AFTER_REENUMERATE", subscriber));
+    EXPECT_TRUE(Core::registerDeviceEventSubscriber(ATTR_VALUE_DEVICE_EVENT_TYPE_BEFORE_REENUMERATE, subscriber));
+    EXPECT_TRUE(Core::registerDeviceEventSubscriber(ATTR_VALUE_DEVICE_EVENT_TYPE_BEFORE_REENUMERATE, subscriber));
+    script["ROOT"] = {{"a", "1", true}};
+
+    root->Reenumerate(Core::Device::ReenumeratePredicate());
+    child(root, 0)->Refresh();
+    // Listed once, however often it registered.
+    EXPECT_EQ(listener->heard, (std::vector<std::string>{"ROOT after 0", "ROOT/a after 2"}));
 }
 
 TEST_F(Reenumeration, AReenumerationOutsideATreeOnlyReportsItself)
