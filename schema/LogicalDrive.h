@@ -1,0 +1,55 @@
+#pragma once
+
+#include "commands/payloads/LogicalDriveStatus.h"
+#include "core/DeviceComposite.h"
+#include "core/DeviceOperationRegistry.h"
+#include "schema/CloneableInherit.h"
+#include "foundation/CopyPtr.h"
+#include "foundation/LocalStaticAllocator.h"
+#include "schema/OstrelDeviceRecord.h"
+#include "transport/BMICForwardDevice.h"
+#include "transport/ConcreteSCSIDevice.h"
+
+namespace Schema {
+
+// A logical drive (a volume) of an array, addressed by the controller's logical-drive number,
+// which lives only in its number attribute. BMIC requests go to the parent; SCSI requests use the
+// drive's own library handle. It is matched on rediscovery by that attribute alone.
+class LogicalDrive
+    : public Common::CloneableInherit<Core::DeviceComposite, Common::shared_ptr<Core::Device>, LogicalDrive>,
+      public BMICForwardDevice,
+      public ConcreteSCSIDevice,
+      public DeviceOperationRegistry<LogicalDrive>,
+      public Common::LocalStaticAllocator<LogicalDrive, 33, 8> {
+public:
+    // An empty access name publishes none.
+    LogicalDrive(const unsigned short &driveNumber, const OstrelDeviceRecord &record, const bool &inUseByOS,
+                 const Common::string &accessName);
+    LogicalDrive(const LogicalDrive &other);
+    ~LogicalDrive() override;
+
+    // The number attribute read as a 16-bit number; text that is not a number reads as 0.
+    unsigned short GetDriveNumber() const;
+    bool IsDriveInUseByOS() const;
+    // Appends to the list of state values, equal ones too.
+    void AddState(const Common::string &state);
+
+    // Reads attributes only: any device whose type reads logical drive with the same number text.
+    bool IsSameDevice(Core::Device *other) override;
+    Common::string BuildUniqueId() override;
+    Core::OperationReturn Accept(Core::VisitorDevice *visitor) override;
+    using Core::Device::Accept;
+
+    // Fault tolerance, distribution mode and drives consumed for fault tolerance of a
+    // configuration reply; the empty text for a combination without a level.
+    static Common::string DecodeRaidLevel(const unsigned char &faultTolerance, const unsigned char &distributionMode,
+                                          const unsigned short &drivesConsumed);
+    // The unit status, with an OK drive that is being erased read as erasing.
+    static Common::string DecodeStatus(const Common::copy_ptr<_LOGICAL_DRIVE_STATUS> &reply);
+    static Common::string DecodeDataDistributionMode(const unsigned char &mode);
+    static Common::string DecodeExpandFailureReason(const unsigned char &reason);
+    // Unknown codes read as OK, as the controller interface has always had them.
+    static Common::string DecodeTransformationCapabilityStatus(const unsigned char &status);
+};
+
+} // namespace Schema
