@@ -1,0 +1,8 @@
+#pragma once
+
+#include "foundation/String.h"
+
+// The storage-system name (ATTR_VALUE_STORAGE_SYSTEM_NAME_...) of a 16-character, blank-padded
+// product id, or empty. A process-wide table filled on the first call; no lock of its own, as
+// every caller runs under the device tree lock.
+Common::string getStorageSystemName(const Common::string &productId);
