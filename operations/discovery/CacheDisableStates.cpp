@@ -1,0 +1,44 @@
+#include "operations/discovery/CacheDisableStates.h"
+
+#include "operations/discovery/ControllerVocabulary.h"
+
+namespace {
+
+struct CacheDisableRow {
+    unsigned short code;
+    CacheDisableState state;
+};
+
+const CacheDisableRow cacheDisableRows[] = {
+    {0, {ATTR_VALUE_CACHE_STATE_DISABLED_WRONG_BOARD, true}},
+    {1, {ATTR_VALUE_CACHE_STATE_DISABLED_LOW_BATTERIES, false}},
+    {2, {ATTR_VALUE_CACHE_STATE_DISABLED_REQUIRES_REBOOT, false}},
+    {3, {ATTR_VALUE_CACHE_STATE_DISABLED_LOW_RESOURCES, false}},
+    {5, {ATTR_VALUE_CACHE_STATE_DISABLED_EXPAND_IN_PROGRESS, false}},
+    {6, {ATTR_VALUE_CACHE_STATE_DISABLED_SNAPSHOT_IN_PROGRESS, false}},
+    {7, {ATTR_VALUE_CACHE_STATE_DISABLED_LOW_BATTERIES_ON_REDUNDANT_CONTROLLER, false}},
+    {8, {ATTR_VALUE_CACHE_STATE_DISABLED_CACHE_SIZE_MISMATCH, false}},
+    {10, {ATTR_VALUE_CACHE_STATE_DISABLED_VKT_ENABLER_MISSING, false}},
+    {12, {ATTR_VALUE_CACHE_STATE_DISABLED_VINDLE_CAPACITOR_CHARGE_IS_LOW, false}},
+    {13, {ATTR_VALUE_CACHE_STATE_DISABLED_VINDLE_FLASH_MEMORY_ERASING, false}},
+    {17, {ATTR_VALUE_CACHE_STATE_DISABLED_READ_ERROR, true}},
+    {18, {ATTR_VALUE_CACHE_STATE_DISABLED_WRITE_ERROR, true}},
+    {22, {ATTR_VALUE_CACHE_STATE_DISABLED_BATTERY_WAS_HOT_REMOVED, false}},
+    {24, {ATTR_VALUE_CACHE_STATE_DISABLED_MODULE_NOT_SUPPORTED_BY_FIRMWARE, false}},
+    {26, {ATTR_VALUE_CACHE_STATE_DISABLED_VINDLE_CAPACITOR_NOT_ATTACHED, false}},
+    {27, {ATTR_VALUE_CACHE_STATE_DISABLED_VINDLE_BACKUP_OPERATION_FAILED, false}},
+    {28, {ATTR_VALUE_CACHE_STATE_DISABLED_VINDLE_RESTORE_OPERATION_FAILED, false}},
+    {29, {ATTR_VALUE_CACHE_STATE_DISABLED_VINDLE_HARDWARE_FAILURE, false}},
+    {30, {ATTR_VALUE_CACHE_STATE_DISABLED_VINDLE_CAPACITOR_CHARGE_FAILED, false}},
+};
+
+} // namespace
+
+CacheDisableState cacheDisableState(unsigned short code)
+{
+    for (const CacheDisableRow &row : cacheDisableRows) {
+        if (row.code == code)
+            return row.state;
+    }
+    return {ATTR_VALUE_CACHE_STATE_DISABLED_RUN_YAT, false};
+}

@@ -1,0 +1,20 @@
+#include "operations/discovery/LibraryVersion.h"
+
+#include "operations/discovery/AttributeWriter.h"
+#include "operations/discovery/ControllerVocabulary.h"
+#include "platform/ostrel/include/ostrel.h"
+
+#include "foundation/TextUtilities.h"
+
+namespace Operations {
+
+void publishLibraryVersion(Core::Device &root)
+{
+    char version[32] = {};
+    if (OstrelGetVersion(version, sizeof version) == 0)
+        return;
+    // A version that fills the buffer has no terminating zero; it is read no further.
+    AttributeWriter(root).text(ATTR_NAME_OSTREL_VERSION, Common::fromFixedField(version, sizeof version));
+}
+
+} // namespace Operations

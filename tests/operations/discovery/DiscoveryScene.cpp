@@ -1,0 +1,165 @@
+#include "DiscoveryScene.h"
+
+#include "operations/discovery/DiscoverArrayController.h"
+#include "operations/discovery/DiscoverHostBusAdapter.h"
+#include "operations/discovery/ReadArrayControllerInfo.h"
+#include "operations/discovery/ControllerVocabulary.h"
+
+#include "core/DeviceFinder.h"
+#include "core/DeviceOperationCreator.h"
+#include "core/OperationRegistration.h"
+#include "module/DeviceFactory.h"
+#include "schema/ArrayController.h"
+#include "schema/HostBusAdapter.h"
+#include "schema/ModRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+
+namespace DiscoveryScene {
+
+namespace {
+
+constexpr uint32_t bmicControlCode = 0x8001;
+
+OstrelSim::Match bmicTo(const std::string &device, uint8_t opcode)
+{
+    OstrelSim::Match match;
+    match.function = OstrelSim::Function::ControlObject;
+    match.device = device;
+    match.controlCode = bmicControlCode;
+    match.code = opcode;
+    return match;
+}
+
+} // namespace
+
+namespace {
+
+void loadFleetFile(const std::string &json)
+{
+    const std::string path = testing::TempDir() + "fleet-" + std::to_string(getpid()) + ".json";
+    std::ofstream(path) << json;
+    const OstrelSim::LoadResult loaded = OstrelSim::loadFleet(path);
+    std::remove(path.c_str());
+    ASSERT_TRUE(loaded.ok) << loaded.message;
+}
+
+} // namespace
+
+void loadFleet(const std::string &json)
+{
+    OstrelSim::reset();
+    // Devices of an earlier fleet would be matched with the new ones by identity and keep their
+    // handles, which name nothing in the new fleet: an empty machine drops them first.
+    ASSERT_NO_FATAL_FAILURE(loadFleetFile("{}"));
+    Core::DeviceFactory().GetRoot()->Reenumerate(Core::Device::ReenumeratePredicate());
+    ASSERT_NO_FATAL_FAILURE(loadFleetFile(json));
+    OstrelSim::clearRequestLog();
+}
+
+void answerBmic(const std::string &device, uint8_t opcode, const void *reply, std::size_t length)
+{
+    OstrelSim::ScriptedReply script;
+    script.match = bmicTo(device, opcode);
+    const uint8_t *bytes = static_cast<const uint8_t *>(reply);
+    script.data.assign(bytes, bytes + length);
+    script.times = OstrelSim::kAlways;
+    OstrelSim::scriptReply(script);
+}
+
+void failBmic(const std::string &device, uint8_t opcode, OstrelSim::Sense sense)
+{
+    OstrelSim::Fault fault;
+    fault.match = bmicTo(device, opcode);
+    fault.scsiStatus = 2;
+    fault.sense = sense;
+    fault.times = OstrelSim::kAlways;
+    OstrelSim::injectFault(fault);
+}
+
+std::vector<uint8_t> bmicOpcodesTo(const std::string &device)
+{
+    std::vector<uint8_t> opcodes;
+    for (const OstrelSim::LogEntry &entry : OstrelSim::requestLog()) {
+        if (entry.function == OstrelSim::Function::ControlObject && entry.code == bmicControlCode &&
+            entry.device == device)
+            opcodes.push_back(entry.opcode);
+    }
+    return opcodes;
+}
+
+bool sentTo(const std::string &device, uint8_t opcode)
+{
+    for (uint8_t sent : bmicOpcodesTo(device)) {
+        if (sent == opcode)
+            return true;
+    }
+    return false;
+}
+
+_IDENTIFY_CONTROLLER identifyReply(const char *firmwareRevision)
+{
+    _IDENTIFY_CONTROLLER reply{};
+    std::memcpy(reply.sRAMFirmwareRev, firmwareRevision, std::min<std::size_t>(4, std::strlen(firmwareRevision)));
+    return reply;
+}
+
+void attachDiscovery()
+{
+    Core::registerTypeRegistry(ATTR_VALUE_TYPE_MOD_ROOT, DeviceOperationRegistry<Schema::ModRoot>::GetOperationList());
+    Core::registerTypeRegistry(ATTR_VALUE_TYPE_ARRAY_CONTROLLER,
+                               DeviceOperationRegistry<Schema::ArrayController>::GetOperationList());
+    Core::registerTypeRegistry(ATTR_VALUE_TYPE_HBA, DeviceOperationRegistry<Schema::HostBusAdapter>::GetOperationList());
+    Core::registerOperationCreator(ATTR_VALUE_TYPE_MOD_ROOT,
+                                   new DeviceOperationCreator<Operations::DiscoverHostBusAdapter>());
+    Core::registerOperationCreator(ATTR_VALUE_TYPE_MOD_ROOT,
+                                   new DeviceOperationCreator<Operations::DiscoverArrayController>());
+    Core::registerOperationCreator(ATTR_VALUE_TYPE_ARRAY_CONTROLLER,
+                                   new DeviceOperationCreator<Operations::ReadArrayControllerInfo>());
+    Core::attachOperation(ATTR_VALUE_TYPE_MOD_ROOT, OPERATION_DISCOVER_HOST_BUS_ADAPTERS);
+    Core::attachOperation(ATTR_VALUE_TYPE_MOD_ROOT, OPERATION_DISCOVER_ARRAY_CONTROLLERS);
+    Core::attachOperation(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_READ_ARRAY_CONTROLLER_INFO);
+}
+
+Core::DevicePtr reenumerate()
+{
+    Core::DevicePtr root = Core::DeviceFactory().GetRoot();
+    root->Reenumerate(Core::Device::ReenumeratePredicate());
+    return root;
+}
+
+Core::DeviceList devicesOfType(const char *type)
+{
+    Core::DeviceFinder finder(Core::DeviceFactory().GetRoot());
+    finder.AddAttribute(Core::Attribute(ATTR_NAME_TYPE, type));
+    Core::DeviceList found;
+    finder.FindAll(found, Core::DeviceFinder::SCOPE_DESCENDANTS);
+    return found;
+}
+
+Core::DevicePtr deviceWith(const char *type, const char *name, const std::string &value)
+{
+    for (const Core::DevicePtr &device : devicesOfType(type)) {
+        if (device->HasAttributeValue(name, value.c_str()))
+            return device;
+    }
+    return Core::DevicePtr();
+}
+
+std::string attribute(const Core::DevicePtr &device, const char *name)
+{
+    return device->GetAttribute(name).c_str();
+}
+
+std::string privateText(const Core::DevicePtr &device, const char *name)
+{
+    return device->GetPrivateAttribute(name).toString().c_str();
+}
+
+} // namespace DiscoveryScene

@@ -1,0 +1,55 @@
+#pragma once
+
+// Scenes for the discovery tests: a fleet of the simulated device-information library described
+// in the test, scripted controller replies built from the payload records, this step's operations
+// registered and attached as the flash engine attaches them, and the root reenumerated over it.
+
+#include "commands/payloads/IdentifyController.h"
+#include "core/Device.h"
+#include "platform/ostrel/include/ostrel_sim.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace DiscoveryScene {
+
+// Has the library model the fleet that the JSON text describes, with no fault, script or logged
+// request, and a tree that holds no device of an earlier fleet.
+void loadFleet(const std::string &json);
+
+// Every BMIC request of the opcode to the named device gets these bytes as its reply.
+void answerBmic(const std::string &device, uint8_t opcode, const void *reply, std::size_t length);
+template <class Record>
+void answerBmic(const std::string &device, uint8_t opcode, const Record &reply)
+{
+    answerBmic(device, opcode, &reply, sizeof reply);
+}
+
+// Every BMIC request of the opcode to the named device ends in CHECK CONDITION.
+void failBmic(const std::string &device, uint8_t opcode, OstrelSim::Sense sense = {5, 0x24, 0});
+
+// The opcodes of the BMIC requests that reached the named device, in order.
+std::vector<uint8_t> bmicOpcodesTo(const std::string &device);
+bool sentTo(const std::string &device, uint8_t opcode);
+
+// An IDENTIFY CONTROLLER reply with the given firmware revision and nothing else set.
+_IDENTIFY_CONTROLLER identifyReply(const char *firmwareRevision = "2.50");
+
+// Registers the operations of controller discovery and attaches them in the flash engine's
+// order: host bus adapters, then array controllers on the root; the information read on array
+// controllers.
+void attachDiscovery();
+
+// Reenumerates the process's root with the default policy and gives the root.
+Core::DevicePtr reenumerate();
+
+// The devices of the type at or below the root, depth first.
+Core::DeviceList devicesOfType(const char *type);
+// The one device of the type whose attribute reads as given; null when none.
+Core::DevicePtr deviceWith(const char *type, const char *name, const std::string &value);
+
+std::string attribute(const Core::DevicePtr &device, const char *name);
+std::string privateText(const Core::DevicePtr &device, const char *name);
+
+} // namespace DiscoveryScene

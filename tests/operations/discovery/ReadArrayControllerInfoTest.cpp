@@ -1,0 +1,232 @@
+#include "DiscoveryScene.h"
+
+#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/discovery/ReadArrayControllerInfo.h"
+#include "operations/discovery/boards/BoardIds.h"
+#include "operations/discovery/switches/BusRescanSwitch.h"
+#include "operations/discovery/switches/CapabilityMask.h"
+
+#include "commands/payloads/CacheConfigStatus.h"
+#include "commands/payloads/LogicalDriveConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace DiscoveryScene;
+
+const char absent[] = "(absent)";
+
+std::string text(const Core::DevicePtr &device, const char *name)
+{
+    return device->HasAttribute(name) ? attribute(device, name) : absent;
+}
+
+// Reenumerates the fleet, then performs the read once more on its one controller with a clean
+// request log (and what the test prepares for that read alone), and gives that read's result.
+void readTheController(Core::DevicePtr &controller, Core::OperationReturn &result,
+                       const std::function<void()> &beforeTheRead = [] {})
+{
+    reenumerate();
+    const Core::DeviceList controllers = devicesOfType(ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
+    ASSERT_EQ(controllers.size(), 1u);
+    controller = *controllers.begin();
+    OstrelSim::clearRequestLog();
+    beforeTheRead();
+    result = controller->Perform(controller->GetOperation(OPERATION_READ_ARRAY_CONTROLLER_INFO));
+}
+
+const char *const kolvish = R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "multiPath": true,
+    "zoning": true, "serialNumber": "A", "pci": {"bus": 3, "device": 0, "function": 0}}]})";
+
+TEST(ReadArrayControllerInfo, AHealthyControllerIsOkWithItsFamilyAndFlags)
+{
+    loadFleet(kolvish);
+    attachDiscovery();
+    Core::DevicePtr controller;
+    Core::OperationReturn result;
+    ASSERT_NO_FATAL_FAILURE(readTheController(controller, result));
+
+    EXPECT_STREQ(result.GetAttribute(ATTR_NAME_STATUS).c_str(), ATTR_VALUE_STATUS_SUCCESS);
+    EXPECT_EQ(text(controller, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_OK);
+    EXPECT_EQ(text(controller, ATTR_NAME_CONTROLLER_STATE), absent);
+    EXPECT_EQ(privateText(controller, ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY), ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_VANDREL);
+    EXPECT_EQ(privateText(controller, ATTR_NAME_MULTI_PATH_SUPPORTED), ATTR_VALUE_MULTI_PATH_SUPPORTED_TRUE);
+    EXPECT_EQ(text(controller, ATTR_NAME_ZONING_ENABLED), ATTR_VALUE_ZONING_ENABLED_TRUE);
+    EXPECT_EQ(text(controller, ATTR_NAME_CONTROLLER_SERIAL_NUMBER), "A");
+    for (uint8_t opcode : {0x11, 0x66, 0xC1, 0x64, 0x70, 0x72})
+        EXPECT_TRUE(sentTo("ctl0", opcode)) << int(opcode);
+    EXPECT_FALSE(sentTo("ctl0", 0x82));
+}
+
+TEST(ReadArrayControllerInfo, AFailedCommandSkipsEveryLaterOneAndLeavesACommunicationError)
+{
+    struct Case {
+        uint8_t failing;
+        std::vector<uint8_t> notSent;
+    };
+    const Case cases[] = {
+        {0x11, {0x66, 0xC1, 0x64, 0x70, 0x72}},
+        {0x66, {0xC1, 0x64, 0x70, 0x72}},
+        {0xC1, {0x64, 0x70, 0x72}},
+        {0x64, {0x70, 0x72}},
+        {0x70, {0x72}},
+        {0x72, {}},
+    };
+    attachDiscovery();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.failing));
+        loadFleet(kolvish);
+        Core::DevicePtr controller;
+        Core::OperationReturn result;
+        ASSERT_NO_FATAL_FAILURE(
+            readTheController(controller, result, [&] { failBmic("ctl0", c.failing, {5, 0x24, 0x01}); }));
+
+        EXPECT_STREQ(result.GetAttribute(ATTR_NAME_STATUS).c_str(), ATTR_VALUE_STATUS_FAILURE);
+        EXPECT_STREQ(result.GetAttribute(ATTR_NAME_SCSI_SENSE_KEY).c_str(), "5");
+        EXPECT_STREQ(result.GetAttribute(ATTR_NAME_SCSI_ASC).c_str(), "36");
+        EXPECT_EQ(text(controller, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_NOT_OK);
+        EXPECT_EQ(text(controller, ATTR_NAME_CONTROLLER_STATE), ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_COMMUNICATION_ERROR);
+        EXPECT_TRUE(sentTo("ctl0", c.failing));
+        for (uint8_t later : c.notSent)
+            EXPECT_FALSE(sentTo("ctl0", later)) << int(later);
+    }
+}
+
+TEST(ReadArrayControllerInfo, ReportsTheStateThatAppliesLast)
+{
+    struct Case {
+        const char *name;
+        const char *board;
+        const char *firmware;
+        std::function<void()> prepare;
+        std::string state;
+        bool groupsRead;
+    };
+    _IDENTIFY_CONTROLLER cachelessMode = identifyReply("2.50");
+    cachelessMode.dwEvenMoreControllerFlags = 0x100;
+    _CACHE_CONFIG_STATUS readError{};
+    readError.dwCacheFlags = 0x04;
+    readError.wCacheDisableCode = 17;
+    const Case cases[] = {
+        {"firmware 2.04 of a listed controller", "QUORREL", "2.04", [] {},
+         ATTR_VALUE_CONTROLLER_STATE_VANDREL_204_FIRMWARE_NEEDS_UPGRADE, true},
+        {"only exactly 2.04", "QUORREL", "2.4 ", [] {}, absent, true},
+        {"the cacheless mode", "KOLVISH", "2.50", [&] { answerBmic("ctl0", 0x11, cachelessMode); },
+         ATTR_VALUE_CONTROLLER_STATE_UNSUPPORTED_QVN_MODE, true},
+        {"a cache read error, and the read goes on", "KOLVISH", "2.50", [&] { answerBmic("ctl0", 0xC1, readError); },
+         ATTR_VALUE_CONTROLLER_STATE_CACHE_PROBLEM, true},
+    };
+    attachDiscovery();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadFleet(std::string(R"({"controllers": [{"name": "ctl0", "board": ")") + c.board +
+                  R"(", "firmwareRevision": ")" + c.firmware + R"(", "pci": {"bus": 3, "device": 0, "function": 0}}]})");
+        c.prepare();
+        Core::DevicePtr controller;
+        Core::OperationReturn result;
+        ASSERT_NO_FATAL_FAILURE(readTheController(controller, result));
+
+        EXPECT_STREQ(result.GetAttribute(ATTR_NAME_STATUS).c_str(), ATTR_VALUE_STATUS_SUCCESS);
+        EXPECT_EQ(text(controller, ATTR_NAME_CONTROLLER_STATE), c.state);
+        EXPECT_EQ(text(controller, ATTR_NAME_STATUS), c.state == absent ? ATTR_VALUE_STATUS_OK : ATTR_VALUE_STATUS_NOT_OK);
+        EXPECT_EQ(sentTo("ctl0", 0x72), c.groupsRead);
+    }
+}
+
+TEST(ReadArrayControllerInfo, AGenericControllerIsNotRecognizedAndNotAsked)
+{
+    const std::string unknownBoard = std::to_string(Boards::boardId(Boards::kServerLineVendorId, 0x41));
+    loadFleet(R"({"controllers": [{"name": "ctl0", "boardId": )" + unknownBoard +
+              R"(, "pci": {"bus": 3, "device": 0, "function": 0}}]})");
+    CapabilityMask::Set(CapabilityMask::GENERIC_CONTROLLER, true);
+    attachDiscovery();
+    Core::DevicePtr controller;
+    Core::OperationReturn result;
+    ASSERT_NO_FATAL_FAILURE(readTheController(controller, result));
+
+    EXPECT_STREQ(result.GetAttribute(ATTR_NAME_STATUS).c_str(), ATTR_VALUE_STATUS_SUCCESS);
+    EXPECT_EQ(text(controller, ATTR_NAME_CONTROLLER_STATE), ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_NOT_RECOGNIZED);
+    EXPECT_EQ(privateText(controller, ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY), ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_UNKNOWN);
+    EXPECT_TRUE(bmicOpcodesTo("ctl0").empty());
+}
+
+TEST(ReadArrayControllerInfo, ALogicalDriveOfANewerConfigurationModuleStopsTheGroups)
+{
+    attachDiscovery();
+    for (bool alignment : {false, true}) {
+        SCOPED_TRACE(alignment ? "alignment on" : "alignment off");
+        loadFleet(R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},
+            "physicalDrives": [{"number": 0}], "logicalDrives": [{"number": 0, "drives": [0]}]}]})");
+        _LOGICAL_DRIVE_CONFIG configuration{};
+        configuration.wAssignedDrives = 1;
+        configuration.bConfigModMajorVer = 11;
+        answerBmic("ctl0", 0x50, configuration);
+        CapabilityMask::Set(CapabilityMask::LD_ALIGNMENT, alignment);
+        Core::DevicePtr controller;
+        Core::OperationReturn result;
+        ASSERT_NO_FATAL_FAILURE(readTheController(controller, result));
+
+        EXPECT_TRUE(sentTo("ctl0", 0x50));
+        EXPECT_EQ(sentTo("ctl0", 0x66), alignment);
+        EXPECT_EQ(text(controller, ATTR_NAME_CONTROLLER_STATE),
+                  alignment ? absent : ATTR_VALUE_CONTROLLER_STATE_NEED_UPDATED_STORAGEMOD_VERSION);
+        EXPECT_EQ(text(controller, ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS),
+                  ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_OK);
+    }
+}
+
+TEST(ReadArrayControllerInfo, RescansTheControllerFirstWhileTheSwitchIsOn)
+{
+    loadFleet(kolvish);
+    attachDiscovery();
+    for (bool rescan : {true, false}) {
+        SCOPED_TRACE(rescan);
+        Operations::SetBusRescanEnabled(rescan);
+        Core::DevicePtr controller;
+        Core::OperationReturn result;
+        ASSERT_NO_FATAL_FAILURE(readTheController(controller, result));
+        const std::vector<OstrelSim::LogEntry> log = OstrelSim::requestLog();
+        const bool rescanned = !log.empty() && log.front().function == OstrelSim::Function::SetObjectInfo &&
+                               log.front().code == 0x6001;
+        EXPECT_EQ(rescanned, rescan);
+    }
+}
+
+TEST(ReadArrayControllerInfo, KeepsTheLargestSafeStripeInSixtyFourBits)
+{
+    loadFleet(kolvish);
+    _IDENTIFY_CONTROLLER identify = identifyReply("2.50");
+    identify.dwMaximumSafeFullStripeSizeMB = 2097152;
+    answerBmic("ctl0", 0x11, identify);
+    attachDiscovery();
+    Core::DevicePtr controller;
+    Core::OperationReturn result;
+    ASSERT_NO_FATAL_FAILURE(readTheController(controller, result));
+    EXPECT_EQ(controller->GetPrivateAttribute(ATTR_NAME_MAX_SAFE_FULL_STRIPE_SIZE).as<unsigned long long>(),
+              4294967296ULL);
+}
+
+TEST(ReadArrayControllerInfo, IsNotOfferedForAControllerThatIsGone)
+{
+    loadFleet(kolvish);
+    attachDiscovery();
+    reenumerate();
+    const Core::DevicePtr controller = *devicesOfType(ATTR_VALUE_TYPE_ARRAY_CONTROLLER).begin();
+    Operations::ReadArrayControllerInfo read;
+    for (const char *state : {ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_NOT_PRESENT,
+                              ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_COMMUNICATION_ERROR}) {
+        SCOPED_TRACE(state);
+        Core::AttributePublisher::Publish(*controller, Core::Attribute(ATTR_NAME_CONTROLLER_STATE, state));
+        const Core::FilterReturn answer = read.GetFilter()->Apply(controller);
+        const bool gone = std::string(state) == ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_NOT_PRESENT;
+        EXPECT_EQ(answer.IsAvailable(), !gone);
+        EXPECT_STREQ(answer.GetAttribute(ATTR_NAME_UNAVAILABLE_REASON).c_str(),
+                     gone ? ATTR_VALUE_UNAVAILABLE_REASON_NOT_APPLICABLE : "");
+    }
+}
+
+} // namespace
