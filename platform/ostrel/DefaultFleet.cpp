@@ -74,24 +74,6 @@ std::string_view defaultFleetDescription() {
           ]
         }
       ]
-    },
-    {
-      "name": "ctl1",
-      "board": "VEXMOR",
-      "pci": {"domain": 0, "bus": 5, "device": 0, "function": 0},
-      "slot": 3,
-      "accessId": "SIMACCID1",
-      "serialNumber": "SIMCTL0002",
-      "firmwareRevision": "5.12",
-      "logicalDrives": [
-        {"number": 0, "label": "Volume", "inUse": true,
-         "identifier": "600508B1001C4D7A0000000000000100", "blocks": 143338560, "drives": [0, 1]},
-        {"number": 1, "label": "Shared", "remote": true,
-         "identifier": "600508B1001C4D7A0000000000000101",
-         "enclosureProductId": "QEV2410s", "enclosureWwid": "500143800A1B2C00"}
-      ],
-      "physicalDrives": [{"number": 0}, {"number": 1}],
-      "tapeDrives": [{"number": 5}]
     }
   ],
   "hostBusAdapters": [

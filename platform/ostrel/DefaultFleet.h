@@ -4,8 +4,8 @@
 
 namespace OstrelSim {
 
-// The fleet the library models until another is loaded: a small machine with two array
-// controllers and an adapter that reaches a storage system.
+// The fleet the library models until another is loaded: a small machine with one array
+// controller and an adapter that reaches a storage system.
 std::string_view defaultFleetDescription();
 
 }  // namespace OstrelSim

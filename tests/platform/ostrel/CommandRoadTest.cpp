@@ -55,7 +55,8 @@ std::map<uint16_t, std::string> sepRevisions(void *controller, ConcreteBMICDevic
   return revisions;
 }
 
-TEST(CommandRoad, EnumeratorsFindTheDefaultFleet) {
+TEST(CommandRoad, EnumeratorsFindEveryControllerAdapterAndStorageSystem) {
+  loadTwoControllerFleet();
   ArrayControllerIterator controllers;
   std::vector<void *> handles = handlesOf(controllers);
   ASSERT_EQ(handles.size(), 2u);

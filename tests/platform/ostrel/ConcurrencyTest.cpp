@@ -108,7 +108,7 @@ TEST(Concurrency, ReloadingTheFleetWhileThreadsWorkLeavesOnlyStaleHandles) {
   stop = true;
   for (std::thread &thread : threads) thread.join();
   EXPECT_EQ(unexpected, 0);
-  EXPECT_EQ(arrayControllers().size(), 2u);
+  EXPECT_EQ(arrayControllers().size(), 1u);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ TEST(ControlRequests, SenseControllerParametersCarriesTheAccessId) {
   };
   const Case cases[] = {{"first controller", 0, "SIMACCID0"},
                         {"second controller", 1, "SIMACCID1"}};
+  loadTwoControllerFleet();
   std::vector<void *> controllers = arrayControllers();
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

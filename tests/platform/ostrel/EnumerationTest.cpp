@@ -36,6 +36,8 @@ uint32_t driveNumber(void *handle) {
 }
 
 TEST(Enumeration, TopLevelClassesOpenWithOrWithoutTheirFlag) {
+  // Two controllers beside one adapter, so the member counts tell the two classes apart.
+  loadTwoControllerFleet();
   struct Case {
     const char *name;
     uint32_t objectClass;
@@ -74,6 +76,8 @@ TEST(Enumeration, EmptyCollectionHasNothingToEnumerate) {
 }
 
 TEST(Enumeration, EveryIndexFromTheEndOnAnswersNoMore) {
+  // Two members, so an index past the first one has to be honoured too.
+  loadTwoControllerFleet();
   void *collection = openCollection(OSTREL_CLASS_ARRAY_CONTROLLERS);
   for (uint32_t index : {0u, 1u}) {
     void *child = nullptr;

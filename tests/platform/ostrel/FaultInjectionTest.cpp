@@ -150,6 +150,7 @@ TEST(FaultInjection, InjectedOutcomesReachTheRecordAsTheCallerReadsThem) {
 }
 
 TEST(FaultInjection, FaultsHitOnlyTheDeviceAndRequestTheyName) {
+  loadTwoControllerFleet();
   std::vector<void *> controllers = arrayControllers();
   Fault fault = bmicFault("ctl1");
   fault.scsiStatus = 2;
@@ -246,8 +247,7 @@ TEST(FaultInjection, RequestLogRecordsEveryCallInOrder) {
   const Expected expected[] = {
       {Function::OpenObject, OSTREL_CLASS_ARRAY_CONTROLLERS, 0, 0},
       {Function::EnumObject, OSTREL_CLASS_MEMBER, 0, 0},
-      {Function::EnumObject, OSTREL_CLASS_MEMBER, 1, 0},
-      {Function::EnumObject, OSTREL_CLASS_MEMBER, 2, OSTREL_STATUS_NO_MORE_OBJECTS},
+      {Function::EnumObject, OSTREL_CLASS_MEMBER, 1, OSTREL_STATUS_NO_MORE_OBJECTS},
       {Function::CloseObject, 0, 0, 0},
       {Function::Option, OSTREL_OPTION_BUS_RESCAN, OSTREL_OPTION_READ, 0},
   };
@@ -260,7 +260,7 @@ TEST(FaultInjection, RequestLogRecordsEveryCallInOrder) {
     EXPECT_EQ(log[i].result, expected[i].result);
   }
   // The enumerations name the collection they walk; the close names the collection it closes.
-  EXPECT_EQ(log[1].handle, log[4].handle);
+  EXPECT_EQ(log[1].handle, log[3].handle);
 }
 
 // Every model command takes every kind of fault: a library status, a target status with sense

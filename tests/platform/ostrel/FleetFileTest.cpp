@@ -93,7 +93,8 @@ TEST(FleetFiles, BadFilesAreRefusedWithTheFileAndTheProblemNamed) {
     EXPECT_EQ(result.message.rfind(file.path() + ": ", 0), 0u) << result.message;
     EXPECT_NE(result.message.find(c.problem), std::string::npos) << result.message;
     // Nothing of a refused file is used: the default fleet still answers.
-    EXPECT_EQ(arrayControllers().size(), 2u);
+    EXPECT_EQ(arrayControllers().size(), 1u);
+    EXPECT_EQ(hostBusAdapters().size(), 1u);
   }
 }
 
@@ -118,7 +119,7 @@ TEST(FleetFiles, DefaultFleetComesBackAfterAnotherWasLoaded) {
   EXPECT_EQ(arrayControllers().size(), 1u);
   EXPECT_TRUE(hostBusAdapters().empty());
   OstrelSim::useDefaultFleet();
-  EXPECT_EQ(arrayControllers().size(), 2u);
+  EXPECT_EQ(arrayControllers().size(), 1u);
   EXPECT_EQ(hostBusAdapters().size(), 1u);
 }
 

@@ -31,6 +31,7 @@ uint8_t identifyStatus(void *controller, uint16_t number) {
 }
 
 TEST(HotPlug, DetachedDevicesVanishFromEveryViewAndComeBackWhenAttached) {
+  loadTwoControllerFleet();
   void *controller = arrayControllers().at(0);
   void *drive = enumerate(controller, OSTREL_CLASS_PHYSICAL_DRIVE).at(1);
   struct View {
@@ -129,6 +130,7 @@ TEST(HotPlug, ADeviceDescribedDetachedAppearsWhenAttached) {
 }
 
 TEST(FleetState, ASecondRunThatLoadsTheSavedStateSeesTheFlashedFirmware) {
+  loadTwoControllerFleet();
   void *controller = arrayControllers().at(0);
   std::vector<uint8_t> image = OstrelSim::firmwareImage("1.60", OstrelSim::ImageFormat::SRecord);
   ASSERT_EQ(+download(controller, lunAddress(257), image, 0x0E, true).scsiStatus, 0);
@@ -143,7 +145,7 @@ TEST(FleetState, ASecondRunThatLoadsTheSavedStateSeesTheFlashedFirmware) {
   EXPECT_EQ(text.find("SIMACCID"), std::string::npos);  // names and revisions, no access ids
 
   // The second run starts from the same fleet, then takes the state.
-  OstrelSim::useDefaultFleet();
+  loadTwoControllerFleet();
   ASSERT_TRUE(OstrelSim::setAttached("ctl1", false));
   EXPECT_EQ(OstrelSim::sepState("ctl0/enc1/sep0")->firmwareRevision, "1.20");
   OstrelSim::LoadResult loaded = OstrelSim::loadFleetState(saved.path());
@@ -187,7 +189,7 @@ TEST(FleetState, AStateThatDoesNotFitTheFleetChangesNothing) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message, file.path() + ": " + c.problem);
     EXPECT_EQ(OstrelSim::sepState("ctl0/enc0/sep0")->firmwareRevision, "1.20");
-    EXPECT_EQ(arrayControllers().size(), 2u);
+    EXPECT_EQ(arrayControllers().size(), 1u);
   }
 }
 

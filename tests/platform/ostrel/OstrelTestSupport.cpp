@@ -7,6 +7,10 @@
 #include <fstream>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/ostrel/DefaultFleet.h"
+
 namespace OstrelTest {
 
 FleetFile::FleetFile(const std::string &json) {
@@ -23,6 +27,29 @@ void loadFleet(const std::string &json) {
   FleetFile file(json);
   OstrelSim::LoadResult result = OstrelSim::loadFleet(file.path());
   ASSERT_TRUE(result.ok) << result.message;
+}
+
+void loadTwoControllerFleet() {
+  nlohmann::json fleet = nlohmann::json::parse(OstrelSim::defaultFleetDescription());
+  fleet["controllers"].push_back(nlohmann::json::parse(R"({
+    "name": "ctl1",
+    "board": "VEXMOR",
+    "pci": {"domain": 0, "bus": 5, "device": 0, "function": 0},
+    "slot": 3,
+    "accessId": "SIMACCID1",
+    "serialNumber": "SIMCTL0002",
+    "firmwareRevision": "5.12",
+    "logicalDrives": [
+      {"number": 0, "label": "Volume", "inUse": true,
+       "identifier": "600508B1001C4D7A0000000000000100", "blocks": 143338560, "drives": [0, 1]},
+      {"number": 1, "label": "Shared", "remote": true,
+       "identifier": "600508B1001C4D7A0000000000000101",
+       "enclosureProductId": "QEV2410s", "enclosureWwid": "500143800A1B2C00"}
+    ],
+    "physicalDrives": [{"number": 0}, {"number": 1}],
+    "tapeDrives": [{"number": 5}]
+  })"));
+  loadFleet(fleet.dump());
 }
 
 void *openCollection(uint32_t objectClass) {

@@ -32,6 +32,11 @@ class FleetFile {
 // Loads a fleet description; the test fails when it is refused.
 void loadFleet(const std::string &json);
 
+// Loads the built-in default fleet with a second array controller `ctl1` beside `ctl0`: VEXMOR,
+// slot 3, access id SIMACCID1, a local and a remote logical drive, two physical drives and a tape
+// drive.
+void loadTwoControllerFleet();
+
 // Opens a top-level class and checks that it opened.
 void *openCollection(uint32_t objectClass);
 

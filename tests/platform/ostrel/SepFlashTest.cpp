@@ -233,6 +233,7 @@ TEST(SepFlash, TransfersThatBreakTheDownloadAreRefused) {
 }
 
 TEST(SepFlash, DownloadsToTwoSepsOfOneControllerRunAtOnceAndTheCountersShowIt) {
+  loadTwoControllerFleet();
   void *controller = arrayControllers().at(0);
   // Every WRITE BUFFER waits until both downloads are inside one, the first time.
   std::mutex mutex;
