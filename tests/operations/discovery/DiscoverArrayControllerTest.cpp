@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,6 +66,17 @@ TEST(DiscoverArrayController, AddsEachNamedPciControllerWithItsLocationAndFirmwa
         EXPECT_EQ(attribute(controller, e.name), e.value) << e.name;
 }
 
+TEST(DiscoverArrayController, AsksForTheSerialNumbersAndTheIdentityBeforeTheFirmware)
+{
+    loadFleet(R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0}}]})");
+    attachDiscovery();
+    const Core::DevicePtr root = reenumerate();
+    OstrelSim::clearRequestLog();
+    root->Perform(root->GetOperation(OPERATION_DISCOVER_ARRAY_CONTROLLERS));
+    // The enumerator's probe, then the identity key and limits, then the firmware read.
+    EXPECT_EQ(bmicOpcodesTo("ctl0"), (std::vector<uint8_t>{0x64, 0x66, 0x11, 0x11}));
+}
+
 TEST(DiscoverArrayController, ControllersTheTablesTheMaskOrTheLibraryRefuseStayOut)
 {
     struct Case {
@@ -74,6 +86,7 @@ TEST(DiscoverArrayController, ControllersTheTablesTheMaskOrTheLibraryRefuseStayO
         const char *maskType;
         const char *maskedName;
         std::string codeName; // empty: not in the tree
+        uint8_t failing = 0;  // a BMIC opcode the controller fails, 0 for none
     };
     const std::string unknownBoard = decimal(Boards::boardId(Boards::kServerLineVendorId, 0x0041));
     const std::string unknown = R"({"name": "ctl0", "boardId": )" + unknownBoard + R"(, "pci": {"bus": 3, "device": 0, "function": 0}})";
@@ -92,6 +105,11 @@ TEST(DiscoverArrayController, ControllersTheTablesTheMaskOrTheLibraryRefuseStayO
          ATTR_VALUE_MASK_TYPE_DISABLED, ATTR_VALUE_CONTROLLER_NAME_ZIBBET, ""},
         {"a controller on the EISA bus", R"({"name": "ctl0", "board": "VEXMOR", "bus": "EISA"})", false,
          ATTR_VALUE_MASK_TYPE_DISABLED, nullptr, ""},
+        {"a controller on the SCSI bus", R"({"name": "ctl0", "board": "VEXMOR", "bus": "SCSI"})", false,
+         ATTR_VALUE_MASK_TYPE_DISABLED, nullptr, ""},
+        {"a controller that fails its parameters",
+         R"({"name": "ctl0", "board": "VEXMOR", "pci": {"bus": 3, "device": 0, "function": 0}})", true,
+         ATTR_VALUE_MASK_TYPE_DISABLED, nullptr, "", 0x64},
     };
     attachDiscovery();
     for (const Case &c : cases) {
@@ -101,6 +119,8 @@ TEST(DiscoverArrayController, ControllersTheTablesTheMaskOrTheLibraryRefuseStayO
         DiscoveryMask::Replace(c.maskType);
         if (c.maskedName != nullptr)
             DiscoveryMask::AddControllerName(c.maskedName);
+        if (c.failing != 0)
+            failBmic("ctl0", c.failing);
 
         EXPECT_EQ(status(performOnRoot(OPERATION_DISCOVER_ARRAY_CONTROLLERS)), ATTR_VALUE_STATUS_SUCCESS);
         const Core::DeviceList controllers = devicesOfType(ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
@@ -109,6 +129,19 @@ TEST(DiscoverArrayController, ControllersTheTablesTheMaskOrTheLibraryRefuseStayO
             EXPECT_EQ(attribute(*controllers.begin(), ATTR_NAME_CONTROLLER_NAME), c.codeName);
         }
     }
+}
+
+TEST(DiscoverArrayController, ALibraryThatIsNotReadyFindsNothingAndStillSucceeds)
+{
+    loadFleet(R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0}}]})");
+    OstrelSim::setReady(false);
+    attachDiscovery();
+    for (const char *operation : {OPERATION_DISCOVER_HOST_BUS_ADAPTERS, OPERATION_DISCOVER_ARRAY_CONTROLLERS}) {
+        SCOPED_TRACE(operation);
+        EXPECT_EQ(status(performOnRoot(operation)), ATTR_VALUE_STATUS_SUCCESS);
+    }
+    EXPECT_TRUE(devicesOfType(ATTR_VALUE_TYPE_ARRAY_CONTROLLER).empty());
+    EXPECT_TRUE(devicesOfType(ATTR_VALUE_TYPE_HBA).empty());
 }
 
 TEST(DiscoverArrayController, AControllerThatDoesNotAnswerItsParametersIsNotSeen)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,7 +42,8 @@ TEST(DiscoverHostBusAdapter, LibraryAdaptersAndControllersBothBecomeAdapters)
         {"name": "bare", "board": "KOLVISH", "pci": {"bus": 4, "device": 0, "function": 0}},
         {"name": "noid", "board": "VEXMOR", "sas": false, "pci": {"bus": 5, "device": 0, "function": 0}},
         {"name": "withid", "board": "VEXMOR", "sas": false, "accessId": "HOSTA",
-         "pci": {"bus": 6, "device": 0, "function": 0}}]})");
+         "pci": {"bus": 6, "device": 0, "function": 0}},
+        {"name": "unnamed", "boardId": 1, "pci": {"bus": 7, "device": 0, "function": 0}}]})");
     attachDiscovery();
     reenumerate();
 
@@ -74,7 +76,10 @@ TEST(DiscoverHostBusAdapter, LibraryAdaptersAndControllersBothBecomeAdapters)
         // The access id is the controller's secret: only its absence shows.
         EXPECT_EQ(text(seen, ATTR_NAME_ACCESS_ID), absent);
     }
-    EXPECT_EQ(devicesOfType(ATTR_VALUE_TYPE_HBA).size(), 5u);
+    EXPECT_EQ(devicesOfType(ATTR_VALUE_TYPE_HBA).size(), 6u);
+    // A controller that array-controller discovery leaves out is still the host's adapter.
+    EXPECT_TRUE(deviceWith(ATTR_VALUE_TYPE_HBA, ATTR_NAME_PCI_BUS, "7").get() != nullptr);
+    EXPECT_TRUE(deviceWith(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, ATTR_NAME_PCI_BUS, "7").get() == nullptr);
 }
 
 TEST(DiscoverHostBusAdapter, ReadsNoMoreThanTheEightEntriesOfAPortTable)
@@ -114,6 +119,37 @@ TEST(DiscoverHostBusAdapter, FindsAdaptersWhenTheLibraryHasNoVersionOrTheAddress
     EXPECT_EQ(text(controller, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_WARNING_NO_SAS_ADDRESS);
     const Core::OperationReturn result = root->Perform(root->GetOperation(OPERATION_DISCOVER_HOST_BUS_ADAPTERS));
     EXPECT_STREQ(result.GetAttribute(ATTR_NAME_STATUS).c_str(), ATTR_VALUE_STATUS_SUCCESS);
+}
+
+TEST(DiscoverHostBusAdapter, AgainFindsTheSameAdaptersAndDeletesRemovedOnes)
+{
+    loadFleet(R"({"hostBusAdapters": [{"name": "hba0", "wwnPort": "8899AABBCCDDEEFF"}],
+      "controllers": [
+        {"name": "sas", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},
+         "ports": [{"name": "1E", "external": true, "sasAddress": "500143800000ABCD"}]},
+        {"name": "noid", "board": "VEXMOR", "sas": false, "pci": {"bus": 5, "device": 0, "function": 0}}]})");
+    attachDiscovery();
+    reenumerate();
+    const char *const uniqueIds[] = {"HBA:8899AABBCCDDEEFF", "HBA:500143800000ABCD", "HBA:0_5_0_0"};
+    std::vector<Core::DevicePtr> found;
+    for (const char *uniqueId : uniqueIds) {
+        found.push_back(deviceWith(ATTR_VALUE_TYPE_HBA, ATTR_NAME_UNIQUE_ID, uniqueId));
+        ASSERT_TRUE(found.back().get() != nullptr) << uniqueId;
+    }
+
+    reenumerate();
+    EXPECT_EQ(devicesOfType(ATTR_VALUE_TYPE_HBA).size(), 3u);
+    for (std::size_t i = 0; i < found.size(); ++i)
+        EXPECT_TRUE(deviceWith(ATTR_VALUE_TYPE_HBA, ATTR_NAME_UNIQUE_ID, uniqueIds[i]) == found[i]) << uniqueIds[i];
+
+    ASSERT_TRUE(OstrelSim::setAttached("hba0", false));
+    ASSERT_TRUE(OstrelSim::setAttached("sas", false));
+    reenumerate();
+    const Core::DeviceList left = devicesOfType(ATTR_VALUE_TYPE_HBA);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(*left.begin() == found[2]);
+    EXPECT_FALSE(found[0]->IsValid());
+    EXPECT_FALSE(found[1]->IsValid());
 }
 
 } // namespace

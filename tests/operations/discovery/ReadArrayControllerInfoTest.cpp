@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,6 +61,16 @@ TEST(ReadArrayControllerInfo, AHealthyControllerIsOkWithItsFamilyAndFlags)
     for (uint8_t opcode : {0x11, 0x66, 0xC1, 0x64, 0x70, 0x72})
         EXPECT_TRUE(sentTo("ctl0", opcode)) << int(opcode);
     EXPECT_FALSE(sentTo("ctl0", 0x82));
+}
+
+TEST(ReadArrayControllerInfo, SendsItsCommandsInTheirOrder)
+{
+    loadFleet(kolvish);
+    attachDiscovery();
+    Core::DevicePtr controller;
+    Core::OperationReturn result;
+    ASSERT_NO_FATAL_FAILURE(readTheController(controller, result));
+    EXPECT_EQ(bmicOpcodesTo("ctl0"), (std::vector<uint8_t>{0x11, 0x66, 0xC1, 0x64, 0x70, 0x72}));
 }
 
 TEST(ReadArrayControllerInfo, AFailedCommandSkipsEveryLaterOneAndLeavesACommunicationError)
@@ -152,6 +163,44 @@ TEST(ReadArrayControllerInfo, AGenericControllerIsNotRecognizedAndNotAsked)
     EXPECT_EQ(text(controller, ATTR_NAME_CONTROLLER_STATE), ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_NOT_RECOGNIZED);
     EXPECT_EQ(privateText(controller, ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY), ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_UNKNOWN);
     EXPECT_TRUE(bmicOpcodesTo("ctl0").empty());
+}
+
+TEST(ReadArrayControllerInfo, TheFamilyAndTheLocationChooseTheCommands)
+{
+    struct Case {
+        const char *name;
+        const char *board;
+        const char *controllerName; // replaces the discovered one; null keeps it
+        bool located;
+        std::string family;
+        std::vector<uint8_t> sent;
+    };
+    const Case cases[] = {
+        {"a Qev Movrick controller is not asked for its MNP status", "MORVANE", nullptr, true,
+         ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_QEV_MOVRICK, {0x11, 0x66, 0xC1, 0x64, 0x70}},
+        {"a name without a family is read in full", "KOLVISH", ATTR_VALUE_CONTROLLER_NAME_CORVEL_LSI, true, "",
+         {0x11, 0x66, 0xC1, 0x64, 0x70, 0x72}},
+        {"without a location neither the local nor the remote groups", "KOLVISH", nullptr, false,
+         ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_VANDREL, {0x11, 0x66, 0xC1}},
+    };
+    attachDiscovery();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadFleet(std::string(R"({"controllers": [{"name": "ctl0", "board": ")") + c.board +
+                  R"(", "pci": {"bus": 3, "device": 0, "function": 0}}]})");
+        Core::DevicePtr controller;
+        Core::OperationReturn result;
+        ASSERT_NO_FATAL_FAILURE(readTheController(controller, result, [&] {
+            if (c.controllerName != nullptr)
+                Core::AttributePublisher::Publish(*controller, Core::Attribute(ATTR_NAME_CONTROLLER_NAME, c.controllerName));
+            if (!c.located)
+                Core::AttributePublisher::Unpublish(*controller, ATTR_NAME_LOCATION);
+        }));
+
+        EXPECT_STREQ(result.GetAttribute(ATTR_NAME_STATUS).c_str(), ATTR_VALUE_STATUS_SUCCESS);
+        EXPECT_EQ(privateText(controller, ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY), c.family);
+        EXPECT_EQ(bmicOpcodesTo("ctl0"), c.sent);
+    }
 }
 
 TEST(ReadArrayControllerInfo, ALogicalDriveOfANewerConfigurationModuleStopsTheGroups)

@@ -108,6 +108,24 @@ TEST(RemoteController, OnePerPathOfAStorageSystemNamedByItsProductId)
     }
 }
 
+TEST(RemoteController, ASecondDiscoveryKeepsThePathControllers)
+{
+    loadFleet(fleet);
+    void *box = storageSystemController();
+    Common::shared_ptr<Schema::StorageSystem> system =
+        storageSystem(ATTR_VALUE_BUS_TYPE_FIBRE, {path(box, "PATH1", 255, 0), path(box, "PATH2", 2, 1)});
+    perform(*system, new Operations::DiscoverArrayController());
+    const Core::DevicePtr first = deviceWith(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, ATTR_NAME_UNIQUE_ID, "AC:PATH1");
+    const Core::DevicePtr second = deviceWith(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, ATTR_NAME_UNIQUE_ID, "AC:PATH2_P2");
+    ASSERT_TRUE(first.get() != nullptr && second.get() != nullptr);
+
+    perform(*system, new Operations::DiscoverArrayController());
+
+    EXPECT_EQ(devicesOfType(ATTR_VALUE_TYPE_ARRAY_CONTROLLER).size(), 2u);
+    EXPECT_TRUE(deviceWith(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, ATTR_NAME_UNIQUE_ID, "AC:PATH1") == first);
+    EXPECT_TRUE(deviceWith(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, ATTR_NAME_UNIQUE_ID, "AC:PATH2_P2") == second);
+}
+
 TEST(RemoteController, TheMaskKeepsOutAStorageSystemControllerItDoesNotList)
 {
     loadFleet(fleet);
@@ -142,10 +160,7 @@ TEST(RemoteController, ReadGivesTheRedundancyGroupButNoLocalGroups)
               ATTR_VALUE_SUPPORTS_DISABLE_OTHER_CONTROLLER_TRUE);
     EXPECT_EQ(privateText(controller, ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY),
               ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_QEV_MOVRICK);
-    for (uint8_t opcode : {0x11, 0x66, 0x82, 0xC1})
-        EXPECT_TRUE(sentTo("box0", opcode)) << int(opcode);
-    for (uint8_t opcode : {0x64, 0x70, 0x72})
-        EXPECT_FALSE(sentTo("box0", opcode)) << int(opcode);
+    EXPECT_EQ(bmicOpcodesTo("box0"), (std::vector<uint8_t>{0x11, 0x66, 0x82, 0xC1}));
     EXPECT_EQ(text(controller, ATTR_NAME_LOGICAL_DRIVE_COUNT), absent);
 }
 
