@@ -3,7 +3,8 @@
 namespace Operations {
 
 // Gives the schema the discovery services it consults but cannot depend on: the SAS-features
-// filter that numbers IDENTIFY PHYSICAL DRIVE. Called when the module starts.
+// filter that numbers IDENTIFY PHYSICAL DRIVE, and the storage-system collector with which a
+// storage system finds its paths again. Called when the module starts.
 void InstallSchemaHooks();
 
 } // namespace Operations
