@@ -1,7 +1,12 @@
 #include "module/DeviceFactory.h"
 #include "module/ModuleInit.h"
 
+#include "operations/discovery/DiscoverStorageSystem.h"
+#include "operations/discovery/FilterSASControllerFeatures.h"
+
 #include "schema/ModRoot.h"
+#include "schema/SASFeaturesFilter.h"
+#include "schema/StorageSystemCollector.h"
 
 #include "core/DeviceOperation.h"
 #include "core/EventSourceTable.h"
@@ -59,6 +64,14 @@ TEST(ModuleInit, StoresTheSwitchesAndDeclaresTheTreeDeltaSource)
     Common::shared_ptr<EventSubscriptionSet> set = Core::subscribeEvents(request);
     EXPECT_TRUE(row->instance != nullptr);
     EXPECT_FALSE(set->CanWatch(Core::DeviceFactory().GetRoot()));
+}
+
+TEST(ModuleInit, GivesTheSchemaTheDiscoveryServicesItConsults)
+{
+    Core::moduleInit(false, false);
+
+    EXPECT_EQ(Schema::GetStorageSystemCollector(), &Operations::DiscoverStorageSystem::CollectStorageSystems);
+    EXPECT_NE(dynamic_cast<FilterSASControllerFeatures *>(Schema::GetSASFeaturesFilter().get()), nullptr);
 }
 
 } // namespace
