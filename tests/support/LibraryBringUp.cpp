@@ -1,0 +1,59 @@
+#include "tests/support/LibraryBringUp.h"
+
+#include "module/ModuleInit.h"
+#include "module/RegisterModuleOperations.h"
+
+#include "commands/RegisterPayloadStructures.h"
+#include "core/OperationRegistration.h"
+#include "core/Vocabulary.h"
+#include "operations/discovery/OperationVocabulary.h"
+#include "operations/settings/Vocabulary.h"
+
+namespace {
+
+struct Attachment {
+    const char *type;
+    const char *operation;
+};
+
+// The flash operations have no vocabulary yet: their names are written out until they are built.
+const Attachment allowList[] = {
+    {ATTR_VALUE_TYPE_MOD_ROOT, OPERATION_DISCOVER_HOST_BUS_ADAPTERS},
+    {ATTR_VALUE_TYPE_MOD_ROOT, OPERATION_DISCOVER_STORAGE_SYSTEMS},
+    {ATTR_VALUE_TYPE_MOD_ROOT, OPERATION_DISCOVER_ARRAY_CONTROLLERS},
+    {ATTR_VALUE_TYPE_MOD_ROOT, OPERATION_WRITE_ALLOWED_CONTROLLER_DISCOVERY},
+    {ATTR_VALUE_TYPE_STORAGE_SYSTEM, OPERATION_DISCOVER_INITIATORS},
+    {ATTR_VALUE_TYPE_STORAGE_SYSTEM, OPERATION_READ_STORAGE_SYSTEM_INFO},
+    {ATTR_VALUE_TYPE_STORAGE_SYSTEM, OPERATION_DISCOVER_ARRAY_CONTROLLERS},
+    {ATTR_VALUE_TYPE_STORAGE_SYSTEM, OPERATION_DISCOVER_STORAGE_ENCLOSURES},
+    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_READ_ARRAY_CONTROLLER_INFO},
+    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_DISCOVER_STORAGE_ENCLOSURES},
+    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_DISCOVER_SEPS},
+    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "OPERATION_WRITE_FLASH_ARRAY_CONTROLLER_FIRMWARE"},
+    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE"},
+    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "OPERATION_WRITE_FLASH_SEP_FIRMWARE"},
+    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "OPERATION_WRITE_SOFT_RESET_ARRAY_CONTROLLER"},
+    {ATTR_VALUE_TYPE_STORAGE_ENCLOSURE, OPERATION_DISCOVER_SEPS},
+    {ATTR_VALUE_TYPE_SEP, "OPERATION_WRITE_FLASH_SEP_FIRMWARE"},
+    {ATTR_VALUE_TYPE_SEP, "OPERATION_WRITE_RESET_SEP"},
+};
+
+void attachAllowList()
+{
+    for (const Attachment &pair : allowList)
+        Core::attachOperation(pair.type, pair.operation);
+}
+
+} // namespace
+
+void bringUpLibrary()
+{
+    RegisterPayloadStructures(false);
+    Core::moduleInit(false, false);
+    Core::registerModuleOperations();
+    static bool attached = false;
+    if (attached)
+        return;
+    attachAllowList();
+    attached = true;
+}
