@@ -1,0 +1,150 @@
+#include "tests/support/LibraryBringUp.h"
+
+#include "module/DeviceFactory.h"
+
+#include "operations/discovery/ControllerVocabulary.h"
+
+#include "core/DeviceFinder.h"
+#include "core/DeviceOperationRegistry.h"
+#include "core/Vocabulary.h"
+#include "platform/ostrel/include/ostrel_sim.h"
+#include "schema/ArrayController.h"
+#include "schema/ModRoot.h"
+#include "schema/SEP.h"
+#include "schema/StorageEnclosure.h"
+#include "schema/StorageSystem.h"
+#include "schema/Vocabulary.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Expected {
+    const char *uniqueId;
+    const char *type;
+    const char *parentId;
+    std::vector<std::pair<const char *, const char *>> attributes;
+};
+
+// The tree that the built-in fleet gives: one local controller, one adapter and the storage
+// system behind it, whose own controller hangs below it. Every array controller is also seen as
+// an adapter of the host, named by its first SAS address.
+const Expected fleetTree[] = {
+    {"HBA:50014380029A1B21", ATTR_VALUE_TYPE_HBA, "MR:0",
+     {{ATTR_NAME_WWN_PORT, "50014380029A1B21"}, {ATTR_NAME_SLOT, "4"}, {ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK}}},
+    {"HBA:50014380029A1C00", ATTR_VALUE_TYPE_HBA, "MR:0",
+     {{ATTR_NAME_SLOT, "1"}, {ATTR_NAME_SUBSYSTEM_ID, "2047950898"}, {ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK}}},
+    {"SS:SIMBOX0001", ATTR_VALUE_TYPE_STORAGE_SYSTEM, "MR:0",
+     {{ATTR_NAME_CHASSIS_SERIAL_NUMBER, "SIMBOX0001"},
+      {ATTR_NAME_STORAGE_SYSTEM_NAME, ATTR_VALUE_STORAGE_SYSTEM_NAME_HARROW_SAS_LFF}}},
+    {"AC:SIMCTL0001", ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "MR:0",
+     {{ATTR_NAME_CONTROLLER_NAME, ATTR_VALUE_CONTROLLER_NAME_KOLVISH},
+      {ATTR_NAME_LOCATION, ATTR_VALUE_LOCATION_LOCAL},
+      {ATTR_NAME_SLOT, "1"},
+      {ATTR_NAME_FIRMWARE_VERSION, "2.50"},
+      {ATTR_NAME_CONTROLLER_SERIAL_NUMBER, "SIMCTL0001"},
+      {ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK}}},
+    {"AC:SIMBOXCTL01", ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "SS:SIMBOX0001",
+     {{ATTR_NAME_CONTROLLER_NAME, ATTR_VALUE_CONTROLLER_NAME_HARROW_SAS},
+      {ATTR_NAME_LOCATION, ATTR_VALUE_LOCATION_REMOTE},
+      {ATTR_NAME_CONTROLLER_SERIAL_NUMBER, "SIMBOXCTL01"},
+      {ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK}}},
+};
+
+std::vector<std::string> uniqueIdsBelow(const Core::DevicePtr &device)
+{
+    Core::DeviceList found;
+    Core::DeviceFinder(device).FindAll(found, Core::DeviceFinder::SCOPE_DESCENDANTS);
+    std::vector<std::string> ids;
+    for (const Core::DevicePtr &each : found) {
+        if (each.get() != device.get())
+            ids.push_back(each->GetUniqueId().c_str());
+    }
+    return ids;
+}
+
+std::vector<std::string> childIds(const Core::DevicePtr &device)
+{
+    std::vector<std::string> ids;
+    for (auto child = device->BeginChildren(); child != device->EndChildren(); ++child)
+        ids.push_back((*child)->GetUniqueId().c_str());
+    return ids;
+}
+
+template <class T>
+std::size_t attached()
+{
+    return DeviceOperationRegistry<T>::GetOperationList()->size();
+}
+
+// The library brought up as the flash engine brings it up, over the built-in fleet, and the root
+// reenumerated once after the factory has built and refreshed it.
+class WholeDiscovery : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OstrelSim::reset();
+        bringUpLibrary();
+        root = Core::DeviceFactory().GetRoot();
+        results = root->Reenumerate(Core::Device::ReenumeratePredicate());
+    }
+    void TearDown() override { OstrelSim::reset(); }
+
+    Core::DevicePtr root;
+    Core::OperationReturnList results;
+};
+
+TEST_F(WholeDiscovery, BuildsTheControllersAdaptersAndStorageSystemsOfTheFleet)
+{
+    for (auto result = results.begin(); result != results.end(); ++result)
+        EXPECT_TRUE(result->IsSuccess()) << result->GetAttribute(ATTR_NAME_STATUS).c_str();
+    EXPECT_STREQ(root->GetAttribute(ATTR_NAME_OSTREL_VERSION).c_str(), "8.60.2.0");
+    // The root's passes run in the order of the allow-list: adapters, storage systems, controllers.
+    EXPECT_EQ(childIds(root), (std::vector<std::string>{"HBA:50014380029A1B21", "HBA:50014380029A1C00",
+                                                        "SS:SIMBOX0001", "AC:SIMCTL0001"}));
+
+    const std::vector<std::string> ids = uniqueIdsBelow(root);
+    EXPECT_EQ(ids.size(), std::size(fleetTree));
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size()) << "unique ids repeat";
+    for (const Expected &expected : fleetTree) {
+        SCOPED_TRACE(expected.uniqueId);
+        Core::DeviceFinder finder(root);
+        finder.AddAttribute(Core::Attribute(ATTR_NAME_UNIQUE_ID, expected.uniqueId));
+        Core::DevicePtr device = finder.FindFirst(Core::DeviceFinder::SCOPE_DESCENDANTS);
+        ASSERT_TRUE(device.get() != nullptr);
+        EXPECT_STREQ(device->GetAttribute(ATTR_NAME_TYPE).c_str(), expected.type);
+        EXPECT_STREQ(device->GetParent()->GetUniqueId().c_str(), expected.parentId);
+        for (const auto &[name, value] : expected.attributes)
+            EXPECT_STREQ(device->GetAttribute(name).c_str(), value) << name;
+    }
+}
+
+// Rediscovery matches every device with the one already in the tree: nothing doubles, nothing
+// moves.
+TEST_F(WholeDiscovery, ASecondReenumerationKeepsTheSameTree)
+{
+    const std::vector<std::string> first = uniqueIdsBelow(root);
+
+    root->Reenumerate(Core::Device::ReenumeratePredicate());
+
+    EXPECT_EQ(uniqueIdsBelow(root), first);
+}
+
+// The pairs whose operations are not registered yet (flash and maintenance) attach nothing, and a
+// second bring-up does not attach the others again.
+TEST_F(WholeDiscovery, AttachesTheRegisteredPairsOfTheAllowListOnce)
+{
+    bringUpLibrary();
+
+    EXPECT_EQ(attached<Schema::ModRoot>(), 4u);
+    EXPECT_EQ(attached<Schema::StorageSystem>(), 4u);
+    EXPECT_EQ(attached<Schema::ArrayController>(), 3u);
+    EXPECT_EQ(attached<Schema::StorageEnclosure>(), 1u);
+    EXPECT_EQ(attached<Schema::SEP>(), 0u);
+}
+
+} // namespace
