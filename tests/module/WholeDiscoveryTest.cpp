@@ -124,13 +124,19 @@ TEST_F(WholeDiscovery, BuildsTheControllersAdaptersAndStorageSystemsOfTheFleet)
 }
 
 // Rediscovery matches every device with the one already in the tree: nothing doubles, nothing
-// moves.
-TEST_F(WholeDiscovery, ASecondReenumerationKeepsTheSameTree)
+// moves. A storage system reenumerated on its own finds its paths again through the collector
+// that module init installed, so its controller stays.
+TEST_F(WholeDiscovery, AnotherReenumerationKeepsTheSameTree)
 {
     const std::vector<std::string> first = uniqueIdsBelow(root);
+    Core::DeviceFinder finder(root);
+    finder.AddAttribute(Core::Attribute(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_STORAGE_SYSTEM));
+    Core::DevicePtr system = finder.FindFirst(Core::DeviceFinder::SCOPE_DESCENDANTS);
+    ASSERT_TRUE(system.get() != nullptr);
 
     root->Reenumerate(Core::Device::ReenumeratePredicate());
-
+    EXPECT_EQ(uniqueIdsBelow(root), first);
+    system->Reenumerate(Core::Device::ReenumeratePredicate());
     EXPECT_EQ(uniqueIdsBelow(root), first);
 }
 
