@@ -63,23 +63,23 @@ void loadFleet(const std::string &json)
     OstrelSim::clearRequestLog();
 }
 
-void answerBmic(const std::string &device, uint8_t opcode, const void *reply, std::size_t length)
+void answerBmic(const std::string &device, uint8_t opcode, const void *reply, std::size_t length, uint32_t times)
 {
     OstrelSim::ScriptedReply script;
     script.match = bmicTo(device, opcode);
     const uint8_t *bytes = static_cast<const uint8_t *>(reply);
     script.data.assign(bytes, bytes + length);
-    script.times = OstrelSim::kAlways;
+    script.times = times;
     OstrelSim::scriptReply(script);
 }
 
-void failBmic(const std::string &device, uint8_t opcode, OstrelSim::Sense sense)
+void failBmic(const std::string &device, uint8_t opcode, OstrelSim::Sense sense, uint32_t times)
 {
     OstrelSim::Fault fault;
     fault.match = bmicTo(device, opcode);
     fault.scsiStatus = 2;
     fault.sense = sense;
-    fault.times = OstrelSim::kAlways;
+    fault.times = times;
     OstrelSim::injectFault(fault);
 }
 

@@ -18,16 +18,20 @@ namespace DiscoveryScene {
 // request, and a tree that holds no device of an earlier fleet.
 void loadFleet(const std::string &json);
 
-// Every BMIC request of the opcode to the named device gets these bytes as its reply.
-void answerBmic(const std::string &device, uint8_t opcode, const void *reply, std::size_t length);
+// The next BMIC requests of the opcode to the named device (every one by default) get these bytes
+// as their reply; replies set up earlier are used up first.
+void answerBmic(const std::string &device, uint8_t opcode, const void *reply, std::size_t length,
+                uint32_t times = OstrelSim::kAlways);
 template <class Record>
-void answerBmic(const std::string &device, uint8_t opcode, const Record &reply)
+void answerBmic(const std::string &device, uint8_t opcode, const Record &reply, uint32_t times = OstrelSim::kAlways)
 {
-    answerBmic(device, opcode, &reply, sizeof reply);
+    answerBmic(device, opcode, &reply, sizeof reply, times);
 }
 
-// Every BMIC request of the opcode to the named device ends in CHECK CONDITION.
-void failBmic(const std::string &device, uint8_t opcode, OstrelSim::Sense sense = {5, 0x24, 0});
+// The next BMIC requests of the opcode to the named device (every one by default) end in CHECK
+// CONDITION.
+void failBmic(const std::string &device, uint8_t opcode, OstrelSim::Sense sense = {5, 0x24, 0},
+              uint32_t times = OstrelSim::kAlways);
 
 // The opcodes of the BMIC requests that reached the named device, in order.
 std::vector<uint8_t> bmicOpcodesTo(const std::string &device);

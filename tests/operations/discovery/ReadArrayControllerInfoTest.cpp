@@ -7,7 +7,9 @@
 #include "operations/discovery/switches/CapabilityMask.h"
 
 #include "commands/payloads/CacheConfigStatus.h"
+#include "commands/payloads/ControllerParameters.h"
 #include "commands/payloads/LogicalDriveConfig.h"
+#include "commands/payloads/SenseExpansionAbility.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +227,86 @@ TEST(ReadArrayControllerInfo, ALogicalDriveOfANewerConfigurationModuleStopsTheGr
                   alignment ? absent : ATTR_VALUE_CONTROLLER_STATE_NEED_UPDATED_STORAGEMOD_VERSION);
         EXPECT_EQ(text(controller, ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS),
                   ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_OK);
+    }
+}
+
+TEST(ReadArrayControllerInfo, TheHbaModeQueryFailsWithoutFailingTheRead)
+{
+    struct Case {
+        const char *name;
+        uint8_t nvramFlags;
+        bool queryFails;
+        std::string enabled;
+    };
+    const Case cases[] = {
+        {"NVRAM bit 2", 0x04, false, ATTR_VALUE_HBA_MODE_ENABLED_TRUE},
+        {"NVRAM bit 3", 0x08, false, ATTR_VALUE_HBA_MODE_ENABLED_TRUE},
+        {"neither bit", 0x03, false, ATTR_VALUE_HBA_MODE_ENABLED_FALSE},
+        {"a failed query keeps the earlier answer", 0x04, true, ATTR_VALUE_HBA_MODE_ENABLED_TRUE},
+    };
+    attachDiscovery();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadFleet(kolvish);
+        _IDENTIFY_CONTROLLER identify = identifyReply("2.50");
+        identify.dwYetMoreControllerFlags = 1U << 25;
+        answerBmic("ctl0", 0x11, identify);
+        _CONTROLLER_PARAMETERS parameters{};
+        parameters.bNVRAMFlags = c.nvramFlags;
+        answerBmic("ctl0", 0x64, parameters);
+        Core::DevicePtr controller;
+        Core::OperationReturn result;
+        // The reenumeration's own read has published the answer once already.
+        ASSERT_NO_FATAL_FAILURE(readTheController(controller, result, [&] {
+            if (c.queryFails)
+                failBmic("ctl0", 0x64, {5, 0x24, 0}, 1);
+        }));
+
+        EXPECT_STREQ(result.GetAttribute(ATTR_NAME_STATUS).c_str(), ATTR_VALUE_STATUS_SUCCESS);
+        EXPECT_EQ(text(controller, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_OK);
+        EXPECT_EQ(text(controller, ATTR_NAME_HBA_MODE_SUPPORTED), ATTR_VALUE_HBA_MODE_SUPPORTED_TRUE);
+        EXPECT_EQ(text(controller, ATTR_NAME_HBA_MODE_ENABLED), c.enabled);
+        EXPECT_EQ(bmicOpcodesTo("ctl0"), (std::vector<uint8_t>{0x11, 0x64, 0x66, 0xC1, 0x64, 0x70, 0x72}));
+    }
+}
+
+TEST(ReadArrayControllerInfo, TransformationMemoryComesFromTheExpansionAbilityWhereTheControllerHasIt)
+{
+    struct Case {
+        const char *name;
+        const char *board;
+        bool expansionFails;
+        bool asked;
+        std::string transformation;
+    };
+    const Case cases[] = {
+        {"a listed controller without batteries", "DRAVITH", false, true, "40000"},
+        {"its expansion query fails", "DRAVITH", true, true, "0"},
+        {"another controller without batteries", "KOLVISH", false, false, "0"},
+    };
+    attachDiscovery();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadFleet(std::string(R"({"controllers": [{"name": "ctl0", "board": ")") + c.board +
+                  R"(", "pci": {"bus": 3, "device": 0, "function": 0}}]})");
+        _CACHE_CONFIG_STATUS cache{};
+        cache.dwCacheFlags = 0x01;
+        cache.bBoardPresent = 1;
+        cache.wTotalMemorySize = 512;
+        answerBmic("ctl0", 0xC1, cache);
+        _SENSE_EXPANSION_ABILITY expansion{};
+        expansion.dwExpansionMemorySize = 20000;
+        answerBmic("ctl0", 0x59, expansion);
+        if (c.expansionFails)
+            failBmic("ctl0", 0x59);
+        Core::DevicePtr controller;
+        Core::OperationReturn result;
+        ASSERT_NO_FATAL_FAILURE(readTheController(controller, result));
+
+        EXPECT_STREQ(result.GetAttribute(ATTR_NAME_STATUS).c_str(), ATTR_VALUE_STATUS_SUCCESS);
+        EXPECT_EQ(text(controller, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_OK);
+        EXPECT_EQ(sentTo("ctl0", 0x59), c.asked);
+        EXPECT_EQ(text(controller, ATTR_NAME_TRANSFORMATION_CACHE_SIZE), c.transformation);
     }
 }
 

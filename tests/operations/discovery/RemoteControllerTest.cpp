@@ -6,6 +6,7 @@
 #include "operations/discovery/switches/DiscoveryMask.h"
 #include "operations/discovery/switches/SwitchVocabulary.h"
 
+#include "commands/payloads/CacheConfigStatus.h"
 #include "module/DeviceFactory.h"
 #include "schema/ArrayController.h"
 #include "schema/StorageSystem.h"
@@ -162,6 +163,45 @@ TEST(RemoteController, ReadGivesTheRedundancyGroupButNoLocalGroups)
               ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_QEV_MOVRICK);
     EXPECT_EQ(bmicOpcodesTo("box0"), (std::vector<uint8_t>{0x11, 0x66, 0x82, 0xC1}));
     EXPECT_EQ(text(controller, ATTR_NAME_LOGICAL_DRIVE_COUNT), absent);
+}
+
+TEST(RemoteController, TheRedundantPartnersBatteriesDecideTheTransformationMemory)
+{
+    attachDiscovery();
+    for (bool partnerFailed : {false, true}) {
+        SCOPED_TRACE(partnerFailed ? "partner's battery failed" : "partner's battery charged");
+        loadFleet(fleet);
+        void *box = storageSystemController();
+        Common::shared_ptr<Schema::StorageSystem> system =
+            storageSystem(ATTR_VALUE_BUS_TYPE_FIBRE, {path(box, "P", 255, 0)});
+        perform(*system, new Operations::DiscoverArrayController());
+        const Core::DevicePtr controller = *devicesOfType(ATTR_VALUE_TYPE_ARRAY_CONTROLLER).begin();
+        _CACHE_CONFIG_STATUS own{};
+        own.dwCacheFlags = 0x01;
+        own.bBoardPresent = 1;
+        own.wTotalMemorySize = 512;
+        own.wBatteryCount = 1;
+        own.wBatteryStatus = 0x01;
+        _CACHE_CONFIG_STATUS partner = own;
+        partner.wFailedBatteries = partnerFailed ? 0x01 : 0x00;
+        // The controller's own cache is asked first, its partner's second.
+        answerBmic("box0", 0xC1, own, 1);
+        answerBmic("box0", 0xC1, partner, 1);
+        OstrelSim::clearRequestLog();
+
+        const Core::OperationReturn result = perform(*controller, new Operations::ReadArrayControllerInfo());
+
+        EXPECT_STREQ(result.GetAttribute(ATTR_NAME_STATUS).c_str(), ATTR_VALUE_STATUS_SUCCESS);
+        EXPECT_EQ(text(controller, ATTR_NAME_BATTERY_STATUS), ATTR_VALUE_BATTERY_STATUS_OK);
+        EXPECT_EQ(text(controller, ATTR_NAME_TRANSFORMATION_CACHE_SIZE), partnerFailed ? "0" : "1024");
+        EXPECT_EQ(bmicOpcodesTo("box0"), (std::vector<uint8_t>{0x11, 0x66, 0x82, 0xC1, 0x82, 0xC1}));
+        std::vector<uint32_t> cacheParameters;
+        for (const OstrelSim::LogEntry &entry : OstrelSim::requestLog()) {
+            if (entry.device == "box0" && entry.code == 0x8001 && entry.opcode == 0xC1)
+                cacheParameters.push_back(entry.parameter);
+        }
+        EXPECT_EQ(cacheParameters, (std::vector<uint32_t>{0, 1}));
+    }
 }
 
 TEST(RemoteController, APathWithoutAnAccessIdIsReportedAndEndsTheWalk)
