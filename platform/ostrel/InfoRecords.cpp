@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -15,11 +14,12 @@ namespace {
 constexpr uint16_t kUnknown16 = 255;
 constexpr uint8_t kUnknown8 = 255;
 
+// Copied as a byte range, not with memcpy: at -O2 and above g++ 12 splits the zero-initialised
+// host record into its fields, and a memcpy of it read the zeros instead of the fields written.
 template <class Record>
 std::vector<uint8_t> bytesOf(const Record &record) {
-  std::vector<uint8_t> bytes(sizeof record);
-  std::memcpy(bytes.data(), &record, sizeof record);
-  return bytes;
+  const auto *first = reinterpret_cast<const uint8_t *>(&record);
+  return std::vector<uint8_t>(first, first + sizeof record);
 }
 
 template <std::size_t N>
