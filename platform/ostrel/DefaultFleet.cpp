@@ -5,7 +5,8 @@ namespace OstrelSim {
 std::string_view defaultFleetDescription() {
   // ctl0 is the machine's SAS controller with two enclosures whose SEPs run firmware 1.20, older
   // than the sample image of images/ (1.50). The adapter's board id is the server-line vendor id
-  // (Boards::kServerLineVendorId) with subsystem id 0x0041; behind it stands one storage system.
+  // (Boards::kServerLineVendorId) with subsystem id 0x0041; behind it stands one storage system,
+  // whose controller reports its firmware revision in its family's four digits ("0300" is 3.00).
   return R"({
   "libraryVersion": "8.60.2.0",
   "controllers": [
@@ -90,7 +91,7 @@ std::string_view defaultFleetDescription() {
         {
           "name": "box0", "deviceType": 12, "bus": "FIBRE", "productId": "QEV2410s",
           "serialNumber": "SIMBOXCTL01", "chassisSerialNumber": "SIMBOX0001",
-          "firmwareRevision": "3.00",
+          "firmwareRevision": "0300",
           "enclosures": [
             {"boxIndex": 0, "box": 1, "bays": 12, "serialNumber": "SIMBOXENC01",
              "vendorId": "QUARN", "productId": "QEV2410s",
