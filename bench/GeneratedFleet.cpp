@@ -21,10 +21,10 @@ std::string hex(unsigned long long prefix, unsigned controller, unsigned device)
     return text;
 }
 
-std::string numbered(const char *prefix, unsigned controller)
+std::string numbered(const char *prefix, unsigned number)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%s%04u", prefix, controller);
+    std::snprintf(text, sizeof text, "%s%04u", prefix, number);
     return text;
 }
 
