@@ -14,8 +14,6 @@ namespace {
 constexpr uint16_t kUnknown16 = 255;
 constexpr uint8_t kUnknown8 = 255;
 
-// Copied as a byte range, not with memcpy: at -O2 and above g++ 12 splits the zero-initialised
-// host record into its fields, and a memcpy of it read the zeros instead of the fields written.
 template <class Record>
 std::vector<uint8_t> bytesOf(const Record &record) {
   const auto *first = reinterpret_cast<const uint8_t *>(&record);
@@ -98,7 +96,12 @@ std::vector<uint8_t> hostDevice(const FleetNode &device) {
   record.busType = busType(device, "bus", 2);
   location(device, record);
   uint32_t board = boardId(device);
-  (record.busType == 1 ? record.eisaBoardId : record.pciBoardId) = board;
+  // Not a conditional lvalue: g++ 12 at -O2 then drops every field written to this packed record
+  // before the record is copied out.
+  if (record.busType == 1)
+    record.eisaBoardId = board;
+  else
+    record.pciBoardId = board;
   PciLocation pci = pciLocation(device);
   record.pciDomain = pci.domain;
   record.pciBus = pci.bus;
