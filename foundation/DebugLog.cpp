@@ -72,7 +72,7 @@ void DebugLog::hexDump(const void *bytes, int length) {
   const auto *data = static_cast<const unsigned char *>(bytes);
   std::string hex, characters;
   for (int i = 0; i < length; ++i) {
-    char part[8];
+    char part[16];
     if (i % bytesPerRow == 0) {
       std::snprintf(part, sizeof part, " %03X  ", i);
       hex += part;
