@@ -1,6 +1,6 @@
 #include "operations/discovery/AssociationStorageSystemInitiator.h"
+#include "operations/discovery/DiscoverExpander.h"
 #include "operations/discovery/DiscoverFailedArrayController.h"
-#include "operations/discovery/DiscoverSEP.h"
 #include "operations/discovery/ReadExpandRebuildInfo.h"
 #include "operations/settings/WriteAllowedControllerDiscovery.h"
 #include "operations/settings/WriteStorageReenumerate.h"
@@ -68,10 +68,10 @@ TEST(PlaceholderOperation, CarriesItsIdentityAndRefusesEveryDevice)
 
 TEST(PlaceholderOperation, VisitsEveryTypeItWillWorkOn)
 {
-    DeviceOperationPtr seps(new Operations::DiscoverSEP());
-    EXPECT_NE(dynamic_cast<Schema::VisitorArrayController *>(seps.get()), nullptr);
-    EXPECT_NE(dynamic_cast<Schema::VisitorStorageEnclosure *>(seps.get()), nullptr);
-    EXPECT_EQ(dynamic_cast<Schema::VisitorModRoot *>(seps.get()), nullptr);
+    DeviceOperationPtr expanders(new Operations::DiscoverExpander());
+    EXPECT_NE(dynamic_cast<Schema::VisitorArrayController *>(expanders.get()), nullptr);
+    EXPECT_NE(dynamic_cast<Schema::VisitorStorageEnclosure *>(expanders.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<Schema::VisitorModRoot *>(expanders.get()), nullptr);
 }
 
 TEST(PlaceholderOperation, AttachedToATypeItIsListedAsUnavailable)

@@ -1,0 +1,222 @@
+#include "operations/discovery/DiscoverSEP.h"
+
+#include "operations/discovery/AttributeWriter.h"
+#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/discovery/DiscoverSEPFilter.h"
+#include "operations/discovery/OperationVocabulary.h"
+#include "operations/discovery/PlaceholderOperation.h"
+#include "operations/discovery/SEPProductId.h"
+#include "operations/discovery/SEPVersionAttributes.h"
+#include "operations/discovery/SEPVocabulary.h"
+#include "operations/discovery/Vocabulary.h"
+
+#include "commands/ControllerCommand.h"
+#include "commands/ReadCommandTraits.h"
+#include "core/DeviceFinder.h"
+#include "schema/ArrayController.h"
+#include "schema/FindController.h"
+#include "schema/IdentifyPhysicalDevice.h"
+#include "schema/SEP.h"
+#include "transport/ConcreteSCSIDevice.h"
+#include "transport/ReadEnclosureConfigurationDiagnosticPage.h"
+#include "transport/ReadEnclosureSubcomponentVersions.h"
+#include "transport/ReadEnclosureSubcomponentVersions2.h"
+#include "transport/ReportPhysicalLunsType2.h"
+
+#include "foundation/HexText.h"
+#include "foundation/TextUtilities.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace Operations {
+
+namespace {
+
+using SEPPtr = Common::shared_ptr<Schema::SEP>;
+using IdentifyReply = Common::copy_ptr<_PHYSICAL_DRIVE_STATUS>;
+
+// Processors outside any enclosure carry this box index.
+constexpr unsigned char kNoEnclosure = 255;
+constexpr unsigned char kSEPDeviceType = 6;
+constexpr int kPaths = 8;
+constexpr int kWWIDBytes = 8;
+// The bus reply has room for this many processor numbers; a larger count names nothing more.
+constexpr int kSEPNumbers = 16;
+
+const char *const readBufferProducts[] = {"Qev26", "Qev22", "KDQ450"};
+const char *const diagnosticPageProducts[] = {"716SASKR305B", "717SASKR306B"};
+
+bool isOneOf(const Common::string &id, std::span<const char *const> known)
+{
+    return std::any_of(known.begin(), known.end(), [&id](const char *each) { return id == each; });
+}
+
+void publishPort(AttributeWriter &writer, const _PHYSICAL_DRIVE_STATUS &reply)
+{
+    const Common::string port = Common::fromFixedField(reply.sPhysicalPort, sizeof reply.sPhysicalPort);
+    if (port == "  ")
+        return;
+    writer.text(ATTR_NAME_PORT, port == "??" ? Common::string(ATTR_VALUE_PORT_UNKNOWN) : port);
+}
+
+void publishIdentity(Schema::SEP &sep, const _PHYSICAL_DRIVE_STATUS &reply)
+{
+    AttributeWriter writer(sep);
+    publishPort(writer, reply);
+    if (reply.bPhysicalBox != 0 && reply.bPhysicalBox != 255)
+        writer.number(ATTR_NAME_BOX, reply.bPhysicalBox);
+    writer.text(ATTR_NAME_VENDOR_ID, Common::fromFixedField(reply.sDriveModel, 8));
+    writer.text(ATTR_NAME_PRODUCT_ID, Common::fromFixedField(reply.sDriveModel + 8, 16));
+    writer.text(ATTR_NAME_FIRMWARE_REVISION,
+                Common::fromFixedField(reply.sDriveFirmwareRevision, sizeof reply.sDriveFirmwareRevision));
+    writer.text(ATTR_NAME_WWID, Common::toHexString(reply.bWWID, kWWIDBytes, Common::string()));
+}
+
+bool supportsMultiPath(const Core::DevicePtr &controlling)
+{
+    Core::DeviceFinder finder(controlling);
+    finder.AddAttribute(Core::Attribute(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_ARRAY_CONTROLLER));
+    const Core::DevicePtr controller = finder.FindFirst(Core::DeviceFinder::SCOPE_DESCENDANTS);
+    return controller.get() != nullptr &&
+           controller->HasPrivateAttributeValue(ATTR_NAME_MULTI_PATH_SUPPORTED, ATTR_VALUE_MULTI_PATH_SUPPORTED_TRUE);
+}
+
+void publishActivePath(Schema::SEP &sep, const Core::DevicePtr &controlling, const _PHYSICAL_DRIVE_STATUS &reply)
+{
+    const int path = reply.bActivePathNumber;
+    if (!supportsMultiPath(controlling) || path >= kPaths || (reply.bRedundantPathPresentMap & (1u << path)) == 0)
+        return;
+    const char *port = reply.sMultiPathPort1 + 2 * path;
+    const uint8_t box = (&reply.bMultiPathBox1)[path];
+    AttributeWriter writer(sep);
+    writer.text(ATTR_NAME_ACTIVE_PATH_PORT, Common::fromFixedField(port, 2));
+    writer.number(ATTR_NAME_ACTIVE_PATH_BOX, box);
+}
+
+template <class Command>
+void publishVersions(Schema::SEP &sep, const Command &command, std::span<const char *const> attributes)
+{
+    AttributeWriter writer(sep);
+    for (std::size_t i = 0; i < attributes.size(); ++i)
+        writer.text(attributes[i], command.getVersion(static_cast<int>(i)));
+}
+
+void readBufferVersions(Schema::SEP &sep)
+{
+    std::vector<unsigned char> reply(ReadEnclosureSubcomponentVersions::kReplyLength);
+    ReadEnclosureSubcomponentVersions versions(reply.data());
+    if (!versions.execute(sep))
+        return;
+    versions.formatVersions();
+    publishVersions(sep, versions, readBufferVersionAttributes());
+}
+
+void diagnosticPageVersions(Schema::SEP &sep)
+{
+    std::vector<unsigned char> configurationPage(ReadEnclosureConfigurationDiagnosticPage::kReplyLength);
+    ReadEnclosureConfigurationDiagnosticPage configuration(configurationPage.data());
+    if (!configuration.execute(sep))
+        return;
+    AttributeWriter(sep).text(ATTR_NAME_SEP_VERSION, "(1) " + configuration.getSEPVersion());
+    std::vector<unsigned char> elementPage(ReadEnclosureSubcomponentVersions2::kReplyLength);
+    ReadEnclosureSubcomponentVersions2 versions(elementPage.data());
+    if (!versions.execute(sep))
+        return;
+    versions.formatVersions(configurationPage.data());
+    publishVersions(sep, versions, diagnosticPageVersionAttributes());
+}
+
+// The versions' commands never change the discovery's result: a processor that does not answer
+// them simply has no version attributes.
+void publishSubcomponentVersions(const SEPPtr &sep)
+{
+    if (!sep->HasAttribute(ATTR_NAME_PRODUCT_ID))
+        return;
+    const Common::string id = SEPProductId::normalize(sep).trim();
+    if (isOneOf(id, readBufferProducts))
+        readBufferVersions(*sep);
+    else if (isOneOf(id, diagnosticPageProducts))
+        diagnosticPageVersions(*sep);
+}
+
+} // namespace
+
+DiscoverSEP::DiscoverSEP() : Core::DeviceOperation(7) {}
+
+Common::string DiscoverSEP::GetName()
+{
+    return OPERATION_DISCOVER_SEPS;
+}
+
+int DiscoverSEP::GetKind()
+{
+    return KIND_DISCOVER;
+}
+
+Core::FilterPtr DiscoverSEP::pFilterImpl() const
+{
+    return Core::FilterPtr(new DiscoverSEPFilter());
+}
+
+Core::OperationReturn DiscoverSEP::Visit(Schema::ArrayController &controller)
+{
+    return createDevice(controller, controller, controller, controller.ConcreteSCSIDevice::getHandle(), kNoEnclosure);
+}
+
+// Enclosures get their box index from storage-enclosure discovery, which is not built yet.
+Core::OperationReturn DiscoverSEP::Visit(Schema::StorageEnclosure &)
+{
+    return notSupported();
+}
+
+Core::OperationReturn DiscoverSEP::createDevice(Core::Device &visited, BMICDevice &bmic, SCSIDevice &scsi,
+                                                void *handle, unsigned char boxIndex)
+{
+    Core::OperationReturn result;
+    const Core::DevicePtr controlling = Schema::FindController(visited.GetSharedThis());
+    if (controlling.get() != nullptr && controlling->HasAttributeValue(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_STORAGE_SYSTEM)) {
+        SenseControllerCommand<SenseBusParametersTrait> bus(boxIndex, 0);
+        if (!bus.execute(bmic))
+            return result;
+        const int count = std::min<int>(bus.payload()->bSEPCount, kSEPNumbers);
+        for (int i = 0; i < count && result.IsSuccess(); ++i) {
+            const SEPPtr sep(new Schema::SEP(static_cast<unsigned short>(bus.payload()->wSEPDeviceNumbers[i])));
+            result = discover(visited, controlling, bmic, sep, boxIndex);
+        }
+        return result;
+    }
+    ReportPhysicalLunsType2 luns;
+    if (!luns.execute(scsi))
+        return result;
+    for (const LunEntry &entry : luns) {
+        if (!result.IsSuccess())
+            break;
+        if (entry.deviceType() != kSEPDeviceType || (entry.address()[3] & 0x3F) != 0)
+            continue;
+        OSTREL_PASSTHRU_TARGET target{};
+        target.handle = handle;
+        std::memcpy(target.address, entry.address(), sizeof target.address);
+        result = discover(visited, controlling, bmic, SEPPtr(new Schema::SEP(target)), boxIndex);
+    }
+    return result;
+}
+
+Core::OperationReturn DiscoverSEP::discover(Core::Device &visited, const Core::DevicePtr &controlling,
+                                            BMICDevice &bmic, const SEPPtr &sep, unsigned char boxIndex)
+{
+    IdentifyReply reply;
+    Core::OperationReturn result = Schema::IdentifyPhysicalDevice(controlling, bmic, sep->GetSEPNumber(), reply);
+    if (!result.IsSuccess() || reply->bBoxIndex != boxIndex)
+        return result;
+    publishIdentity(*sep, *reply);
+    publishActivePath(*sep, controlling, *reply);
+    publishSubcomponentVersions(sep);
+    Publish(&visited, sep);
+    return result;
+}
+
+} // namespace Operations
