@@ -62,6 +62,11 @@ Common::list<AttributeValue> AttributeValue::asList() const
     return value_.as<Common::list<AttributeValue>>();
 }
 
+Common::map<Common::string, AttributeValue> AttributeValue::asMap() const
+{
+    return value_.as<Common::map<Common::string, AttributeValue>>();
+}
+
 Common::list<OperationReturn> AttributeValue::asOperationReturnList() const
 {
     return value_.as<Common::list<OperationReturn>>();

@@ -56,8 +56,9 @@ public:
     // Text comparison, byte for byte.
     bool operator!=(const char *text) const;
 
-    // Copies of the held list, or an empty list when the value holds anything else.
+    // Copies of the held list or map, or an empty one when the value holds anything else.
     Common::list<AttributeValue> asList() const;
+    Common::map<Common::string, AttributeValue> asMap() const;
     Common::list<OperationReturn> asOperationReturnList() const;
     // The held command when the value holds exactly that pointer type, else null: no other type
     // converts, a pointer to a derived command included.

@@ -116,10 +116,15 @@ TEST(AttributeValue, ComparesByHeldTypeAndValue)
     }
 }
 
-TEST(AttributeValue, TypedReadsGiveTheHeldListOnly)
+TEST(AttributeValue, TypedReadsGiveTheHeldListOrMapOnly)
 {
     const AttributeValue values(listOf({AttributeValue("a"), AttributeValue(3)}));
     const AttributeValue results(resultsOf({ATTR_VALUE_STATUS_FAILURE}));
+    const AttributeValue named(mapOf({Core::Attribute("name", AttributeValue("b"))}));
+
+    EXPECT_STREQ(named.asMap()["name"].toString().c_str(), "b");
+    EXPECT_TRUE(values.asMap().empty());
+    EXPECT_TRUE(named.asList().empty());
 
     EXPECT_EQ(values.asList().size(), 2u);
     EXPECT_TRUE(values.asOperationReturnList().empty());

@@ -3,6 +3,7 @@
 #include "module/DeviceFactory.h"
 
 #include "operations/discovery/ControllerVocabulary.h"
+#include "operations/discovery/Vocabulary.h"
 
 #include "core/DeviceFinder.h"
 #include "core/DeviceOperationRegistry.h"
@@ -30,9 +31,9 @@ struct Expected {
     std::vector<std::pair<const char *, const char *>> attributes;
 };
 
-// The tree that the built-in fleet gives: one local controller, one adapter and the storage
-// system behind it, whose own controller hangs below it. Every array controller is also seen as
-// an adapter of the host, named by its first SAS address.
+// The tree that the built-in fleet gives: one local controller with its two enclosures, one
+// adapter and the storage system behind it, whose own controller and enclosure hang below it.
+// Every array controller is also seen as an adapter of the host, named by its first SAS address.
 const Expected fleetTree[] = {
     {"HBA:50014380029A1B21", ATTR_VALUE_TYPE_HBA, "MR:0",
      {{ATTR_NAME_WWN_PORT, "50014380029A1B21"}, {ATTR_NAME_SLOT, "4"}, {ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK}}},
@@ -54,6 +55,17 @@ const Expected fleetTree[] = {
       {ATTR_NAME_FIRMWARE_VERSION, "3.00"},
       {ATTR_NAME_CONTROLLER_SERIAL_NUMBER, "SIMBOXCTL01"},
       {ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK}}},
+    {"AC:SIMCTL0001,SE:SIMENC000100", ATTR_VALUE_TYPE_STORAGE_ENCLOSURE, "AC:SIMCTL0001",
+     {{ATTR_NAME_BOX, "1"},
+      {ATTR_NAME_PORT, "1I"},
+      {ATTR_NAME_LOCATION, ATTR_VALUE_LOCATION_INTERNAL},
+      {ATTR_NAME_PRODUCT_ID, "Qev26           "},
+      {ATTR_NAME_FIRMWARE_REVISION, "1.20"},
+      {ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK}}},
+    {"AC:SIMCTL0001,SE:SIMENC000210", ATTR_VALUE_TYPE_STORAGE_ENCLOSURE, "AC:SIMCTL0001",
+     {{ATTR_NAME_BOX, "2"}, {ATTR_NAME_PORT, "1E"}, {ATTR_NAME_LOCATION, ATTR_VALUE_LOCATION_EXTERNAL}}},
+    {"SS:SIMBOX0001,SE:SIMBOXENC0100", ATTR_VALUE_TYPE_STORAGE_ENCLOSURE, "SS:SIMBOX0001",
+     {{ATTR_NAME_SERIAL_NUMBER, "SIMBOXENC01"}, {ATTR_NAME_PRODUCT_ID, "QEV2410s        "}}},
 };
 
 std::vector<std::string> uniqueIdsBelow(const Core::DevicePtr &device)
@@ -99,7 +111,7 @@ protected:
     Core::OperationReturnList results;
 };
 
-TEST_F(WholeDiscovery, BuildsTheControllersAdaptersAndStorageSystemsOfTheFleet)
+TEST_F(WholeDiscovery, BuildsTheControllersAdaptersStorageSystemsAndEnclosuresOfTheFleet)
 {
     for (auto result = results.begin(); result != results.end(); ++result)
         EXPECT_TRUE(result->IsSuccess()) << result->GetAttribute(ATTR_NAME_STATUS).c_str();
