@@ -4,7 +4,6 @@
 #include "operations/discovery/ControllerVocabulary.h"
 #include "operations/discovery/DiscoverSEPFilter.h"
 #include "operations/discovery/OperationVocabulary.h"
-#include "operations/discovery/PlaceholderOperation.h"
 #include "operations/discovery/SEPProductId.h"
 #include "operations/discovery/SEPVersionAttributes.h"
 #include "operations/discovery/SEPVocabulary.h"
@@ -17,6 +16,8 @@
 #include "schema/FindController.h"
 #include "schema/IdentifyPhysicalDevice.h"
 #include "schema/SEP.h"
+#include "schema/StorageEnclosure.h"
+#include "transport/ConcreteBMICDevice.h"
 #include "transport/ConcreteSCSIDevice.h"
 #include "transport/ReadEnclosureConfigurationDiagnosticPage.h"
 #include "transport/ReadEnclosureSubcomponentVersions.h"
@@ -167,10 +168,15 @@ Core::OperationReturn DiscoverSEP::Visit(Schema::ArrayController &controller)
     return createDevice(controller, controller, controller, controller.ConcreteSCSIDevice::getHandle(), kNoEnclosure);
 }
 
-// Enclosures get their box index from storage-enclosure discovery, which is not built yet.
-Core::OperationReturn DiscoverSEP::Visit(Schema::StorageEnclosure &)
+Core::OperationReturn DiscoverSEP::Visit(Schema::StorageEnclosure &enclosure)
 {
-    return notSupported();
+    const Core::DevicePtr controlling = Schema::FindController(enclosure.GetParent());
+    auto *bmic = dynamic_cast<ConcreteBMICDevice *>(controlling.get());
+    auto *scsi = dynamic_cast<ConcreteSCSIDevice *>(controlling.get());
+    if (bmic == nullptr || scsi == nullptr)
+        return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+    const unsigned char boxIndex = enclosure.GetPrivateAttribute(ATTR_NAME_BOX_INDEX).as<unsigned char>();
+    return createDevice(enclosure, *bmic, *scsi, scsi->getHandle(), boxIndex);
 }
 
 Core::OperationReturn DiscoverSEP::createDevice(Core::Device &visited, BMICDevice &bmic, SCSIDevice &scsi,

@@ -25,8 +25,8 @@ Core::FilterReturn DiscoverSEPFilter::Evaluate(Core::DevicePtr device)
     if (device->HasAttributeValue(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_ARRAY_CONTROLLER))
         return evaluateController(device);
     Core::FilterReturn answer;
-    // Until storage-enclosure discovery gives enclosures their box index.
-    if (device->HasAttributeValue(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_STORAGE_ENCLOSURE))
-        answer.SetUnavailable(ATTR_VALUE_UNAVAILABLE_REASON_NOT_SUPPORTED);
+    if (device->HasAttributeValue(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_STORAGE_ENCLOSURE) &&
+        !device->HasPrivateAttribute(ATTR_NAME_BOX_INDEX))
+        answer.SetUnavailable(ATTR_VALUE_UNAVAILABLE_REASON_NOT_APPLICABLE);
     return answer;
 }

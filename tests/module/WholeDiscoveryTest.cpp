@@ -3,6 +3,7 @@
 #include "module/DeviceFactory.h"
 
 #include "operations/discovery/ControllerVocabulary.h"
+#include "operations/discovery/SEPVocabulary.h"
 #include "operations/discovery/Vocabulary.h"
 
 #include "core/DeviceFinder.h"
@@ -32,7 +33,8 @@ struct Expected {
 };
 
 // The tree that the built-in fleet gives: one local controller with its two enclosures, one
-// adapter and the storage system behind it, whose own controller and enclosure hang below it.
+// adapter and the storage system behind it, whose own controller and enclosure hang below it;
+// each enclosure holds its processor, with the firmware revision a flash compares.
 // Every array controller is also seen as an adapter of the host, named by its first SAS address.
 const Expected fleetTree[] = {
     {"HBA:50014380029A1B21", ATTR_VALUE_TYPE_HBA, "MR:0",
@@ -66,6 +68,16 @@ const Expected fleetTree[] = {
      {{ATTR_NAME_BOX, "2"}, {ATTR_NAME_PORT, "1E"}, {ATTR_NAME_LOCATION, ATTR_VALUE_LOCATION_EXTERNAL}}},
     {"SS:SIMBOX0001,SE:SIMBOXENC0100", ATTR_VALUE_TYPE_STORAGE_ENCLOSURE, "SS:SIMBOX0001",
      {{ATTR_NAME_SERIAL_NUMBER, "SIMBOXENC01"}, {ATTR_NAME_PRODUCT_ID, "QEV2410s        "}}},
+    {"AC:SIMCTL0001,S:256", ATTR_VALUE_TYPE_SEP, "AC:SIMCTL0001,SE:SIMENC000100",
+     {{ATTR_NAME_PRODUCT_ID, "Qev26           "},
+      {ATTR_NAME_FIRMWARE_REVISION, "1.20"},
+      {ATTR_NAME_WWID, "5001438011A1B200"},
+      {ATTR_NAME_SEP_VERSION, "(1) 1.20"},
+      {ATTR_NAME_POWER_SUPPLY_VERSION, "(1) 2.10"}}},
+    {"AC:SIMCTL0001,S:257", ATTR_VALUE_TYPE_SEP, "AC:SIMCTL0001,SE:SIMENC000210",
+     {{ATTR_NAME_PRODUCT_ID, "Qev26           "}, {ATTR_NAME_FIRMWARE_REVISION, "1.20"}}},
+    {"SS:SIMBOX0001,S:256", ATTR_VALUE_TYPE_SEP, "SS:SIMBOX0001,SE:SIMBOXENC0100",
+     {{ATTR_NAME_PRODUCT_ID, "QEV2410s SEP    "}, {ATTR_NAME_FIRMWARE_REVISION, "3.00"}}},
 };
 
 std::vector<std::string> uniqueIdsBelow(const Core::DevicePtr &device)
@@ -111,7 +123,7 @@ protected:
     Core::OperationReturnList results;
 };
 
-TEST_F(WholeDiscovery, BuildsTheControllersAdaptersStorageSystemsAndEnclosuresOfTheFleet)
+TEST_F(WholeDiscovery, BuildsTheControllersAdaptersStorageSystemsEnclosuresAndSEPsOfTheFleet)
 {
     for (auto result = results.begin(); result != results.end(); ++result)
         EXPECT_TRUE(result->IsSuccess()) << result->GetAttribute(ATTR_NAME_STATUS).c_str();

@@ -1,7 +1,9 @@
 #include "DiscoveryScene.h"
 
 #include "operations/discovery/ControllerVocabulary.h"
+#include "operations/discovery/DiscoverArrayController.h"
 #include "operations/discovery/DiscoverSEP.h"
+#include "operations/discovery/DiscoverStorageSystem.h"
 #include "operations/discovery/OperationVocabulary.h"
 #include "operations/discovery/SchemaHooks.h"
 #include "operations/discovery/SEPVocabulary.h"
@@ -11,10 +13,13 @@
 #include "core/DeviceOperationCreator.h"
 #include "core/OperationRegistration.h"
 #include "schema/ArrayController.h"
+#include "schema/ModRoot.h"
+#include "schema/StorageEnclosure.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -239,6 +244,97 @@ TEST(DiscoverSEP, IsOfferedOnlyOnLocalControllersWithTheSASFeatures)
         EXPECT_EQ(answer.IsAvailable(), c.available);
         EXPECT_EQ(std::string(answer.GetAttribute(ATTR_NAME_UNAVAILABLE_REASON).c_str()), c.reason);
     }
+}
+
+// A storage enclosure put below the device by hand, as storage-enclosure discovery would, with
+// the given private box index.
+Core::DevicePtr enclosureBelow(const Core::DevicePtr &parent, const Common::Any &boxIndex)
+{
+    Core::DevicePtr enclosure(new Schema::StorageEnclosure(1, "ENC", "ENC", 0));
+    Core::AttributePublisher::Publish(*enclosure, Core::PrivateAttribute(ATTR_NAME_BOX_INDEX, boxIndex));
+    parent->AddChildDevice(enclosure);
+    return enclosure;
+}
+
+std::vector<std::string> childIds(const Core::DevicePtr &device)
+{
+    std::vector<std::string> ids;
+    for (auto child = device->BeginChildren(); child != device->EndChildren(); ++child)
+        ids.push_back((*child)->GetUniqueId().c_str());
+    return ids;
+}
+
+TEST(DiscoverSEP, AnEnclosureTakesTheSEPsOfItsBoxIndex)
+{
+    struct Case {
+        const char *name;
+        Common::Any boxIndex;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"box index 3", Common::Any(static_cast<unsigned char>(3)), {"AC:SIMCTL001,S:257"}},
+        {"box index 0", Common::Any(static_cast<unsigned char>(0)), {"AC:SIMCTL001,S:256"}},
+        {"a box index held as text reads as 0", Common::Any(Common::string("3")), {"AC:SIMCTL001,S:256"}},
+        {"a box index without SEPs", Common::Any(static_cast<unsigned char>(7)), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadFleet(controllerWith(R"({"number": 5, "productId": "Z9400"})",
+                                 R"(, "enclosures": [{"boxIndex": 0, "seps": [{"number": 256, "productId": "Qev26"}]},
+                                                     {"boxIndex": 3, "seps": [{"number": 257, "productId": "Qev26"}]}])"));
+        attachSEPDiscovery();
+        reenumerate();
+        const Core::DevicePtr controller = *devicesOfType(ATTR_VALUE_TYPE_ARRAY_CONTROLLER).begin();
+        const Core::DevicePtr enclosure = enclosureBelow(controller, c.boxIndex);
+        const Core::OperationReturn result = enclosure->Perform(Core::DeviceOperationPtr(new Operations::DiscoverSEP()));
+        EXPECT_TRUE(result.IsSuccess());
+        EXPECT_EQ(childIds(enclosure), c.found);
+    }
+}
+
+TEST(DiscoverSEP, AStorageSystemListsTheSEPsOfAnEnclosureInItsBusParameters)
+{
+    loadFleet(R"({"hostBusAdapters": [{"name": "hba0", "remoteDevices": [{"name": "box0", "productId": "QEV2410s        ",
+        "chassisSerialNumber": "BOX1", "enclosures": [
+            {"boxIndex": 0, "seps": [{"number": 7, "productId": "Qev26", "firmwareRevision": "1.20"},
+                                     {"number": 9, "productId": "Qev26", "firmwareRevision": "1.30"}]},
+            {"boxIndex": 1, "seps": [{"number": 8, "productId": "Qev26"}]}]}]}]})");
+    Operations::InstallSchemaHooks();
+    const Core::DevicePtr root = (new Schema::ModRoot())->GetSharedThis();
+    ASSERT_TRUE(root->Perform(Core::DeviceOperationPtr(new Operations::DiscoverStorageSystem())).IsSuccess());
+    ASSERT_EQ(childIds(root), (std::vector<std::string>{"SS:BOX1"}));
+    const Core::DevicePtr system = *root->BeginChildren();
+    // The remote controller below it carries the SAS features by which its devices are numbered.
+    system->Perform(Core::DeviceOperationPtr(new Operations::DiscoverArrayController()));
+    const Core::DevicePtr enclosure = enclosureBelow(system, Common::Any(static_cast<unsigned char>(0)));
+
+    const Core::OperationReturn result = enclosure->Perform(Core::DeviceOperationPtr(new Operations::DiscoverSEP()));
+    EXPECT_TRUE(result.IsSuccess());
+    EXPECT_EQ(childIds(enclosure), (std::vector<std::string>{"SS:BOX1,S:7", "SS:BOX1,S:9"}));
+    const Core::DevicePtr second = *std::next(enclosure->BeginChildren());
+    EXPECT_EQ(attribute(second, ATTR_NAME_FIRMWARE_REVISION), "1.30");
+}
+
+TEST(DiscoverSEP, AnEnclosureOutsideAnyControllerFails)
+{
+    const Core::DevicePtr root = (new Schema::ModRoot())->GetSharedThis();
+    const Core::DevicePtr enclosure = enclosureBelow(root, Common::Any(static_cast<unsigned char>(0)));
+    const Core::OperationReturn result = enclosure->Perform(Core::DeviceOperationPtr(new Operations::DiscoverSEP()));
+    EXPECT_EQ(attribute(enclosure, ATTR_NAME_TYPE), ATTR_VALUE_TYPE_STORAGE_ENCLOSURE);
+    EXPECT_EQ(std::string(result.GetAttribute(ATTR_NAME_STATUS).c_str()), ATTR_VALUE_STATUS_FAILURE);
+}
+
+TEST(DiscoverSEP, AnEnclosureWithoutABoxIndexIsNotSearched)
+{
+    Core::DevicePtr enclosure(new Schema::StorageEnclosure(1, "ENC", "ENC", 0));
+    const Core::FilterReturn answer = Operations::DiscoverSEP().GetFilter()->Apply(enclosure);
+    EXPECT_FALSE(answer.IsAvailable());
+    EXPECT_EQ(std::string(answer.GetAttribute(ATTR_NAME_UNAVAILABLE_REASON).c_str()),
+              ATTR_VALUE_UNAVAILABLE_REASON_NOT_APPLICABLE);
+
+    Core::AttributePublisher::Publish(*enclosure,
+                                      Core::PrivateAttribute(ATTR_NAME_BOX_INDEX, Common::Any(static_cast<unsigned char>(3))));
+    EXPECT_TRUE(Operations::DiscoverSEP().GetFilter()->Apply(enclosure).IsAvailable());
 }
 
 TEST(DiscoverSEP, ASEPThatCannotBeIdentifiedEndsTheSearchWithItsFailure)
