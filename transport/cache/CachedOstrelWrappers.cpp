@@ -25,3 +25,8 @@ uint32_t CachedOstrelEnumObject(void *parent, uint32_t childClass, uint32_t inde
 {
     return OstrelEnumObject(parent, childClass, index, child, reserved1, reserved2);
 }
+
+uint32_t CachedOstrelHasPendingWrites(void * /*handle*/, uint16_t * /*pending*/)
+{
+    return OSTREL_STATUS_NOT_SUPPORTED;
+}

@@ -14,3 +14,8 @@ uint32_t CachedOstrelOpenObject(void *parent, uint32_t objectClass, void **handl
                                 uint32_t reserved1, uint32_t reserved2);
 uint32_t CachedOstrelEnumObject(void *parent, uint32_t childClass, uint32_t index, void **child,
                                 uint32_t reserved1, uint32_t reserved2);
+
+// Whether deferred BMIC writes wait for the handle: 1 in the flag when they do. This component
+// never switches the virtual state on, so there is nothing to ask and the query fails
+// (OSTREL_STATUS_NOT_SUPPORTED) with the flag untouched.
+uint32_t CachedOstrelHasPendingWrites(void *handle, uint16_t *pending);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/CapabilityPublisher.h"
+#include "core/DeviceOperation.h"
+#include "schema/Visitor.h"
+
+namespace Operations {
+
+// "OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE": pauses or resumes a controller's background
+// activity with one BMIC command without data, keeping hot-plug events off during it unless told
+// otherwise. The command is housekeeping: whether the controller took it is not looked at, so a
+// rejected pause still answers a success. One object serves every controller and keeps nothing.
+class WriteBackgroundActivity : public Schema::VisitorArrayController,
+                                public Core::DeviceOperation,
+                                public Core::CapabilityPublisher {
+public:
+    WriteBackgroundActivity();
+
+    using Core::DeviceOperation::Visit;
+    Core::OperationReturn Visit(Schema::ArrayController &controller) override;
+    Core::CapabilityPtr GetCapability(Core::DevicePtr device) override;
+    Common::string GetName() override;
+    int GetKind() override;
+
+private:
+    Core::FilterPtr pFilterImpl() const override;
+
+    bool hotPlugEventsDisabled() const;
+};
+
+} // namespace Operations

@@ -1,0 +1,12 @@
+#include "operations/flash/WriteBackgroundActivityFilter.h"
+
+#include "operations/discovery/FilterControllerStatus.h"
+#include "operations/settings/FilterIsVirtualStateCacheEmpty.h"
+
+Core::FilterReturn WriteBackgroundActivityFilter::Evaluate(Core::DevicePtr device)
+{
+    Core::FilterReturn answer = FilterIsVirtualStateCacheEmpty().Evaluate(device);
+    if (answer.IsAvailable())
+        answer = FilterControllerStatus().Evaluate(device);
+    return answer;
+}
