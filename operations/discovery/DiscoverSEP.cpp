@@ -1,8 +1,8 @@
 #include "operations/discovery/DiscoverSEP.h"
 
 #include "operations/discovery/AttributeWriter.h"
-#include "operations/discovery/ControllerVocabulary.h"
 #include "operations/discovery/DiscoverSEPFilter.h"
+#include "operations/discovery/EnclosureDeviceIdentity.h"
 #include "operations/discovery/OperationVocabulary.h"
 #include "operations/discovery/SEPProductId.h"
 #include "operations/discovery/SEPVersionAttributes.h"
@@ -11,7 +11,6 @@
 
 #include "commands/ControllerCommand.h"
 #include "commands/ReadCommandTraits.h"
-#include "core/DeviceFinder.h"
 #include "schema/ArrayController.h"
 #include "schema/FindController.h"
 #include "schema/IdentifyPhysicalDevice.h"
@@ -24,12 +23,9 @@
 #include "transport/ReadEnclosureSubcomponentVersions2.h"
 #include "transport/ReportPhysicalLunsType2.h"
 
-#include "foundation/HexText.h"
-#include "foundation/TextUtilities.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <span>
 #include <vector>
 
@@ -43,8 +39,6 @@ using IdentifyReply = Common::copy_ptr<_PHYSICAL_DRIVE_STATUS>;
 // Processors outside any enclosure carry this box index.
 constexpr unsigned char kNoEnclosure = 255;
 constexpr unsigned char kSEPDeviceType = 6;
-constexpr int kPaths = 8;
-constexpr int kWWIDBytes = 8;
 // The bus reply has room for this many processor numbers; a larger count names nothing more.
 constexpr int kSEPNumbers = 16;
 
@@ -54,48 +48,6 @@ const char *const diagnosticPageProducts[] = {"716SASKR305B", "717SASKR306B"};
 bool isOneOf(const Common::string &id, std::span<const char *const> known)
 {
     return std::any_of(known.begin(), known.end(), [&id](const char *each) { return id == each; });
-}
-
-void publishPort(AttributeWriter &writer, const _PHYSICAL_DRIVE_STATUS &reply)
-{
-    const Common::string port = Common::fromFixedField(reply.sPhysicalPort, sizeof reply.sPhysicalPort);
-    if (port == "  ")
-        return;
-    writer.text(ATTR_NAME_PORT, port == "??" ? Common::string(ATTR_VALUE_PORT_UNKNOWN) : port);
-}
-
-void publishIdentity(Schema::SEP &sep, const _PHYSICAL_DRIVE_STATUS &reply)
-{
-    AttributeWriter writer(sep);
-    publishPort(writer, reply);
-    if (reply.bPhysicalBox != 0 && reply.bPhysicalBox != 255)
-        writer.number(ATTR_NAME_BOX, reply.bPhysicalBox);
-    writer.text(ATTR_NAME_VENDOR_ID, Common::fromFixedField(reply.sDriveModel, 8));
-    writer.text(ATTR_NAME_PRODUCT_ID, Common::fromFixedField(reply.sDriveModel + 8, 16));
-    writer.text(ATTR_NAME_FIRMWARE_REVISION,
-                Common::fromFixedField(reply.sDriveFirmwareRevision, sizeof reply.sDriveFirmwareRevision));
-    writer.text(ATTR_NAME_WWID, Common::toHexString(reply.bWWID, kWWIDBytes, Common::string()));
-}
-
-bool supportsMultiPath(const Core::DevicePtr &controlling)
-{
-    Core::DeviceFinder finder(controlling);
-    finder.AddAttribute(Core::Attribute(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_ARRAY_CONTROLLER));
-    const Core::DevicePtr controller = finder.FindFirst(Core::DeviceFinder::SCOPE_DESCENDANTS);
-    return controller.get() != nullptr &&
-           controller->HasPrivateAttributeValue(ATTR_NAME_MULTI_PATH_SUPPORTED, ATTR_VALUE_MULTI_PATH_SUPPORTED_TRUE);
-}
-
-void publishActivePath(Schema::SEP &sep, const Core::DevicePtr &controlling, const _PHYSICAL_DRIVE_STATUS &reply)
-{
-    const int path = reply.bActivePathNumber;
-    if (!supportsMultiPath(controlling) || path >= kPaths || (reply.bRedundantPathPresentMap & (1u << path)) == 0)
-        return;
-    const char *port = reply.sMultiPathPort1 + 2 * path;
-    const uint8_t box = (&reply.bMultiPathBox1)[path];
-    AttributeWriter writer(sep);
-    writer.text(ATTR_NAME_ACTIVE_PATH_PORT, Common::fromFixedField(port, 2));
-    writer.number(ATTR_NAME_ACTIVE_PATH_BOX, box);
 }
 
 template <class Command>
@@ -170,13 +122,10 @@ Core::OperationReturn DiscoverSEP::Visit(Schema::ArrayController &controller)
 
 Core::OperationReturn DiscoverSEP::Visit(Schema::StorageEnclosure &enclosure)
 {
-    const Core::DevicePtr controlling = Schema::FindController(enclosure.GetParent());
-    auto *bmic = dynamic_cast<ConcreteBMICDevice *>(controlling.get());
-    auto *scsi = dynamic_cast<ConcreteSCSIDevice *>(controlling.get());
-    if (bmic == nullptr || scsi == nullptr)
+    const EnclosureAccess access = enclosureAccess(enclosure);
+    if (access.scsi == nullptr)
         return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
-    const unsigned char boxIndex = enclosure.GetPrivateAttribute(ATTR_NAME_BOX_INDEX).as<unsigned char>();
-    return createDevice(enclosure, *bmic, *scsi, scsi->getHandle(), boxIndex);
+    return createDevice(enclosure, *access.bmic, *access.scsi, access.scsi->getHandle(), access.boxIndex);
 }
 
 Core::OperationReturn DiscoverSEP::createDevice(Core::Device &visited, BMICDevice &bmic, SCSIDevice &scsi,
@@ -201,12 +150,9 @@ Core::OperationReturn DiscoverSEP::createDevice(Core::Device &visited, BMICDevic
     for (const LunEntry &entry : luns) {
         if (!result.IsSuccess())
             break;
-        if (entry.deviceType() != kSEPDeviceType || (entry.address()[3] & 0x3F) != 0)
+        if (!isPhysicalDeviceOfType(entry, kSEPDeviceType))
             continue;
-        OSTREL_PASSTHRU_TARGET target{};
-        target.handle = handle;
-        std::memcpy(target.address, entry.address(), sizeof target.address);
-        result = discover(visited, controlling, bmic, SEPPtr(new Schema::SEP(target)), boxIndex);
+        result = discover(visited, controlling, bmic, SEPPtr(new Schema::SEP(targetOf(handle, entry))), boxIndex);
     }
     return result;
 }
@@ -218,7 +164,7 @@ Core::OperationReturn DiscoverSEP::discover(Core::Device &visited, const Core::D
     Core::OperationReturn result = Schema::IdentifyPhysicalDevice(controlling, bmic, sep->GetSEPNumber(), reply);
     if (!result.IsSuccess() || reply->bBoxIndex != boxIndex)
         return result;
-    publishIdentity(*sep, *reply);
+    publishIdentity(*sep, *reply, reply->sDriveModel + 8);
     publishActivePath(*sep, controlling, *reply);
     publishSubcomponentVersions(sep);
     Publish(&visited, sep);

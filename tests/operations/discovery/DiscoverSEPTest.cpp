@@ -1,17 +1,13 @@
 #include "DiscoveryScene.h"
 
 #include "operations/discovery/ControllerVocabulary.h"
-#include "operations/discovery/DiscoverArrayController.h"
 #include "operations/discovery/DiscoverSEP.h"
-#include "operations/discovery/DiscoverStorageSystem.h"
 #include "operations/discovery/OperationVocabulary.h"
 #include "operations/discovery/SchemaHooks.h"
 #include "operations/discovery/SEPVocabulary.h"
 #include "operations/discovery/Vocabulary.h"
 
 #include "commands/payloads/PhysicalDriveStatus.h"
-#include "core/DeviceOperationCreator.h"
-#include "core/OperationRegistration.h"
 #include "schema/ArrayController.h"
 #include "schema/ModRoot.h"
 #include "schema/StorageEnclosure.h"
@@ -37,28 +33,19 @@ constexpr uint8_t identifyOpcode = 0x15;
 void attachSEPDiscovery()
 {
     Operations::InstallSchemaHooks();
-    attachDiscovery();
-    Core::registerOperationCreator(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, new DeviceOperationCreator<Operations::DiscoverSEP>());
-    Core::attachOperation(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_DISCOVER_SEPS);
+    attachOnArrayControllers<Operations::DiscoverSEP>(OPERATION_DISCOVER_SEPS);
 }
 
 // One SAS controller, SIMCTL001, with the given SEPs outside any enclosure and the given
 // controller keys.
 std::string controllerWith(const std::string &seps, const std::string &more = "")
 {
-    return R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},
-        "serialNumber": "SIMCTL001", "seps": [)" +
-           seps + "]" + more + "}]}";
+    return simctl001With(R"(, "seps": [)" + seps + "]" + more);
 }
 
 Core::DeviceList seps()
 {
     return devicesOfType(ATTR_VALUE_TYPE_SEP);
-}
-
-std::string attributeOrAbsent(const Core::DevicePtr &device, const char *name)
-{
-    return device->HasAttribute(name) ? attribute(device, name) : "(absent)";
 }
 
 void put(char *field, std::size_t width, const std::string &text)
@@ -246,24 +233,6 @@ TEST(DiscoverSEP, IsOfferedOnlyOnLocalControllersWithTheSASFeatures)
     }
 }
 
-// A storage enclosure put below the device by hand, as storage-enclosure discovery would, with
-// the given private box index.
-Core::DevicePtr enclosureBelow(const Core::DevicePtr &parent, const Common::Any &boxIndex)
-{
-    Core::DevicePtr enclosure(new Schema::StorageEnclosure(1, "ENC", "ENC", 0));
-    Core::AttributePublisher::Publish(*enclosure, Core::PrivateAttribute(ATTR_NAME_BOX_INDEX, boxIndex));
-    parent->AddChildDevice(enclosure);
-    return enclosure;
-}
-
-std::vector<std::string> childIds(const Core::DevicePtr &device)
-{
-    std::vector<std::string> ids;
-    for (auto child = device->BeginChildren(); child != device->EndChildren(); ++child)
-        ids.push_back((*child)->GetUniqueId().c_str());
-    return ids;
-}
-
 TEST(DiscoverSEP, AnEnclosureTakesTheSEPsOfItsBoxIndex)
 {
     struct Case {
@@ -284,7 +253,7 @@ TEST(DiscoverSEP, AnEnclosureTakesTheSEPsOfItsBoxIndex)
                                                      {"boxIndex": 3, "seps": [{"number": 257, "productId": "Qev26"}]}])"));
         attachSEPDiscovery();
         reenumerate();
-        const Core::DevicePtr controller = *devicesOfType(ATTR_VALUE_TYPE_ARRAY_CONTROLLER).begin();
+        const Core::DevicePtr controller = firstController();
         const Core::DevicePtr enclosure = enclosureBelow(controller, c.boxIndex);
         const Core::OperationReturn result = enclosure->Perform(Core::DeviceOperationPtr(new Operations::DiscoverSEP()));
         EXPECT_TRUE(result.IsSuccess());
@@ -294,19 +263,12 @@ TEST(DiscoverSEP, AnEnclosureTakesTheSEPsOfItsBoxIndex)
 
 TEST(DiscoverSEP, AStorageSystemListsTheSEPsOfAnEnclosureInItsBusParameters)
 {
-    loadFleet(R"({"hostBusAdapters": [{"name": "hba0", "remoteDevices": [{"name": "box0", "productId": "QEV2410s        ",
-        "chassisSerialNumber": "BOX1", "enclosures": [
+    loadFleet(box1With(R"(
             {"boxIndex": 0, "seps": [{"number": 7, "productId": "Qev26", "firmwareRevision": "1.20"},
                                      {"number": 9, "productId": "Qev26", "firmwareRevision": "1.30"}]},
-            {"boxIndex": 1, "seps": [{"number": 8, "productId": "Qev26"}]}]}]}]})");
-    Operations::InstallSchemaHooks();
-    const Core::DevicePtr root = (new Schema::ModRoot())->GetSharedThis();
-    ASSERT_TRUE(root->Perform(Core::DeviceOperationPtr(new Operations::DiscoverStorageSystem())).IsSuccess());
-    ASSERT_EQ(childIds(root), (std::vector<std::string>{"SS:BOX1"}));
-    const Core::DevicePtr system = *root->BeginChildren();
-    // The remote controller below it carries the SAS features by which its devices are numbered.
-    system->Perform(Core::DeviceOperationPtr(new Operations::DiscoverArrayController()));
-    const Core::DevicePtr enclosure = enclosureBelow(system, Common::Any(static_cast<unsigned char>(0)));
+            {"boxIndex": 1, "seps": [{"number": 8, "productId": "Qev26"}]})"));
+    const Core::DevicePtr enclosure = storageSystemEnclosure();
+    ASSERT_TRUE(enclosure.get() != nullptr);
 
     const Core::OperationReturn result = enclosure->Perform(Core::DeviceOperationPtr(new Operations::DiscoverSEP()));
     EXPECT_TRUE(result.IsSuccess());
@@ -347,7 +309,7 @@ TEST(DiscoverSEP, ASEPThatCannotBeIdentifiedEndsTheSearchWithItsFailure)
         {"kind": "sep", "number": 3, "productId": "Z9400"}])"));
     attachSEPDiscovery();
     reenumerate();
-    const Core::DevicePtr controller = *devicesOfType(ATTR_VALUE_TYPE_ARRAY_CONTROLLER).begin();
+    const Core::DevicePtr controller = firstController();
     OstrelSim::clearRequestLog();
     const Core::OperationReturn result = controller->Perform(controller->GetOperation(OPERATION_DISCOVER_SEPS));
 

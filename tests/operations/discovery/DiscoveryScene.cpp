@@ -2,8 +2,11 @@
 
 #include "operations/discovery/DiscoverArrayController.h"
 #include "operations/discovery/DiscoverHostBusAdapter.h"
+#include "operations/discovery/DiscoverStorageSystem.h"
 #include "operations/discovery/ReadArrayControllerInfo.h"
+#include "operations/discovery/SchemaHooks.h"
 #include "operations/discovery/ControllerVocabulary.h"
+#include "operations/discovery/Vocabulary.h"
 
 #include "core/DeviceFinder.h"
 #include "core/DeviceOperationCreator.h"
@@ -12,6 +15,7 @@
 #include "schema/ArrayController.h"
 #include "schema/HostBusAdapter.h"
 #include "schema/ModRoot.h"
+#include "schema/StorageEnclosure.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +131,32 @@ void attachDiscovery()
     Core::attachOperation(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_READ_ARRAY_CONTROLLER_INFO);
 }
 
+std::string simctl001With(const std::string &keys)
+{
+    return R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},
+        "serialNumber": "SIMCTL001")" +
+           keys + "}]}";
+}
+
+std::string box1With(const std::string &enclosures)
+{
+    return R"({"hostBusAdapters": [{"name": "hba0", "remoteDevices": [{"name": "box0", "productId": "QEV2410s        ",
+        "chassisSerialNumber": "BOX1", "enclosures": [)" +
+           enclosures + "]}]}]}";
+}
+
+Core::DevicePtr storageSystemEnclosure()
+{
+    Operations::InstallSchemaHooks();
+    const Core::DevicePtr root = Core::DeviceFactory().GetRoot();
+    root->Perform(Core::DeviceOperationPtr(new Operations::DiscoverStorageSystem()));
+    if (childIds(root) != std::vector<std::string>{"SS:BOX1"})
+        return Core::DevicePtr();
+    const Core::DevicePtr system = *root->BeginChildren();
+    system->Perform(Core::DeviceOperationPtr(new Operations::DiscoverArrayController()));
+    return enclosureBelow(system, Common::Any(static_cast<unsigned char>(0)));
+}
+
 Core::DevicePtr reenumerate()
 {
     Core::DevicePtr root = Core::DeviceFactory().GetRoot();
@@ -143,6 +173,11 @@ Core::DeviceList devicesOfType(const char *type)
     return found;
 }
 
+Core::DevicePtr firstController()
+{
+    return *devicesOfType(ATTR_VALUE_TYPE_ARRAY_CONTROLLER).begin();
+}
+
 Core::DevicePtr deviceWith(const char *type, const char *name, const std::string &value)
 {
     for (const Core::DevicePtr &device : devicesOfType(type)) {
@@ -155,6 +190,27 @@ Core::DevicePtr deviceWith(const char *type, const char *name, const std::string
 std::string attribute(const Core::DevicePtr &device, const char *name)
 {
     return device->GetAttribute(name).c_str();
+}
+
+std::string attributeOrAbsent(const Core::DevicePtr &device, const char *name)
+{
+    return device->HasAttribute(name) ? attribute(device, name) : "(absent)";
+}
+
+std::vector<std::string> childIds(const Core::DevicePtr &device)
+{
+    std::vector<std::string> ids;
+    for (auto child = device->BeginChildren(); child != device->EndChildren(); ++child)
+        ids.push_back((*child)->GetUniqueId().c_str());
+    return ids;
+}
+
+Core::DevicePtr enclosureBelow(const Core::DevicePtr &parent, const Common::Any &boxIndex)
+{
+    Core::DevicePtr enclosure(new Schema::StorageEnclosure(1, "ENC", "ENC", 0));
+    Core::AttributePublisher::Publish(*enclosure, Core::PrivateAttribute(ATTR_NAME_BOX_INDEX, boxIndex));
+    parent->AddChildDevice(enclosure);
+    return enclosure;
 }
 
 std::string privateText(const Core::DevicePtr &device, const char *name)

@@ -6,6 +6,9 @@
 
 #include "commands/payloads/IdentifyController.h"
 #include "core/Device.h"
+#include "core/DeviceOperationCreator.h"
+#include "core/OperationRegistration.h"
+#include "schema/Vocabulary.h"
 #include "platform/ostrel/include/ostrel_sim.h"
 
 #include <cstdint>
@@ -45,15 +48,46 @@ _IDENTIFY_CONTROLLER identifyReply(const char *firmwareRevision = "2.50");
 // controllers.
 void attachDiscovery();
 
+// attachDiscovery, then the operation on array controllers after the information read, as a host
+// that wants it attaches it.
+template <class Operation>
+void attachOnArrayControllers(const char *name)
+{
+    attachDiscovery();
+    Core::registerOperationCreator(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, new DeviceOperationCreator<Operation>());
+    Core::attachOperation(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, name);
+}
+
+// A fleet of one SAS controller, ctl0 (KOLVISH at PCI 3:0.0, serial number SIMCTL001), with the
+// further controller keys given (each after a comma).
+std::string simctl001With(const std::string &keys);
+
+// A fleet of one adapter, hba0, that reaches the storage system box0 (chassis serial number BOX1)
+// with the given enclosures.
+std::string box1With(const std::string &enclosures);
+// The storage system of box1With discovered below the process's root, with its remote controller
+// (whose SAS features number its devices), and a storage enclosure put below it with box index
+// 0; null when the storage system is not found. Installs the schema hooks of module start.
+Core::DevicePtr storageSystemEnclosure();
+
 // Reenumerates the process's root with the default policy and gives the root.
 Core::DevicePtr reenumerate();
 
+// The first array controller at or below the root.
+Core::DevicePtr firstController();
 // The devices of the type at or below the root, depth first.
 Core::DeviceList devicesOfType(const char *type);
 // The one device of the type whose attribute reads as given; null when none.
 Core::DevicePtr deviceWith(const char *type, const char *name, const std::string &value);
 
 std::string attribute(const Core::DevicePtr &device, const char *name);
+// The attribute's text, or "(absent)".
+std::string attributeOrAbsent(const Core::DevicePtr &device, const char *name);
 std::string privateText(const Core::DevicePtr &device, const char *name);
+// The unique ids of the device's children, in order.
+std::vector<std::string> childIds(const Core::DevicePtr &device);
+// A storage enclosure put below the device by hand, as storage-enclosure discovery would, with
+// the given private box index.
+Core::DevicePtr enclosureBelow(const Core::DevicePtr &parent, const Common::Any &boxIndex);
 
 } // namespace DiscoveryScene

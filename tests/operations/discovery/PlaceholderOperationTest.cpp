@@ -1,6 +1,6 @@
 #include "operations/discovery/AssociationStorageSystemInitiator.h"
-#include "operations/discovery/DiscoverExpander.h"
 #include "operations/discovery/DiscoverFailedArrayController.h"
+#include "operations/discovery/DiscoverTapeDrive.h"
 #include "operations/discovery/ReadExpandRebuildInfo.h"
 #include "operations/settings/WriteAllowedControllerDiscovery.h"
 #include "operations/settings/WriteStorageReenumerate.h"
@@ -68,10 +68,10 @@ TEST(PlaceholderOperation, CarriesItsIdentityAndRefusesEveryDevice)
 
 TEST(PlaceholderOperation, VisitsEveryTypeItWillWorkOn)
 {
-    DeviceOperationPtr expanders(new Operations::DiscoverExpander());
-    EXPECT_NE(dynamic_cast<Schema::VisitorArrayController *>(expanders.get()), nullptr);
-    EXPECT_NE(dynamic_cast<Schema::VisitorStorageEnclosure *>(expanders.get()), nullptr);
-    EXPECT_EQ(dynamic_cast<Schema::VisitorModRoot *>(expanders.get()), nullptr);
+    DeviceOperationPtr tapeDrives(new Operations::DiscoverTapeDrive());
+    EXPECT_NE(dynamic_cast<Schema::VisitorArrayController *>(tapeDrives.get()), nullptr);
+    EXPECT_NE(dynamic_cast<Schema::VisitorStorageSystem *>(tapeDrives.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<Schema::VisitorModRoot *>(tapeDrives.get()), nullptr);
 }
 
 TEST(PlaceholderOperation, AttachedToATypeItIsListedAsUnavailable)
