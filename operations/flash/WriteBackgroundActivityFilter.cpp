@@ -3,6 +3,8 @@
 #include "operations/discovery/FilterControllerStatus.h"
 #include "operations/settings/FilterIsVirtualStateCacheEmpty.h"
 
+#include "core/Device.h"
+
 Core::FilterReturn WriteBackgroundActivityFilter::Evaluate(Core::DevicePtr device)
 {
     Core::FilterReturn answer = FilterIsVirtualStateCacheEmpty().Evaluate(device);
