@@ -50,9 +50,15 @@ bool OstrelHandleIterator::libraryReady()
 void OstrelHandleIterator::enumerateCollection(uint32_t collectionClass,
                                                const std::function<void(void *)> &visit)
 {
+    enumerateCollection(collectionClass, OSTREL_CLASS_MEMBER, visit);
+}
+
+void OstrelHandleIterator::enumerateCollection(uint32_t collectionClass, uint32_t childClass,
+                                               const std::function<void(void *)> &visit)
+{
     void *collection = nullptr;
     if (CachedOstrelOpenObject(nullptr, collectionClass, &collection, 0, 0) !=
         OSTREL_STATUS_NO_MORE_OBJECTS)
-        enumerate(collection, OSTREL_CLASS_MEMBER, 0, visit);
+        enumerate(collection, childClass, 0, visit);
     OstrelCloseObject(collection);
 }

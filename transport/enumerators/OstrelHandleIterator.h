@@ -40,6 +40,9 @@ protected:
     // Opens a collection, visits its members and closes it again, also after a failed open.
     static void enumerateCollection(uint32_t collectionClass,
                                     const std::function<void(void *)> &visit);
+    // The same for the children of another class below the collection.
+    static void enumerateCollection(uint32_t collectionClass, uint32_t childClass,
+                                    const std::function<void(void *)> &visit);
     // Reads one information type of an object into a zeroed record of its size.
     static bool readInfo(void *handle, uint32_t infoType, void *record, uint32_t length);
     // Opens and at once closes a collection, as the library wants before the drives of a known

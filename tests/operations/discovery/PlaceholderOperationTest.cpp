@@ -1,5 +1,4 @@
 #include "operations/discovery/AssociationStorageSystemInitiator.h"
-#include "operations/discovery/DiscoverFailedArrayController.h"
 #include "operations/discovery/DiscoverTapeDrive.h"
 #include "operations/discovery/ReadExpandRebuildInfo.h"
 #include "operations/settings/WriteAllowedControllerDiscovery.h"
@@ -34,9 +33,8 @@ TEST(PlaceholderOperation, CarriesItsIdentityAndRefusesEveryDevice)
         const char *performedOnRoot;
     };
     const Case cases[] = {
-        {"discover visiting the root", DeviceOperationPtr(new Operations::DiscoverFailedArrayController()),
-         OPERATION_DISCOVER_FAILED_ARRAY_CONTROLLERS, DeviceOperation::KIND_DISCOVER, 7,
-         ATTR_VALUE_STATUS_NOT_SUPPORTED},
+        {"discover visiting other types", DeviceOperationPtr(new Operations::DiscoverTapeDrive()),
+         OPERATION_DISCOVER_TAPE_DRIVES, DeviceOperation::KIND_DISCOVER, 7, ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE},
         {"write visiting the root", DeviceOperationPtr(new Operations::WriteAllowedControllerDiscovery()),
          OPERATION_WRITE_ALLOWED_CONTROLLER_DISCOVERY, DeviceOperation::KIND_WRITE, 7,
          ATTR_VALUE_STATUS_NOT_SUPPORTED},
@@ -77,14 +75,14 @@ TEST(PlaceholderOperation, VisitsEveryTypeItWillWorkOn)
 TEST(PlaceholderOperation, AttachedToATypeItIsListedAsUnavailable)
 {
     DeviceOperationRegistry<Schema::ModRoot>::GetOperationList()->push_back(
-        DeviceOperationPtr(new Operations::DiscoverFailedArrayController()));
+        DeviceOperationPtr(new Operations::WriteAllowedControllerDiscovery()));
     Core::DevicePtr root = newRoot();
 
     root->Reenumerate(Core::Device::ReenumeratePredicate());
 
-    EXPECT_FALSE(root->HasOperation(OPERATION_DISCOVER_FAILED_ARRAY_CONTROLLERS));
+    EXPECT_FALSE(root->HasOperation(OPERATION_WRITE_ALLOWED_CONTROLLER_DISCOVERY));
     Common::shared_ptr<Core::AttributeSource> record =
-        root->GetUnavailableOperation(OPERATION_DISCOVER_FAILED_ARRAY_CONTROLLERS);
+        root->GetUnavailableOperation(OPERATION_WRITE_ALLOWED_CONTROLLER_DISCOVERY);
     ASSERT_TRUE(record.get() != nullptr);
     EXPECT_STREQ(record->GetAttribute(ATTR_NAME_UNAVAILABLE_REASON).c_str(),
                  ATTR_VALUE_UNAVAILABLE_REASON_NOT_SUPPORTED);
