@@ -31,6 +31,8 @@ void publishPort(AttributeWriter &writer, const _PHYSICAL_DRIVE_STATUS &reply)
     writer.text(ATTR_NAME_PORT, port == "??" ? Common::string(ATTR_VALUE_PORT_UNKNOWN) : port);
 }
 
+} // namespace
+
 bool supportsMultiPath(const Core::DevicePtr &controlling)
 {
     Core::DeviceFinder finder(controlling);
@@ -39,8 +41,6 @@ bool supportsMultiPath(const Core::DevicePtr &controlling)
     return controller.get() != nullptr &&
            controller->HasPrivateAttributeValue(ATTR_NAME_MULTI_PATH_SUPPORTED, ATTR_VALUE_MULTI_PATH_SUPPORTED_TRUE);
 }
-
-} // namespace
 
 EnclosureAccess enclosureAccess(Schema::StorageEnclosure &enclosure)
 {

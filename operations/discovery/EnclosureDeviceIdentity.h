@@ -38,6 +38,10 @@ OSTREL_PASSTHRU_TARGET targetOf(void *handle, const LunEntry &entry);
 // revision and WWID, each only when the reply knows it.
 void publishIdentity(Core::Device &device, const _PHYSICAL_DRIVE_STATUS &reply, const char *productId);
 
+// Whether the first array controller at or below the controlling device supports multipath (its
+// information read marks it so).
+bool supportsMultiPath(const Core::DevicePtr &controlling);
+
 // The port and box of the reply's active path, when the first array controller at or below the
 // controlling device supports multipath and the path is present.
 void publishActivePath(Core::Device &device, const Core::DevicePtr &controlling, const _PHYSICAL_DRIVE_STATUS &reply);

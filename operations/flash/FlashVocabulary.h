@@ -11,3 +11,7 @@ inline constexpr char ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_DISABLE[] = "ATTR_VAL
 inline constexpr char ATTR_NAME_DISABLE_HOTPLUG_EVENTS[] = "ATTR_NAME_DISABLE_HOTPLUG_EVENTS";
 inline constexpr char ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_TRUE[] = "ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_TRUE";
 inline constexpr char ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_FALSE[] = "ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_FALSE";
+
+// Failure information of a processor flash: the download's sense INFORMATION field in the low
+// bits, bit 31 when the processor was not found again after its reset. Unsigned decimal text.
+inline constexpr char ATTR_NAME_ADDITIONAL_STATUS[] = "ATTR_NAME_ADDITIONAL_STATUS";

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/AttributePublisher.h"
+#include "core/DevicePtr.h"
+#include "core/OperationReturn.h"
+#include "foundation/String.h"
+#include "foundation/Synchronization/Threadable.h"
+
+#include <cstdint>
+
+class FlashSEPFirmware;
+
+namespace Schema {
+class SEP;
+}
+
+// Writes a firmware image into one enclosure processor, on a thread of its own or in line. The
+// outcome collects in the worker's result; device failures never throw. What the worker needs of
+// the tree (the processor's facet and unique id) is taken at construction, on the caller's thread,
+// so the body never takes the tree lock that the caller holds while it waits. The image is not
+// owned: the caller keeps it alive and unchanged until the worker is destroyed.
+//
+// Calling order: construct; the body; getResult; for a processor activated by a reset, when the
+// caller decides to reset: reset, getResult, the caller's wait, rediscover, getResult. reset and
+// rediscover run on the caller's thread.
+class SEPFlashThreadable : public Common::Synchronization::Threadable, public Core::AttributePublisher {
+public:
+    ~SEPFlashThreadable() override;
+
+    void operator()() override {}
+    virtual void reset() {}
+    virtual void rediscover() {}
+
+    Core::OperationReturn getResult() const { return result; }
+
+protected:
+    // A device that is not an enclosure processor has no facet: its download fails without
+    // sending anything.
+    SEPFlashThreadable(const Core::DevicePtr &sep, const Common::string &productId, const unsigned char *image,
+                       uint32_t imageSize);
+
+    Schema::SEP *sepDevice() const { return sepDevice_; }
+    void publishUniqueId(Core::OperationReturn &into) const;
+    // Logs "Flash started" and runs the download into the result.
+    void download(FlashSEPFirmware &command);
+    // The whole flash of a processor that needs no activation: the download, the log line of its
+    // outcome, and the processor's unique id in the result whatever the outcome.
+    void downloadAlone(int32_t selector, uint32_t chunkSize);
+
+    Core::OperationReturn result;
+    Core::DevicePtr sep;
+    Common::string productId;
+    const unsigned char *image;
+    uint32_t imageSize;
+
+private:
+    Schema::SEP *sepDevice_;
+    Common::string uniqueId_;
+};
