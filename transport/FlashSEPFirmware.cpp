@@ -6,6 +6,8 @@
 #include "transport/SRecordBlockReader.h"
 #include "transport/ScsiTransferKind.h"
 
+#include "platform/ostrel/include/ostrel.h"
+
 namespace {
 
 constexpr unsigned char kWriteBuffer = 0x3B;
@@ -19,6 +21,14 @@ constexpr int kUnitAttentionRetries = 10;
 constexpr int kQueueFullRetries = 12000;
 constexpr uint32_t kQueueFullPauseMs = 50;
 
+// A download refused before it reaches the device carries the library's refusal of an invalid
+// request: with no outcome at all, the status tables would read the failure as success.
+bool refuse(ScsiRequest &request)
+{
+    request.libraryStatus = OSTREL_STATUS_INVALID_PARAMETER;
+    return false;
+}
+
 }  // namespace
 
 FlashSEPFirmware::FlashSEPFirmware(int32_t selector, const unsigned char *image,
@@ -31,7 +41,7 @@ bool FlashSEPFirmware::issue(SCSIDevice &device, ScsiRequest &request)
 {
     stoppedEarly_ = false;
     if (selector_ < 0 || selector_ >= static_cast<int32_t>(sizeof kModes))
-        return false;
+        return refuse(request);
     const unsigned char mode = kModes[selector_];
     switch (selector_) {
     case 1:
@@ -50,7 +60,7 @@ bool FlashSEPFirmware::sendChunks(SCSIDevice &device, ScsiRequest &request, unsi
 {
     // A chunk size of 0 would never move on.
     if (chunkSize_ == 0 && imageLength_ > 0)
-        return false;
+        return refuse(request);
     uint32_t position = 0;
     while (position < imageLength_) {
         const uint32_t left = imageLength_ - position;
@@ -77,7 +87,7 @@ bool FlashSEPFirmware::sendSRecordBlocks(SCSIDevice &device, ScsiRequest &reques
         case SRecordBlockReader::Result::Malformed:
             // What came before went through, but not the image: nothing may activate it.
             stoppedEarly_ = true;
-            return false;
+            return refuse(request);
         case SRecordBlockReader::Result::Block:
             break;
         }
@@ -93,7 +103,7 @@ bool FlashSEPFirmware::sendTransfer(SCSIDevice &device, ScsiRequest &request, un
 {
     // A longer transfer would go out with a truncated length field and a truncated image.
     if (length > kLargestTransfer || offsetField > kLargestTransfer)
-        return false;
+        return refuse(request);
     int unitAttentions = 0;
     int queueFull = 0;
     for (;;) {

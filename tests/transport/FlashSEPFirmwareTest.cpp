@@ -135,6 +135,8 @@ TEST_F(FlashSEPFirmwareTest, RefusesWhatItCannotSendWithoutSendingAnything)
         FlashSEPFirmware download(c.selector, image.data(), c.imageLength, c.chunk);
         EXPECT_FALSE(download.execute(sep()));
         EXPECT_TRUE(controlRequests().empty());
+        EXPECT_EQ(download.getLowLevelStatus(), OSTREL_STATUS_INVALID_PARAMETER);
+        EXPECT_STRNE(download.getStatusName(), "ATTR_VALUE_STATUS_SUCCESS");
     }
 }
 
@@ -267,6 +269,7 @@ TEST_F(FlashSEPFirmwareTest, FailsOnAMalformedRecordAfterSendingTheBlocksBeforeI
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].mode, 0x07);
     EXPECT_EQ(seen[0].length, 262u * 43);  // the first length of at least 0x2C00
+    EXPECT_STRNE(download.getStatusName(), "ATTR_VALUE_STATUS_SUCCESS");
 }
 
 }  // namespace
