@@ -139,9 +139,8 @@ void wholeDiscovery(benchmark::State &state)
     state.counters["devices"] = static_cast<double>(devices);
     state.counters["requests"] = static_cast<double>(requests) / rounds;
     state.counters["requests/device"] = static_cast<double>(requests) / rounds / static_cast<double>(devices);
-    state.counters["time/device"] =
-        benchmark::Counter(static_cast<double>(devices),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time/device"] = benchmark::Counter(
+        static_cast<double>(devices), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 } // namespace

@@ -30,18 +30,12 @@ std::string numbered(const char *prefix, unsigned number)
 
 json physicalDrive(unsigned controller, unsigned number, unsigned boxIndex, const char *port)
 {
-    return {{"number", number},
-            {"vendorId", "QUARN"},
-            {"productId", "DG0146FARVU"},
-            {"serialNumber", numbered("BENPD", controller * 100 + number)},
-            {"firmwareRevision", "HPD6"},
-            {"rpm", 10000},
-            {"blocks", 286749488},
-            {"port", port},
-            {"box", boxIndex + 1},
-            {"bay", number % drivesPerEnclosure + 1},
-            {"boxIndex", boxIndex},
-            {"wwid", hex(0x5000C50010, controller, number)}};
+    return {{"number", number},           {"vendorId", "QUARN"},
+            {"productId", "DG0146FARVU"}, {"serialNumber", numbered("BENPD", controller * 100 + number)},
+            {"firmwareRevision", "HPD6"}, {"rpm", 10000},
+            {"blocks", 286749488},        {"port", port},
+            {"box", boxIndex + 1},        {"bay", number % drivesPerEnclosure + 1},
+            {"boxIndex", boxIndex},       {"wwid", hex(0x5000C50010, controller, number)}};
 }
 
 json sep(unsigned controller, unsigned number, const char *productId, unsigned wwidByte)
@@ -98,12 +92,9 @@ json logicalDrive(unsigned controller, unsigned number)
     json drives = json::array();
     for (unsigned drive = 0; drive < drivesPerEnclosure; ++drive)
         drives.push_back(number * drivesPerEnclosure + drive);
-    return {{"number", number},
-            {"label", number == 0 ? "System" : "Data"},
-            {"inUse", number == 0},
-            {"identifier", hex(0x600508B100, controller, number) + "0000000000000000"},
-            {"blocks", 286677120},
-            {"drives", drives}};
+    return {{"number", number},     {"label", number == 0 ? "System" : "Data"},
+            {"inUse", number == 0}, {"identifier", hex(0x600508B100, controller, number) + "0000000000000000"},
+            {"blocks", 286677120},  {"drives", drives}};
 }
 
 json controller(unsigned index)
@@ -124,9 +115,8 @@ json controller(unsigned index)
             {"vendorId", "QUARN"},
             {"productId", "KOLVISH"},
             {"cache", {{"memoryMB", 1024}, {"readPercent", 25}, {"batteries", 1}}},
-            {"ports",
-             json::array({{{"name", "1I"}, {"sasAddress", hex(0x5001438002, index, 0)}},
-                          {{"name", "1E"}, {"external", true}, {"sasAddress", hex(0x5001438002, index, 4)}}})},
+            {"ports", json::array({{{"name", "1I"}, {"sasAddress", hex(0x5001438002, index, 0)}},
+                                   {{"name", "1E"}, {"external", true}, {"sasAddress", hex(0x5001438002, index, 4)}}})},
             {"logicalDrives", json::array({logicalDrive(index, 0), logicalDrive(index, 1)})},
             {"physicalDrives", drives},
             {"enclosures", json::array({enclosure(index, 0, "1I", 8), enclosure(index, 1, "1E", 12)})},

@@ -9,12 +9,18 @@
 // field (0 when it has none) and the record's byte-order hook. Traits carry no data; any
 // subsystem may declare its own and use it with the command templates.
 template <typename T>
-concept BmicTrait = requires(void *payload, bool toController) {
+concept BmicTrait = requires(void *payload, bool toController)
+{
     typename T::PayloadType;
-    { T::opcode } -> std::convertible_to<uint8_t>;
-    { T::totalLengthOffset } -> std::convertible_to<uint32_t>;
+    {
+        T::opcode
+        } -> std::convertible_to<uint8_t>;
+    {
+        T::totalLengthOffset
+        } -> std::convertible_to<uint32_t>;
     T::convertByteOrder(payload, toController);
-} && (T::totalLengthOffset == 0 || T::totalLengthOffset + 4 <= sizeof(typename T::PayloadType));
+}
+&&(T::totalLengthOffset == 0 || T::totalLengthOffset + 4 <= sizeof(typename T::PayloadType));
 
 // Where a record keeps the number of bytes the controller holds for it: its
 // `dwTotalStructureLength` field, or 0 when the record has none.
@@ -36,8 +42,5 @@ struct BmicTraitRow {
     static constexpr uint8_t opcode = Opcode;
     static constexpr uint32_t totalLengthOffset = totalLengthOffsetOf<Record>();
 
-    static void convertByteOrder(void *payload, bool toController)
-    {
-        Convert(payload, toController);
-    }
+    static void convertByteOrder(void *payload, bool toController) { Convert(payload, toController); }
 };

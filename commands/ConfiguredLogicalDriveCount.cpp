@@ -8,8 +8,7 @@ constexpr uint8_t extendedCountMark = 0xFF;
 
 } // namespace
 
-ConfiguredLogicalDriveCount::ConfiguredLogicalDriveCount(
-    const Common::copy_ptr<_IDENTIFY_CONTROLLER> &reply)
+ConfiguredLogicalDriveCount::ConfiguredLogicalDriveCount(const Common::copy_ptr<_IDENTIFY_CONTROLLER> &reply)
 {
     if (reply.length() < 1) {
         return;

@@ -18,10 +18,8 @@ public:
     using typename PayloadCommand<Trait>::PayloadBuffer;
 
 protected:
-    ControllerCommand(uint32_t parameter, uint8_t flag, const PayloadBuffer &payload,
-                      uint32_t direction, uint32_t tag)
-        : PayloadCommand<Trait>(payload), parameter_(parameter), flag_(flag),
-          direction_(direction), tag_(tag)
+    ControllerCommand(uint32_t parameter, uint8_t flag, const PayloadBuffer &payload, uint32_t direction, uint32_t tag)
+        : PayloadCommand<Trait>(payload), parameter_(parameter), flag_(flag), direction_(direction), tag_(tag)
     {
     }
 
@@ -74,10 +72,7 @@ class SenseControllerCommand : public ControllerCommand<Trait> {
     using Base = ControllerCommand<Trait>;
 
 public:
-    SenseControllerCommand(uint32_t parameter, uint32_t tag)
-        : SenseControllerCommand(parameter, 0, tag)
-    {
-    }
+    SenseControllerCommand(uint32_t parameter, uint32_t tag) : SenseControllerCommand(parameter, 0, tag) {}
     SenseControllerCommand(uint32_t parameter, uint8_t flag, uint32_t tag)
         : Base(parameter, flag, typename Base::PayloadBuffer(), TransferSize::senseDirection, tag)
     {
@@ -94,13 +89,11 @@ class SetControllerCommand : public ControllerCommand<Trait> {
     using Base = ControllerCommand<Trait>;
 
 public:
-    SetControllerCommand(const typename Base::PayloadBuffer &payload, uint32_t parameter,
-                         uint32_t tag)
+    SetControllerCommand(const typename Base::PayloadBuffer &payload, uint32_t parameter, uint32_t tag)
         : SetControllerCommand(payload, parameter, 0, tag)
     {
     }
-    SetControllerCommand(const typename Base::PayloadBuffer &payload, uint32_t parameter,
-                         uint8_t flag, uint32_t tag)
+    SetControllerCommand(const typename Base::PayloadBuffer &payload, uint32_t parameter, uint8_t flag, uint32_t tag)
         : Base(parameter, flag, payload, TransferSize::setDirection, tag)
     {
     }

@@ -115,11 +115,9 @@ void DriveMap::CopyField(const unsigned char *source, unsigned char *destination
     }
 }
 
-std::optional<uint64_t> DriveMap::FieldOffset(const unsigned char *payload,
-                                              uint32_t payloadLength) const
+std::optional<uint64_t> DriveMap::FieldOffset(const unsigned char *payload, uint32_t payloadLength) const
 {
-    const std::optional<uint64_t> position =
-        ReadInteger(payload, payloadLength, offset_, pointerWidth_);
+    const std::optional<uint64_t> position = ReadInteger(payload, payloadLength, offset_, pointerWidth_);
     if (!position || (pointerWidth_ != 0 && *position == 0)) {
         return std::nullopt;
     }
@@ -143,8 +141,7 @@ void DriveMap::LoadFrom(const unsigned char *payload, uint32_t payloadLength)
     }
 }
 
-void DriveMap::SetLayout(uint32_t offset, uint32_t byteLength, bool integerField,
-                         uint8_t pointerWidth)
+void DriveMap::SetLayout(uint32_t offset, uint32_t byteLength, bool integerField, uint8_t pointerWidth)
 {
     offset_ = offset;
     integerField_ = integerField;
@@ -152,8 +149,7 @@ void DriveMap::SetLayout(uint32_t offset, uint32_t byteLength, bool integerField
     bytes_.resize(byteLength, 0);
 }
 
-std::optional<uint64_t> DriveMap::ReadInteger(const unsigned char *payload,
-                                              uint32_t payloadLength, uint32_t offset,
+std::optional<uint64_t> DriveMap::ReadInteger(const unsigned char *payload, uint32_t payloadLength, uint32_t offset,
                                               uint8_t width)
 {
     if (width != 1 && width != 2 && width != 4 && width != 8) {
@@ -195,14 +191,12 @@ void DriveMap::SetElementAt(uint32_t index, uint32_t width, uint64_t value)
 
 uint16_t maximumDrives(BMICDevice &device, DriveKind kind)
 {
-    return kind == DriveKind::logical ? device.getMaxLogicalDrives()
-                                      : device.getMaxPhysicalDrives();
+    return kind == DriveKind::logical ? device.getMaxLogicalDrives() : device.getMaxPhysicalDrives();
 }
 
 bool usesLegacyLayout(BMICDevice &device, DriveKind kind)
 {
-    return kind == DriveKind::logical ? device.getMaxLogicalDrives() < 33
-                                      : device.getMaxPhysicalDrives() < 129;
+    return kind == DriveKind::logical ? device.getMaxLogicalDrives() < 33 : device.getMaxPhysicalDrives() < 129;
 }
 
 uint32_t bitmapBytesForController(BMICDevice &device, DriveKind kind)

@@ -73,12 +73,9 @@ protected:
 
     // The little-endian number of 1, 2, 4 or 8 bytes at offset; any other width gives the
     // offset itself. Nothing when the number does not lie inside the payload.
-    static std::optional<uint64_t> ReadInteger(const unsigned char *payload, uint32_t payloadLength,
-                                               uint32_t offset, uint8_t width);
-    static bool Fits(uint64_t offset, uint64_t size, uint32_t payloadLength)
-    {
-        return offset + size <= payloadLength;
-    }
+    static std::optional<uint64_t> ReadInteger(const unsigned char *payload, uint32_t payloadLength, uint32_t offset,
+                                               uint8_t width);
+    static bool Fits(uint64_t offset, uint64_t size, uint32_t payloadLength) { return offset + size <= payloadLength; }
 
     // Element index of a per-drive array of elements of the given width, little-endian in the
     // map's bytes as in the payload. Indices beyond the bytes read as 0 and are never written.

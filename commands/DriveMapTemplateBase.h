@@ -44,25 +44,15 @@ protected:
         Allocate();
     }
     // The layout's field read out of a reply.
-    DriveMapTemplateBase(const Layout &layout, const T &payload) : DriveMapTemplateBase(layout)
-    {
-        LoadFrom(payload);
-    }
+    DriveMapTemplateBase(const Layout &layout, const T &payload) : DriveMapTemplateBase(layout) { LoadFrom(payload); }
     // Another map's bytes under the layout; callers pass a map sized for the same controller.
-    DriveMapTemplateBase(const Layout &layout, const DriveMap &other) : DriveMap(other)
-    {
-        Apply(layout);
-    }
+    DriveMapTemplateBase(const Layout &layout, const DriveMap &other) : DriveMap(other) { Apply(layout); }
 
     bool IsExtended() const { return PointerWidth() != 0; }
 
-    static unsigned char *bytesOf(const T &payload)
-    {
-        return reinterpret_cast<unsigned char *>(payload.get());
-    }
+    static unsigned char *bytesOf(const T &payload) { return reinterpret_cast<unsigned char *>(payload.get()); }
 
-    static void ZeroArea(unsigned char *payload, uint32_t payloadLength, uint64_t offset,
-                         uint64_t size)
+    static void ZeroArea(unsigned char *payload, uint32_t payloadLength, uint64_t offset, uint64_t size)
     {
         if (Fits(offset, size, payloadLength)) {
             std::memset(payload + offset, 0, size);

@@ -16,10 +16,7 @@ class ExtendedDriveArrayTemplate : public DriveMapTemplateBase<T> {
     static_assert(Width == 1 || Width == 2);
 
 public:
-    ExtendedDriveArrayTemplate(BMICDevice &device, const T &payload)
-        : Base(layoutFor(device), payload)
-    {
-    }
+    ExtendedDriveArrayTemplate(BMICDevice &device, const T &payload) : Base(layoutFor(device), payload) {}
 
     uint32_t BitCount() const override { return this->ByteLength() / Width; }
 

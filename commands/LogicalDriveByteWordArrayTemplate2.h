@@ -14,10 +14,7 @@ class LogicalDriveByteWordArrayTemplate2 : public DriveMapTemplateBase<T> {
     using Base = DriveMapTemplateBase<T>;
 
 public:
-    LogicalDriveByteWordArrayTemplate2(BMICDevice &device, const T &payload)
-        : Base(layoutFor(device), payload)
-    {
-    }
+    LogicalDriveByteWordArrayTemplate2(BMICDevice &device, const T &payload) : Base(layoutFor(device), payload) {}
 
     uint32_t BitCount() const override { return this->ByteLength() / elementWidth(); }
 

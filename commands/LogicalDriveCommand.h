@@ -18,10 +18,13 @@ public:
     using typename PayloadCommand<Trait>::PayloadBuffer;
 
 protected:
-    LogicalDriveCommand(uint16_t logicalDrive, const PayloadBuffer &payload, uint32_t blockAddress,
-                        uint32_t direction, uint32_t tag)
-        : PayloadCommand<Trait>(payload), blockAddress_(blockAddress), logicalDrive_(logicalDrive),
-          tag_(tag), direction_(direction)
+    LogicalDriveCommand(uint16_t logicalDrive, const PayloadBuffer &payload, uint32_t blockAddress, uint32_t direction,
+                        uint32_t tag)
+        : PayloadCommand<Trait>(payload),
+          blockAddress_(blockAddress),
+          logicalDrive_(logicalDrive),
+          tag_(tag),
+          direction_(direction)
     {
     }
 
@@ -35,8 +38,7 @@ protected:
         request.dataLength = 0;
         if (direction_ != TransferSize::noTransferDirection) {
             if (direction_ == TransferSize::senseDirection &&
-                TransferSize::sizeSensePayload<Trait>(device, request, this->payload(),
-                                                      hasExtendedLayout(device))
+                TransferSize::sizeSensePayload<Trait>(device, request, this->payload(), hasExtendedLayout(device))
                     .refused) {
                 return false;
             }
@@ -64,8 +66,7 @@ class SenseLogicalDriveCommand : public LogicalDriveCommand<Trait> {
 
 public:
     SenseLogicalDriveCommand(uint16_t logicalDrive, uint32_t blockAddress, uint32_t tag)
-        : Base(logicalDrive, typename Base::PayloadBuffer(), blockAddress,
-               TransferSize::senseDirection, tag)
+        : Base(logicalDrive, typename Base::PayloadBuffer(), blockAddress, TransferSize::senseDirection, tag)
     {
     }
 
@@ -78,8 +79,8 @@ class SetLogicalDriveCommand : public LogicalDriveCommand<Trait> {
     using Base = LogicalDriveCommand<Trait>;
 
 public:
-    SetLogicalDriveCommand(uint16_t logicalDrive, const typename Base::PayloadBuffer &payload,
-                           uint32_t blockAddress, uint32_t tag)
+    SetLogicalDriveCommand(uint16_t logicalDrive, const typename Base::PayloadBuffer &payload, uint32_t blockAddress,
+                           uint32_t tag)
         : Base(logicalDrive, payload, blockAddress, TransferSize::setDirection, tag)
     {
     }
@@ -94,8 +95,7 @@ class NoTransferLogicalDriveCommand : public LogicalDriveCommand<Trait> {
 
 public:
     NoTransferLogicalDriveCommand(uint16_t logicalDrive, uint32_t blockAddress, uint32_t tag)
-        : Base(logicalDrive, typename Base::PayloadBuffer(), blockAddress,
-               TransferSize::noTransferDirection, tag)
+        : Base(logicalDrive, typename Base::PayloadBuffer(), blockAddress, TransferSize::noTransferDirection, tag)
     {
     }
 };

@@ -13,10 +13,7 @@ class LogicalDriveDWordArrayTemplate2 : public DriveMapTemplateBase<T> {
     using Base = DriveMapTemplateBase<T>;
 
 public:
-    LogicalDriveDWordArrayTemplate2(BMICDevice &device, const T &payload)
-        : Base(layoutFor(device), payload)
-    {
-    }
+    LogicalDriveDWordArrayTemplate2(BMICDevice &device, const T &payload) : Base(layoutFor(device), payload) {}
 
     uint32_t BitCount() const override { return this->ByteLength() / 4; }
 

@@ -16,10 +16,7 @@ public:
     // An empty map of the legacy layout.
     LogicalDriveDriveMapTemplate2() : Base(legacyLayout()) {}
     explicit LogicalDriveDriveMapTemplate2(BMICDevice &device) : Base(layoutFor(device)) {}
-    LogicalDriveDriveMapTemplate2(BMICDevice &device, const T &payload)
-        : Base(layoutFor(device), payload)
-    {
-    }
+    LogicalDriveDriveMapTemplate2(BMICDevice &device, const T &payload) : Base(layoutFor(device), payload) {}
 
     void ClearUnusedAreas(unsigned char *payload, uint32_t payloadLength) const override
     {

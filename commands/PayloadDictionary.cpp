@@ -33,8 +33,8 @@ void PayloadDictionary::addStructure(const char *name)
     row.size = 0;
 }
 
-void PayloadDictionary::addField(const char *structure, const char *field, const int32_t &offset,
-                                 const int32_t &size, const char *type)
+void PayloadDictionary::addField(const char *structure, const char *field, const int32_t &offset, const int32_t &size,
+                                 const char *type)
 {
     const int32_t owner = findStructure(structure);
     if (owner < 0 || fieldsUsed == fieldCapacity) {

@@ -8,8 +8,11 @@ namespace {
 
 // Offsets and sizes come from the record types themselves, whose layout is checked against the
 // controller interface at compile time, so the dictionary cannot drift from the records.
-#define PAYLOAD_FIELD(record, field, type) \
-    PayloadFieldRow { #field, offsetof(record, field), sizeof(record::field), type }
+#define PAYLOAD_FIELD(record, field, type)                                                                             \
+    PayloadFieldRow                                                                                                    \
+    {                                                                                                                  \
+#field, offsetof(record, field), sizeof(record::field), type                                                   \
+    }
 
 const PayloadFieldRow noPayloadFields[] = {
     PAYLOAD_FIELD(_NO_PAYLOAD, EMPTY, "ZQ_BYTE []"),
@@ -56,7 +59,8 @@ const PayloadFieldRow parallelScsiPhysicalDriveErrorLogFields[] = {
     PAYLOAD_FIELD(_PARALLEL_SCSI_PHYSICAL_DRIVE_ERROR_LOG, wEntryCount, "ZQ_WORD"),
     PAYLOAD_FIELD(_PARALLEL_SCSI_PHYSICAL_DRIVE_ERROR_LOG, bNextEntryOffset, "ZQ_BYTE"),
     PAYLOAD_FIELD(_PARALLEL_SCSI_PHYSICAL_DRIVE_ERROR_LOG, dwErrorsLogged, "ZQ_DWORD"),
-    PAYLOAD_FIELD(_PARALLEL_SCSI_PHYSICAL_DRIVE_ERROR_LOG, PhysicalDriveErrorLogEntries, "PHYSICAL_DRIVE_ERROR_LOG_ENTRY []"),
+    PAYLOAD_FIELD(_PARALLEL_SCSI_PHYSICAL_DRIVE_ERROR_LOG, PhysicalDriveErrorLogEntries,
+                  "PHYSICAL_DRIVE_ERROR_LOG_ENTRY []"),
     PAYLOAD_FIELD(_PARALLEL_SCSI_PHYSICAL_DRIVE_ERROR_LOG, dwReferenceTime, "ZQ_DWORD"),
     PAYLOAD_FIELD(_PARALLEL_SCSI_PHYSICAL_DRIVE_ERROR_LOG, reserved, "ZQ_RESERVED []"),
 };
@@ -66,7 +70,8 @@ const PayloadFieldRow serialScsiPhysicalDriveErrorLogFields[] = {
     PAYLOAD_FIELD(_SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG, wEntryCount, "ZQ_WORD"),
     PAYLOAD_FIELD(_SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG, bNextEntryOffset, "ZQ_BYTE"),
     PAYLOAD_FIELD(_SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG, dwErrorsLogged, "ZQ_DWORD"),
-    PAYLOAD_FIELD(_SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG, PhysicalDriveErrorLogEntries, "PHYSICAL_DRIVE_ERROR_LOG_ENTRY []"),
+    PAYLOAD_FIELD(_SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG, PhysicalDriveErrorLogEntries,
+                  "PHYSICAL_DRIVE_ERROR_LOG_ENTRY []"),
     PAYLOAD_FIELD(_SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG, dwReferenceTime, "ZQ_DWORD"),
     PAYLOAD_FIELD(_SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG, reserved, "ZQ_RESERVED []"),
 };
@@ -1268,8 +1273,10 @@ const PayloadStructureRow structures[] = {
     {"CLP_PASS_THROUGH_BUFFER", sizeof(_CLP_PASS_THROUGH_BUFFER), clpPassThroughBufferFields},
     {"ERASE_STATE", sizeof(_ERASE_STATE), eraseStateFields},
     {"PHYSICAL_DRIVE_ERROR_LOG_ENTRY", sizeof(_PHYSICAL_DRIVE_ERROR_LOG_ENTRY), physicalDriveErrorLogEntryFields},
-    {"PARALLEL_SCSI_PHYSICAL_DRIVE_ERROR_LOG", sizeof(_PARALLEL_SCSI_PHYSICAL_DRIVE_ERROR_LOG), parallelScsiPhysicalDriveErrorLogFields},
-    {"SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG", sizeof(_SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG), serialScsiPhysicalDriveErrorLogFields},
+    {"PARALLEL_SCSI_PHYSICAL_DRIVE_ERROR_LOG", sizeof(_PARALLEL_SCSI_PHYSICAL_DRIVE_ERROR_LOG),
+     parallelScsiPhysicalDriveErrorLogFields},
+    {"SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG", sizeof(_SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG),
+     serialScsiPhysicalDriveErrorLogFields},
     {"SENSE_MNP_STATISTICS", sizeof(_SENSE_MNP_STATISTICS), senseMnpStatisticsFields},
     {"SENSE_MNP_THRESHOLDS", sizeof(_SENSE_MNP_THRESHOLDS), senseMnpThresholdsFields},
     {"SENSE_MNP_VIOLATIONS", sizeof(_SENSE_MNP_VIOLATIONS), senseMnpViolationsFields},
@@ -1280,7 +1287,8 @@ const PayloadStructureRow structures[] = {
     {"COLLECT_BUFFER_PAYLOAD", sizeof(_COLLECT_BUFFER_PAYLOAD), collectBufferPayloadFields},
     {"NVRAM_PASS_THROUGH_PAYLOAD", sizeof(_NVRAM_PASS_THROUGH_PAYLOAD), nvramPassThroughPayloadFields},
     {"FLASH_FBWC_PAYLOAD", sizeof(_FLASH_FBWC_PAYLOAD), flashFbwcPayloadFields},
-    {"FLASH_DRIVE_PELLIS_CARRIER_PAYLOAD", sizeof(_FLASH_DRIVE_PELLIS_CARRIER_PAYLOAD), flashDrivePellisCarrierPayloadFields},
+    {"FLASH_DRIVE_PELLIS_CARRIER_PAYLOAD", sizeof(_FLASH_DRIVE_PELLIS_CARRIER_PAYLOAD),
+     flashDrivePellisCarrierPayloadFields},
     {"INJECT_FAULT", sizeof(_INJECT_FAULT), injectFaultFields},
     {"MARK_BAD_SECTOR", sizeof(_MARK_BAD_SECTOR), markBadSectorFields},
     {"MESSAGE", sizeof(_MESSAGE), messageFields},

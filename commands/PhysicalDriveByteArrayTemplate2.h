@@ -14,10 +14,7 @@ class PhysicalDriveByteArrayTemplate2 : public DriveMapTemplateBase<T> {
     using Base = DriveMapTemplateBase<T>;
 
 public:
-    PhysicalDriveByteArrayTemplate2(BMICDevice &device, const T &payload)
-        : Base(layoutFor(device), payload)
-    {
-    }
+    PhysicalDriveByteArrayTemplate2(BMICDevice &device, const T &payload) : Base(layoutFor(device), payload) {}
 
     uint32_t BitCount() const override { return this->ByteLength(); }
 
@@ -50,10 +47,7 @@ public:
     }
 
     // Drive i's byte; 0 beyond the array.
-    unsigned char operator[](uint32_t i) const
-    {
-        return static_cast<unsigned char>(this->ElementAt(i, 1));
-    }
+    unsigned char operator[](uint32_t i) const { return static_cast<unsigned char>(this->ElementAt(i, 1)); }
     void Set(uint32_t i, unsigned char value) { this->SetElementAt(i, 1, value); }
 
 private:

@@ -14,10 +14,7 @@ class PhysicalDriveByteByteWordArrayTemplate3 : public DriveMapTemplateBase<T> {
     using Base = DriveMapTemplateBase<T>;
 
 public:
-    PhysicalDriveByteByteWordArrayTemplate3(BMICDevice &device, const T &payload)
-        : Base(layoutFor(device), payload)
-    {
-    }
+    PhysicalDriveByteByteWordArrayTemplate3(BMICDevice &device, const T &payload) : Base(layoutFor(device), payload) {}
 
     uint32_t BitCount() const override { return this->ByteLength() / elementWidth(); }
 
@@ -30,10 +27,7 @@ public:
     }
 
     // Element i, a legacy byte widened; 0 beyond the array.
-    uint16_t operator[](uint32_t i) const
-    {
-        return static_cast<uint16_t>(this->ElementAt(i, elementWidth()));
-    }
+    uint16_t operator[](uint32_t i) const { return static_cast<uint16_t>(this->ElementAt(i, elementWidth())); }
     void Set(uint32_t i, uint16_t value) { this->SetElementAt(i, elementWidth(), value); }
 
 private:

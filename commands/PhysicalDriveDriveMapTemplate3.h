@@ -15,14 +15,8 @@ class PhysicalDriveDriveMapTemplate3 : public DriveMapTemplateBase<T> {
 
 public:
     explicit PhysicalDriveDriveMapTemplate3(BMICDevice &device) : Base(layoutFor(device)) {}
-    PhysicalDriveDriveMapTemplate3(BMICDevice &device, const T &payload)
-        : Base(layoutFor(device), payload)
-    {
-    }
-    PhysicalDriveDriveMapTemplate3(BMICDevice &device, const DriveMap &other)
-        : Base(layoutFor(device), other)
-    {
-    }
+    PhysicalDriveDriveMapTemplate3(BMICDevice &device, const T &payload) : Base(layoutFor(device), payload) {}
+    PhysicalDriveDriveMapTemplate3(BMICDevice &device, const DriveMap &other) : Base(layoutFor(device), other) {}
 
     void ClearUnusedAreas(unsigned char *payload, uint32_t payloadLength) const override
     {

@@ -20,8 +20,8 @@ public:
 protected:
     bool issue(BMICDevice &device, BmicRequest &request) override
     {
-        setParameter(Common::makeBigEndian32(static_cast<uint8_t>(parameter() >> 24),
-                                             firstSelector_, secondSelector_, 0));
+        setParameter(
+            Common::makeBigEndian32(static_cast<uint8_t>(parameter() >> 24), firstSelector_, secondSelector_, 0));
         return Base::issue(device, request);
     }
 

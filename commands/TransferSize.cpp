@@ -10,8 +10,7 @@ uint32_t announcedLength(const void *reply, uint32_t replyLength, uint32_t offse
         return 0;
     }
     const auto *bytes = static_cast<const unsigned char *>(reply) + offset;
-    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-           uint32_t{bytes[3]} << 24;
+    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
 }
 
 } // namespace TransferSize

@@ -57,7 +57,7 @@ struct Sizing {
 // a zeroed buffer of that size when it is shorter.
 template <BmicTrait Trait>
 Sizing sizeSensePayload(BMICDevice &device, BmicRequest &request,
-                       Common::copy_ptr<typename Trait::PayloadType> &payload, bool mayProbe)
+                        Common::copy_ptr<typename Trait::PayloadType> &payload, bool mayProbe)
 {
     using Record = typename Trait::PayloadType;
     Sizing sizing;
@@ -70,9 +70,7 @@ Sizing sizeSensePayload(BMICDevice &device, BmicRequest &request,
             sizing.probed = true;
             sizing.probeResult = device.send(request);
             const uint32_t announced =
-                sizing.probeResult
-                    ? announcedLength(payload.get(), payload.length(), Trait::totalLengthOffset)
-                    : 0;
+                sizing.probeResult ? announcedLength(payload.get(), payload.length(), Trait::totalLengthOffset) : 0;
             if (announced > maxLearnedTransferSize) {
                 device.setTransferSize(Trait::opcode, 0);
                 request.libraryStatus = bufferOverrunStatus;

@@ -4,31 +4,57 @@
 
 namespace Core {
 
-AttributeValue::AttributeValue() : value_(Common::string()) {}
+AttributeValue::AttributeValue() : value_(Common::string())
+{
+}
 
-AttributeValue::AttributeValue(const char *text) : value_(Common::string(text)) {}
+AttributeValue::AttributeValue(const char *text) : value_(Common::string(text))
+{
+}
 
-AttributeValue::AttributeValue(const Common::string &text) : value_(text) {}
+AttributeValue::AttributeValue(const Common::string &text) : value_(text)
+{
+}
 
-AttributeValue::AttributeValue(int number) : value_(number) {}
+AttributeValue::AttributeValue(int number) : value_(number)
+{
+}
 
-AttributeValue::AttributeValue(unsigned char number) : value_(number) {}
+AttributeValue::AttributeValue(unsigned char number) : value_(number)
+{
+}
 
-AttributeValue::AttributeValue(unsigned short number) : value_(number) {}
+AttributeValue::AttributeValue(unsigned short number) : value_(number)
+{
+}
 
-AttributeValue::AttributeValue(unsigned int number) : value_(number) {}
+AttributeValue::AttributeValue(unsigned int number) : value_(number)
+{
+}
 
-AttributeValue::AttributeValue(const Common::list<AttributeValue> &values) : value_(values) {}
+AttributeValue::AttributeValue(const Common::list<AttributeValue> &values) : value_(values)
+{
+}
 
-AttributeValue::AttributeValue(const AttributeMap &attributes) : value_(attributes) {}
+AttributeValue::AttributeValue(const AttributeMap &attributes) : value_(attributes)
+{
+}
 
-AttributeValue::AttributeValue(const Common::list<OperationReturn> &results) : value_(results) {}
+AttributeValue::AttributeValue(const Common::list<OperationReturn> &results) : value_(results)
+{
+}
 
-AttributeValue::AttributeValue(const Common::map<unsigned short, unsigned short> &numbers) : value_(numbers) {}
+AttributeValue::AttributeValue(const Common::map<unsigned short, unsigned short> &numbers) : value_(numbers)
+{
+}
 
-AttributeValue::AttributeValue(BmicCommand *command) : value_(command) {}
+AttributeValue::AttributeValue(BmicCommand *command) : value_(command)
+{
+}
 
-AttributeValue::AttributeValue(ScsiCommand *command) : value_(command) {}
+AttributeValue::AttributeValue(ScsiCommand *command) : value_(command)
+{
+}
 
 AttributeValue &AttributeValue::operator=(const Common::string &text)
 {

@@ -84,7 +84,7 @@ struct Common::AnyTraits<Core::AttributeMap> {
 
 // A held command pointer has the empty text and equals only the same pointer.
 template <class Command>
-    requires std::is_same_v<Command, BmicCommand> || std::is_same_v<Command, ScsiCommand>
+requires std::is_same_v<Command, BmicCommand> || std::is_same_v<Command, ScsiCommand>
 struct Common::AnyTraits<Command *> {
     static Common::string text(Command *) { return Common::string(); }
     static bool equal(Command *mine, Command *other) { return mine == other; }

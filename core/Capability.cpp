@@ -4,9 +4,13 @@
 
 namespace Core {
 
-Capability::Capability() : Capability(Common::string(ATTR_NAME_CAPABILITY)) {}
+Capability::Capability() : Capability(Common::string(ATTR_NAME_CAPABILITY))
+{
+}
 
-Capability::Capability(const Common::string &kind) : kind_(kind) {}
+Capability::Capability(const Common::string &kind) : kind_(kind)
+{
+}
 
 void Capability::AddCapability(CapabilityPtr child)
 {

@@ -2,10 +2,8 @@
 
 #include "core/Vocabulary.h"
 
-CapabilityClass::CapabilityClass(const Core::AttributeValue &attributeName,
-                                 const Core::AttributeValue &instanceType,
-                                 const Core::AttributeValue &cardinality,
-                                 const Core::AttributeValue &action,
+CapabilityClass::CapabilityClass(const Core::AttributeValue &attributeName, const Core::AttributeValue &instanceType,
+                                 const Core::AttributeValue &cardinality, const Core::AttributeValue &action,
                                  const Core::AttributeValue &instanceRange)
     : Capability(Common::string(ATTR_NAME_CAPABILITY_CLASS))
 {

@@ -6,9 +6,7 @@
 // whether the allowed values are listed below it.
 class CapabilityClass : public Core::Capability {
 public:
-    CapabilityClass(const Core::AttributeValue &attributeName,
-                    const Core::AttributeValue &instanceType,
-                    const Core::AttributeValue &cardinality,
-                    const Core::AttributeValue &action,
+    CapabilityClass(const Core::AttributeValue &attributeName, const Core::AttributeValue &instanceType,
+                    const Core::AttributeValue &cardinality, const Core::AttributeValue &action,
                     const Core::AttributeValue &instanceRange);
 };

@@ -99,7 +99,9 @@ DevicePtr Device::GetSharedThis()
     return DevicePtr();
 }
 
-void Device::UpdateFrom(DevicePtr) {}
+void Device::UpdateFrom(DevicePtr)
+{
+}
 
 bool Device::IsRediscoverable()
 {

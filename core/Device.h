@@ -125,9 +125,7 @@ public:
     // The reenumeration passes. Each is called on a device and works on the given one: at the top
     // both are the reenumerated device, and each recursion is called on the device just worked on.
     void ClearAssociationsPass(DevicePtr device, const ReenumeratePredicate &predicate, OperationReturnList &results);
-    void DiscoverPass(DevicePtr device,
-                      const ReenumeratePredicate &predicate,
-                      const ReenumerateContextPtr &context,
+    void DiscoverPass(DevicePtr device, const ReenumeratePredicate &predicate, const ReenumerateContextPtr &context,
                       OperationReturnList &results);
     void AssociatePass(DevicePtr device, const ReenumeratePredicate &predicate, OperationReturnList &results);
     void RunAssociationOperations(OperationReturnList &results, const ReenumeratePredicate &predicate);
@@ -152,8 +150,7 @@ private:
     void ForEachTypeOperation(const OperationSelector &select, const AvailableOperation &act);
     DevicePtr CloneUnder(Device *parentCopy);
     void RebuildIfDirty();
-    void RunDiscoverOperations(const ReenumeratePredicate &predicate,
-                               const ReenumerateContextPtr &context,
+    void RunDiscoverOperations(const ReenumeratePredicate &predicate, const ReenumerateContextPtr &context,
                                OperationReturnList &results);
     void RecordUnavailable(DeviceOperation &operation, FilterReturn &answer);
     void OfferOperation(const DeviceOperationPtr &operation);

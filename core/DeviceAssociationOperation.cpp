@@ -50,8 +50,7 @@ int DeviceAssociationOperation::Associate(DevicePtr device, AssociationPredicate
     return links;
 }
 
-int DeviceAssociationOperation::AssociateAll(DevicePtr device,
-                                             const Common::list<AssociationPredicate *> &predicates,
+int DeviceAssociationOperation::AssociateAll(DevicePtr device, const Common::list<AssociationPredicate *> &predicates,
                                              DevicePtr root)
 {
     if (root.get() == nullptr)

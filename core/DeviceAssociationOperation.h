@@ -35,8 +35,8 @@ public:
     // The ATTR_VALUE_TYPE_ text of the devices the operation links.
     explicit DeviceAssociationOperation(const Common::string &typeName);
 
-    using DeviceOperation::Publish;
     using DeviceAssociationPublisher::Publish;
+    using DeviceOperation::Publish;
 
     int GetKind() override { return KIND_ASSOCIATION; }
 

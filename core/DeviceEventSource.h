@@ -13,8 +13,8 @@ namespace Core {
 class DeviceEventSource : public EventSource {
 public:
     virtual bool CanWatch(DevicePtr device) = 0;
-    virtual void
-    Watch(AttributeMap &subscription, DevicePtr device, EventConsumerPtr consumer, EventContextPtr context) = 0;
+    virtual void Watch(AttributeMap &subscription, DevicePtr device, EventConsumerPtr consumer,
+                       EventContextPtr context) = 0;
     virtual void Unwatch(DevicePtr device, EventConsumerPtr consumer) = 0;
 };
 

@@ -66,8 +66,7 @@ public:
     bool OfferWriteOperation(DevicePtr, const Common::string &) const override { return false; }
 };
 
-bool runsInDiscoverPass(DeviceOperation &operation,
-                        const Device::ReenumeratePredicate &predicate,
+bool runsInDiscoverPass(DeviceOperation &operation, const Device::ReenumeratePredicate &predicate,
                         const DevicePtr &device)
 {
     if ((operation.GetReenumerateMask() & 3) == 0)
@@ -120,8 +119,7 @@ OperationReturnList Device::ReenumerateImpl(const ReenumeratePredicate &predicat
     return results;
 }
 
-void Device::ClearAssociationsPass(DevicePtr device,
-                                   const ReenumeratePredicate &predicate,
+void Device::ClearAssociationsPass(DevicePtr device, const ReenumeratePredicate &predicate,
                                    OperationReturnList &results)
 {
     TreeLockGuard guard(treeLock_);
@@ -132,9 +130,7 @@ void Device::ClearAssociationsPass(DevicePtr device,
         device->ClearAssociationsPass(*it, predicate, results);
 }
 
-void Device::DiscoverPass(DevicePtr device,
-                          const ReenumeratePredicate &predicate,
-                          const ReenumerateContextPtr &context,
+void Device::DiscoverPass(DevicePtr device, const ReenumeratePredicate &predicate, const ReenumerateContextPtr &context,
                           OperationReturnList &results)
 {
     TreeLockGuard guard(treeLock_);
@@ -164,8 +160,7 @@ void Device::DiscoverPass(DevicePtr device,
         device->DiscoverPass(*it, predicate, context, results);
 }
 
-void Device::RunDiscoverOperations(const ReenumeratePredicate &predicate,
-                                   const ReenumerateContextPtr &context,
+void Device::RunDiscoverOperations(const ReenumeratePredicate &predicate, const ReenumerateContextPtr &context,
                                    OperationReturnList &results)
 {
     TreeLockGuard guard(treeLock_);

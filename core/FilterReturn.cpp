@@ -4,7 +4,9 @@
 
 namespace Core {
 
-FilterReturn::FilterReturn() : available_(true) {}
+FilterReturn::FilterReturn() : available_(true)
+{
+}
 
 FilterReturn::FilterReturn(const char *reason) : available_(true)
 {

@@ -4,7 +4,9 @@
 
 namespace Core {
 
-OperationReturn::OperationReturn() : OperationReturn(Common::string(ATTR_VALUE_STATUS_SUCCESS)) {}
+OperationReturn::OperationReturn() : OperationReturn(Common::string(ATTR_VALUE_STATUS_SUCCESS))
+{
+}
 
 OperationReturn::OperationReturn(const Common::string &status)
 {

@@ -82,8 +82,7 @@ public:
 
     Any() : held_(nullptr) {}
     template <class T>
-        requires(!std::is_same_v<T, Any> && !std::is_array_v<T>)
-    explicit Any(const T &value) : held_(new Value<T>(value))
+    requires(!std::is_same_v<T, Any> && !std::is_array_v<T>) explicit Any(const T &value) : held_(new Value<T>(value))
     {
     }
     explicit Any(const char *text) : held_(new Value<const char *>(text)) {}

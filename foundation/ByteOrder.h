@@ -32,21 +32,60 @@ T byteSwap(T value)
     return value;
 }
 
-inline std::uint16_t byteSwap16(std::uint16_t value) { return byteSwap(value); }
-inline std::uint32_t byteSwap32(std::uint32_t value) { return byteSwap(value); }
-inline std::uint64_t byteSwap64(std::uint64_t value) { return byteSwap(value); }
+inline std::uint16_t byteSwap16(std::uint16_t value)
+{
+    return byteSwap(value);
+}
+inline std::uint32_t byteSwap32(std::uint32_t value)
+{
+    return byteSwap(value);
+}
+inline std::uint64_t byteSwap64(std::uint64_t value)
+{
+    return byteSwap(value);
+}
 
-inline std::uint16_t littleEndian16(std::uint16_t value) { return isLittleEndianHost() ? value : byteSwap16(value); }
-inline std::uint32_t littleEndian32(std::uint32_t value) { return isLittleEndianHost() ? value : byteSwap32(value); }
-inline std::uint64_t littleEndian64(std::uint64_t value) { return isLittleEndianHost() ? value : byteSwap64(value); }
-inline std::uint16_t fromLittleEndian16(std::uint16_t value) { return littleEndian16(value); }
-inline std::uint32_t fromLittleEndian32(std::uint32_t value) { return littleEndian32(value); }
-inline std::uint64_t fromLittleEndian64(std::uint64_t value) { return littleEndian64(value); }
+inline std::uint16_t littleEndian16(std::uint16_t value)
+{
+    return isLittleEndianHost() ? value : byteSwap16(value);
+}
+inline std::uint32_t littleEndian32(std::uint32_t value)
+{
+    return isLittleEndianHost() ? value : byteSwap32(value);
+}
+inline std::uint64_t littleEndian64(std::uint64_t value)
+{
+    return isLittleEndianHost() ? value : byteSwap64(value);
+}
+inline std::uint16_t fromLittleEndian16(std::uint16_t value)
+{
+    return littleEndian16(value);
+}
+inline std::uint32_t fromLittleEndian32(std::uint32_t value)
+{
+    return littleEndian32(value);
+}
+inline std::uint64_t fromLittleEndian64(std::uint64_t value)
+{
+    return littleEndian64(value);
+}
 
-inline std::uint16_t fromBigEndian16(std::uint16_t value) { return isLittleEndianHost() ? byteSwap16(value) : value; }
-inline std::uint32_t toBigEndian32(std::uint32_t value) { return isLittleEndianHost() ? byteSwap32(value) : value; }
-inline std::uint32_t fromBigEndian32(std::uint32_t value) { return toBigEndian32(value); }
-inline std::uint64_t fromBigEndian64(std::uint64_t value) { return isLittleEndianHost() ? byteSwap64(value) : value; }
+inline std::uint16_t fromBigEndian16(std::uint16_t value)
+{
+    return isLittleEndianHost() ? byteSwap16(value) : value;
+}
+inline std::uint32_t toBigEndian32(std::uint32_t value)
+{
+    return isLittleEndianHost() ? byteSwap32(value) : value;
+}
+inline std::uint32_t fromBigEndian32(std::uint32_t value)
+{
+    return toBigEndian32(value);
+}
+inline std::uint64_t fromBigEndian64(std::uint64_t value)
+{
+    return isLittleEndianHost() ? byteSwap64(value) : value;
+}
 
 // The first byte is the most significant.
 inline std::uint32_t makeBigEndian32(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3)

@@ -11,17 +11,17 @@ namespace Common {
 // serialised, so lines never interleave. Writes nothing until a stream is registered.
 class DebugLog {
 public:
-  static void addStream(const shared_ptr<OutputStream> &stream);
-  static void clearStreams();
-  static void disable();
-  static void enable();
+    static void addStream(const shared_ptr<OutputStream> &stream);
+    static void clearStreams();
+    static void disable();
+    static void enable();
 
-  static void write(const char *message);
-  static void write(const string &message);
-  // A message of up to 2,047 characters; longer ones are cut there.
-  [[gnu::format(printf, 1, 2)]] static void printf(const char *format, ...);
-  // A table of the bytes: offset, 16 bytes in hex and as characters per row.
-  static void hexDump(const void *bytes, int length);
+    static void write(const char *message);
+    static void write(const string &message);
+    // A message of up to 2,047 characters; longer ones are cut there.
+    [[gnu::format(printf, 1, 2)]] static void printf(const char *format, ...);
+    // A table of the bytes: offset, 16 bytes in hex and as characters per row.
+    static void hexDump(const void *bytes, int length);
 };
 
 } // namespace Common

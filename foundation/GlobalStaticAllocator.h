@@ -18,22 +18,22 @@ namespace Common {
 // is full or the object too large, and `operator delete` returns each to where it came from.
 class GlobalStaticAllocator {
 public:
-  static void *operator new(std::size_t size);
-  static void *operator new[](std::size_t size);
-  static void operator delete(void *pointer);
-  static void operator delete[](void *pointer);
+    static void *operator new(std::size_t size);
+    static void *operator new[](std::size_t size);
+    static void operator delete(void *pointer);
+    static void operator delete[](void *pointer);
 
-  // Zeroed bytes from the pool, or null.
-  static void *allocate(std::size_t size);
-  // Ignores null, pointers outside the pool and pointers whose block would not lie in one segment.
-  static void deallocate(void *pointer);
+    // Zeroed bytes from the pool, or null.
+    static void *allocate(std::size_t size);
+    // Ignores null, pointers outside the pool and pointers whose block would not lie in one segment.
+    static void deallocate(void *pointer);
 
-  // Appends the pool's layout as XML.
-  static void toXml(string &text);
-  // Writes the bytes taken from the system for the pool to the debug log.
-  static void reportUsage();
-  // A self-test that works the pool and writes its layout to the debug log.
-  static void unitTest();
+    // Appends the pool's layout as XML.
+    static void toXml(string &text);
+    // Writes the bytes taken from the system for the pool to the debug log.
+    static void reportUsage();
+    // A self-test that works the pool and writes its layout to the debug log.
+    static void unitTest();
 };
 
 } // namespace Common

@@ -31,8 +31,8 @@ public:
     explicit ListIterator(Node *node) : node_(node) {}
     // A mutable position converts to a read-only one, not the other way round.
     template <class R, class P>
-        requires(!std::is_same_v<P, Ptr> && std::is_convertible_v<P, Ptr>)
-    ListIterator(const ListIterator<T, R, P> &other) : node_(other.get())
+    requires(!std::is_same_v<P, Ptr> && std::is_convertible_v<P, Ptr>) ListIterator(const ListIterator<T, R, P> &other)
+        : node_(other.get())
     {
     }
 

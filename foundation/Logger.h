@@ -9,11 +9,11 @@ namespace Common {
 // shares a bit with its mask. Safe to use from several threads.
 class Logger {
 public:
-  static void addSink(unsigned char mask, const shared_ptr<OutputStream> &stream);
-  static void clearSinks();
-  static void disable();
-  static void enable();
-  static void log(unsigned char level, const char *message);
+    static void addSink(unsigned char mask, const shared_ptr<OutputStream> &stream);
+    static void clearSinks();
+    static void disable();
+    static void enable();
+    static void log(unsigned char level, const char *message);
 };
 
 } // namespace Common

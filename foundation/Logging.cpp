@@ -18,120 +18,143 @@ constexpr std::size_t lineArea = 498; // one spare byte follows for the line fee
 
 std::atomic<int> outputDescriptor = noOutput;
 
-sys::UncheckedMutex &loggingMutex() {
-  static sys::UncheckedMutex mutex;
-  return mutex;
+sys::UncheckedMutex &loggingMutex()
+{
+    static sys::UncheckedMutex mutex;
+    return mutex;
 }
 
 // Made after the logging mutex, so it is destroyed before it: from then on, while the process
 // tears its statics down, nothing is written.
 struct ExitGuard {
-  ~ExitGuard() { outputDescriptor = noOutput; }
+    ~ExitGuard() { outputDescriptor = noOutput; }
 };
 
-void startExitGuard() { static ExitGuard guard; }
+void startExitGuard()
+{
+    static ExitGuard guard;
+}
 
 // "h:mm:ss.mmm  " of the local time; the length written.
-int timePrefix(char *line) {
-  const auto now = Common::Clock::current().now();
-  const auto sinceEpoch = now.time_since_epoch();
-  const std::time_t seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
-  const auto milliseconds =
-      std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  return std::snprintf(line, lineArea, "%2d:%02d:%02d.%03d  ", local.tm_hour, local.tm_min,
-                       local.tm_sec, static_cast<int>(milliseconds));
+int timePrefix(char *line)
+{
+    const auto now = Common::Clock::current().now();
+    const auto sinceEpoch = now.time_since_epoch();
+    const std::time_t seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return std::snprintf(line, lineArea, "%2d:%02d:%02d.%03d  ", local.tm_hour, local.tm_min, local.tm_sec,
+                         static_cast<int>(milliseconds));
 }
 
 } // namespace
 
-Logging::Logging() : m_creatorThreadId(kernel::currentThreadId()) {
-  loggingMutex();
-  startExitGuard();
-  outputDescriptor = 2;
+Logging::Logging() : m_creatorThreadId(kernel::currentThreadId())
+{
+    loggingMutex();
+    startExitGuard();
+    outputDescriptor = 2;
 }
 
-void Logging::setDebug(bool debug) { m_debug = debug; }
-
-bool Logging::isDebug() const { return m_debug; }
-
-void Logging::log(const char *format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  try {
-    vlog(format, arguments);
-  } catch (...) {
-  }
-  va_end(arguments);
+void Logging::setDebug(bool debug)
+{
+    m_debug = debug;
 }
 
-void Logging::vlog(const char *format, va_list arguments) {
-  if (outputDescriptor == noOutput) return;
-  try {
-    sys::MutexLock lock(loggingMutex());
-    char line[lineArea + 1];
-    std::size_t length = static_cast<std::size_t>(timePrefix(line));
-    const std::uint32_t caller = kernel::currentThreadId();
-    if (caller != m_creatorThreadId) {
-      length += static_cast<std::size_t>(
-          std::snprintf(line + length, lineArea - length, "[%04x]  ", caller));
+bool Logging::isDebug() const
+{
+    return m_debug;
+}
+
+void Logging::log(const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    try {
+        vlog(format, arguments);
+    } catch (...) {
     }
-    const int written = kernel::countedFormat(line + length, lineArea - length, format, arguments);
-    if (written > 0) length += static_cast<std::size_t>(written);
-    if (written <= 0 || line[length - 1] != '\n') line[length++] = '\n';
-    [[maybe_unused]] const ssize_t ignored = ::write(outputDescriptor, line, length);
-  } catch (...) {
-  }
+    va_end(arguments);
 }
 
-void Logging::debugLog(const char *format, ...) {
-  if (!instance()->isDebug()) return;
-  va_list arguments;
-  va_start(arguments, format);
-  try {
-    instance()->vlog(format, arguments);
-  } catch (...) {
-  }
-  va_end(arguments);
+void Logging::vlog(const char *format, va_list arguments)
+{
+    if (outputDescriptor == noOutput)
+        return;
+    try {
+        sys::MutexLock lock(loggingMutex());
+        char line[lineArea + 1];
+        std::size_t length = static_cast<std::size_t>(timePrefix(line));
+        const std::uint32_t caller = kernel::currentThreadId();
+        if (caller != m_creatorThreadId) {
+            length += static_cast<std::size_t>(std::snprintf(line + length, lineArea - length, "[%04x]  ", caller));
+        }
+        const int written = kernel::countedFormat(line + length, lineArea - length, format, arguments);
+        if (written > 0)
+            length += static_cast<std::size_t>(written);
+        if (written <= 0 || line[length - 1] != '\n')
+            line[length++] = '\n';
+        [[maybe_unused]] const ssize_t ignored = ::write(outputDescriptor, line, length);
+    } catch (...) {
+    }
 }
 
-void Logging::setFileDescriptor(int descriptor) {
-  try {
-    sys::MutexLock lock(loggingMutex());
-    outputDescriptor = descriptor;
-  } catch (...) {
-  }
+void Logging::debugLog(const char *format, ...)
+{
+    if (!instance()->isDebug())
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    try {
+        instance()->vlog(format, arguments);
+    } catch (...) {
+    }
+    va_end(arguments);
 }
 
-void Logging::close() {
-  if (outputDescriptor == noOutput) return;
-  try {
-    sys::MutexLock lock(loggingMutex());
-    outputDescriptor = noOutput;
-  } catch (...) {
-  }
+void Logging::setFileDescriptor(int descriptor)
+{
+    try {
+        sys::MutexLock lock(loggingMutex());
+        outputDescriptor = descriptor;
+    } catch (...) {
+    }
 }
 
-void log(const char *format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  try {
-    Logging::instance()->vlog(format, arguments);
-  } catch (...) {
-  }
-  va_end(arguments);
+void Logging::close()
+{
+    if (outputDescriptor == noOutput)
+        return;
+    try {
+        sys::MutexLock lock(loggingMutex());
+        outputDescriptor = noOutput;
+    } catch (...) {
+    }
 }
 
-void debug(const char *format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  try {
-    Logging *logging = Logging::instance();
-    if (logging->isDebug()) logging->vlog(format, arguments);
-  } catch (...) {
-  }
-  va_end(arguments);
+void log(const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    try {
+        Logging::instance()->vlog(format, arguments);
+    } catch (...) {
+    }
+    va_end(arguments);
+}
+
+void debug(const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    try {
+        Logging *logging = Logging::instance();
+        if (logging->isDebug())
+            logging->vlog(format, arguments);
+    } catch (...) {
+    }
+    va_end(arguments);
 }
 
 } // namespace util

@@ -14,22 +14,22 @@ namespace util {
 // one mutex, so any thread may log. Logging never raises; a failure loses the message.
 class Logging : public ie::Singleton<Logging> {
 public:
-  Logging();
-  virtual ~Logging() = default;
+    Logging();
+    virtual ~Logging() = default;
 
-  virtual void setDebug(bool debug);
-  virtual bool isDebug() const;
-  [[gnu::format(printf, 2, 3)]] virtual void log(const char *format, ...);
-  virtual void vlog(const char *format, va_list arguments);
-  [[gnu::format(printf, 2, 3)]] virtual void debugLog(const char *format, ...);
-  virtual void setFileDescriptor(int descriptor);
+    virtual void setDebug(bool debug);
+    virtual bool isDebug() const;
+    [[gnu::format(printf, 2, 3)]] virtual void log(const char *format, ...);
+    virtual void vlog(const char *format, va_list arguments);
+    [[gnu::format(printf, 2, 3)]] virtual void debugLog(const char *format, ...);
+    virtual void setFileDescriptor(int descriptor);
 
-  // Stops all output (until a descriptor is set again).
-  static void close();
+    // Stops all output (until a descriptor is set again).
+    static void close();
 
 private:
-  std::uint32_t m_creatorThreadId;
-  std::atomic<bool> m_debug{false};
+    std::uint32_t m_creatorThreadId;
+    std::atomic<bool> m_debug{false};
 };
 
 [[gnu::format(printf, 1, 2)]] void log(const char *format, ...);

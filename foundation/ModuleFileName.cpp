@@ -4,6 +4,9 @@
 
 namespace Common {
 
-string getModuleFileName() { return string(kernel::moduleFileName().c_str()); }
+string getModuleFileName()
+{
+    return string(kernel::moduleFileName().c_str());
+}
 
 } // namespace Common

@@ -5,12 +5,12 @@ namespace Common {
 // Base of the objects that own a system resource and so are neither copied nor assigned.
 class NonCopyable {
 public:
-  virtual ~NonCopyable() = default;
-  NonCopyable(const NonCopyable &) = delete;
-  NonCopyable &operator=(const NonCopyable &) = delete;
+    virtual ~NonCopyable() = default;
+    NonCopyable(const NonCopyable &) = delete;
+    NonCopyable &operator=(const NonCopyable &) = delete;
 
 protected:
-  NonCopyable() = default;
+    NonCopyable() = default;
 };
 
 } // namespace Common

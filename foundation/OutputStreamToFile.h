@@ -10,18 +10,18 @@ namespace Common {
 // file that cannot be opened swallows every write.
 class OutputStreamToFile : public OutputStream {
 public:
-  OutputStreamToFile(const string &path, const bool &append);
-  // The running program's path with ".log" added.
-  explicit OutputStreamToFile(const bool &append);
-  ~OutputStreamToFile() override;
-  OutputStreamToFile(const OutputStreamToFile &) = delete;
-  OutputStreamToFile &operator=(const OutputStreamToFile &) = delete;
+    OutputStreamToFile(const string &path, const bool &append);
+    // The running program's path with ".log" added.
+    explicit OutputStreamToFile(const bool &append);
+    ~OutputStreamToFile() override;
+    OutputStreamToFile(const OutputStreamToFile &) = delete;
+    OutputStreamToFile &operator=(const OutputStreamToFile &) = delete;
 
-  void write(const char *data, const int &length) override;
-  bool isOpen() const { return m_file != nullptr; }
+    void write(const char *data, const int &length) override;
+    bool isOpen() const { return m_file != nullptr; }
 
 private:
-  std::FILE *m_file;
+    std::FILE *m_file;
 };
 
 } // namespace Common

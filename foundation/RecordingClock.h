@@ -12,29 +12,29 @@ namespace Common {
 // time on by their length and return at once. Safe to use from several threads.
 class RecordingClock final : public Clock {
 public:
-  explicit RecordingClock(WallTime start = WallTime{});
-  ~RecordingClock() override;
-  RecordingClock(const RecordingClock &) = delete;
-  RecordingClock &operator=(const RecordingClock &) = delete;
+    explicit RecordingClock(WallTime start = WallTime{});
+    ~RecordingClock() override;
+    RecordingClock(const RecordingClock &) = delete;
+    RecordingClock &operator=(const RecordingClock &) = delete;
 
-  WallTime now() const override;
-  SteadyTime steadyNow() const override;
-  void sleep(std::chrono::milliseconds duration) override;
-  std::chrono::milliseconds blockingTime(std::chrono::milliseconds wait) override;
+    WallTime now() const override;
+    SteadyTime steadyNow() const override;
+    void sleep(std::chrono::milliseconds duration) override;
+    std::chrono::milliseconds blockingTime(std::chrono::milliseconds wait) override;
 
-  // Moves both times on.
-  void advance(std::chrono::nanoseconds duration);
-  // The requested pauses and bounded waits, in the order they came.
-  std::vector<std::chrono::milliseconds> sleeps() const;
-  std::vector<std::chrono::milliseconds> waits() const;
+    // Moves both times on.
+    void advance(std::chrono::nanoseconds duration);
+    // The requested pauses and bounded waits, in the order they came.
+    std::vector<std::chrono::milliseconds> sleeps() const;
+    std::vector<std::chrono::milliseconds> waits() const;
 
 private:
-  mutable std::mutex m_guard;
-  WallTime m_start;
-  std::chrono::nanoseconds m_elapsed{0};
-  std::vector<std::chrono::milliseconds> m_sleeps;
-  std::vector<std::chrono::milliseconds> m_waits;
-  Clock *m_previous;
+    mutable std::mutex m_guard;
+    WallTime m_start;
+    std::chrono::nanoseconds m_elapsed{0};
+    std::vector<std::chrono::milliseconds> m_sleeps;
+    std::vector<std::chrono::milliseconds> m_waits;
+    Clock *m_previous;
 };
 
 } // namespace Common

@@ -8,15 +8,17 @@ namespace ie {
 template <class T>
 class Singleton {
 public:
-  static T *instance() {
-    static std::mutex guard;
-    std::lock_guard lock(guard);
-    if (!object) object = new T;
-    return object;
-  }
+    static T *instance()
+    {
+        static std::mutex guard;
+        std::lock_guard lock(guard);
+        if (!object)
+            object = new T;
+        return object;
+    }
 
 private:
-  static inline T *object = nullptr;
+    static inline T *object = nullptr;
 };
 
 } // namespace ie

@@ -6,16 +6,19 @@
 
 namespace Common {
 
-string ctimeText() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(Clock::current().now());
-  char text[32] = {};
-  if (!ctime_r(&now, text)) return string();
-  string line(text);
-  return line.substr(0, line.size() - 1);
+string ctimeText()
+{
+    const std::time_t now = std::chrono::system_clock::to_time_t(Clock::current().now());
+    char text[32] = {};
+    if (!ctime_r(&now, text))
+        return string();
+    string line(text);
+    return line.substr(0, line.size() - 1);
 }
 
-void writeStampedLine(OutputStream &stream, const string &time, const char *message) {
-  stream << "[" << time << "] " << message << "\r\n";
+void writeStampedLine(OutputStream &stream, const string &time, const char *message)
+{
+    stream << "[" << time << "] " << message << "\r\n";
 }
 
 } // namespace Common

@@ -8,12 +8,12 @@ namespace Common {
 // clock's steady time.
 class StopWatch {
 public:
-  StopWatch();
+    StopWatch();
 
-  float elapsedSeconds() const;
+    float elapsedSeconds() const;
 
 private:
-  std::int64_t m_start; // milliseconds
+    std::int64_t m_start; // milliseconds
 };
 
 } // namespace Common

@@ -22,9 +22,13 @@ char upperAscii(char c)
 
 } // namespace
 
-string::string() : string("", 0) {}
+string::string() : string("", 0)
+{
+}
 
-string::string(char c) : string(&c, 1) {}
+string::string(char c) : string(&c, 1)
+{
+}
 
 string::string(const char *text, int length)
 {
@@ -42,7 +46,9 @@ string::string(const char *text, int length)
     chars_ = chars;
 }
 
-string::string(const char *text, int offset, int length) : string(text + offset, length) {}
+string::string(const char *text, int offset, int length) : string(text + offset, length)
+{
+}
 
 string::string(const string &other) : length_(other.length_), count_(other.count_), chars_(other.chars_)
 {

@@ -6,7 +6,9 @@ namespace Common {
 
 const char *const StringList::defaultSeparator = "*-*";
 
-StringList::StringList(bool allowDuplicates) : allowDuplicates_(allowDuplicates) {}
+StringList::StringList(bool allowDuplicates) : allowDuplicates_(allowDuplicates)
+{
+}
 
 StringList::StringList(const string &text, bool allowDuplicates) : allowDuplicates_(allowDuplicates)
 {

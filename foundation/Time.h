@@ -11,15 +11,15 @@ namespace Common {
 // "year:month:day:hour:minute:second".
 class time : public Convertible {
 public:
-  explicit time(std::int64_t seconds) : m_seconds(seconds) {}
+    explicit time(std::int64_t seconds) : m_seconds(seconds) {}
 
-  string toString() const override;
-  std::int64_t seconds() const { return m_seconds; }
+    string toString() const override;
+    std::int64_t seconds() const { return m_seconds; }
 
-  static std::tm toLocalTime(std::int64_t seconds);
+    static std::tm toLocalTime(std::int64_t seconds);
 
 private:
-  std::int64_t m_seconds;
+    std::int64_t m_seconds;
 };
 
 } // namespace Common

@@ -7,9 +7,7 @@ bool EventSourceKivaModTreeDelta::CanWatch(Core::DevicePtr)
     return false;
 }
 
-void EventSourceKivaModTreeDelta::Watch(Core::AttributeMap &,
-                                        Core::DevicePtr,
-                                        Core::EventConsumerPtr,
+void EventSourceKivaModTreeDelta::Watch(Core::AttributeMap &, Core::DevicePtr, Core::EventConsumerPtr,
                                         Core::EventContextPtr)
 {
 }

@@ -7,9 +7,7 @@
 class EventSourceKivaModTreeDelta : public Core::DeviceEventSource {
 public:
     bool CanWatch(Core::DevicePtr device) override;
-    void Watch(Core::AttributeMap &subscription,
-               Core::DevicePtr device,
-               Core::EventConsumerPtr consumer,
+    void Watch(Core::AttributeMap &subscription, Core::DevicePtr device, Core::EventConsumerPtr consumer,
                Core::EventContextPtr context) override;
     void Unwatch(Core::DevicePtr device, Core::EventConsumerPtr consumer) override;
 };

@@ -7,8 +7,7 @@ bool EventSourceOstrelHub::CanWatch(Core::DevicePtr)
     return false;
 }
 
-void EventSourceOstrelHub::Watch(Core::AttributeMap &, Core::DevicePtr, Core::EventConsumerPtr,
-                                 Core::EventContextPtr)
+void EventSourceOstrelHub::Watch(Core::AttributeMap &, Core::DevicePtr, Core::EventConsumerPtr, Core::EventContextPtr)
 {
 }
 

@@ -9,8 +9,8 @@ namespace {
 
 // The expand and rebuild priorities share one rule: no support reads as the medium priority,
 // and 117 is still medium.
-Common::string decodePriority(unsigned short support, unsigned char priority, const char *low,
-                              const char *medium, const char *high)
+Common::string decodePriority(unsigned short support, unsigned char priority, const char *low, const char *medium,
+                              const char *high)
 {
     if (support == 0)
         return Common::string(medium);
@@ -95,16 +95,11 @@ const CodeText devicePathSelectionMethods[] = {
 
 // Code 2 is automatic detection like code 0.
 const CodeText forcedTransferModes[] = {
-    {0, ATTR_VALUE_FORCED_TRANSFER_MODE_AUTOMATIC_DETECTION},
-    {1, ATTR_VALUE_FORCED_TRANSFER_MODE_ASYNCHRONOUS},
-    {2, ATTR_VALUE_FORCED_TRANSFER_MODE_AUTOMATIC_DETECTION},
-    {3, ATTR_VALUE_FORCED_TRANSFER_MODE_ULTRA_SCSI_DISABLE},
-    {4, ATTR_VALUE_FORCED_TRANSFER_MODE_ULTRA_SCSI_ENABLE},
-    {5, ATTR_VALUE_FORCED_TRANSFER_MODE_ULTRA_2_DISABLE},
-    {6, ATTR_VALUE_FORCED_TRANSFER_MODE_ULTRA_2_ENABLE},
-    {7, ATTR_VALUE_FORCED_TRANSFER_MODE_ULTRA_3_DISABLE},
-    {8, ATTR_VALUE_FORCED_TRANSFER_MODE_ULTRA_3_ENABLE},
-    {9, ATTR_VALUE_FORCED_TRANSFER_MODE_ULTRA_320_DISABLE},
+    {0, ATTR_VALUE_FORCED_TRANSFER_MODE_AUTOMATIC_DETECTION}, {1, ATTR_VALUE_FORCED_TRANSFER_MODE_ASYNCHRONOUS},
+    {2, ATTR_VALUE_FORCED_TRANSFER_MODE_AUTOMATIC_DETECTION}, {3, ATTR_VALUE_FORCED_TRANSFER_MODE_ULTRA_SCSI_DISABLE},
+    {4, ATTR_VALUE_FORCED_TRANSFER_MODE_ULTRA_SCSI_ENABLE},   {5, ATTR_VALUE_FORCED_TRANSFER_MODE_ULTRA_2_DISABLE},
+    {6, ATTR_VALUE_FORCED_TRANSFER_MODE_ULTRA_2_ENABLE},      {7, ATTR_VALUE_FORCED_TRANSFER_MODE_ULTRA_3_DISABLE},
+    {8, ATTR_VALUE_FORCED_TRANSFER_MODE_ULTRA_3_ENABLE},      {9, ATTR_VALUE_FORCED_TRANSFER_MODE_ULTRA_320_DISABLE},
     {10, ATTR_VALUE_FORCED_TRANSFER_MODE_ULTRA_320_ENABLE},
 };
 
@@ -126,8 +121,7 @@ Common::string ArrayController::DecodeRebuildPriority(const unsigned short &supp
                           ATTR_VALUE_REBUILD_PRIORITY_HIGH);
 }
 
-Common::string ArrayController::DecodeSurfaceAnalysisPriority(const unsigned short &support,
-                                                              const unsigned int &value,
+Common::string ArrayController::DecodeSurfaceAnalysisPriority(const unsigned short &support, const unsigned int &value,
                                                               const unsigned short &priority)
 {
     if (support == 0 || value == 0)

@@ -13,7 +13,8 @@ DiskExtent::DiskExtent(const unsigned int &number, const uint64_t &offset, const
 {
     SetAttribute(Core::Attribute(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_DISK_EXTENT));
     SetAttribute(Core::Attribute(ATTR_NAME_DISK_EXTENT_NUMBER, Common::toString(number)));
-    SetAttribute(Core::Attribute(ATTR_NAME_DISK_EXTENT_OFFSET, Common::toString(static_cast<unsigned long long>(offset))));
+    SetAttribute(
+        Core::Attribute(ATTR_NAME_DISK_EXTENT_OFFSET, Common::toString(static_cast<unsigned long long>(offset))));
     SetAttribute(Core::Attribute(ATTR_NAME_DISK_EXTENT_SIZE, Common::toString(static_cast<unsigned long long>(size))));
     if (!mountPoint.empty())
         SetAttribute(Core::Attribute(ATTR_NAME_DISK_EXTENT_MOUNT_POINT, mountPoint));

@@ -49,7 +49,8 @@ void DriveCage::UpdateFrom(Core::DevicePtr twin)
 
 Common::string DriveCage::BuildUniqueId()
 {
-    return UniqueIdBelowController(*this, ",DC:", Common::toString(portNumber_) + Common::toString(boxNumber_) + portName_);
+    return UniqueIdBelowController(*this,
+                                   ",DC:", Common::toString(portNumber_) + Common::toString(boxNumber_) + portName_);
 }
 
 Core::OperationReturn DriveCage::Accept(Core::VisitorDevice *visitor)

@@ -8,8 +8,7 @@
 
 namespace Schema {
 
-ExternalArrayController::ExternalArrayController(const OSTREL_PASSTHRU_TARGET &target)
-    : ConcretePassThruDevice(target)
+ExternalArrayController::ExternalArrayController(const OSTREL_PASSTHRU_TARGET &target) : ConcretePassThruDevice(target)
 {
     SetAttribute(Core::Attribute(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_EXTERNAL_ARRAY_CONTROLLER));
     SetAttribute(Core::Attribute(ATTR_NAME_DEVICE_NUMBER, Common::toString(GetTargetNumber())));

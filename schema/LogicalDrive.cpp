@@ -7,8 +7,8 @@
 
 namespace Schema {
 
-LogicalDrive::LogicalDrive(const unsigned short &driveNumber, const OstrelDeviceRecord &record,
-                           const bool &inUseByOS, const Common::string &accessName)
+LogicalDrive::LogicalDrive(const unsigned short &driveNumber, const OstrelDeviceRecord &record, const bool &inUseByOS,
+                           const Common::string &accessName)
     : ConcreteSCSIDevice(record.handle)
 {
     SetAttribute(Core::Attribute(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_LOGICAL_DRIVE));

@@ -26,7 +26,9 @@ ModRoot::ModRoot() : uniqueId_(Common::string("MR:") + Common::toString(rootCoun
     SetAttribute(Core::Attribute(ATTR_NAME_KIVAMOD_VERSION, Core::AttributeValue(moduleVersion())));
 }
 
-ModRoot::ModRoot(const ModRoot &other) : CloneableInherit(other), uniqueId_(other.uniqueId_), count_(nullptr) {}
+ModRoot::ModRoot(const ModRoot &other) : CloneableInherit(other), uniqueId_(other.uniqueId_), count_(nullptr)
+{
+}
 
 bool ModRoot::IsSameDevice(Core::Device *other)
 {

@@ -13,7 +13,8 @@ namespace Schema {
 // A storage controller outside the family: it speaks SCSI only, through both of its facets on
 // its library handle, and is identified by a text of hexadecimal digits wherever it stands.
 class NonPellisArrayController
-    : public Common::CloneableInherit<Core::DeviceComposite, Common::shared_ptr<Core::Device>, NonPellisArrayController>,
+    : public Common::CloneableInherit<Core::DeviceComposite, Common::shared_ptr<Core::Device>,
+                                      NonPellisArrayController>,
       public ConcreteOstrelDevice,
       public ConcreteSCSIDevice,
       public DeviceOperationRegistry<NonPellisArrayController>,

@@ -14,7 +14,10 @@ Phy::Phy(const unsigned short &phyNumber) : phyNumber_(phyNumber)
 }
 
 Phy::Phy(const Phy &other)
-    : CloneableInherit(other), BMICForwardDevice(), DeviceOperationRegistry(), LocalStaticAllocator(),
+    : CloneableInherit(other),
+      BMICForwardDevice(),
+      DeviceOperationRegistry(),
+      LocalStaticAllocator(),
       phyNumber_(other.phyNumber_)
 {
 }

@@ -14,8 +14,7 @@ const char *const driveTypes[] = {ATTR_VALUE_DRIVE_TYPE_DATA, ATTR_VALUE_DRIVE_T
 
 } // namespace
 
-PhysicalDrive::PhysicalDrive(const OstrelDeviceRecord &record, const unsigned short &deviceNumber,
-                             const int &driveType)
+PhysicalDrive::PhysicalDrive(const OstrelDeviceRecord &record, const unsigned short &deviceNumber, const int &driveType)
     : ConcreteSCSIDevice(record.handle), deviceNumber_(deviceNumber)
 {
     SetAttribute(Core::Attribute(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_PHYSICAL_DRIVE));

@@ -18,11 +18,8 @@ constexpr float kConfigurationModeRevision = 2.0f;
 const char *const configurationModeProducts[] = {"QUARN 3G SAS PTM", "KLV 24          "};
 
 const CodeText sepTypes[] = {
-    {0, ATTR_VALUE_SEP_TYPE_SIMPLE},
-    {1, ATTR_VALUE_SEP_TYPE_DIRECT_SGPIO},
-    {2, ATTR_VALUE_SEP_TYPE_SGPIO_OVER_SMP},
-    {3, ATTR_VALUE_SEP_TYPE_SSP},
-    {4, ATTR_VALUE_SEP_TYPE_DIRECT_I2C},
+    {0, ATTR_VALUE_SEP_TYPE_SIMPLE}, {1, ATTR_VALUE_SEP_TYPE_DIRECT_SGPIO}, {2, ATTR_VALUE_SEP_TYPE_SGPIO_OVER_SMP},
+    {3, ATTR_VALUE_SEP_TYPE_SSP},    {4, ATTR_VALUE_SEP_TYPE_DIRECT_I2C},
 };
 
 } // namespace

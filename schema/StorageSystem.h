@@ -34,7 +34,8 @@ public:
     using NumberedNameList = Common::list<NumberedName>;
     using DeviceRecordList = Common::list<OstrelDeviceRecord>;
     // The logical drives whose ownership the box's current controller holds.
-    using RedundancyMap = LogicalDriveDriveMapTemplate2<Common::copy_ptr<_REDUNDANT_CONTROLLER_PARAMETERS>, 124, 4, 136, 2>;
+    using RedundancyMap =
+        LogicalDriveDriveMapTemplate2<Common::copy_ptr<_REDUNDANT_CONTROLLER_PARAMETERS>, 124, 4, 136, 2>;
 
     StorageSystem(const OstrelDeviceRecord &record, const unsigned short &maxLogicalDrives,
                   const unsigned short &maxPhysicalDrives, const Common::string &chassisSerialNumber,

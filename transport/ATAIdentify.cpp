@@ -19,7 +19,7 @@ struct Range {
 constexpr Range kStrings[] = {{20, 20}, {54, 40}, {46, 8}, {216, 8}};
 constexpr unsigned kMaximumLba = 200;
 
-}  // namespace
+} // namespace
 
 ATAIdentify::ATAIdentify() : buffer_(new unsigned char[kReplyLength](), kReplyLength)
 {

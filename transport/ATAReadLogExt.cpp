@@ -6,10 +6,9 @@ namespace {
 
 constexpr unsigned char kReadLogExt = 0x2F;
 
-}  // namespace
+} // namespace
 
-ATAReadLogExt::ATAReadLogExt(unsigned char logAddress, unsigned char pageCount,
-                             unsigned char *buffer, uint16_t length)
+ATAReadLogExt::ATAReadLogExt(unsigned char logAddress, unsigned char pageCount, unsigned char *buffer, uint16_t length)
     : logAddress_(logAddress), pageCount_(pageCount), buffer_(buffer), length_(length)
 {
     setOption2(1);

@@ -7,8 +7,7 @@
 // READ LOG EXT (0x2F) of a log address and page count into the caller's buffer.
 class ATAReadLogExt : public ATACommand {
 public:
-    ATAReadLogExt(unsigned char logAddress, unsigned char pageCount, unsigned char *buffer,
-                  uint16_t length);
+    ATAReadLogExt(unsigned char logAddress, unsigned char pageCount, unsigned char *buffer, uint16_t length);
 
 protected:
     bool issue(OstrelDevice &device, OstrelRequest &request) override;

@@ -11,10 +11,9 @@ namespace {
 constexpr unsigned kKeyLength = 8;
 constexpr uint32_t kDataLengthField = 4;
 
-}  // namespace
+} // namespace
 
-AccessControlCommand::AccessControlCommand(std::initializer_list<unsigned char> cdb,
-                                           uint32_t direction)
+AccessControlCommand::AccessControlCommand(std::initializer_list<unsigned char> cdb, uint32_t direction)
     : SingleTransferCommand(cdb, direction, nullptr, 0)
 {
 }
@@ -25,8 +24,7 @@ void AccessControlCommand::placeKeyText(unsigned char *field, const Common::stri
     std::memcpy(field, key.c_str(), std::min<std::size_t>(key.size(), kKeyLength));
 }
 
-bool AccessControlCommand::readWithKey(SCSIDevice &device, ScsiRequest &request,
-                                       unsigned char *reply, uint32_t length)
+bool AccessControlCommand::readWithKey(SCSIDevice &device, ScsiRequest &request, unsigned char *reply, uint32_t length)
 {
     placeKey(cdb() + 2);
     putBigEndian(cdb() + 10, length, 4);
@@ -44,8 +42,7 @@ uint32_t AccessControlCommand::generationOf(const unsigned char *report)
     return static_cast<uint32_t>(getBigEndian(report + 4, 4));
 }
 
-std::vector<unsigned char> AccessControlCommand::keyedParameters(uint32_t length,
-                                                                 const Common::string &newKey,
+std::vector<unsigned char> AccessControlCommand::keyedParameters(uint32_t length, const Common::string &newKey,
                                                                  uint32_t generation) const
 {
     std::vector<unsigned char> parameters(length);
@@ -56,8 +53,7 @@ std::vector<unsigned char> AccessControlCommand::keyedParameters(uint32_t length
 }
 
 bool AccessControlCommand::sendParameters(SCSIDevice &device, ScsiRequest &request,
-                                          std::vector<unsigned char> &parameters,
-                                          uint32_t listLength)
+                                          std::vector<unsigned char> &parameters, uint32_t listLength)
 {
     putBigEndian(cdb() + 10, listLength, 4);
     setTransfer(kScsiDataOut, parameters.data(), static_cast<uint32_t>(parameters.size()));

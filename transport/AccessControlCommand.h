@@ -22,8 +22,7 @@ protected:
 
     // ACCESS CONTROL IN: reads into the reply, with the key in the CDB and the reply's length as
     // the allocation length.
-    bool readWithKey(SCSIDevice &device, ScsiRequest &request, unsigned char *reply,
-                     uint32_t length);
+    bool readWithKey(SCSIDevice &device, ScsiRequest &request, unsigned char *reply, uint32_t length);
     // The bytes of a report that its data length (bytes 0 to 3, counting the bytes after it)
     // covers, within the reply.
     static ReplyView reportView(const std::vector<unsigned char> &reply);
@@ -34,8 +33,8 @@ protected:
     std::vector<unsigned char> keyedParameters(uint32_t length, const Common::string &newKey,
                                                uint32_t generation) const;
     // ACCESS CONTROL OUT: sends the parameter data with the list length in the CDB.
-    bool sendParameters(SCSIDevice &device, ScsiRequest &request,
-                        std::vector<unsigned char> &parameters, uint32_t listLength);
+    bool sendParameters(SCSIDevice &device, ScsiRequest &request, std::vector<unsigned char> &parameters,
+                        uint32_t listLength);
 
 private:
     Common::string key_;

@@ -7,7 +7,7 @@
 // from byte 8), then one 20-byte descriptor per LUN. A report or list holds at most 91 pages.
 inline constexpr unsigned kMostAclEntries = 91;
 inline constexpr uint32_t kAclPageHead = 32;
-inline constexpr uint32_t kAclPageLengthBase = 28;  // the page length counts from byte 4
+inline constexpr uint32_t kAclPageLengthBase = 28; // the page length counts from byte 4
 inline constexpr uint32_t kAclLunDescriptor = 20;
 inline constexpr uint8_t kTransportIdentifier = 1;
 

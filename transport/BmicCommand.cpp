@@ -20,7 +20,7 @@ bool notReadyYet(const BmicRequest &request)
     return key == 6 || (key == 2 && asc == 4) || (key == 5 && asc == 4);
 }
 
-}  // namespace
+} // namespace
 
 bool BmicCommand::execute(BMICDevice &device)
 {

@@ -6,18 +6,18 @@
 // fields only when the library accepted the request; otherwise it stores the library's status and
 // leaves them as they were. A default-built request is all zero.
 struct BmicRequest {
-    uint32_t direction = 0;  // 0 data from the controller, 1 data to it, anything else no data
+    uint32_t direction = 0; // 0 data from the controller, 1 data to it, anything else no data
     uint32_t requestWord = 0;
     uint8_t opcode = 0;
     uint32_t parameter = 0;
-    uint16_t index = 0;  // logical-drive number, or a controller command's flag byte in the high byte
+    uint16_t index = 0; // logical-drive number, or a controller command's flag byte in the high byte
     void *data = nullptr;
     uint32_t dataLength = 0;
     uint32_t libraryStatus = 0;
     uint16_t commandStatus = 0;
     uint8_t scsiStatus = 0;
     unsigned char *sense = nullptr;
-    uint32_t senseLength = 0;  // in: size of the sense buffer; out: sense bytes returned
+    uint32_t senseLength = 0; // in: size of the sense buffer; out: sense bytes returned
     uint32_t tag = 0;
     bool cacheOption1 = false;
     bool cacheOption2 = false;

@@ -7,6 +7,5 @@
 template <class Request>
 uint32_t cacheFlags(const Request &request)
 {
-    return (request.cacheOption1 ? 2u : 0u) | (request.cacheOption2 ? 1u : 0u) |
-           (request.cacheOption3 ? 4u : 0u);
+    return (request.cacheOption1 ? 2u : 0u) | (request.cacheOption2 ? 1u : 0u) | (request.cacheOption3 ? 4u : 0u);
 }

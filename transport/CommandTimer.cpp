@@ -18,20 +18,18 @@ SecondsText formatSeconds(double seconds)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 void CommandTimer::reportBmic(uint8_t opcode) const
 {
     if (!isCommandTimingEnabled())
         return;
-    Common::DebugLog::printf("Opcode %d took %s seconds", opcode,
-                             formatSeconds(stopWatch_.elapsedSeconds()).text);
+    Common::DebugLog::printf("Opcode %d took %s seconds", opcode, formatSeconds(stopWatch_.elapsedSeconds()).text);
 }
 
 void CommandTimer::reportScsi() const
 {
     if (!isCommandTimingEnabled())
         return;
-    Common::DebugLog::printf("SCSI Command took %s seconds",
-                             formatSeconds(stopWatch_.elapsedSeconds()).text);
+    Common::DebugLog::printf("SCSI Command took %s seconds", formatSeconds(stopWatch_.elapsedSeconds()).text);
 }

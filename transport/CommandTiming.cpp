@@ -7,7 +7,7 @@ namespace {
 // Flash workers read it while they send; a plain byte would be a data race.
 std::atomic<bool> commandTiming{false};
 
-}  // namespace
+} // namespace
 
 bool isCommandTimingEnabled()
 {

@@ -9,14 +9,19 @@
 
 ConcreteBMICDevice::ConcreteBMICDevice(void *handle, uint8_t optionByte, uint16_t maxLogicalDrives,
                                        uint16_t maxPhysicalDrives)
-    : handle_(handle), optionByte_(optionByte), maxLogicalDrives_(maxLogicalDrives),
+    : handle_(handle),
+      optionByte_(optionByte),
+      maxLogicalDrives_(maxLogicalDrives),
       maxPhysicalDrives_(maxPhysicalDrives)
 {
 }
 
 ConcreteBMICDevice::ConcreteBMICDevice(const ConcreteBMICDevice &other)
-    : BMICDevice(other), handle_(other.handle_), optionByte_(other.optionByte_),
-      maxLogicalDrives_(other.maxLogicalDrives_), maxPhysicalDrives_(other.maxPhysicalDrives_)
+    : BMICDevice(other),
+      handle_(other.handle_),
+      optionByte_(other.optionByte_),
+      maxLogicalDrives_(other.maxLogicalDrives_),
+      maxPhysicalDrives_(other.maxPhysicalDrives_)
 {
     std::lock_guard<std::mutex> lock(other.transferSizesMutex_);
     transferSizes_ = other.transferSizes_;
@@ -38,9 +43,9 @@ bool ConcreteBMICDevice::send(BmicRequest &request)
     record.senseLength = request.senseLength;
     record.tag = request.tag;
     uint32_t length = sizeof record;
-    const uint32_t status = CachedOstrelControlObject(
-        handle_, OSTREL_CONTROL_BMIC, libraryDirection(FacetKind::Bmic, request.direction),
-        cacheFlags(request), &record, &length, 0, 0);
+    const uint32_t status =
+        CachedOstrelControlObject(handle_, OSTREL_CONTROL_BMIC, libraryDirection(FacetKind::Bmic, request.direction),
+                                  cacheFlags(request), &record, &length, 0, 0);
     const bool accepted = takeOutcome(request, status, record);
     timer.reportBmic(request.opcode);
     return accepted;

@@ -13,8 +13,7 @@ class ConcreteBMICDevice : public BMICDevice {
 public:
     // Facets made for probing and enumeration use option 0 and the limits 32 and 128 until the
     // controller's identification gives its own.
-    ConcreteBMICDevice(void *handle, uint8_t optionByte, uint16_t maxLogicalDrives,
-                       uint16_t maxPhysicalDrives);
+    ConcreteBMICDevice(void *handle, uint8_t optionByte, uint16_t maxLogicalDrives, uint16_t maxPhysicalDrives);
     ConcreteBMICDevice(const ConcreteBMICDevice &other);
     ConcreteBMICDevice &operator=(const ConcreteBMICDevice &) = delete;
     ~ConcreteBMICDevice() override;

@@ -20,8 +20,8 @@ bool ConcreteC5PassThroughDevice::send(ScsiRequest &request)
         std::memcpy(wrapped + 3, request.cdb, request.cdbLength);
     OSTREL_SCSI_REQUEST record = makeScsiRecord(request, wrapped, sizeof wrapped);
     uint32_t length = sizeof record;
-    const uint32_t status = CachedOstrelControlObject(
-        handle_, OSTREL_CONTROL_SCSI, libraryDirection(FacetKind::PassThrough, request.direction),
-        cacheFlags(request), &record, &length, 0, 0);
+    const uint32_t status = CachedOstrelControlObject(handle_, OSTREL_CONTROL_SCSI,
+                                                      libraryDirection(FacetKind::PassThrough, request.direction),
+                                                      cacheFlags(request), &record, &length, 0, 0);
     return takeOutcome(request, status, record);
 }

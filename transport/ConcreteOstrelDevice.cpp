@@ -17,9 +17,9 @@ bool ConcreteOstrelDevice::send(OstrelRequest &request)
     record.dataLength = request.dataLength;
     record.requestWord = request.requestWord;
     uint32_t length = sizeof record;
-    const uint32_t status = CachedOstrelControlObject(
-        handle_, OSTREL_CONTROL_SCSI, libraryDirection(FacetKind::Ostrel, request.direction),
-        cacheFlags(request), &record, &length, 0, 0);
+    const uint32_t status =
+        CachedOstrelControlObject(handle_, OSTREL_CONTROL_SCSI, libraryDirection(FacetKind::Ostrel, request.direction),
+                                  cacheFlags(request), &record, &length, 0, 0);
     const bool accepted = takeOutcome(request, status, record);
     timer.reportScsi();
     return accepted;

@@ -19,10 +19,9 @@ bool ConcretePassThruDevice::send(ScsiRequest &request)
     std::memcpy(record.address, target_.address, sizeof record.address);
     record.request = makeScsiRecord(request, request.cdb, request.cdbLength);
     uint32_t length = sizeof record;
-    const uint32_t status = CachedOstrelControlObject(
-        target_.handle, OSTREL_CONTROL_PASSTHRU,
-        libraryDirection(FacetKind::PassThrough, request.direction), cacheFlags(request), &record,
-        &length, 0, 0);
+    const uint32_t status = CachedOstrelControlObject(target_.handle, OSTREL_CONTROL_PASSTHRU,
+                                                      libraryDirection(FacetKind::PassThrough, request.direction),
+                                                      cacheFlags(request), &record, &length, 0, 0);
     const bool accepted = takeOutcome(request, status, record.request);
     timer.reportScsi();
     return accepted;

@@ -17,7 +17,7 @@ bool isControllerKind(uint32_t direction)
 }
 
 struct Permission {
-    uint32_t status;  // of the features read
+    uint32_t status; // of the features read
     bool permitted;
 };
 
@@ -25,14 +25,13 @@ Permission readControllerPermission(void *handle)
 {
     OSTREL_CONTROLLER_FEATURES features{};
     uint32_t length = sizeof features;
-    const uint32_t status =
-        CachedOstrelGetObjectInfo(handle, OSTREL_INFO_CONTROLLER_FEATURES, 0, &features, &length);
-    const bool permitted = status == OSTREL_STATUS_SUCCESS &&
-                           (features.features & OSTREL_FEATURE_CONTROLLER_DIRECTIONS) != 0;
+    const uint32_t status = CachedOstrelGetObjectInfo(handle, OSTREL_INFO_CONTROLLER_FEATURES, 0, &features, &length);
+    const bool permitted =
+        status == OSTREL_STATUS_SUCCESS && (features.features & OSTREL_FEATURE_CONTROLLER_DIRECTIONS) != 0;
     return {status, permitted};
 }
 
-}  // namespace
+} // namespace
 
 bool ConcreteSCSIDevice::send(ScsiRequest &request)
 {
@@ -45,8 +44,8 @@ bool ConcreteSCSIDevice::send(ScsiRequest &request)
     if (permission.permitted) {
         uint32_t length = sizeof record;
         status = CachedOstrelControlObject(handle_, OSTREL_CONTROL_SCSI,
-                                           libraryDirection(FacetKind::Scsi, request.direction),
-                                           cacheFlags(request), &record, &length, 0, 0);
+                                           libraryDirection(FacetKind::Scsi, request.direction), cacheFlags(request),
+                                           &record, &length, 0, 0);
     }
     // A request the controller does not permit takes the untouched record's outcome: command and
     // SCSI status 0 and the sense length it was given.
@@ -59,8 +58,7 @@ bool ConcreteSCSIDevice::rescan()
 {
     unsigned char nothing[10] = {};
     uint32_t length = sizeof nothing;
-    if (CachedOstrelSetObjectInfo(handle_, OSTREL_SET_RESCAN, 0, nothing, &length) !=
-        OSTREL_STATUS_SUCCESS)
+    if (CachedOstrelSetObjectInfo(handle_, OSTREL_SET_RESCAN, 0, nothing, &length) != OSTREL_STATUS_SUCCESS)
         return false;
     ConcreteSCSIDevice controller(*this);
     QRIVScan scan;

@@ -12,11 +12,10 @@ constexpr uint8_t kShortestPage = 28;
 constexpr uint32_t kPageHeader = 4;
 constexpr uint32_t kDescriptorHeader = 4;
 
-}  // namespace
+} // namespace
 
 DeviceIdentificationPage::DeviceIdentificationPage()
-    : SingleTransferCommand({0x12, 0x01, kPageCode, 0x00, kReplyLength, 0x00}, kScsiDataIn, reply_,
-                            kReplyLength)
+    : SingleTransferCommand({0x12, 0x01, kPageCode, 0x00, kReplyLength, 0x00}, kScsiDataIn, reply_, kReplyLength)
 {
 }
 
@@ -43,8 +42,7 @@ void DeviceIdentificationPage::forEachDescriptor(
         descriptor.identifierType = head[1] & 0x0F;
         descriptor.association = (head[1] >> 4) & 0x03;
         descriptor.identifierLength = length;
-        descriptor.identifier =
-            Common::string(reinterpret_cast<const char *>(head + kDescriptorHeader), length);
+        descriptor.identifier = Common::string(reinterpret_cast<const char *>(head + kDescriptorHeader), length);
         visit(descriptor);
         at += kDescriptorHeader + length;
     }

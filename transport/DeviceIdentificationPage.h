@@ -18,8 +18,7 @@ protected:
     // Calls visit for each descriptor of a page 0x83 whose page length is at least 28, in page
     // order. The walk stays within the page length and the buffer; a descriptor that would pass
     // either ends it.
-    void forEachDescriptor(
-        const std::function<void(const IdentificationDescriptor &)> &visit) const;
+    void forEachDescriptor(const std::function<void(const IdentificationDescriptor &)> &visit) const;
 
 private:
     unsigned char reply_[kReplyLength] = {};

@@ -14,7 +14,7 @@ constexpr unsigned char kWriteBuffer = 0x3B;
 // WRITE BUFFER mode by transfer selector.
 constexpr unsigned char kModes[] = {0x05, 0x07, 0x07, 0x0E, 0x0E, 0x0F};
 
-constexpr uint32_t kLargestTransfer = 0xFFFFFF;  // the CDB's 24-bit length field
+constexpr uint32_t kLargestTransfer = 0xFFFFFF; // the CDB's 24-bit length field
 constexpr unsigned char kUnitAttention = 6;
 constexpr unsigned char kTaskSetFull = 0x28;
 constexpr int kUnitAttentionRetries = 10;
@@ -29,10 +29,10 @@ bool refuse(ScsiRequest &request)
     return false;
 }
 
-}  // namespace
+} // namespace
 
-FlashSEPFirmware::FlashSEPFirmware(int32_t selector, const unsigned char *image,
-                                   uint32_t imageLength, uint32_t chunkSize)
+FlashSEPFirmware::FlashSEPFirmware(int32_t selector, const unsigned char *image, uint32_t imageLength,
+                                   uint32_t chunkSize)
     : selector_(selector), image_(image), imageLength_(imageLength), chunkSize_(chunkSize)
 {
 }
@@ -55,8 +55,7 @@ bool FlashSEPFirmware::issue(SCSIDevice &device, ScsiRequest &request)
     }
 }
 
-bool FlashSEPFirmware::sendChunks(SCSIDevice &device, ScsiRequest &request, unsigned char mode,
-                                  bool withOffsets)
+bool FlashSEPFirmware::sendChunks(SCSIDevice &device, ScsiRequest &request, unsigned char mode, bool withOffsets)
 {
     // A chunk size of 0 would never move on.
     if (chunkSize_ == 0 && imageLength_ > 0)
@@ -74,8 +73,7 @@ bool FlashSEPFirmware::sendChunks(SCSIDevice &device, ScsiRequest &request, unsi
     return true;
 }
 
-bool FlashSEPFirmware::sendSRecordBlocks(SCSIDevice &device, ScsiRequest &request,
-                                         unsigned char mode)
+bool FlashSEPFirmware::sendSRecordBlocks(SCSIDevice &device, ScsiRequest &request, unsigned char mode)
 {
     SRecordBlockReader reader(image_, imageLength_);
     uint32_t start = 0;
@@ -98,8 +96,8 @@ bool FlashSEPFirmware::sendSRecordBlocks(SCSIDevice &device, ScsiRequest &reques
     }
 }
 
-bool FlashSEPFirmware::sendTransfer(SCSIDevice &device, ScsiRequest &request, unsigned char mode,
-                                    uint32_t position, uint32_t length, uint32_t offsetField)
+bool FlashSEPFirmware::sendTransfer(SCSIDevice &device, ScsiRequest &request, unsigned char mode, uint32_t position,
+                                    uint32_t length, uint32_t offsetField)
 {
     // A longer transfer would go out with a truncated length field and a truncated image.
     if (length > kLargestTransfer || offsetField > kLargestTransfer)

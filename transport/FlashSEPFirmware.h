@@ -16,8 +16,7 @@
 // apart). The image is not copied: the caller keeps it alive until execute returns.
 class FlashSEPFirmware : public ScsiCommand {
 public:
-    FlashSEPFirmware(int32_t selector, const unsigned char *image, uint32_t imageLength,
-                     uint32_t chunkSize);
+    FlashSEPFirmware(int32_t selector, const unsigned char *image, uint32_t imageLength, uint32_t chunkSize);
 
     // The sense INFORMATION field of the last transfer that failed; 0 when none did.
     uint32_t getFailureInformation() const { return failureInformation_; }
@@ -29,8 +28,8 @@ protected:
 private:
     bool sendChunks(SCSIDevice &device, ScsiRequest &request, unsigned char mode, bool withOffsets);
     bool sendSRecordBlocks(SCSIDevice &device, ScsiRequest &request, unsigned char mode);
-    bool sendTransfer(SCSIDevice &device, ScsiRequest &request, unsigned char mode,
-                      uint32_t position, uint32_t length, uint32_t offsetField);
+    bool sendTransfer(SCSIDevice &device, ScsiRequest &request, unsigned char mode, uint32_t position, uint32_t length,
+                      uint32_t offsetField);
 
     int32_t selector_;
     const unsigned char *image_;

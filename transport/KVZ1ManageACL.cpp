@@ -13,12 +13,13 @@ constexpr uint32_t kParameterHeader = 20;
 constexpr uint32_t kRecord = 40;
 constexpr uint32_t kMostRecords = 64;
 
-}  // namespace
+} // namespace
 
-KVZ1ManageACL::KVZ1ManageACL(bool enable, const Common::list<KVZ1AclEntry> &entries,
-                             const Common::string &secondKey)
+KVZ1ManageACL::KVZ1ManageACL(bool enable, const Common::list<KVZ1AclEntry> &entries, const Common::string &secondKey)
     : AccessControlCommand({0x87, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kScsiDataOut),
-      enable_(enable), entries_(entries), secondKey_(secondKey)
+      enable_(enable),
+      entries_(entries),
+      secondKey_(secondKey)
 {
 }
 

@@ -9,8 +9,7 @@
 // second key, the on or off switch and up to 64 entries.
 class KVZ1ManageACL : public AccessControlCommand {
 public:
-    KVZ1ManageACL(bool enable, const Common::list<KVZ1AclEntry> &entries,
-                  const Common::string &secondKey);
+    KVZ1ManageACL(bool enable, const Common::list<KVZ1AclEntry> &entries, const Common::string &secondKey);
 
 protected:
     bool issue(SCSIDevice &device, ScsiRequest &request) override;

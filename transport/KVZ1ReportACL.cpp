@@ -11,13 +11,14 @@ namespace {
 
 constexpr uint32_t kRecord = 40;
 constexpr uint32_t kFirstRecord = 32;
-constexpr uint32_t kRecordUsed = 16;  // a record's identifiers end 16 bytes after it starts
+constexpr uint32_t kRecordUsed = 16; // a record's identifiers end 16 bytes after it starts
 
-}  // namespace
+} // namespace
 
 KVZ1ReportACL::KVZ1ReportACL(bool &enabled, Common::list<KVZ1AclEntry> &entries)
     : AccessControlCommand({0x86, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kScsiDataIn),
-      enabled_(enabled), entries_(entries)
+      enabled_(enabled),
+      entries_(entries)
 {
 }
 

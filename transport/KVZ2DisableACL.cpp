@@ -8,7 +8,7 @@ namespace {
 
 constexpr uint32_t kParameterLength = 12;
 
-}  // namespace
+} // namespace
 
 KVZ2DisableACL::KVZ2DisableACL()
     : AccessControlCommand({0x87, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kScsiDataOut)

@@ -66,12 +66,13 @@ uint32_t placePage(const AclEntry &entry, uint16_t limit, unsigned char *page)
     return kAclPageHead + kAclLunDescriptor * written;
 }
 
-}  // namespace
+} // namespace
 
-KVZ2ManageACL::KVZ2ManageACL(const Common::list<AclEntry> &entries, const Common::string &newKey,
-                             uint32_t generation)
+KVZ2ManageACL::KVZ2ManageACL(const Common::list<AclEntry> &entries, const Common::string &newKey, uint32_t generation)
     : AccessControlCommand({0x87, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kScsiDataOut),
-      entries_(entries), newKey_(newKey), generation_(generation)
+      entries_(entries),
+      newKey_(newKey),
+      generation_(generation)
 {
 }
 
@@ -82,8 +83,7 @@ bool KVZ2ManageACL::issue(SCSIDevice &device, ScsiRequest &request)
     const uint16_t limit = logicalDriveLimit(device);
     const uint32_t count = std::min<uint32_t>(entries_.size(), kMostAclEntries);
     std::vector<unsigned char> parameters =
-        keyedParameters(kParameterHeader + count * (kAclPageHead + kAclLunDescriptor * limit),
-                        newKey_, generation_);
+        keyedParameters(kParameterHeader + count * (kAclPageHead + kAclLunDescriptor * limit), newKey_, generation_);
     uint32_t filled = kParameterHeader;
     auto entry = entries_.begin();
     for (uint32_t i = 0; i < count; ++i, ++entry)

@@ -10,8 +10,7 @@
 // the new key and the generation.
 class KVZ2ManageACL : public AccessControlCommand {
 public:
-    KVZ2ManageACL(const Common::list<AclEntry> &entries, const Common::string &newKey,
-                  uint32_t generation);
+    KVZ2ManageACL(const Common::list<AclEntry> &entries, const Common::string &newKey, uint32_t generation);
 
 protected:
     bool issue(SCSIDevice &device, ScsiRequest &request) override;

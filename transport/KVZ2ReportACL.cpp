@@ -23,11 +23,12 @@ void readIdentifier(const unsigned char *page, AclEntry &entry)
         std::memcpy(entry.identifier, page + offset, 8);
 }
 
-}  // namespace
+} // namespace
 
 KVZ2ReportACL::KVZ2ReportACL(Common::list<AclEntry> &entries, uint32_t &generation)
     : AccessControlCommand({0x86, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kScsiDataIn),
-      entries_(entries), generation_(generation)
+      entries_(entries),
+      generation_(generation)
 {
 }
 
@@ -66,9 +67,8 @@ void KVZ2ReportACL::parse(const std::vector<unsigned char> &reply)
             return;
         const unsigned char *head = view.at(page);
         const uint64_t pageLength = getBigEndian(head + 2, 2);
-        const uint64_t luns = pageLength < kAclPageLengthBase
-                                  ? 0
-                                  : (pageLength - kAclPageLengthBase) / kAclLunDescriptor;
+        const uint64_t luns =
+            pageLength < kAclPageLengthBase ? 0 : (pageLength - kAclPageLengthBase) / kAclLunDescriptor;
         if (!view.has(page + kAclPageHead, luns * kAclLunDescriptor))
             return;
         AclEntry entry;

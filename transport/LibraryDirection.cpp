@@ -29,7 +29,7 @@ constexpr std::array<Row, 5> kRows = {{
     {kNone, kNone, kNone, kNone},
 }};
 
-}  // namespace
+} // namespace
 
 uint32_t libraryDirection(FacetKind facet, uint32_t requestDirection)
 {

@@ -1,7 +1,6 @@
 #include "transport/LibraryRecord.h"
 
-OSTREL_SCSI_REQUEST makeScsiRecord(const ScsiRequest &request, const unsigned char *cdb,
-                                   uint8_t cdbLength)
+OSTREL_SCSI_REQUEST makeScsiRecord(const ScsiRequest &request, const unsigned char *cdb, uint8_t cdbLength)
 {
     OSTREL_SCSI_REQUEST record{};
     record.cdb = const_cast<unsigned char *>(cdb);

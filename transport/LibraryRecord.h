@@ -7,8 +7,7 @@
 
 // A zeroed library SCSI record filled from the request, with the given command block in place of
 // the request's own (the 0xC5 wrapper and the 16-byte facet send a block of their own).
-OSTREL_SCSI_REQUEST makeScsiRecord(const ScsiRequest &request, const unsigned char *cdb,
-                                   uint8_t cdbLength);
+OSTREL_SCSI_REQUEST makeScsiRecord(const ScsiRequest &request, const unsigned char *cdb, uint8_t cdbLength);
 
 // Takes the library's answer into the request: when the library accepted the request (status 0)
 // the record's command status, SCSI status and returned sense length, else the status alone, the

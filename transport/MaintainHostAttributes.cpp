@@ -12,12 +12,14 @@ constexpr uint32_t kParameterHeader = 28;
 constexpr uint32_t kRecord = 40;
 constexpr uint32_t kMostRecords = 127;
 
-}  // namespace
+} // namespace
 
 MaintainHostAttributes::MaintainHostAttributes(const Common::list<HostAttributeEntry> &entries,
                                                const Common::string &newKey, uint32_t generation)
     : AccessControlCommand({0x87, 0x19, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kScsiDataOut),
-      entries_(entries), newKey_(newKey), generation_(generation)
+      entries_(entries),
+      newKey_(newKey),
+      generation_(generation)
 {
 }
 

@@ -9,8 +9,8 @@
 // records with the key, the new key and the generation.
 class MaintainHostAttributes : public AccessControlCommand {
 public:
-    MaintainHostAttributes(const Common::list<HostAttributeEntry> &entries,
-                           const Common::string &newKey, uint32_t generation);
+    MaintainHostAttributes(const Common::list<HostAttributeEntry> &entries, const Common::string &newKey,
+                           uint32_t generation);
 
 protected:
     bool issue(SCSIDevice &device, ScsiRequest &request) override;

@@ -8,15 +8,14 @@
 
 namespace {
 
-constexpr uint32_t kModeDataLengthField = 2;  // the mode data length counts the bytes after it
+constexpr uint32_t kModeDataLengthField = 2; // the mode data length counts the bytes after it
 constexpr uint32_t kHeaderLength = 8;
 constexpr uint32_t kPageHeader = 2;
 
-}  // namespace
+} // namespace
 
 ModeSense10::ModeSense10()
-    : SingleTransferCommand({0x5A, 0x00, 0x3F, 0x00, 0x00, 0x00, 0x00, 0xFC, 0x00, 0x00},
-                            kScsiDataIn, nullptr, 0)
+    : SingleTransferCommand({0x5A, 0x00, 0x3F, 0x00, 0x00, 0x00, 0x00, 0xFC, 0x00, 0x00}, kScsiDataIn, nullptr, 0)
 {
 }
 

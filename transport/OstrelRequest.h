@@ -5,7 +5,7 @@
 // One request of a fixed 16-byte command block (the ATA commands put two 8-byte task-file images
 // in it). No sense buffer goes with it; the library only reports how much sense it had.
 struct OstrelRequest {
-    uint32_t direction = 0;  // 0 data in, 1 data out, anything else no data
+    uint32_t direction = 0; // 0 data in, 1 data out, anything else no data
     uint32_t requestWord = 0;
     unsigned char commandBlock[16] = {};
     void *data = nullptr;

@@ -6,7 +6,7 @@ namespace {
 
 constexpr uint32_t kControllerNoData = 3;
 
-}  // namespace
+} // namespace
 
 bool QRIVScan::issue(SCSIDevice &device, ScsiRequest &request)
 {

@@ -16,15 +16,14 @@ constexpr unsigned char kStepHead[] = {0x90, 0x02, 0xAC};
 constexpr unsigned char kRevisionMark = 's';
 constexpr int kRevisionDistance = 3;
 
-}  // namespace
+} // namespace
 
 ReadAutoRevNumber::ReadAutoRevNumber(unsigned char &revision)
     : SingleTransferCommand({}, kScsiNoData, nullptr, 0), revision_(revision)
 {
 }
 
-bool ReadAutoRevNumber::readStep(SCSIDevice &device, ScsiRequest &request, unsigned char offset,
-                                 unsigned char *area)
+bool ReadAutoRevNumber::readStep(SCSIDevice &device, ScsiRequest &request, unsigned char offset, unsigned char *area)
 {
     unsigned char block[kRequestBlockLength] = {};
     std::copy(std::begin(kStepHead), std::end(kStepHead), block);

@@ -13,8 +13,7 @@ protected:
     bool issue(SCSIDevice &device, ScsiRequest &request) override;
 
 private:
-    bool readStep(SCSIDevice &device, ScsiRequest &request, unsigned char offset,
-                  unsigned char *area);
+    bool readStep(SCSIDevice &device, ScsiRequest &request, unsigned char offset, unsigned char *area);
 
     unsigned char &revision_;
 };

@@ -8,13 +8,11 @@ namespace {
 
 constexpr int kProductRevision = 44;
 
-}  // namespace
+} // namespace
 
 // The CDB asks for 1036 bytes while the library is given the 1032 the caller holds.
-ReadEnclosureConfigurationDiagnosticPage::ReadEnclosureConfigurationDiagnosticPage(
-    unsigned char *reply)
-    : SingleTransferCommand({0x1C, 0x01, 0x01, 0x04, 0x0C, 0x00}, kScsiDataIn, reply, kReplyLength),
-      reply_(reply)
+ReadEnclosureConfigurationDiagnosticPage::ReadEnclosureConfigurationDiagnosticPage(unsigned char *reply)
+    : SingleTransferCommand({0x1C, 0x01, 0x01, 0x04, 0x0C, 0x00}, kScsiDataIn, reply, kReplyLength), reply_(reply)
 {
 }
 

@@ -11,11 +11,10 @@ constexpr int kFirstDescriptor = 4;
 constexpr int kDescriptorLength = 8;
 constexpr unsigned char kDescriptorTag = 0x10;
 
-}  // namespace
+} // namespace
 
 ReadEnclosureSubcomponentVersions::ReadEnclosureSubcomponentVersions(unsigned char *reply)
-    : SingleTransferCommand({0x3C, 0x01, 0xD0, 0, 0, 0, 0, 0, kReplyLength, 0}, kScsiDataIn, reply,
-                            kReplyLength),
+    : SingleTransferCommand({0x3C, 0x01, 0xD0, 0, 0, 0, 0, 0, kReplyLength, 0}, kScsiDataIn, reply, kReplyLength),
       reply_(reply)
 {
 }

@@ -8,14 +8,13 @@
 namespace {
 
 constexpr uint32_t kPageHeader = 4;
-constexpr uint32_t kDescriptorList = 8;  // page 7's descriptors start after its 8-byte header
+constexpr uint32_t kDescriptorList = 8; // page 7's descriptors start after its 8-byte header
 constexpr uint32_t kDescriptorHeader = 4;
 constexpr uint32_t kVersionLength = 4;
 
 // The element types whose descriptors carry firmware versions.
-constexpr bool kVersioned[] = {false, false, false, true,  true,  true,  true,  false,
-                               false, false, true,  false, true,  false, false, false,
-                               true,  false, true,  true,  false, false};
+constexpr bool kVersioned[] = {false, false, false, true,  true,  true, true,  false, false, false, true,
+                               false, true,  false, false, false, true, false, true,  true,  false, false};
 
 // A diagnostic page read by its own page length (in host order once converted), never past
 // the buffer.
@@ -24,11 +23,10 @@ ReplyView pageView(const unsigned char *page, uint32_t buffer)
     return ReplyView(page, kPageHeader + loadHostOrder<uint16_t>(page + 2), buffer);
 }
 
-}  // namespace
+} // namespace
 
 ReadEnclosureSubcomponentVersions2::ReadEnclosureSubcomponentVersions2(unsigned char *reply)
-    : SingleTransferCommand({0x1C, 0x01, 0x07, 0x04, 0x08, 0x00}, kScsiDataIn, reply, kReplyLength),
-      reply_(reply)
+    : SingleTransferCommand({0x1C, 0x01, 0x07, 0x04, 0x08, 0x00}, kScsiDataIn, reply, kReplyLength), reply_(reply)
 {
 }
 
@@ -58,8 +56,7 @@ bool ReadEnclosureSubcomponentVersions2::formatVersions(const unsigned char *con
     uint64_t previousLength = 0;
     uint64_t previousFirst = 0;
     for (int position = 0; position < kPositions; ++position) {
-        const uint64_t overall =
-            (previousLength + kDescriptorHeader) * previousCount + previousFirst;
+        const uint64_t overall = (previousLength + kDescriptorHeader) * previousCount + previousFirst;
         uint8_t count = 0;
         uint8_t overallLength = 0;
         if (!configuration.byte(13 + enclosureLength + 4 * position, count) ||

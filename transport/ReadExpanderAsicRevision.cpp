@@ -4,8 +4,7 @@
 #include "transport/ScsiTransferKind.h"
 
 ReadExpanderAsicRevision::ReadExpanderAsicRevision(unsigned char *reply)
-    : SingleTransferCommand({0x3C, 0x01, 0xD0, 0, 0, 0, 0, 0, kReplyLength, 0}, kScsiDataIn, reply,
-                            kReplyLength),
+    : SingleTransferCommand({0x3C, 0x01, 0xD0, 0, 0, 0, 0, 0, kReplyLength, 0}, kScsiDataIn, reply, kReplyLength),
       reply_(reply)
 {
 }

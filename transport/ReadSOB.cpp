@@ -9,16 +9,15 @@
 namespace {
 
 constexpr uint32_t kFirstLength = 1024;
-constexpr uint32_t kShortestReply = 12;       // the length field ends at byte 11
-constexpr uint32_t kLongestReply = 0xFFFFFF;  // the CDB's 24-bit length field
+constexpr uint32_t kShortestReply = 12;      // the length field ends at byte 11
+constexpr uint32_t kLongestReply = 0xFFFFFF; // the CDB's 24-bit length field
 constexpr unsigned char kWordSwapMark[] = {0xA5, 0xA5, 0x5A, 0x5A};
 // A device whose told length never settles would otherwise be read for ever.
 constexpr int kMostRereads = 16;
 
-}  // namespace
+} // namespace
 
-ReadSOB::ReadSOB()
-    : SingleTransferCommand({0x3C, 0x05, 0, 0, 0, 0, 0, 0, 0, 0}, kScsiDataIn, nullptr, 0)
+ReadSOB::ReadSOB() : SingleTransferCommand({0x3C, 0x05, 0, 0, 0, 0, 0, 0, 0, 0}, kScsiDataIn, nullptr, 0)
 {
 }
 

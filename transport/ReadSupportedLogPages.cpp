@@ -8,11 +8,11 @@ namespace {
 
 constexpr int kPageList = 4;
 
-}  // namespace
+} // namespace
 
 ReadSupportedLogPages::ReadSupportedLogPages(unsigned char *pages)
-    : SingleTransferCommand({0x4D, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00},
-                            kScsiDataIn, reply_, kReplyLength),
+    : SingleTransferCommand({0x4D, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00}, kScsiDataIn, reply_,
+                            kReplyLength),
       pages_(pages)
 {
 }

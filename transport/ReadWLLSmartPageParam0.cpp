@@ -3,7 +3,7 @@
 #include "transport/ScsiTransferKind.h"
 
 ReadWLLSmartPageParam0::ReadWLLSmartPageParam0(unsigned char *reply)
-    : SingleTransferCommand({0x4D, 0x00, 0x6F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00},
-                            kScsiDataIn, reply, kReplyLength)
+    : SingleTransferCommand({0x4D, 0x00, 0x6F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00}, kScsiDataIn, reply,
+                            kReplyLength)
 {
 }

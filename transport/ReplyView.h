@@ -15,10 +15,7 @@ public:
 
     uint64_t size() const { return size_; }
     // True when count bytes from offset lie within the trusted bytes.
-    bool has(uint64_t offset, uint64_t count) const
-    {
-        return offset <= size_ && count <= size_ - offset;
-    }
+    bool has(uint64_t offset, uint64_t count) const { return offset <= size_ && count <= size_ - offset; }
     const unsigned char *at(uint64_t offset) const { return bytes_ + offset; }
     // The byte at offset when it is trusted.
     bool byte(uint64_t offset, uint8_t &value) const

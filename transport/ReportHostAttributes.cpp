@@ -11,12 +11,12 @@ constexpr uint32_t kHeader = 8;
 constexpr uint32_t kRecord = 40;
 constexpr unsigned kMostRecords = 127;
 
-}  // namespace
+} // namespace
 
-ReportHostAttributes::ReportHostAttributes(Common::list<HostAttributeEntry> &entries,
-                                           uint32_t &generation)
+ReportHostAttributes::ReportHostAttributes(Common::list<HostAttributeEntry> &entries, uint32_t &generation)
     : AccessControlCommand({0x86, 0x19, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kScsiDataIn),
-      entries_(entries), generation_(generation)
+      entries_(entries),
+      generation_(generation)
 {
 }
 

@@ -12,12 +12,12 @@ constexpr uint32_t kRecord = 20;
 constexpr uint32_t kName = 4;
 constexpr int kNameLength = 16;
 
-}  // namespace
+} // namespace
 
-ReportHostModes::ReportHostModes(Common::map<unsigned char, Common::string> &modes,
-                                 uint32_t &generation)
+ReportHostModes::ReportHostModes(Common::map<unsigned char, Common::string> &modes, uint32_t &generation)
     : AccessControlCommand({0x86, 0x18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kScsiDataIn),
-      modes_(modes), generation_(generation)
+      modes_(modes),
+      generation_(generation)
 {
 }
 

@@ -10,11 +10,10 @@ namespace {
 
 constexpr uint32_t kHeader = 8;
 
-}  // namespace
+} // namespace
 
 ReportPhysicalLuns::ReportPhysicalLuns()
-    : SingleTransferCommand({0xC3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kScsiDataIn, reply_,
-                            kReplyLength)
+    : SingleTransferCommand({0xC3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kScsiDataIn, reply_, kReplyLength)
 {
     putBigEndian(cdb() + 6, kReplyLength, 4);
 }
@@ -30,8 +29,7 @@ void ReportPhysicalLuns::afterSuccess()
 {
     // The list length is the device's claim; the buffer holds at most 1000 addresses.
     const uint64_t claimed = getBigEndian(reply_, 4) / sizeof(LunAddress);
-    const uint64_t count =
-        std::min<uint64_t>(claimed, (kReplyLength - kHeader) / sizeof(LunAddress));
+    const uint64_t count = std::min<uint64_t>(claimed, (kReplyLength - kHeader) / sizeof(LunAddress));
     for (uint64_t i = 0; i < count; ++i) {
         LunAddress address;
         std::memcpy(address.data(), reply_ + kHeader + i * sizeof address, sizeof address);

@@ -11,16 +11,14 @@ namespace {
 constexpr uint32_t kHeader = 8;
 constexpr unsigned char kReportType = 2;
 
-}  // namespace
+} // namespace
 
 ReportPhysicalLunsType2::ReportPhysicalLunsType2()
-    : SingleTransferCommand({0xC3, kReportType, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kScsiDataIn, nullptr,
-                            0)
+    : SingleTransferCommand({0xC3, kReportType, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kScsiDataIn, nullptr, 0)
 {
 }
 
-bool ReportPhysicalLunsType2::send(SCSIDevice &device, ScsiRequest &request, unsigned char *reply,
-                                   uint32_t length)
+bool ReportPhysicalLunsType2::send(SCSIDevice &device, ScsiRequest &request, unsigned char *reply, uint32_t length)
 {
     putBigEndian(cdb() + 6, length, 4);
     setTransfer(kScsiDataIn, reply, length);
@@ -41,8 +39,7 @@ bool ReportPhysicalLunsType2::issue(SCSIDevice &device, ScsiRequest &request)
         return false;
     for (uint32_t i = 0; i < listLength / sizeof(LunEntry); ++i) {
         LunEntry entry;
-        std::memcpy(entry.bytes, reply.data() + kHeader + i * sizeof entry.bytes,
-                    sizeof entry.bytes);
+        std::memcpy(entry.bytes, reply.data() + kHeader + i * sizeof entry.bytes, sizeof entry.bytes);
         entries_.push_back(entry);
     }
     return true;

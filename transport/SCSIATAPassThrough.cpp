@@ -6,10 +6,9 @@ namespace {
 
 constexpr unsigned char kAtaPassThrough16 = 0x85;
 
-}  // namespace
+} // namespace
 
-SCSIATAPassThrough::SCSIATAPassThrough(unsigned char *buffer, uint16_t length)
-    : buffer_(buffer), length_(length)
+SCSIATAPassThrough::SCSIATAPassThrough(unsigned char *buffer, uint16_t length) : buffer_(buffer), length_(length)
 {
 }
 

@@ -4,15 +4,15 @@
 
 namespace {
 
-constexpr unsigned char kPioDataIn = 4 << 1;  // protocol field, bits 4 to 1
+constexpr unsigned char kPioDataIn = 4 << 1; // protocol field, bits 4 to 1
 // Data from the device, length in blocks, transfer length in the sector count field.
 constexpr unsigned char kTransferFromDeviceInBlocks = 0x0E;
 constexpr unsigned char kReadLogExt = 0x2F;
 
-}  // namespace
+} // namespace
 
-SCSIATAReadLogExt::SCSIATAReadLogExt(unsigned char logAddress, unsigned char pageCount,
-                                     unsigned char *buffer, uint16_t length)
+SCSIATAReadLogExt::SCSIATAReadLogExt(unsigned char logAddress, unsigned char pageCount, unsigned char *buffer,
+                                     uint16_t length)
     : SCSIATAPassThrough(buffer, length), logAddress_(logAddress), pageCount_(pageCount)
 {
 }

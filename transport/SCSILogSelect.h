@@ -7,7 +7,6 @@
 // page 0, subpage 0.
 class SCSILogSelect : public SingleTransferCommand {
 public:
-    SCSILogSelect(const unsigned char *parameters, uint32_t length, unsigned char page,
-                  unsigned char subpage, bool parameterCodeReset, bool saveParameters,
-                  unsigned char pageControl);
+    SCSILogSelect(const unsigned char *parameters, uint32_t length, unsigned char page, unsigned char subpage,
+                  bool parameterCodeReset, bool saveParameters, unsigned char pageControl);
 };

@@ -5,6 +5,5 @@
 // MODE SELECT(10) of the caller's parameter list, with the page-format and save-pages flags.
 class SCSIModeSelect : public SingleTransferCommand {
 public:
-    SCSIModeSelect(const unsigned char *parameters, uint32_t length, bool pageFormat,
-                   bool savePages);
+    SCSIModeSelect(const unsigned char *parameters, uint32_t length, bool pageFormat, bool savePages);
 };

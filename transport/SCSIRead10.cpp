@@ -7,7 +7,7 @@ namespace {
 
 constexpr uint32_t kBlockLength = 512;
 
-}  // namespace
+} // namespace
 
 SCSIRead10::SCSIRead10(uint32_t block, unsigned char *buffer, uint32_t byteCount)
     : SingleTransferCommand({0x28, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kScsiDataIn, buffer, byteCount)

@@ -7,11 +7,10 @@ namespace {
 
 constexpr uint32_t kBlockLength = 512;
 
-}  // namespace
+} // namespace
 
 SCSIRead16::SCSIRead16(uint64_t block, unsigned char *buffer, uint32_t byteCount)
-    : SingleTransferCommand({0x88, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kScsiDataIn,
-                            buffer, byteCount)
+    : SingleTransferCommand({0x88, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kScsiDataIn, buffer, byteCount)
 {
     putBigEndian(cdb() + 2, block, 8);
     putBigEndian(cdb() + 10, byteCount / kBlockLength, 4);

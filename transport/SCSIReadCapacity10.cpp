@@ -4,8 +4,7 @@
 #include "transport/ScsiTransferKind.h"
 
 SCSIReadCapacity10::SCSIReadCapacity10(uint32_t block, unsigned char *reply)
-    : SingleTransferCommand({0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kScsiDataIn, reply, kReplyLength),
-      reply_(reply)
+    : SingleTransferCommand({0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kScsiDataIn, reply, kReplyLength), reply_(reply)
 {
     putBigEndian(cdb() + 2, block, 4);
 }

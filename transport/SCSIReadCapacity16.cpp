@@ -7,11 +7,11 @@ namespace {
 
 constexpr unsigned char kServiceAction = 0x10;
 
-}  // namespace
+} // namespace
 
 SCSIReadCapacity16::SCSIReadCapacity16(uint64_t block, unsigned char *reply)
-    : SingleTransferCommand({0x9E, kServiceAction, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                            kScsiDataIn, reply, kReplyLength),
+    : SingleTransferCommand({0x9E, kServiceAction, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kScsiDataIn, reply,
+                            kReplyLength),
       reply_(reply)
 {
     putBigEndian(cdb() + 2, block, 8);

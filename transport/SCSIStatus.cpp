@@ -26,8 +26,8 @@ struct TupleRow {
 
     bool sameKey(const TupleRow &other) const
     {
-        return commandStatus == other.commandStatus && scsiStatus == other.scsiStatus &&
-               senseKey == other.senseKey && asc == other.asc && ascq == other.ascq;
+        return commandStatus == other.commandStatus && scsiStatus == other.scsiStatus && senseKey == other.senseKey &&
+               asc == other.asc && ascq == other.ascq;
     }
 };
 
@@ -105,17 +105,16 @@ Table<ErrorRow> &errorTable()
     return table;
 }
 
-std::optional<const char *> tupleText(uint16_t commandStatus, uint8_t scsiStatus, uint8_t senseKey,
-                                      uint8_t asc, uint8_t ascq)
+std::optional<const char *> tupleText(uint16_t commandStatus, uint8_t scsiStatus, uint8_t senseKey, uint8_t asc,
+                                      uint8_t ascq)
 {
     return tupleTable().findText([&](const TupleRow &row) {
-        return commandStatusMatches(row.commandStatus, commandStatus) &&
-               byteMatches(row.scsiStatus, scsiStatus) && byteMatches(row.senseKey, senseKey) &&
-               byteMatches(row.asc, asc) && byteMatches(row.ascq, ascq);
+        return commandStatusMatches(row.commandStatus, commandStatus) && byteMatches(row.scsiStatus, scsiStatus) &&
+               byteMatches(row.senseKey, senseKey) && byteMatches(row.asc, asc) && byteMatches(row.ascq, ascq);
     });
 }
 
-}  // namespace
+} // namespace
 
 bool SCSIStatus::hasStatusName() const
 {
@@ -127,15 +126,14 @@ bool SCSIStatus::hasStatusName() const
 const char *SCSIStatus::getStatusName() const
 {
     if (reached_)
-        return tupleText(commandStatus_, scsiStatus_, senseKey_, asc_, ascq_)
-            .value_or(ATTR_VALUE_STATUS_FAILURE);
+        return tupleText(commandStatus_, scsiStatus_, senseKey_, asc_, ascq_).value_or(ATTR_VALUE_STATUS_FAILURE);
     return errorTable()
         .findText([&](const ErrorRow &row) { return row.libraryStatus == lowLevelStatus_; })
         .value_or(ATTR_VALUE_STATUS_COMMUNICATION_ERROR);
 }
 
-void SCSIStatus::addStatusRow(uint16_t commandStatus, uint8_t scsiStatus, uint8_t senseKey,
-                              uint8_t asc, uint8_t ascq, const char *text)
+void SCSIStatus::addStatusRow(uint16_t commandStatus, uint8_t scsiStatus, uint8_t senseKey, uint8_t asc, uint8_t ascq,
+                              const char *text)
 {
     tupleTable().replace({commandStatus, scsiStatus, senseKey, asc, ascq, text});
 }
@@ -162,8 +160,8 @@ void SCSIStatus::setLibraryError(uint32_t libraryStatus)
     lowLevelStatus_ = libraryStatus;
 }
 
-void SCSIStatus::setDeviceOutcome(uint16_t commandStatus, uint8_t scsiStatus, uint8_t senseKey,
-                                  uint8_t asc, uint8_t ascq)
+void SCSIStatus::setDeviceOutcome(uint16_t commandStatus, uint8_t scsiStatus, uint8_t senseKey, uint8_t asc,
+                                  uint8_t ascq)
 {
     commandStatus_ = commandStatus;
     scsiStatus_ = scsiStatus;

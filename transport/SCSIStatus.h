@@ -27,8 +27,8 @@ public:
     // Command status 0xFFFF matches any command status, and so does 0x00FF, which is how the
     // registrations of the flash and write operations mean it; 0xFF in a byte matches any byte.
     // A row with the same five values as an earlier one replaces it and goes to the end.
-    static void addStatusRow(uint16_t commandStatus, uint8_t scsiStatus, uint8_t senseKey,
-                             uint8_t asc, uint8_t ascq, const char *text);
+    static void addStatusRow(uint16_t commandStatus, uint8_t scsiStatus, uint8_t senseKey, uint8_t asc, uint8_t ascq,
+                             const char *text);
     static void addErrorRow(uint32_t libraryStatus, const char *text);
 
 protected:
@@ -37,8 +37,7 @@ protected:
     // The library refused the request with this status.
     void setLibraryError(uint32_t libraryStatus);
     // The device answered with a command status or SCSI status other than 0.
-    void setDeviceOutcome(uint16_t commandStatus, uint8_t scsiStatus, uint8_t senseKey, uint8_t asc,
-                          uint8_t ascq);
+    void setDeviceOutcome(uint16_t commandStatus, uint8_t scsiStatus, uint8_t senseKey, uint8_t asc, uint8_t ascq);
 
     // Takes a finished request's outcome into this status and gives the command's result.
     // issued: the last result of the command's own issue. A buffer underrun on a request that
@@ -71,8 +70,7 @@ bool SCSIStatus::conclude(const Request &request, bool issued, uint32_t dataOutD
     // The sense buffer is the command's own 32 bytes, so bytes 12 and 13 are always there; they
     // mean something only when the device returned more than one byte.
     const bool withSense = request.senseLength > 1;
-    setDeviceOutcome(request.commandStatus, request.scsiStatus,
-                     withSense ? request.sense[2] & 0x0F : 0, withSense ? request.sense[12] : 0,
-                     withSense ? request.sense[13] : 0);
+    setDeviceOutcome(request.commandStatus, request.scsiStatus, withSense ? request.sense[2] & 0x0F : 0,
+                     withSense ? request.sense[12] : 0, withSense ? request.sense[13] : 0);
     return request.commandStatus == 2 || request.commandStatus == 3;
 }

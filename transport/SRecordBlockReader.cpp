@@ -7,14 +7,14 @@
 namespace {
 
 constexpr uint32_t kBlockSize = 0x2C00;
-constexpr uint32_t kRecordHead = 4;  // "S", type, two count digits
+constexpr uint32_t kRecordHead = 4; // "S", type, two count digits
 
 bool isLineEnd(unsigned char c)
 {
     return c == '\r' || c == '\n';
 }
 
-}  // namespace
+} // namespace
 
 SRecordBlockReader::SRecordBlockReader(const unsigned char *text, uint32_t length)
     : text_(text), length_(length), position_(0)
@@ -40,8 +40,7 @@ uint32_t SRecordBlockReader::recordLength(uint32_t position) const
     if (left < kRecordHead || text_[position] != 'S' || !std::isdigit(text_[position + 1]) ||
         !isHexDigit(position + 2) || !isHexDigit(position + 3))
         return 0;
-    const uint32_t count =
-        Common::hexDigitsToByte(reinterpret_cast<const char *>(text_ + position + 2));
+    const uint32_t count = Common::hexDigitsToByte(reinterpret_cast<const char *>(text_ + position + 2));
     const uint32_t length = kRecordHead + 2 * count;
     if (length > left)
         return 0;

@@ -3,9 +3,9 @@
 namespace {
 
 constexpr uint32_t kDataOut = 2;
-constexpr uint32_t kNoTransferKind = 0xFFFFFFFF;  // matches no request: no underrun counts
+constexpr uint32_t kNoTransferKind = 0xFFFFFFFF; // matches no request: no underrun counts
 
-}  // namespace
+} // namespace
 
 bool ScsiCommand::execute(SCSIDevice &device)
 {

@@ -16,7 +16,7 @@ struct ScsiRequest {
     uint16_t commandStatus = 0;
     uint8_t scsiStatus = 0;
     unsigned char *sense = nullptr;
-    uint32_t senseLength = 0;  // in: size of the sense buffer; out: sense bytes returned
+    uint32_t senseLength = 0; // in: size of the sense buffer; out: sense bytes returned
     bool cacheOption1 = false;
     bool cacheOption2 = false;
     bool cacheOption3 = false;

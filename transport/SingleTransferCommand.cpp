@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-SingleTransferCommand::SingleTransferCommand(std::initializer_list<unsigned char> cdb,
-                                             uint32_t direction, void *data, uint32_t length)
+SingleTransferCommand::SingleTransferCommand(std::initializer_list<unsigned char> cdb, uint32_t direction, void *data,
+                                             uint32_t length)
 {
     setCdb(cdb);
     setTransfer(direction, data, length);

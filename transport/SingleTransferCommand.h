@@ -10,8 +10,7 @@
 // reply, and runs only when the send answered true with SCSI status 0.
 class SingleTransferCommand : public ScsiCommand {
 protected:
-    SingleTransferCommand(std::initializer_list<unsigned char> cdb, uint32_t direction, void *data,
-                          uint32_t length);
+    SingleTransferCommand(std::initializer_list<unsigned char> cdb, uint32_t direction, void *data, uint32_t length);
 
     bool issue(SCSIDevice &device, ScsiRequest &request) override;
     virtual void afterSuccess() {}

@@ -2,7 +2,6 @@
 
 #include "transport/ScsiTransferKind.h"
 
-TestUnitReady::TestUnitReady()
-    : SingleTransferCommand({0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, kScsiNoData, nullptr, 0)
+TestUnitReady::TestUnitReady() : SingleTransferCommand({0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, kScsiNoData, nullptr, 0)
 {
 }

@@ -8,6 +8,5 @@ bool VPDPage83::issue(SCSIDevice &device, ScsiRequest &request)
 
 void VPDPage83::afterSuccess()
 {
-    forEachDescriptor(
-        [this](const IdentificationDescriptor &descriptor) { descriptors_.push_back(descriptor); });
+    forEachDescriptor([this](const IdentificationDescriptor &descriptor) { descriptors_.push_back(descriptor); });
 }

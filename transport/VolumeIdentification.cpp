@@ -11,9 +11,11 @@ constexpr unsigned char kNaaRegisteredExtended = 6;
 constexpr uint8_t kVendorType = 0;
 constexpr uint8_t kVendorLength = 4;
 
-}  // namespace
+} // namespace
 
-VolumeIdentification::VolumeIdentification(unsigned char *result) : result_(result) {}
+VolumeIdentification::VolumeIdentification(unsigned char *result) : result_(result)
+{
+}
 
 bool VolumeIdentification::issue(SCSIDevice &device, ScsiRequest &request)
 {
@@ -24,13 +26,11 @@ bool VolumeIdentification::issue(SCSIDevice &device, ScsiRequest &request)
 void VolumeIdentification::afterSuccess()
 {
     forEachDescriptor([this](const IdentificationDescriptor &descriptor) {
-        const unsigned char *identifier =
-            reinterpret_cast<const unsigned char *>(descriptor.identifier.c_str());
+        const unsigned char *identifier = reinterpret_cast<const unsigned char *>(descriptor.identifier.c_str());
         if (descriptor.identifierType == kNaaType && descriptor.identifierLength == kNaaLength &&
             (identifier[0] >> 4) == kNaaRegisteredExtended)
             std::memcpy(result_, identifier, kNaaLength);
-        if (descriptor.identifierType == kVendorType &&
-            descriptor.identifierLength == kVendorLength)
+        if (descriptor.identifierType == kVendorType && descriptor.identifierLength == kVendorLength)
             std::memcpy(result_ + kNaaLength, identifier, kVendorLength);
     });
 }

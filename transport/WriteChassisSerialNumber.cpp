@@ -11,11 +11,10 @@ namespace {
 constexpr uint32_t kSettlingLimitMs = 30000;
 constexpr uint32_t kSettlingStepMs = 500;
 
-}  // namespace
+} // namespace
 
 WriteChassisSerialNumber::WriteChassisSerialNumber(const unsigned char *block)
-    : SingleTransferCommand({0x0A, 0xE0, 0x00, 0x93, 0x20, 0x00}, kScsiDataOut, block_,
-                            sizeof block_)
+    : SingleTransferCommand({0x0A, 0xE0, 0x00, 0x93, 0x20, 0x00}, kScsiDataOut, block_, sizeof block_)
 {
     std::memcpy(block_, block, sizeof block_);
 }

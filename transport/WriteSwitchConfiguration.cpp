@@ -12,11 +12,11 @@ namespace {
 constexpr uint32_t kSettlingLimitMs = 240000;
 constexpr uint32_t kSettlingStepMs = 2000;
 
-}  // namespace
+} // namespace
 
 WriteSwitchConfiguration::WriteSwitchConfiguration(const unsigned char *configuration)
-    : SingleTransferCommand({0x3B, 0x01, 0x01, 0, 0, 0, 0, 0x01, 0x60, 0}, kScsiDataOut,
-                            configuration_, kSwitchConfigurationLength)
+    : SingleTransferCommand({0x3B, 0x01, 0x01, 0, 0, 0, 0, 0x01, 0x60, 0}, kScsiDataOut, configuration_,
+                            kSwitchConfigurationLength)
 {
     std::memcpy(configuration_, configuration, sizeof configuration_);
 }

@@ -49,7 +49,9 @@ void convertLittleEndian(Unaligned<T> &field)
 
 // The hook of the traits whose payload travels exactly as the controller sent it or as the caller
 // built it.
-inline void keepByteOrder(void * /*payload*/, bool /*toController*/) {}
+inline void keepByteOrder(void * /*payload*/, bool /*toController*/)
+{
+}
 
 // The server-name buffer of the connection-name commands is no registered record; only its 16-bit
 // entry count at offset 0 is a number.

@@ -52,11 +52,10 @@ private:
 // records and between physical-drive records, how many leading bytes of each hold counters, and
 // where the first of each lies. `recordLength` is the number of bytes at `record`; nothing past it
 // is read or written.
-inline void convertPmsRecordByteOrder(void *record, size_t recordLength, bool usePositionFields,
-                                      uint16_t volumeCount, uint16_t physicalCount,
-                                      uint32_t &volumeStride, uint32_t &physicalStride,
-                                      uint32_t &volumeLength, uint32_t &physicalLength,
-                                      uint32_t &volumePosition, uint32_t &physicalPosition)
+inline void convertPmsRecordByteOrder(void *record, size_t recordLength, bool usePositionFields, uint16_t volumeCount,
+                                      uint16_t physicalCount, uint32_t &volumeStride, uint32_t &physicalStride,
+                                      uint32_t &volumeLength, uint32_t &physicalLength, uint32_t &volumePosition,
+                                      uint32_t &physicalPosition)
 {
     const Payload::PmsRecordBytes bytes(record, recordLength);
     volumeStride = 64;

@@ -14,19 +14,19 @@ bool createNamedMutex(const string &name, kernel::MutexHandle &handle);
 // its holder lets go, then keeps nothing open; `unlock` lets go of a mutex held by `tryLock`.
 class Mutex : public NonCopyable {
 public:
-  explicit Mutex(const string &name) : m_name(name) {}
-  ~Mutex() override { unlock(); }
+    explicit Mutex(const string &name) : m_name(name) {}
+    ~Mutex() override { unlock(); }
 
-  bool tryLock();
-  void lock();
-  void unlock();
+    bool tryLock();
+    void lock();
+    void unlock();
 
 private:
-  enum State { Held = 0, TakenByAnother = 1, Free = 2 };
+    enum State { Held = 0, TakenByAnother = 1, Free = 2 };
 
-  State m_state = Free;
-  string m_name;
-  kernel::MutexHandle m_handle;
+    State m_state = Free;
+    string m_name;
+    kernel::MutexHandle m_handle;
 };
 
 } // namespace Common::Synchronization

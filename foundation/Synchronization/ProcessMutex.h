@@ -10,11 +10,11 @@ namespace Common::Synchronization {
 // every lock needs its unlock. Never reports an error.
 class ProcessMutex : public NonCopyable {
 public:
-  void lock() { m_section.lock(); }
-  void unlock() { m_section.unlock(); }
+    void lock() { m_section.lock(); }
+    void unlock() { m_section.unlock(); }
 
 private:
-  std::recursive_mutex m_section;
+    std::recursive_mutex m_section;
 };
 
 } // namespace Common::Synchronization

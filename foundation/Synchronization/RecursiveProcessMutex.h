@@ -11,12 +11,12 @@ namespace Common::Synchronization {
 // another thread gets in. An unlock with no lock taken is ignored.
 class RecursiveProcessMutex : public NonCopyable {
 public:
-  void lock();
-  void unlock();
+    void lock();
+    void unlock();
 
 private:
-  std::recursive_mutex m_section;
-  std::int32_t m_nesting = 0; // changed only while the section is held
+    std::recursive_mutex m_section;
+    std::int32_t m_nesting = 0; // changed only while the section is held
 };
 
 } // namespace Common::Synchronization

@@ -8,11 +8,11 @@ namespace Common::Synchronization {
 template <class M>
 class ScopedMutexLock : public NonCopyable {
 public:
-  explicit ScopedMutexLock(M &mutex) : m_mutex(&mutex) { m_mutex->lock(); }
-  ~ScopedMutexLock() override { m_mutex->unlock(); }
+    explicit ScopedMutexLock(M &mutex) : m_mutex(&mutex) { m_mutex->lock(); }
+    ~ScopedMutexLock() override { m_mutex->unlock(); }
 
 private:
-  M *m_mutex;
+    M *m_mutex;
 };
 
 } // namespace Common::Synchronization

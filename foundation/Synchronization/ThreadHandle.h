@@ -13,26 +13,26 @@ namespace Common::Synchronization {
 // that the system refuses to start leaves the handle attached to nothing: join returns at once.
 class ThreadHandle {
 public:
-  ThreadHandle() = default;
-  ~ThreadHandle() { detach(); }
-  ThreadHandle(const ThreadHandle &) = delete;
-  ThreadHandle &operator=(const ThreadHandle &) = delete;
+    ThreadHandle() = default;
+    ~ThreadHandle() { detach(); }
+    ThreadHandle(const ThreadHandle &) = delete;
+    ThreadHandle &operator=(const ThreadHandle &) = delete;
 
-  // Runs the body, then its Finished, on a new thread; the body must outlive the thread.
-  void start(Threadable &body);
-  void join();
-  void detach() { m_record.reset(); }
-  bool attached() const { return m_record != nullptr; }
+    // Runs the body, then its Finished, on a new thread; the body must outlive the thread.
+    void start(Threadable &body);
+    void join();
+    void detach() { m_record.reset(); }
+    bool attached() const { return m_record != nullptr; }
 
-  // Both attached to the same thread.
-  bool operator==(const ThreadHandle &other) const;
+    // Both attached to the same thread.
+    bool operator==(const ThreadHandle &other) const;
 
 private:
-  struct Record {
-    kernel::ThreadHandle thread;
-    std::uint32_t id = 0;
-  };
-  std::unique_ptr<Record> m_record;
+    struct Record {
+        kernel::ThreadHandle thread;
+        std::uint32_t id = 0;
+    };
+    std::unique_ptr<Record> m_record;
 };
 
 } // namespace Common::Synchronization

@@ -5,9 +5,9 @@ namespace Common::Synchronization {
 // The body of a worker thread; `Finished` runs on the thread right after the body.
 class Threadable {
 public:
-  virtual ~Threadable() = default;
-  virtual void operator()() = 0;
-  virtual void Finished() {}
+    virtual ~Threadable() = default;
+    virtual void operator()() = 0;
+    virtual void Finished() {}
 };
 
 } // namespace Common::Synchronization

@@ -7,7 +7,7 @@ namespace error {
 // A failed assertion: "Assertion Failure: file(line): condition", the file without its folders.
 class Assertion : public Error {
 public:
-  Assertion(const std::string &sourceFile, int line, const std::string &condition);
+    Assertion(const std::string &sourceFile, int line, const std::string &condition);
 };
 
 [[noreturn]] void raiseAssertion(const std::string &sourceFile, int line, const std::string &condition);

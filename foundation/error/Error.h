@@ -11,20 +11,20 @@ namespace error {
 // even when a caller swallows it.
 class Error : public std::exception {
 public:
-  Error() = default;
-  explicit Error(std::string message) : m_message(std::move(message)) {}
+    Error() = default;
+    explicit Error(std::string message) : m_message(std::move(message)) {}
 
-  // The full text; "<Error>" when it cannot be built.
-  const char *what() const noexcept override;
-  virtual const std::string &message() const { return m_message; }
-  virtual const std::string &fullText() const { return m_message; }
+    // The full text; "<Error>" when it cannot be built.
+    const char *what() const noexcept override;
+    virtual const std::string &message() const { return m_message; }
+    virtual const std::string &fullText() const { return m_message; }
 
-  // Writes `what` to the process logger; never raises.
-  void log() const noexcept;
+    // Writes `what` to the process logger; never raises.
+    void log() const noexcept;
 
 protected:
-  std::string m_message;
-  mutable std::string m_text; // the full text, empty until built
+    std::string m_message;
+    mutable std::string m_text; // the full text, empty until built
 };
 
 // The text that stands in when an exception's text cannot be built.
@@ -35,9 +35,10 @@ const std::string &lastResortText();
 
 // Logs the exception, then throws a copy of it.
 template <class E>
-[[noreturn]] void logAndThrow(const E &exception) {
-  exception.log();
-  throw exception;
+[[noreturn]] void logAndThrow(const E &exception)
+{
+    exception.log();
+    throw exception;
 }
 
 } // namespace error

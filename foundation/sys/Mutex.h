@@ -8,16 +8,16 @@ namespace sys {
 // nested lock comes from its holder, and writes debug lines of its locks to the logger.
 class Mutex : public UncheckedMutex {
 public:
-  Mutex();
-  ~Mutex() override;
+    Mutex();
+    ~Mutex() override;
 
-  void lock() override;
-  bool tryLock() override;
-  void unlock() override;
-  void unlockAll() override;
+    void lock() override;
+    bool tryLock() override;
+    void unlock() override;
+    void unlockAll() override;
 
 private:
-  void takeLock(int assertionLine);
+    void takeLock(int assertionLine);
 };
 
 } // namespace sys

@@ -6,11 +6,11 @@ namespace sys {
 // of every nested lock at once.
 class MutexBase {
 public:
-  virtual ~MutexBase() = default;
-  virtual void lock() = 0;
-  virtual bool tryLock() = 0;
-  virtual void unlock() = 0;
-  virtual void unlockAll() = 0;
+    virtual ~MutexBase() = default;
+    virtual void lock() = 0;
+    virtual bool tryLock() = 0;
+    virtual void unlock() = 0;
+    virtual void unlockAll() = 0;
 };
 
 } // namespace sys

@@ -7,7 +7,6 @@ namespace Operations {
 
 // Links a controller to the host bus adapters on its paths. Its predicates are not built yet.
 class AssociationArrayControllerHostBusAdapter
-    : public PlaceholderAssociation<OPERATION_ASSOCIATION_ARRAY_CONTROLLER_HOST_BUS_ADAPTER,
-                                    ATTR_VALUE_TYPE_HBA> {};
+    : public PlaceholderAssociation<OPERATION_ASSOCIATION_ARRAY_CONTROLLER_HOST_BUS_ADAPTER, ATTR_VALUE_TYPE_HBA> {};
 
 } // namespace Operations

@@ -7,7 +7,6 @@ namespace Operations {
 
 // Links a logical drive to the initiators that may reach it. Its predicates are not built yet.
 class AssociationLogicalDriveInitiator
-    : public PlaceholderAssociation<OPERATION_ASSOCIATION_LOGICAL_DRIVE_INITIATOR,
-                                    ATTR_VALUE_TYPE_INITIATOR> {};
+    : public PlaceholderAssociation<OPERATION_ASSOCIATION_LOGICAL_DRIVE_INITIATOR, ATTR_VALUE_TYPE_INITIATOR> {};
 
 } // namespace Operations

@@ -52,7 +52,8 @@ void fillTables()
     firmwareFamilyByControllerName().clear();
     for (std::size_t i = 0; i < controllerIdentityRowCount; ++i)
         insertRow(controllerIdentityRows[i]);
-    firmwareFamilyByControllerName()[ATTR_VALUE_CONTROLLER_NAME_GENERIC] = ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_UNKNOWN;
+    firmwareFamilyByControllerName()[ATTR_VALUE_CONTROLLER_NAME_GENERIC] =
+        ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_UNKNOWN;
 }
 
 Common::string lookUp(const NameTable &table, const Common::string &key)

@@ -103,11 +103,12 @@ void publishVodParameters(AttributeWriter &writer, unsigned short count, const _
     const bool drives = count != 0;
     const unsigned int flags = parameters.bControllerConfigurationFlags;
     writer.text(ATTR_NAME_ELEVATOR_SORT, drives && parameters.bElevatorState != 0 ? ATTR_VALUE_ELEVATOR_SORT_DISABLED
-                                                                                   : ATTR_VALUE_ELEVATOR_SORT_ENABLED);
-    writer.text(ATTR_NAME_QUEUE_DEPTH, drives ? queueDepthValue(parameters.wQueueDepth) : ATTR_VALUE_QUEUE_DEPTH_AUTOMATIC);
-    writer.text(ATTR_NAME_DEGRADED_PERFORMANCE_OPTIMIZATION, drives && isSet(flags, 3)
-                                                                 ? ATTR_VALUE_DEGRADED_PERFORMANCE_OPTIMIZATION_ENABLED
-                                                                 : ATTR_VALUE_DEGRADED_PERFORMANCE_OPTIMIZATION_DISABLED);
+                                                                                  : ATTR_VALUE_ELEVATOR_SORT_ENABLED);
+    writer.text(ATTR_NAME_QUEUE_DEPTH,
+                drives ? queueDepthValue(parameters.wQueueDepth) : ATTR_VALUE_QUEUE_DEPTH_AUTOMATIC);
+    writer.text(ATTR_NAME_DEGRADED_PERFORMANCE_OPTIMIZATION,
+                drives && isSet(flags, 3) ? ATTR_VALUE_DEGRADED_PERFORMANCE_OPTIMIZATION_ENABLED
+                                          : ATTR_VALUE_DEGRADED_PERFORMANCE_OPTIMIZATION_DISABLED);
     writer.text(ATTR_NAME_INCONSISTENCY_REPAIR_POLICY, drives && isSet(flags, 2)
                                                            ? ATTR_VALUE_INCONSISTENCY_REPAIR_POLICY_ENABLED
                                                            : ATTR_VALUE_INCONSISTENCY_REPAIR_POLICY_DISABLED);
@@ -119,7 +120,8 @@ void publishDriveWriteCache(AttributeWriter &writer, const Core::Device &device,
 {
     if (device.HasAttributeValue(ATTR_NAME_LOCATION, ATTR_VALUE_LOCATION_REMOTE))
         return;
-    const bool sasWithoutBit14 = isSet(identify.bMoreControllerFlags, 5) && !isSet(identify.dwYetMoreControllerFlags, 14);
+    const bool sasWithoutBit14 =
+        isSet(identify.bMoreControllerFlags, 5) && !isSet(identify.dwYetMoreControllerFlags, 14);
     if (!sasWithoutBit14 && storageSystemProductId != "U320/SATA TRAY 4")
         return;
     writer.text(ATTR_NAME_DRIVE_WRITE_CACHE, count != 0 && isSet(parameters.bDriveConfigurationFlags, 0)
@@ -142,36 +144,69 @@ const SupportFlagRow supportFlagRows[] = {
     {{ATTR_NAME_FIRMWARE_SUPPORTS_INCONSISTENCY_EVENT_NOTIFICATION_CONTROL,
       ATTR_VALUE_FIRMWARE_SUPPORTS_INCONSISTENCY_EVENT_NOTIFICATION_CONTROL_TRUE,
       ATTR_VALUE_FIRMWARE_SUPPORTS_INCONSISTENCY_EVENT_NOTIFICATION_CONTROL_FALSE},
-     FlagSource::EvenMoreControllerFlags, 4, false, -1},
+     FlagSource::EvenMoreControllerFlags,
+     4,
+     false,
+     -1},
     {{ATTR_NAME_SURFACE_ANALYSIS_INCONSISTENCY_EVENT_NOTIFICATION,
       ATTR_VALUE_SURFACE_ANALYSIS_INCONSISTENCY_EVENT_NOTIFICATION_TRUE,
       ATTR_VALUE_SURFACE_ANALYSIS_INCONSISTENCY_EVENT_NOTIFICATION_FALSE},
-     FlagSource::ControllerConfigurationFlags, 4, true, 0},
+     FlagSource::ControllerConfigurationFlags,
+     4,
+     true,
+     0},
     {{ATTR_NAME_FIRMWARE_SUPPORTS_RAID1_WRITE_BUFFERING, ATTR_VALUE_FIRMWARE_SUPPORTS_RAID1_WRITE_BUFFERING_TRUE,
       ATTR_VALUE_FIRMWARE_SUPPORTS_RAID1_WRITE_BUFFERING_FALSE},
-     FlagSource::EvenMoreControllerFlags, 5, false, -1},
+     FlagSource::EvenMoreControllerFlags,
+     5,
+     false,
+     -1},
     {{ATTR_NAME_FIRMWARE_SUPPORTS_CONFIGURING_RAID1_WRITE_BUFFERING,
       ATTR_VALUE_FIRMWARE_SUPPORTS_CONFIGURING_RAID1_WRITE_BUFFERING_TRUE,
       ATTR_VALUE_FIRMWARE_SUPPORTS_CONFIGURING_RAID1_WRITE_BUFFERING_FALSE},
-     FlagSource::EvenMoreControllerFlags, 6, false, -1},
+     FlagSource::EvenMoreControllerFlags,
+     6,
+     false,
+     -1},
     {{ATTR_NAME_RAID1_WRITE_BUFFERING, ATTR_VALUE_RAID1_WRITE_BUFFERING_TRUE, ATTR_VALUE_RAID1_WRITE_BUFFERING_FALSE},
-     FlagSource::ControllerConfigurationFlags, 6, true, 2},
+     FlagSource::ControllerConfigurationFlags,
+     6,
+     true,
+     2},
     {{ATTR_NAME_GASGAUGE_SUPPORTED, ATTR_VALUE_GASGAUGE_SUPPORTED_TRUE, ATTR_VALUE_GASGAUGE_SUPPORTED_FALSE},
-     FlagSource::EvenMoreControllerFlags, 12, false, -1},
+     FlagSource::EvenMoreControllerFlags,
+     12,
+     false,
+     -1},
     {{ATTR_NAME_HAS_SPLITCACHE, ATTR_VALUE_HAS_SPLITCACHE_TRUE, ATTR_VALUE_HAS_SPLITCACHE_FALSE},
-     FlagSource::EvenMoreControllerFlags, 13, false, -1},
+     FlagSource::EvenMoreControllerFlags,
+     13,
+     false,
+     -1},
     {{ATTR_NAME_DRIVE_AND_CARRIER_AUTHENTICATION_SUPPORT, ATTR_VALUE_DRIVE_AND_CARRIER_AUTHENTICATION_SUPPORT_TRUE,
       ATTR_VALUE_DRIVE_AND_CARRIER_AUTHENTICATION_SUPPORT_FALSE},
-     FlagSource::EvenMoreControllerFlags, 14, false, -1},
+     FlagSource::EvenMoreControllerFlags,
+     14,
+     false,
+     -1},
     {{ATTR_NAME_PREDICTIVE_SPARE_REBUILD_SUPPORTED, ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_SUPPORTED_TRUE,
       ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_SUPPORTED_FALSE},
-     FlagSource::EvenMoreControllerFlags, 15, false, -1},
+     FlagSource::EvenMoreControllerFlags,
+     15,
+     false,
+     -1},
     {{ATTR_NAME_FAIL_DRIVES_WITH_SMART_ERRORS, ATTR_VALUE_FAIL_DRIVES_WITH_SMART_ERRORS_ENABLED,
       ATTR_VALUE_FAIL_DRIVES_WITH_SMART_ERRORS_DISABLED},
-     FlagSource::DriveConfigurationFlags, 6, false, -1},
+     FlagSource::DriveConfigurationFlags,
+     6,
+     false,
+     -1},
     {{ATTR_NAME_PREDICTIVE_SPARE_REBUILD, ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_ENABLED,
       ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_DISABLED},
-     FlagSource::DriveConfigurationFlags, 7, false, 8},
+     FlagSource::DriveConfigurationFlags,
+     7,
+     false,
+     8},
 };
 
 unsigned int flagBits(FlagSource source, const _IDENTIFY_CONTROLLER &identify, const _CONTROLLER_PARAMETERS &parameters)
@@ -205,12 +240,12 @@ void publishSupportFlags(AttributeWriter &writer, const _IDENTIFY_CONTROLLER &id
 }
 
 const char *const scheduleStartNames[7] = {
-    ATTR_NAME_SUNDAY_SCHEDULE_START,   ATTR_NAME_MONDAY_SCHEDULE_START, ATTR_NAME_TUESDAY_SCHEDULE_START,
+    ATTR_NAME_SUNDAY_SCHEDULE_START,    ATTR_NAME_MONDAY_SCHEDULE_START,   ATTR_NAME_TUESDAY_SCHEDULE_START,
     ATTR_NAME_WEDNESDAY_SCHEDULE_START, ATTR_NAME_THURSDAY_SCHEDULE_START, ATTR_NAME_FRIDAY_SCHEDULE_START,
     ATTR_NAME_SATURDAY_SCHEDULE_START,
 };
 const char *const scheduleDurationNames[7] = {
-    ATTR_NAME_SUNDAY_SCHEDULE_DURATION,   ATTR_NAME_MONDAY_SCHEDULE_DURATION, ATTR_NAME_TUESDAY_SCHEDULE_DURATION,
+    ATTR_NAME_SUNDAY_SCHEDULE_DURATION,    ATTR_NAME_MONDAY_SCHEDULE_DURATION,   ATTR_NAME_TUESDAY_SCHEDULE_DURATION,
     ATTR_NAME_WEDNESDAY_SCHEDULE_DURATION, ATTR_NAME_THURSDAY_SCHEDULE_DURATION, ATTR_NAME_FRIDAY_SCHEDULE_DURATION,
     ATTR_NAME_SATURDAY_SCHEDULE_DURATION,
 };
@@ -254,9 +289,8 @@ bool scheduledMode(Core::Device &device, const _SURFACE_ANALYSIS_SETTINGS *recor
 
 void publishSchedule(AttributeWriter &writer, unsigned short count, const _SURFACE_ANALYSIS_SETTINGS &record)
 {
-    writer.text(ATTR_NAME_SURFACE_ANALYSIS_PRIORITY,
-                Schema::ArrayController::DecodeSurfaceAnalysisPriority(count, record.dwOptions,
-                                                                       record.wSurfaceAnalysisPriority));
+    writer.text(ATTR_NAME_SURFACE_ANALYSIS_PRIORITY, Schema::ArrayController::DecodeSurfaceAnalysisPriority(
+                                                         count, record.dwOptions, record.wSurfaceAnalysisPriority));
     if (record.wSurfaceAnalysisPriority == 0)
         return;
     for (int day = 0; day < 7; ++day) {
@@ -303,7 +337,8 @@ void publishControllerParameters(Core::Device &device, const Common::copy_ptr<_I
     AttributeWriter writer(device);
     const unsigned short count = ConfiguredLogicalDriveCount(identify);
     writer.number(ATTR_NAME_POST_PROMPT_TIMEOUT, parameters->bPOSTPromptTimeout);
-    writer.text(ATTR_NAME_EXPAND_PRIORITY, Schema::ArrayController::DecodeExpandPriority(count, parameters->bExpandPriority));
+    writer.text(ATTR_NAME_EXPAND_PRIORITY,
+                Schema::ArrayController::DecodeExpandPriority(count, parameters->bExpandPriority));
     writer.text(ATTR_NAME_REBUILD_PRIORITY,
                 Schema::ArrayController::DecodeRebuildPriority(count, parameters->bRebuildPriority));
     if (vodSupported(device))
@@ -338,8 +373,9 @@ void publishSurfaceAnalysis(Core::Device &device, const Common::copy_ptr<_IDENTI
     const unsigned short delay = surface->wSurfaceDelay;
     writer.number(ATTR_NAME_SURFACE_ANALYSIS_DELAY_EXTENDED, delay);
     writer.number(ATTR_NAME_SURFACE_ANALYSIS_DELAY, delay / 10);
-    writer.text(ATTR_NAME_SURFACE_ANALYSIS_MODE_AGGRESSIVE, delay == 1 ? ATTR_VALUE_SURFACE_ANALYSIS_MODE_AGGRESSIVE_TRUE
-                                                                       : ATTR_VALUE_SURFACE_ANALYSIS_MODE_AGGRESSIVE_FALSE);
+    writer.text(ATTR_NAME_SURFACE_ANALYSIS_MODE_AGGRESSIVE, delay == 1
+                                                                ? ATTR_VALUE_SURFACE_ANALYSIS_MODE_AGGRESSIVE_TRUE
+                                                                : ATTR_VALUE_SURFACE_ANALYSIS_MODE_AGGRESSIVE_FALSE);
 }
 
 } // namespace Operations

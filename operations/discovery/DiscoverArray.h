@@ -6,8 +6,7 @@
 namespace Operations {
 
 // Rebuilds the arrays of a storage system or a controller. Its work is not built yet.
-class DiscoverArray
-    : public PlaceholderOperation<OPERATION_DISCOVER_ARRAYS, Core::DeviceOperation::KIND_DISCOVER, 7,
-                                  Schema::StorageSystem, Schema::ArrayController> {};
+class DiscoverArray : public PlaceholderOperation<OPERATION_DISCOVER_ARRAYS, Core::DeviceOperation::KIND_DISCOVER, 7,
+                                                  Schema::StorageSystem, Schema::ArrayController> {};
 
 } // namespace Operations

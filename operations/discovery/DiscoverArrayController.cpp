@@ -78,7 +78,8 @@ ControllerPtr buildLocalController(void *handle, const OSTREL_HOST_DEVICE_INFO &
     ConcreteBMICDevice probe(handle, 0, 32, 128);
     SenseControllerCommand<SenseSubsystemInformationTrait> subsystem(0, 0);
     const bool serialsRead = subsystem.execute(probe);
-    const Common::string key = localControllerIdentityKey(handle, info, serialsRead ? subsystem.payload().get() : nullptr);
+    const Common::string key =
+        localControllerIdentityKey(handle, info, serialsRead ? subsystem.payload().get() : nullptr);
     // A controller that does not answer still gets the default limits: its buffer stays zero.
     IdentifyCommand identify(0, 0);
     identify.execute(probe);
@@ -100,8 +101,8 @@ ControllerPtr buildRemoteController(Schema::StorageSystem &system, const OstrelD
     Common::string key = path.name;
     if (path.hbaPort != 255)
         key += "_P" + Common::toString(static_cast<unsigned char>(path.hbaPort));
-    ControllerPtr controller(new Schema::ArrayController(path, 1, system.getMaxLogicalDrives(),
-                                                         system.getMaxPhysicalDrives(), key));
+    ControllerPtr controller(
+        new Schema::ArrayController(path, 1, system.getMaxLogicalDrives(), system.getMaxPhysicalDrives(), key));
     controller->SetIdentifyFlags(identify.payload());
     AttributeWriter writer(*controller);
     writer.text(ATTR_NAME_LOCATION, ATTR_VALUE_LOCATION_REMOTE);
@@ -117,7 +118,9 @@ bool isNamed(const ControllerPtr &controller)
 
 } // namespace
 
-DiscoverArrayController::DiscoverArrayController() : Core::DeviceOperation(7) {}
+DiscoverArrayController::DiscoverArrayController() : Core::DeviceOperation(7)
+{
+}
 
 Common::string DiscoverArrayController::GetName()
 {

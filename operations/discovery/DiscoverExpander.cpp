@@ -26,7 +26,9 @@ constexpr unsigned char kExpanderDeviceType = 5;
 
 } // namespace
 
-DiscoverExpander::DiscoverExpander() : Core::DeviceOperation(7) {}
+DiscoverExpander::DiscoverExpander() : Core::DeviceOperation(7)
+{
+}
 
 Common::string DiscoverExpander::GetName()
 {

@@ -44,7 +44,9 @@ void publishBootController(AttributeWriter &writer, const OSTREL_HOST_DEVICE_INF
 
 } // namespace
 
-DiscoverFailedArrayController::DiscoverFailedArrayController() : Core::DeviceOperation(7) {}
+DiscoverFailedArrayController::DiscoverFailedArrayController() : Core::DeviceOperation(7)
+{
+}
 
 Common::string DiscoverFailedArrayController::GetName()
 {
@@ -58,8 +60,8 @@ int DiscoverFailedArrayController::GetKind()
 
 Core::OperationReturn DiscoverFailedArrayController::Visit(Schema::ModRoot &root)
 {
-    const LibraryRecordIterator<OSTREL_HOST_DEVICE_INFO> failed(OSTREL_CLASS_ARRAY_CONTROLLERS,
-                                                                 OSTREL_CLASS_FAILED_CONTROLLER, OSTREL_INFO_HOST_DEVICE);
+    const LibraryRecordIterator<OSTREL_HOST_DEVICE_INFO> failed(
+        OSTREL_CLASS_ARRAY_CONTROLLERS, OSTREL_CLASS_FAILED_CONTROLLER, OSTREL_INFO_HOST_DEVICE);
     for (void *handle : failed)
         createDevice(root, failed.getRecord(handle), handle);
     return Core::OperationReturn();
@@ -68,8 +70,8 @@ Core::OperationReturn DiscoverFailedArrayController::Visit(Schema::ModRoot &root
 void DiscoverFailedArrayController::createDevice(Schema::ModRoot &root, const OSTREL_HOST_DEVICE_INFO &info,
                                                  void *handle)
 {
-    const Core::DevicePtr controller(
-        new Schema::FailedArrayController(Common::toString(static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(handle)))));
+    const Core::DevicePtr controller(new Schema::FailedArrayController(
+        Common::toString(static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(handle)))));
     const uint32_t boardId = failedBoardId(info);
     AttributeWriter writer(*controller);
     if (info.bladeSlot != 255)

@@ -92,7 +92,9 @@ AdapterPtr controllerAdapter(void *handle, const ArrayControllerIterator &contro
 
 } // namespace
 
-DiscoverHostBusAdapter::DiscoverHostBusAdapter() : Core::DeviceOperation(7) {}
+DiscoverHostBusAdapter::DiscoverHostBusAdapter() : Core::DeviceOperation(7)
+{
+}
 
 Common::string DiscoverHostBusAdapter::GetName()
 {

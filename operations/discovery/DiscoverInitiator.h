@@ -6,8 +6,8 @@
 namespace Operations {
 
 // Finds the initiators that a storage system knows. Its work is not built yet.
-class DiscoverInitiator
-    : public PlaceholderOperation<OPERATION_DISCOVER_INITIATORS, Core::DeviceOperation::KIND_DISCOVER, 7,
-                                  Schema::StorageSystem> {};
+class DiscoverInitiator : public PlaceholderOperation<OPERATION_DISCOVER_INITIATORS,
+                                                      Core::DeviceOperation::KIND_DISCOVER, 7, Schema::StorageSystem> {
+};
 
 } // namespace Operations

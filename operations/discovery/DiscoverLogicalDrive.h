@@ -6,8 +6,7 @@
 namespace Operations {
 
 // Finds the logical drives of an array. Its work is not built yet.
-class DiscoverLogicalDrive
-    : public PlaceholderOperation<OPERATION_DISCOVER_LOGICAL_DRIVES, Core::DeviceOperation::KIND_DISCOVER, 7,
-                                  Schema::Array> {};
+class DiscoverLogicalDrive : public PlaceholderOperation<OPERATION_DISCOVER_LOGICAL_DRIVES,
+                                                         Core::DeviceOperation::KIND_DISCOVER, 7, Schema::Array> {};
 
 } // namespace Operations

@@ -6,8 +6,8 @@
 namespace Operations {
 
 // Finds the mirror groups of a logical drive. Its work is not built yet.
-class DiscoverMirrorGroup
-    : public PlaceholderOperation<OPERATION_DISCOVER_MIRROR_GROUPS, Core::DeviceOperation::KIND_DISCOVER, 7,
-                                  Schema::LogicalDrive> {};
+class DiscoverMirrorGroup : public PlaceholderOperation<OPERATION_DISCOVER_MIRROR_GROUPS,
+                                                        Core::DeviceOperation::KIND_DISCOVER, 7, Schema::LogicalDrive> {
+};
 
 } // namespace Operations

@@ -50,7 +50,9 @@ void publishText(AttributeWriter &writer, const char *name, const char (&field)[
 
 } // namespace
 
-DiscoverNonPellisArrayController::DiscoverNonPellisArrayController() : Core::DeviceOperation(7) {}
+DiscoverNonPellisArrayController::DiscoverNonPellisArrayController() : Core::DeviceOperation(7)
+{
+}
 
 Common::string DiscoverNonPellisArrayController::GetName()
 {
@@ -65,7 +67,7 @@ int DiscoverNonPellisArrayController::GetKind()
 Core::OperationReturn DiscoverNonPellisArrayController::Visit(Schema::ModRoot &root)
 {
     const LibraryRecordIterator<OSTREL_CONTROLLER_INFO> others(OSTREL_CLASS_OTHER_CONTROLLERS,
-                                                                OSTREL_CLASS_OTHER_CONTROLLER, OSTREL_INFO_CONTROLLER);
+                                                               OSTREL_CLASS_OTHER_CONTROLLER, OSTREL_INFO_CONTROLLER);
     for (void *handle : others) {
         const OSTREL_CONTROLLER_INFO info = others.getRecord(handle);
         if (info.presentFlag != 0)

@@ -24,19 +24,22 @@ constexpr uint8_t kPairWorks = 0x0A;
 
 // Indexed by the redundant failure reason; any other reason is unknown.
 const char *const failureStatuses[] = {
-    ATTR_VALUE_PAIRING_STATUS_FAIL_UNKNOWN_REASON,   ATTR_VALUE_PAIRING_STATUS_FAIL_NOT_INSTALLED,
-    ATTR_VALUE_PAIRING_STATUS_FAIL_MODEL_MISMATCH,   ATTR_VALUE_PAIRING_STATUS_FAIL_ICL_NOT_ESTABLISHED,
+    ATTR_VALUE_PAIRING_STATUS_FAIL_UNKNOWN_REASON,    ATTR_VALUE_PAIRING_STATUS_FAIL_NOT_INSTALLED,
+    ATTR_VALUE_PAIRING_STATUS_FAIL_MODEL_MISMATCH,    ATTR_VALUE_PAIRING_STATUS_FAIL_ICL_NOT_ESTABLISHED,
     ATTR_VALUE_PAIRING_STATUS_FAIL_FIRMWARE_MISMATCH,
 };
 
 const char *failureStatus(uint8_t reason)
 {
-    return reason < std::size(failureStatuses) ? failureStatuses[reason] : ATTR_VALUE_PAIRING_STATUS_FAIL_UNKNOWN_REASON;
+    return reason < std::size(failureStatuses) ? failureStatuses[reason]
+                                               : ATTR_VALUE_PAIRING_STATUS_FAIL_UNKNOWN_REASON;
 }
 
 } // namespace
 
-DiscoverPairedController::DiscoverPairedController() : Core::DeviceOperation(7) {}
+DiscoverPairedController::DiscoverPairedController() : Core::DeviceOperation(7)
+{
+}
 
 Common::string DiscoverPairedController::GetName()
 {
@@ -65,8 +68,9 @@ Core::OperationReturn DiscoverPairedController::Visit(Schema::ArrayController &c
     const Common::shared_ptr<Schema::PairedController> partner(new Schema::PairedController());
     AttributeWriter writer(*partner);
     if ((reply.bControllerStatus & kPairWorks) == kPairWorks) {
-        writer.text(ATTR_NAME_PAIRED_CONTROLLER_SERIAL_NUMBER,
-                    Common::fromFixedField(reply.sLinkedControllerIdentifier, sizeof reply.sLinkedControllerIdentifier));
+        writer.text(
+            ATTR_NAME_PAIRED_CONTROLLER_SERIAL_NUMBER,
+            Common::fromFixedField(reply.sLinkedControllerIdentifier, sizeof reply.sLinkedControllerIdentifier));
         writer.text(ATTR_NAME_PAIRING_STATUS, ATTR_VALUE_PAIRING_STATUS_PAIRED);
     } else {
         writer.text(ATTR_NAME_PAIRING_STATUS, failureStatus(reply.bRedundantFailureReason));

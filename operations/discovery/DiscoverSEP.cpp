@@ -23,7 +23,6 @@
 #include "transport/ReadEnclosureSubcomponentVersions2.h"
 #include "transport/ReportPhysicalLunsType2.h"
 
-
 #include <algorithm>
 #include <cstddef>
 #include <span>
@@ -98,7 +97,9 @@ void publishSubcomponentVersions(const SEPPtr &sep)
 
 } // namespace
 
-DiscoverSEP::DiscoverSEP() : Core::DeviceOperation(7) {}
+DiscoverSEP::DiscoverSEP() : Core::DeviceOperation(7)
+{
+}
 
 Common::string DiscoverSEP::GetName()
 {
@@ -128,12 +129,13 @@ Core::OperationReturn DiscoverSEP::Visit(Schema::StorageEnclosure &enclosure)
     return createDevice(enclosure, *access.bmic, *access.scsi, access.scsi->getHandle(), access.boxIndex);
 }
 
-Core::OperationReturn DiscoverSEP::createDevice(Core::Device &visited, BMICDevice &bmic, SCSIDevice &scsi,
-                                                void *handle, unsigned char boxIndex)
+Core::OperationReturn DiscoverSEP::createDevice(Core::Device &visited, BMICDevice &bmic, SCSIDevice &scsi, void *handle,
+                                                unsigned char boxIndex)
 {
     Core::OperationReturn result;
     const Core::DevicePtr controlling = Schema::FindController(visited.GetSharedThis());
-    if (controlling.get() != nullptr && controlling->HasAttributeValue(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_STORAGE_SYSTEM)) {
+    if (controlling.get() != nullptr &&
+        controlling->HasAttributeValue(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_STORAGE_SYSTEM)) {
         SenseControllerCommand<SenseBusParametersTrait> bus(boxIndex, 0);
         if (!bus.execute(bmic))
             return result;
@@ -157,8 +159,8 @@ Core::OperationReturn DiscoverSEP::createDevice(Core::Device &visited, BMICDevic
     return result;
 }
 
-Core::OperationReturn DiscoverSEP::discover(Core::Device &visited, const Core::DevicePtr &controlling,
-                                            BMICDevice &bmic, const SEPPtr &sep, unsigned char boxIndex)
+Core::OperationReturn DiscoverSEP::discover(Core::Device &visited, const Core::DevicePtr &controlling, BMICDevice &bmic,
+                                            const SEPPtr &sep, unsigned char boxIndex)
 {
     IdentifyReply reply;
     Core::OperationReturn result = Schema::IdentifyPhysicalDevice(controlling, bmic, sep->GetSEPNumber(), reply);

@@ -26,7 +26,7 @@ using IdentifyCommand = SenseControllerCommand<IdentifyControllerTrait>;
 using BusParametersCommand = SenseControllerCommand<SenseBusParametersTrait>;
 using EnclosurePtr = Common::shared_ptr<Schema::StorageEnclosure>;
 
-constexpr uint8_t SAS_FEATURES = 0x20;                 // bMoreControllerFlags
+constexpr uint8_t SAS_FEATURES = 0x20;                   // bMoreControllerFlags
 constexpr uint32_t REPORTS_MULTI_DOMAIN_PATHS = 0x20000; // dwYetMoreControllerFlags
 constexpr uint16_t EXTERNAL_CONNECTION = 0x0001;
 constexpr uint16_t CABLING_NOT_RECOMMENDED = 0x6000;
@@ -86,7 +86,10 @@ struct ScanState {
 // One answering position and what its reply says about the enclosure there.
 struct Position {
     Position(uint8_t busByte, uint8_t boxByte, const _SENSE_BUS_PARAMETERS &bytes)
-        : bus(busByte), box(boxByte), reply(bytes), vendor(fieldText(bytes.boxInquiryData.sVendorID)),
+        : bus(busByte),
+          box(boxByte),
+          reply(bytes),
+          vendor(fieldText(bytes.boxInquiryData.sVendorID)),
           product(fieldText(bytes.boxInquiryData.sProductID))
     {
     }
@@ -177,15 +180,16 @@ Common::string identityOf(const ScanState &scan, const Position &position)
     const Common::string where = Common::toString(position.bus) + Common::toString(position.box);
     const Core::Device &visited = scan.visited;
     if (scan.sas)
-        return (position.serialNumber.empty() ? visited.GetAttribute(ATTR_NAME_UNIQUE_ID) : position.serialNumber) + where;
+        return (position.serialNumber.empty() ? visited.GetAttribute(ATTR_NAME_UNIQUE_ID) : position.serialNumber) +
+               where;
     if (!position.serialNumber.empty())
         return position.serialNumber;
     if (isExternal(position))
         return where;
     if (visited.HasAttribute(ATTR_NAME_CHASSIS_SERIAL_NUMBER))
         return visited.GetAttribute(ATTR_NAME_CHASSIS_SERIAL_NUMBER);
-    const char *name =
-        visited.HasAttribute(ATTR_NAME_CONTROLLER_SERIAL_NUMBER) ? ATTR_NAME_CONTROLLER_SERIAL_NUMBER : ATTR_NAME_UNIQUE_ID;
+    const char *name = visited.HasAttribute(ATTR_NAME_CONTROLLER_SERIAL_NUMBER) ? ATTR_NAME_CONTROLLER_SERIAL_NUMBER
+                                                                                : ATTR_NAME_UNIQUE_ID;
     return visited.GetAttribute(name) + where;
 }
 
@@ -266,8 +270,8 @@ Core::AttributeValue pathEntry(const _SENSE_BUS_PARAMETERS &reply, int path, con
     entry[ATTR_NAME_BOX] = Core::AttributeValue(Common::toString(box));
     entry[ATTR_NAME_MULTI_DOMAIN_STATUS] =
         Core::AttributeValue(failed ? ATTR_VALUE_MULTI_DOMAIN_STATUS_PATH_FAILURE : ATTR_VALUE_MULTI_DOMAIN_STATUS_OK);
-    entry[ATTR_NAME_IS_PATH_ACTIVE] =
-        Core::AttributeValue(reply.bActivePathNumber == path ? ATTR_VALUE_IS_PATH_ACTIVE_TRUE : ATTR_VALUE_IS_PATH_ACTIVE_FALSE);
+    entry[ATTR_NAME_IS_PATH_ACTIVE] = Core::AttributeValue(
+        reply.bActivePathNumber == path ? ATTR_VALUE_IS_PATH_ACTIVE_TRUE : ATTR_VALUE_IS_PATH_ACTIVE_FALSE);
     return Core::AttributeValue(entry);
 }
 
@@ -298,8 +302,7 @@ void publishSasAttributes(Core::Device &enclosure, const Position &position)
         return;
     publishAlways(enclosure, ATTR_NAME_PRODUCT_ID, position.product);
     publishAlways(enclosure, ATTR_NAME_VENDOR_ID, position.vendor);
-    publishAlways(enclosure, ATTR_NAME_FIRMWARE_REVISION,
-                  fieldText(position.reply.boxInquiryData.sProductRevision));
+    publishAlways(enclosure, ATTR_NAME_FIRMWARE_REVISION, fieldText(position.reply.boxInquiryData.sProductRevision));
 }
 
 void publishNewAttributes(const ScanState &scan, Core::Device &enclosure, const Position &position)
@@ -332,8 +335,8 @@ void forgetExisting(Core::DeviceList &existing, Core::Device &found)
 void addEnclosure(ScanState &scan, const Position &position)
 {
     scan.seenKeys.push_back(position.identity);
-    auto *enclosure = new Schema::StorageEnclosure(boxNumber(scan, position), position.serialNumber,
-                                                   position.identity, position.target);
+    auto *enclosure = new Schema::StorageEnclosure(boxNumber(scan, position), position.serialNumber, position.identity,
+                                                   position.target);
     Core::DevicePtr device(enclosure);
     enclosure->AddConnection(Schema::StorageEnclosure::Connection(position.bus, position.box));
     publishNewAttributes(scan, *enclosure, position);
@@ -382,7 +385,9 @@ void probePositions(ScanState &scan)
 
 } // namespace
 
-DiscoverStorageEnclosure::DiscoverStorageEnclosure() : Core::DeviceOperation(7) {}
+DiscoverStorageEnclosure::DiscoverStorageEnclosure() : Core::DeviceOperation(7)
+{
+}
 
 Common::string DiscoverStorageEnclosure::GetName()
 {

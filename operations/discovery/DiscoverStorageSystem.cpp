@@ -118,8 +118,7 @@ Schema::StorageSystem *newStorageSystem(BMICDevice &bmic, const OstrelDeviceReco
     return new Schema::StorageSystem(record, maxLogical, maxPhysical, key, productId, getBusTypeName(info.busType));
 }
 
-void collectPath(void *local, void *remote, const OSTREL_REMOTE_DEVICE_INFO &info,
-                 Schema::StorageSystemMap &systems)
+void collectPath(void *local, void *remote, const OSTREL_REMOTE_DEVICE_INFO &info, Schema::StorageSystemMap &systems)
 {
     ConcreteBMICDevice bmic(remote, 1, DEFAULT_MAX_LOGICAL_DRIVES, DEFAULT_MAX_PHYSICAL_DRIVES);
     OstrelDeviceRecord record = pathRecord(local, remote, info, bmic);
@@ -152,7 +151,9 @@ void collectPath(void *local, void *remote, const OSTREL_REMOTE_DEVICE_INFO &inf
 
 } // namespace
 
-DiscoverStorageSystem::DiscoverStorageSystem() : Core::DeviceOperation(7) {}
+DiscoverStorageSystem::DiscoverStorageSystem() : Core::DeviceOperation(7)
+{
+}
 
 Common::string DiscoverStorageSystem::GetName()
 {

@@ -9,7 +9,8 @@ bool notInOrder(Core::Device &controller)
 {
     if (controller.GetAttribute(ATTR_NAME_STATUS) == ATTR_VALUE_STATUS_OK)
         return false;
-    return !controller.HasAttributeValue(ATTR_NAME_CONTROLLER_STATE, ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_NOT_PRESENT);
+    return !controller.HasAttributeValue(ATTR_NAME_CONTROLLER_STATE,
+                                         ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_NOT_PRESENT);
 }
 
 } // namespace

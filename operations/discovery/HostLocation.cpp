@@ -43,7 +43,8 @@ void publishPciLocation(Core::Device &device, const OSTREL_HOST_DEVICE_INFO &inf
     const struct {
         const char *name;
         uint8_t value;
-    } parts[] = {{ATTR_NAME_PCI_BUS, info.pciBus}, {ATTR_NAME_PCI_DEVICE, info.pciDevice},
+    } parts[] = {{ATTR_NAME_PCI_BUS, info.pciBus},
+                 {ATTR_NAME_PCI_DEVICE, info.pciDevice},
                  {ATTR_NAME_PCI_FUNCTION, info.pciFunction}};
     for (const auto &part : parts) {
         if (part.value != 255)

@@ -27,8 +27,7 @@ public:
 // The perform of both reads. A device without the facet fails and is sent nothing: performed
 // anyway, the read must not pass for a success that sent no command.
 template <class Facet, class Command>
-Core::OperationReturn readRawCommand(Core::DeviceOperation &operation, Core::Device *device,
-                                     const char *argumentName,
+Core::OperationReturn readRawCommand(Core::DeviceOperation &operation, Core::Device *device, const char *argumentName,
                                      Command *(Core::AttributeValue::*commandOf)() const,
                                      bool (*send)(Command &, Facet &, Core::OperationReturn &))
 {

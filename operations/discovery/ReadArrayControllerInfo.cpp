@@ -116,7 +116,9 @@ void readIdentifiedController(Schema::ArrayController &controller, const Common:
 
 } // namespace
 
-ReadArrayControllerInfo::ReadArrayControllerInfo() : Core::DeviceOperation(7) {}
+ReadArrayControllerInfo::ReadArrayControllerInfo() : Core::DeviceOperation(7)
+{
+}
 
 Common::string ReadArrayControllerInfo::GetName()
 {
@@ -171,7 +173,8 @@ bool ReadArrayControllerInfo::checkConfigModVersion(Schema::ArrayController &con
     unsigned int seen = 0;
     const unsigned int maximum = controller.getMaxLogicalDrives();
     for (unsigned int number = 0; number < maximum && seen < configuredCount; ++number) {
-        SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> configuration(static_cast<uint16_t>(number), 0, 0);
+        SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> configuration(static_cast<uint16_t>(number), 0,
+                                                                                    0);
         if (!configuration.execute(controller) || configuration.payload()->wAssignedDrives == 0)
             continue;
         ++seen;
@@ -185,8 +188,7 @@ bool ReadArrayControllerInfo::checkConfigModVersion(Schema::ArrayController &con
 
 bool ReadArrayControllerInfo::checkAccessIds(Schema::ArrayController &controller)
 {
-    if (controller.SupportsSASFeatures() ||
-        !controller.HasAttributeValue(ATTR_NAME_BUS_TYPE, ATTR_VALUE_BUS_TYPE_SCSI))
+    if (controller.SupportsSASFeatures() || !controller.HasAttributeValue(ATTR_NAME_BUS_TYPE, ATTR_VALUE_BUS_TYPE_SCSI))
         return true;
     // Such a controller belongs to a storage system; one found elsewhere has no paths to check.
     Core::DevicePtr above = Schema::FindController(controller.GetParent());

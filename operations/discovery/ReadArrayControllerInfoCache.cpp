@@ -25,17 +25,23 @@ bool isSet(unsigned int bits, unsigned int bit)
 }
 
 const char *const cacheStatusNames[] = {
-    ATTR_NAME_CACHE_SIZE_READ,  ATTR_NAME_CACHE_SIZE_WRITE,   ATTR_NAME_CACHE_SIZE_TOTAL,
-    ATTR_NAME_CACHE_SIZE_TOTAL_BBBWC, ATTR_NAME_CACHE_SIZE_TOTAL_NON_BBBWC, ATTR_NAME_CACHE_RATIO,
-    ATTR_NAME_BATTERY_PACK_COUNT, ATTR_NAME_BATTERY_STATUS, ATTR_NAME_BATTERY_FAILED_LIST,
+    ATTR_NAME_CACHE_SIZE_READ,
+    ATTR_NAME_CACHE_SIZE_WRITE,
+    ATTR_NAME_CACHE_SIZE_TOTAL,
+    ATTR_NAME_CACHE_SIZE_TOTAL_BBBWC,
+    ATTR_NAME_CACHE_SIZE_TOTAL_NON_BBBWC,
+    ATTR_NAME_CACHE_RATIO,
+    ATTR_NAME_BATTERY_PACK_COUNT,
+    ATTR_NAME_BATTERY_STATUS,
+    ATTR_NAME_BATTERY_FAILED_LIST,
 };
 
 // Controllers without batteries whose transformation memory is reported by the expansion-ability
 // command even when the identify flags do not say so.
 const char *const expansionReportingControllers[] = {
-    ATTR_VALUE_CONTROLLER_NAME_ZANDLE,    ATTR_VALUE_CONTROLLER_NAME_TOBRENN, ATTR_VALUE_CONTROLLER_NAME_WENDRIX,
-    ATTR_VALUE_CONTROLLER_NAME_JEXEN,     ATTR_VALUE_CONTROLLER_NAME_QUEN_DARO, ATTR_VALUE_CONTROLLER_NAME_OSSA_TREL,
-    ATTR_VALUE_CONTROLLER_NAME_STROVAN,   ATTR_VALUE_CONTROLLER_NAME_DRAVITH, ATTR_VALUE_CONTROLLER_NAME_OSKVAR,
+    ATTR_VALUE_CONTROLLER_NAME_ZANDLE,  ATTR_VALUE_CONTROLLER_NAME_TOBRENN,   ATTR_VALUE_CONTROLLER_NAME_WENDRIX,
+    ATTR_VALUE_CONTROLLER_NAME_JEXEN,   ATTR_VALUE_CONTROLLER_NAME_QUEN_DARO, ATTR_VALUE_CONTROLLER_NAME_OSSA_TREL,
+    ATTR_VALUE_CONTROLLER_NAME_STROVAN, ATTR_VALUE_CONTROLLER_NAME_DRAVITH,   ATTR_VALUE_CONTROLLER_NAME_OSKVAR,
 };
 
 // Firmware below which a controller needs an update before it can run surface analysis.
@@ -149,7 +155,8 @@ uint64_t transformationMemory(Schema::ArrayController &controller, const _CACHE_
     const bool expansionReported = isSet(identify.dwYetMoreControllerFlags, 22);
     if (cache.wBatteryCount == 0) {
         const Common::string name = controller.GetAttribute(ATTR_NAME_CONTROLLER_NAME);
-        const bool listed = isOneOf(name, std::begin(expansionReportingControllers), std::end(expansionReportingControllers));
+        const bool listed =
+            isOneOf(name, std::begin(expansionReportingControllers), std::end(expansionReportingControllers));
         return expansionReported || listed ? expansionMemory(controller) : 0;
     }
     if (!controller.HasAttributeValue(ATTR_NAME_BATTERY_STATUS, ATTR_VALUE_BATTERY_STATUS_OK))
@@ -177,11 +184,12 @@ void ReadArrayControllerInfo::publishCacheStatus(Schema::ArrayController &contro
                         ATTR_VALUE_FIRMWARE_CAN_WAIT_FOR_CACHE_ROOM_FALSE},
                        canWait);
     if (canWait)
-        writer.flag({ATTR_NAME_WAIT_FOR_CACHE_ROOM, ATTR_VALUE_WAIT_FOR_CACHE_ROOM_TRUE, ATTR_VALUE_WAIT_FOR_CACHE_ROOM_FALSE},
-                    isSet(cache->bCacheConfigurationFlags, 2));
+        writer.flag(
+            {ATTR_NAME_WAIT_FOR_CACHE_ROOM, ATTR_VALUE_WAIT_FOR_CACHE_ROOM_TRUE, ATTR_VALUE_WAIT_FOR_CACHE_ROOM_FALSE},
+            isSet(cache->bCacheConfigurationFlags, 2));
     const bool vindle = isSet(identify->dwYetMoreControllerFlags, 31);
-    writer.privateFlag({ATTR_NAME_VINDLE_SUPPORTED, ATTR_VALUE_VINDLE_SUPPORTED_TRUE, ATTR_VALUE_VINDLE_SUPPORTED_FALSE},
-                       vindle);
+    writer.privateFlag(
+        {ATTR_NAME_VINDLE_SUPPORTED, ATTR_VALUE_VINDLE_SUPPORTED_TRUE, ATTR_VALUE_VINDLE_SUPPORTED_FALSE}, vindle);
     if (vindle)
         writer.flag({ATTR_NAME_VINDLE_INSTALLED, ATTR_VALUE_VINDLE_INSTALLED_TRUE, ATTR_VALUE_VINDLE_INSTALLED_FALSE},
                     isSet(cache->dwCacheFlags, 16));
@@ -242,14 +250,16 @@ void ReadArrayControllerInfo::publishCacheSizes(Schema::ArrayController &control
     const Common::string name = controller.GetAttribute(ATTR_NAME_CONTROLLER_NAME);
     if (name == ATTR_VALUE_CONTROLLER_NAME_ULTHANE && version < 1.22f)
         capLifted = false;
-    writer.privateFlag({ATTR_NAME_SURFACE_ANALYSIS_REQUIRES_FW_UPDATE, ATTR_VALUE_SURFACE_ANALYSIS_REQUIRES_FW_UPDATE_TRUE,
+    writer.privateFlag({ATTR_NAME_SURFACE_ANALYSIS_REQUIRES_FW_UPDATE,
+                        ATTR_VALUE_SURFACE_ANALYSIS_REQUIRES_FW_UPDATE_TRUE,
                         ATTR_VALUE_SURFACE_ANALYSIS_REQUIRES_FW_UPDATE_FALSE},
                        requiresSurfaceAnalysisUpdate(name, version));
     uint64_t doubled = 2 * memory;
     if (doubled > 65535 && !capLifted)
         doubled = 65535;
     writer.number(ATTR_NAME_TRANSFORMATION_CACHE_SIZE, doubled);
-    writer.flag({ATTR_NAME_CACHE_HAS_BBWC, ATTR_VALUE_CACHE_HAS_BBWC_TRUE, ATTR_VALUE_CACHE_HAS_BBWC_FALSE}, backed != 0);
+    writer.flag({ATTR_NAME_CACHE_HAS_BBWC, ATTR_VALUE_CACHE_HAS_BBWC_TRUE, ATTR_VALUE_CACHE_HAS_BBWC_FALSE},
+                backed != 0);
 
     if (controller.HasAttributeValue(ATTR_NAME_LOCATION, ATTR_VALUE_LOCATION_LOCAL) &&
         name != ATTR_VALUE_CONTROLLER_NAME_CORVEL_LSI && name != ATTR_VALUE_CONTROLLER_NAME_CORVEL_AHCI)

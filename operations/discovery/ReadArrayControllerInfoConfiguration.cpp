@@ -81,60 +81,95 @@ struct FeatureFlagRow {
 
 // The Melquar and Corvel families report these; the first two steer the hot-plug flag.
 const FeatureFlagRow familyFeatureFlags[] = {
-    {2, 0, {ATTR_NAME_FIRMWARE_SUPPORTS_MELQUAR_HOTPLUG, ATTR_VALUE_FIRMWARE_SUPPORTS_MELQUAR_HOTPLUG_TRUE,
-            ATTR_VALUE_FIRMWARE_SUPPORTS_MELQUAR_HOTPLUG_FALSE}},
-    {2, 1, {ATTR_NAME_FIRMWARE_ENABLES_MELQUAR_HOTPLUG, ATTR_VALUE_FIRMWARE_ENABLES_MELQUAR_HOTPLUG_TRUE,
-            ATTR_VALUE_FIRMWARE_ENABLES_MELQUAR_HOTPLUG_FALSE}},
+    {2,
+     0,
+     {ATTR_NAME_FIRMWARE_SUPPORTS_MELQUAR_HOTPLUG, ATTR_VALUE_FIRMWARE_SUPPORTS_MELQUAR_HOTPLUG_TRUE,
+      ATTR_VALUE_FIRMWARE_SUPPORTS_MELQUAR_HOTPLUG_FALSE}},
+    {2,
+     1,
+     {ATTR_NAME_FIRMWARE_ENABLES_MELQUAR_HOTPLUG, ATTR_VALUE_FIRMWARE_ENABLES_MELQUAR_HOTPLUG_TRUE,
+      ATTR_VALUE_FIRMWARE_ENABLES_MELQUAR_HOTPLUG_FALSE}},
     {2, 3, {ATTR_NAME_CORVEL_BASE_SUPPORT, ATTR_VALUE_CORVEL_BASE_SUPPORT_TRUE, ATTR_VALUE_CORVEL_BASE_SUPPORT_FALSE}},
-    {2, 4, {ATTR_NAME_CORVEL_ACCEL_PCI_INSTALLED, ATTR_VALUE_CORVEL_ACCEL_PCI_INSTALLED_TRUE,
-            ATTR_VALUE_CORVEL_ACCEL_PCI_INSTALLED_FALSE}},
-    {2, 5, {ATTR_NAME_CORVEL_ACCEL_PCI_FUNCTIONAL, ATTR_VALUE_CORVEL_ACCEL_PCI_FUNCTIONAL_TRUE,
-            ATTR_VALUE_CORVEL_ACCEL_PCI_FUNCTIONAL_FALSE}},
-    {2, 6, {ATTR_NAME_CORVEL_I2C_FUNCTIONAL, ATTR_VALUE_CORVEL_I2C_FUNCTIONAL_TRUE, ATTR_VALUE_CORVEL_I2C_FUNCTIONAL_FALSE}},
-    {2, 7, {ATTR_NAME_CORVEL_SAS_SUPPORTED, ATTR_VALUE_CORVEL_SAS_SUPPORTED_TRUE, ATTR_VALUE_CORVEL_SAS_SUPPORTED_FALSE}},
+    {2,
+     4,
+     {ATTR_NAME_CORVEL_ACCEL_PCI_INSTALLED, ATTR_VALUE_CORVEL_ACCEL_PCI_INSTALLED_TRUE,
+      ATTR_VALUE_CORVEL_ACCEL_PCI_INSTALLED_FALSE}},
+    {2,
+     5,
+     {ATTR_NAME_CORVEL_ACCEL_PCI_FUNCTIONAL, ATTR_VALUE_CORVEL_ACCEL_PCI_FUNCTIONAL_TRUE,
+      ATTR_VALUE_CORVEL_ACCEL_PCI_FUNCTIONAL_FALSE}},
+    {2,
+     6,
+     {ATTR_NAME_CORVEL_I2C_FUNCTIONAL, ATTR_VALUE_CORVEL_I2C_FUNCTIONAL_TRUE, ATTR_VALUE_CORVEL_I2C_FUNCTIONAL_FALSE}},
+    {2,
+     7,
+     {ATTR_NAME_CORVEL_SAS_SUPPORTED, ATTR_VALUE_CORVEL_SAS_SUPPORTED_TRUE, ATTR_VALUE_CORVEL_SAS_SUPPORTED_FALSE}},
     {3, 0, {ATTR_NAME_CORVEL_SAS_ENABLED, ATTR_VALUE_CORVEL_SAS_ENABLED_TRUE, ATTR_VALUE_CORVEL_SAS_ENABLED_FALSE}},
-    {3, 1, {ATTR_NAME_CORVEL_CACHE_SUPPORTED, ATTR_VALUE_CORVEL_CACHE_SUPPORTED_TRUE,
-            ATTR_VALUE_CORVEL_CACHE_SUPPORTED_FALSE}},
-    {3, 2, {ATTR_NAME_CORVEL_CACHE_INSTALLED, ATTR_VALUE_CORVEL_CACHE_INSTALLED_TRUE,
-            ATTR_VALUE_CORVEL_CACHE_INSTALLED_FALSE}},
+    {3,
+     1,
+     {ATTR_NAME_CORVEL_CACHE_SUPPORTED, ATTR_VALUE_CORVEL_CACHE_SUPPORTED_TRUE,
+      ATTR_VALUE_CORVEL_CACHE_SUPPORTED_FALSE}},
+    {3,
+     2,
+     {ATTR_NAME_CORVEL_CACHE_INSTALLED, ATTR_VALUE_CORVEL_CACHE_INSTALLED_TRUE,
+      ATTR_VALUE_CORVEL_CACHE_INSTALLED_FALSE}},
 };
 
 const FeatureFlagRow mirroringFeatureFlags[] = {
-    {5, 0, {ATTR_NAME_NWAY_MIRRORING_SUPPORTED, ATTR_VALUE_NWAY_MIRRORING_SUPPORTED_TRUE,
-            ATTR_VALUE_NWAY_MIRRORING_SUPPORTED_FALSE}},
-    {5, 1, {ATTR_NAME_NWAY_MIRRORING_ENABLED, ATTR_VALUE_NWAY_MIRRORING_ENABLED_TRUE,
-            ATTR_VALUE_NWAY_MIRRORING_ENABLED_FALSE}},
+    {5,
+     0,
+     {ATTR_NAME_NWAY_MIRRORING_SUPPORTED, ATTR_VALUE_NWAY_MIRRORING_SUPPORTED_TRUE,
+      ATTR_VALUE_NWAY_MIRRORING_SUPPORTED_FALSE}},
+    {5,
+     1,
+     {ATTR_NAME_NWAY_MIRRORING_ENABLED, ATTR_VALUE_NWAY_MIRRORING_ENABLED_TRUE,
+      ATTR_VALUE_NWAY_MIRRORING_ENABLED_FALSE}},
 };
 
 const FeatureFlagRow featureFlags[] = {
-    {0, 0, {ATTR_NAME_DRIVE_ERASE_SUPPORTED, ATTR_VALUE_DRIVE_ERASE_SUPPORTED_TRUE, ATTR_VALUE_DRIVE_ERASE_SUPPORTED_FALSE}},
+    {0,
+     0,
+     {ATTR_NAME_DRIVE_ERASE_SUPPORTED, ATTR_VALUE_DRIVE_ERASE_SUPPORTED_TRUE, ATTR_VALUE_DRIVE_ERASE_SUPPORTED_FALSE}},
     {0, 1, {ATTR_NAME_DRIVE_ERASE_ENABLED, ATTR_VALUE_DRIVE_ERASE_ENABLED_TRUE, ATTR_VALUE_DRIVE_ERASE_ENABLED_FALSE}},
     {0, 2, {ATTR_NAME_VOD_SUPPORTED, ATTR_VALUE_VOD_SUPPORTED_TRUE, ATTR_VALUE_VOD_SUPPORTED_FALSE}},
     {0, 3, {ATTR_NAME_VOD_ENABLED, ATTR_VALUE_VOD_ENABLED_TRUE, ATTR_VALUE_VOD_ENABLED_FALSE}},
     {0, 4, {ATTR_NAME_UFQ_SUPPORTED, ATTR_VALUE_UFQ_SUPPORTED_TRUE, ATTR_VALUE_UFQ_SUPPORTED_FALSE}},
     {0, 5, {ATTR_NAME_UFQ_ENABLED, ATTR_VALUE_UFQ_ENABLED_TRUE, ATTR_VALUE_UFQ_ENABLED_FALSE}},
-    {0, 6, {ATTR_NAME_SPLIT_MIRROR_SUPPORTED, ATTR_VALUE_SPLIT_MIRROR_SUPPORTED_TRUE,
-            ATTR_VALUE_SPLIT_MIRROR_SUPPORTED_FALSE}},
-    {0, 7, {ATTR_NAME_SPLIT_MIRROR_ENABLED, ATTR_VALUE_SPLIT_MIRROR_ENABLED_TRUE, ATTR_VALUE_SPLIT_MIRROR_ENABLED_FALSE}},
+    {0,
+     6,
+     {ATTR_NAME_SPLIT_MIRROR_SUPPORTED, ATTR_VALUE_SPLIT_MIRROR_SUPPORTED_TRUE,
+      ATTR_VALUE_SPLIT_MIRROR_SUPPORTED_FALSE}},
+    {0,
+     7,
+     {ATTR_NAME_SPLIT_MIRROR_ENABLED, ATTR_VALUE_SPLIT_MIRROR_ENABLED_TRUE, ATTR_VALUE_SPLIT_MIRROR_ENABLED_FALSE}},
     {1, 0, {ATTR_NAME_ZQV_SUPPORTED, ATTR_VALUE_ZQV_SUPPORTED_TRUE, ATTR_VALUE_ZQV_SUPPORTED_FALSE}},
     {1, 2, {ATTR_NAME_RAID_50_SUPPORTED, ATTR_VALUE_RAID_50_SUPPORTED_TRUE, ATTR_VALUE_RAID_50_SUPPORTED_FALSE}},
     {1, 3, {ATTR_NAME_RAID_50_ENABLED, ATTR_VALUE_RAID_50_ENABLED_TRUE, ATTR_VALUE_RAID_50_ENABLED_FALSE}},
     {1, 4, {ATTR_NAME_RAID_60_SUPPORTED, ATTR_VALUE_RAID_60_SUPPORTED_TRUE, ATTR_VALUE_RAID_60_SUPPORTED_FALSE}},
     {1, 5, {ATTR_NAME_RAID_60_ENABLED, ATTR_VALUE_RAID_60_ENABLED_TRUE, ATTR_VALUE_RAID_60_ENABLED_FALSE}},
-    {1, 6, {ATTR_NAME_DUAL_DOMAIN_SUPPORTED, ATTR_VALUE_DUAL_DOMAIN_SUPPORTED_TRUE,
-            ATTR_VALUE_DUAL_DOMAIN_SUPPORTED_FALSE}},
+    {1,
+     6,
+     {ATTR_NAME_DUAL_DOMAIN_SUPPORTED, ATTR_VALUE_DUAL_DOMAIN_SUPPORTED_TRUE, ATTR_VALUE_DUAL_DOMAIN_SUPPORTED_FALSE}},
     {1, 7, {ATTR_NAME_DUAL_DOMAIN_ENABLED, ATTR_VALUE_DUAL_DOMAIN_ENABLED_TRUE, ATTR_VALUE_DUAL_DOMAIN_ENABLED_FALSE}},
     {4, 0, {ATTR_NAME_ZQRV2_SUPPORTED, ATTR_VALUE_ZQRV2_SUPPORTED_TRUE, ATTR_VALUE_ZQRV2_SUPPORTED_FALSE}},
     {4, 1, {ATTR_NAME_ZQRV2_ENABLED, ATTR_VALUE_ZQRV2_ENABLED_TRUE, ATTR_VALUE_ZQRV2_ENABLED_FALSE}},
     {4, 2, {ATTR_NAME_MOVE_LUN_SUPPORTED, ATTR_VALUE_MOVE_LUN_SUPPORTED_TRUE, ATTR_VALUE_MOVE_LUN_SUPPORTED_FALSE}},
     {4, 3, {ATTR_NAME_MOVE_LUN_ENABLED, ATTR_VALUE_MOVE_LUN_ENABLED_TRUE, ATTR_VALUE_MOVE_LUN_ENABLED_FALSE}},
-    {4, 4, {ATTR_NAME_LUN_PROFILING_SUPPORTED, ATTR_VALUE_LUN_PROFILING_SUPPORTED_TRUE,
-            ATTR_VALUE_LUN_PROFILING_SUPPORTED_FALSE}},
-    {4, 5, {ATTR_NAME_LUN_PROFILING_ENABLED, ATTR_VALUE_LUN_PROFILING_ENABLED_TRUE, ATTR_VALUE_LUN_PROFILING_ENABLED_FALSE}},
-    {4, 6, {ATTR_NAME_ONLINE_SPLIT_MIRROR_SUPPORTED, ATTR_VALUE_ONLINE_SPLIT_MIRROR_SUPPORTED_TRUE,
-            ATTR_VALUE_ONLINE_SPLIT_MIRROR_SUPPORTED_FALSE}},
-    {4, 7, {ATTR_NAME_ONLINE_SPLIT_MIRROR_ENABLED, ATTR_VALUE_ONLINE_SPLIT_MIRROR_ENABLED_TRUE,
-            ATTR_VALUE_ONLINE_SPLIT_MIRROR_ENABLED_FALSE}},
+    {4,
+     4,
+     {ATTR_NAME_LUN_PROFILING_SUPPORTED, ATTR_VALUE_LUN_PROFILING_SUPPORTED_TRUE,
+      ATTR_VALUE_LUN_PROFILING_SUPPORTED_FALSE}},
+    {4,
+     5,
+     {ATTR_NAME_LUN_PROFILING_ENABLED, ATTR_VALUE_LUN_PROFILING_ENABLED_TRUE, ATTR_VALUE_LUN_PROFILING_ENABLED_FALSE}},
+    {4,
+     6,
+     {ATTR_NAME_ONLINE_SPLIT_MIRROR_SUPPORTED, ATTR_VALUE_ONLINE_SPLIT_MIRROR_SUPPORTED_TRUE,
+      ATTR_VALUE_ONLINE_SPLIT_MIRROR_SUPPORTED_FALSE}},
+    {4,
+     7,
+     {ATTR_NAME_ONLINE_SPLIT_MIRROR_ENABLED, ATTR_VALUE_ONLINE_SPLIT_MIRROR_ENABLED_TRUE,
+      ATTR_VALUE_ONLINE_SPLIT_MIRROR_ENABLED_FALSE}},
 };
 
 template <std::size_t N>
@@ -157,32 +192,69 @@ struct ControllerFlagRow {
 
 const ControllerFlagRow controllerFlags[] = {
     {{ATTR_NAME_MPG_SUPPORTED, ATTR_VALUE_MPG_SUPPORTED_TRUE, ATTR_VALUE_MPG_SUPPORTED_FALSE},
-     FlagWord::YetMoreControllerFlags, 4, false, false},
+     FlagWord::YetMoreControllerFlags,
+     4,
+     false,
+     false},
     {{ATTR_NAME_MINIMUM_MEMORY_RAID, ATTR_VALUE_MINIMUM_MEMORY_RAID_TRUE, ATTR_VALUE_MINIMUM_MEMORY_RAID_FALSE},
-     FlagWord::YetMoreControllerFlags, 5, false, false},
+     FlagWord::YetMoreControllerFlags,
+     5,
+     false,
+     false},
     {{ATTR_NAME_NCQ_SUPPORTED, ATTR_VALUE_NCQ_SUPPORTED_TRUE, ATTR_VALUE_NCQ_SUPPORTED_FALSE},
-     FlagWord::YetMoreControllerFlags, 9, false, true},
+     FlagWord::YetMoreControllerFlags,
+     9,
+     false,
+     true},
     {{ATTR_NAME_PARITY_RAID_SUPPORTED, ATTR_VALUE_PARITY_RAID_SUPPORTED_TRUE, ATTR_VALUE_PARITY_RAID_SUPPORTED_FALSE},
-     FlagWord::YetMoreControllerFlags, 0, true, true},
+     FlagWord::YetMoreControllerFlags,
+     0,
+     true,
+     true},
     {{ATTR_NAME_ALTERNATE_QEV_CACHE_ALGORITHM, ATTR_VALUE_ALTERNATE_QEV_CACHE_ALGORITHM_TRUE,
       ATTR_VALUE_ALTERNATE_QEV_CACHE_ALGORITHM_FALSE},
-     FlagWord::YetMoreControllerFlags, 10, false, false},
+     FlagWord::YetMoreControllerFlags,
+     10,
+     false,
+     false},
     {{ATTR_NAME_ALTERNATE_QEV_SURFACE_DELAY_ALGORITHM, ATTR_VALUE_ALTERNATE_QEV_SURFACE_DELAY_ALGORITHM_TRUE,
       ATTR_VALUE_ALTERNATE_QEV_SURFACE_DELAY_ALGORITHM_FALSE},
-     FlagWord::YetMoreControllerFlags, 11, false, false},
+     FlagWord::YetMoreControllerFlags,
+     11,
+     false,
+     false},
     {{ATTR_NAME_ALTERNATE_QEV_PREFERRED_PATH_ALGORITHM, ATTR_VALUE_ALTERNATE_QEV_PREFERRED_PATH_ALGORITHM_TRUE,
       ATTR_VALUE_ALTERNATE_QEV_PREFERRED_PATH_ALGORITHM_FALSE},
-     FlagWord::YetMoreControllerFlags, 12, false, false},
+     FlagWord::YetMoreControllerFlags,
+     12,
+     false,
+     false},
     {{ATTR_NAME_MULTI_PATH_SUPPORTED, ATTR_VALUE_MULTI_PATH_SUPPORTED_TRUE, ATTR_VALUE_MULTI_PATH_SUPPORTED_FALSE},
-     FlagWord::YetMoreControllerFlags, 17, false, false},
-    {{ATTR_NAME_RECOVERY_ROM_SUPPORTED, ATTR_VALUE_RECOVERY_ROM_SUPPORTED_TRUE, ATTR_VALUE_RECOVERY_ROM_SUPPORTED_FALSE},
-     FlagWord::ActiveRomStatus, 4, true, false},
+     FlagWord::YetMoreControllerFlags,
+     17,
+     false,
+     false},
+    {{ATTR_NAME_RECOVERY_ROM_SUPPORTED, ATTR_VALUE_RECOVERY_ROM_SUPPORTED_TRUE,
+      ATTR_VALUE_RECOVERY_ROM_SUPPORTED_FALSE},
+     FlagWord::ActiveRomStatus,
+     4,
+     true,
+     false},
     {{ATTR_NAME_BOOT_VOLUME_SUPPORTED, ATTR_VALUE_BOOT_VOLUME_SUPPORTED_TRUE, ATTR_VALUE_BOOT_VOLUME_SUPPORTED_FALSE},
-     FlagWord::YetMoreControllerFlags, 28, false, false},
+     FlagWord::YetMoreControllerFlags,
+     28,
+     false,
+     false},
     {{ATTR_NAME_ZONING_ENABLED, ATTR_VALUE_ZONING_ENABLED_TRUE, ATTR_VALUE_ZONING_ENABLED_FALSE},
-     FlagWord::YetMoreControllerFlags, 19, false, true},
+     FlagWord::YetMoreControllerFlags,
+     19,
+     false,
+     true},
     {{ATTR_NAME_HBA_MODE_SUPPORTED, ATTR_VALUE_HBA_MODE_SUPPORTED_TRUE, ATTR_VALUE_HBA_MODE_SUPPORTED_FALSE},
-     FlagWord::YetMoreControllerFlags, 25, false, true},
+     FlagWord::YetMoreControllerFlags,
+     25,
+     false,
+     true},
 };
 
 void publishControllerFlags(AttributeWriter &writer, Schema::ArrayController &controller,
@@ -244,8 +316,9 @@ void publishExtendedFlags(AttributeWriter &writer, const _IDENTIFY_CONTROLLER &i
                         ATTR_VALUE_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED_TRUE,
                         ATTR_VALUE_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED_FALSE},
                        extended && isSet(evenMore, 9));
-    writer.privateFlag({ATTR_NAME_IS_VUXO_SUPPORTED, ATTR_VALUE_IS_VUXO_SUPPORTED_TRUE, ATTR_VALUE_IS_VUXO_SUPPORTED_FALSE},
-                       extended && isSet(evenMore, 7));
+    writer.privateFlag(
+        {ATTR_NAME_IS_VUXO_SUPPORTED, ATTR_VALUE_IS_VUXO_SUPPORTED_TRUE, ATTR_VALUE_IS_VUXO_SUPPORTED_FALSE},
+        extended && isSet(evenMore, 7));
 }
 
 void publishRevisions(AttributeWriter &writer, const _IDENTIFY_CONTROLLER &identify)
@@ -257,8 +330,9 @@ void publishRevisions(AttributeWriter &writer, const _IDENTIFY_CONTROLLER &ident
                 revision >= 'A' && revision <= 'Z' ? Common::string(revision) : ATTR_VALUE_HARDWARE_REVISION_UNKNOWN);
     const unsigned char stampStart = static_cast<unsigned char>(identify.sFirmwareCompileTimeStamp[0]);
     if (identify.wOffsetToExtendedDrivePresentMap > 244 && stampStart >= 1 && stampStart <= 127)
-        writer.text(ATTR_NAME_FIRMWARE_COMPILE_STAMP,
-                    Common::fromFixedField(identify.sFirmwareCompileTimeStamp, sizeof identify.sFirmwareCompileTimeStamp));
+        writer.text(
+            ATTR_NAME_FIRMWARE_COMPILE_STAMP,
+            Common::fromFixedField(identify.sFirmwareCompileTimeStamp, sizeof identify.sFirmwareCompileTimeStamp));
 }
 
 void publishDualParity(AttributeWriter &writer, const Schema::ArrayController &controller,
@@ -283,7 +357,8 @@ void ReadArrayControllerInfo::publishDisabledConfigStatus(Schema::ArrayControlle
     AttributeWriter writer(controller);
     const char *status = disabledConfigStatus(*identify);
     if (isSet(identify->wYetMoreSwappedCableFlags, 7))
-        writer.text(ATTR_NAME_CONTROLLER_HAS_UNSUPPORTED_SAS_DRIVES, ATTR_VALUE_CONTROLLER_HAS_UNSUPPORTED_SAS_DRIVES_TRUE);
+        writer.text(ATTR_NAME_CONTROLLER_HAS_UNSUPPORTED_SAS_DRIVES,
+                    ATTR_VALUE_CONTROLLER_HAS_UNSUPPORTED_SAS_DRIVES_TRUE);
     writer.text(ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS, status);
 }
 
@@ -294,8 +369,9 @@ void ReadArrayControllerInfo::publishControllerConfiguration(Schema::ArrayContro
     const _IDENTIFY_CONTROLLER &reply = *identify;
     const unsigned int yetMore = reply.dwYetMoreControllerFlags;
     controller.SetIdentifyFlags(identify);
-    writer.flag({ATTR_NAME_CONTROLLER_QVN_MODE, ATTR_VALUE_CONTROLLER_QVN_MODE_TRUE, ATTR_VALUE_CONTROLLER_QVN_MODE_FALSE},
-                isSet(yetMore, 5) && isSet(reply.bActiveROMStatus, 5) && reply.bDaughterboardType == 0);
+    writer.flag(
+        {ATTR_NAME_CONTROLLER_QVN_MODE, ATTR_VALUE_CONTROLLER_QVN_MODE_TRUE, ATTR_VALUE_CONTROLLER_QVN_MODE_FALSE},
+        isSet(yetMore, 5) && isSet(reply.bActiveROMStatus, 5) && reply.bDaughterboardType == 0);
     const uint32_t safeStripe = reply.dwMaximumSafeFullStripeSizeMB;
     Core::DevicePtr carrier = Schema::FindController(controller.GetSharedThis());
     if (safeStripe != 0 && carrier.get() != nullptr)
@@ -304,7 +380,8 @@ void ReadArrayControllerInfo::publishControllerConfiguration(Schema::ArrayContro
     writer.privateFlag({ATTR_NAME_HAS_SWAPPED_CABLE_FLAGS, ATTR_VALUE_HAS_SWAPPED_CABLE_FLAGS_TRUE,
                         ATTR_VALUE_HAS_SWAPPED_CABLE_FLAGS_FALSE},
                        reply.bSwappedCableFlags != 0 || reply.bMoreSwappedCableFlags != 0);
-    writer.number(ATTR_NAME_CONTROLLER_MEMORY_SIZE, static_cast<uint32_t>(static_cast<uint32_t>(reply.wTotalAvailableMemorySize) << 11));
+    writer.number(ATTR_NAME_CONTROLLER_MEMORY_SIZE,
+                  static_cast<uint32_t>(static_cast<uint32_t>(reply.wTotalAvailableMemorySize) << 11));
     publishDriveCounts(writer, controller, identify);
     writer.privateFlag({ATTR_NAME_FIRMWARE_SUPPORTS_NOBATTERY_WRITE_CACHE,
                         ATTR_VALUE_FIRMWARE_SUPPORTS_NOBATTERY_WRITE_CACHE_TRUE,
@@ -312,8 +389,10 @@ void ReadArrayControllerInfo::publishControllerConfiguration(Schema::ArrayContro
                        isSet(yetMore, 27));
 
     bool hotPlug = true;
-    if (controller.HasPrivateAttributeValue(ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY, ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_MELQUAR) ||
-        controller.HasPrivateAttributeValue(ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY, ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_CORVEL)) {
+    if (controller.HasPrivateAttributeValue(ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY,
+                                            ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_MELQUAR) ||
+        controller.HasPrivateAttributeValue(ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY,
+                                            ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_CORVEL)) {
         storeFeatureFlags(writer, reply, familyFeatureFlags);
         hotPlug = isSet(reply.pbFeaturesSupported[2], 1);
         if (isSet(reply.pbFeaturesSupported[2], 3)) {
@@ -322,7 +401,8 @@ void ReadArrayControllerInfo::publishControllerConfiguration(Schema::ArrayContro
         }
     }
     storeFeatureFlags(writer, reply, mirroringFeatureFlags);
-    writer.flag({ATTR_NAME_HOTPLUG_SUPPORTED, ATTR_VALUE_HOTPLUG_SUPPORTED_TRUE, ATTR_VALUE_HOTPLUG_SUPPORTED_FALSE}, hotPlug);
+    writer.flag({ATTR_NAME_HOTPLUG_SUPPORTED, ATTR_VALUE_HOTPLUG_SUPPORTED_TRUE, ATTR_VALUE_HOTPLUG_SUPPORTED_FALSE},
+                hotPlug);
     publishControllerFlags(writer, controller, reply);
     if (isSet(yetMore, 25))
         publishHbaModeEnabled(writer, controller);
@@ -330,7 +410,8 @@ void ReadArrayControllerInfo::publishControllerConfiguration(Schema::ArrayContro
     writer.privateFlag({ATTR_NAME_ZQV_ENABLED, ATTR_VALUE_ZQV_ENABLED_TRUE, ATTR_VALUE_ZQV_ENABLED_FALSE}, false);
     if (controller.HasAttributeValue(ATTR_NAME_CONTROLLER_NAME, ATTR_VALUE_CONTROLLER_NAME_YARVO_T)) {
         writer.privateFlag({ATTR_NAME_VOD_ENABLED, ATTR_VALUE_VOD_ENABLED_TRUE, ATTR_VALUE_VOD_ENABLED_FALSE}, true);
-        writer.privateFlag({ATTR_NAME_VOD_SUPPORTED, ATTR_VALUE_VOD_SUPPORTED_TRUE, ATTR_VALUE_VOD_SUPPORTED_FALSE}, true);
+        writer.privateFlag({ATTR_NAME_VOD_SUPPORTED, ATTR_VALUE_VOD_SUPPORTED_TRUE, ATTR_VALUE_VOD_SUPPORTED_FALSE},
+                           true);
     }
 
     const bool sas = controller.SupportsSASFeatures();
@@ -340,7 +421,8 @@ void ReadArrayControllerInfo::publishControllerConfiguration(Schema::ArrayContro
     const unsigned short volumes = reply.wMaximumLogicalDevicesSupported;
     writer.privateValue(ATTR_NAME_MAX_DRIVES_PER_ARRAY,
                         Common::Any(perArray != 0 ? perArray : controller.getMaxPhysicalDrives()));
-    writer.privateValue(ATTR_NAME_MAX_LOGICAL_VOLUMES, Common::Any(volumes != 0 ? volumes : controller.getMaxLogicalDrives()));
+    writer.privateValue(ATTR_NAME_MAX_LOGICAL_VOLUMES,
+                        Common::Any(volumes != 0 ? volumes : controller.getMaxLogicalDrives()));
     writer.number(ATTR_NAME_DRIVES_PER_PORT, sas && reply.bDrivesPerBus == 0 ? 256 : reply.bDrivesPerBus);
     publishRevisions(writer, reply);
     publishExtendedFlags(writer, reply);

@@ -17,7 +17,9 @@ bool sendBmic(BmicCommand &command, BMICDevice &device, Core::OperationReturn &r
 
 } // namespace
 
-ReadBMICCommand::ReadBMICCommand() : Core::DeviceOperation(0) {}
+ReadBMICCommand::ReadBMICCommand() : Core::DeviceOperation(0)
+{
+}
 
 ReadBMICCommand::~ReadBMICCommand() = default;
 
@@ -39,8 +41,8 @@ int ReadBMICCommand::GetKind()
 
 Core::FilterPtr ReadBMICCommand::pFilterImpl() const
 {
-    class ReadBMICCommandFilter
-        : public RawCommandFilter<BMICDevice, ATTR_VALUE_UNAVAILABLE_REASON_NOT_A_BMIC_DEVICE> {};
+    class ReadBMICCommandFilter : public RawCommandFilter<BMICDevice, ATTR_VALUE_UNAVAILABLE_REASON_NOT_A_BMIC_DEVICE> {
+    };
     return Core::FilterPtr(new ReadBMICCommandFilter());
 }
 

@@ -7,7 +7,9 @@
 
 namespace Operations {
 
-ReadSCSICommand::ReadSCSICommand() : Core::DeviceOperation(0) {}
+ReadSCSICommand::ReadSCSICommand() : Core::DeviceOperation(0)
+{
+}
 
 ReadSCSICommand::~ReadSCSICommand() = default;
 
@@ -29,8 +31,8 @@ int ReadSCSICommand::GetKind()
 
 Core::FilterPtr ReadSCSICommand::pFilterImpl() const
 {
-    class ReadSCSICommandFilter
-        : public RawCommandFilter<SCSIDevice, ATTR_VALUE_UNAVAILABLE_REASON_NOT_A_SCSI_DEVICE> {};
+    class ReadSCSICommandFilter : public RawCommandFilter<SCSIDevice, ATTR_VALUE_UNAVAILABLE_REASON_NOT_A_SCSI_DEVICE> {
+    };
     return Core::FilterPtr(new ReadSCSICommandFilter());
 }
 

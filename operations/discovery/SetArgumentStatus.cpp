@@ -4,8 +4,7 @@
 
 namespace Operations {
 
-void SetArgumentStatus(const Common::string &status, const Common::string &argumentName,
-                       Core::OperationReturn &result)
+void SetArgumentStatus(const Common::string &status, const Common::string &argumentName, Core::OperationReturn &result)
 {
     Core::AttributePublisher::PublishAttribute(result, Core::Attribute(ATTR_NAME_STATUS, status));
     Core::AttributePublisher::PublishAttribute(result, Core::Attribute(ATTR_NAME_ARGUMENT_NAME, argumentName));

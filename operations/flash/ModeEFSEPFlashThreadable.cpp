@@ -78,7 +78,8 @@ bool activePathOf(const _PHYSICAL_DRIVE_STATUS &reply, Common::string &pathPort,
     if (path >= kPaths || (reply.bRedundantPathPresentMap & (1u << path)) == 0)
         return false;
     const auto *bytes = reinterpret_cast<const unsigned char *>(&reply);
-    pathPort = portOf(reinterpret_cast<const char *>(bytes + offsetof(_PHYSICAL_DRIVE_STATUS, sMultiPathPort1) + 2 * path));
+    pathPort =
+        portOf(reinterpret_cast<const char *>(bytes + offsetof(_PHYSICAL_DRIVE_STATUS, sMultiPathPort1) + 2 * path));
     pathBox = boxOf(bytes[offsetof(_PHYSICAL_DRIVE_STATUS, bMultiPathBox1) + path]);
     return true;
 }
@@ -117,8 +118,8 @@ void ModeEFSEPFlashThreadable::learn(const _PHYSICAL_DRIVE_STATUS &reply, const 
     if (!port.empty() && box != 0 && controller.get() != nullptr && Operations::supportsMultiPath(controller))
         activePathOf(reply, activePathPort, activePathBox);
     if (productId == kMovingWWIDProduct) {
-        firmwareRevision = Common::toFloat(
-            Common::fromFixedField(reply.sDriveFirmwareRevision, sizeof reply.sDriveFirmwareRevision));
+        firmwareRevision =
+            Common::toFloat(Common::fromFixedField(reply.sDriveFirmwareRevision, sizeof reply.sDriveFirmwareRevision));
     }
 }
 
@@ -129,8 +130,8 @@ void ModeEFSEPFlashThreadable::operator()()
     download(command);
     logFlashMessage(kLevel, "Flash finished");
     if (result.HasAttributeValue(ATTR_NAME_STATUS, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR)) {
-        PublishAttribute(result, Core::Attribute(ATTR_NAME_ADDITIONAL_STATUS,
-                                                 Common::toString(command.getFailureInformation())));
+        PublishAttribute(
+            result, Core::Attribute(ATTR_NAME_ADDITIONAL_STATUS, Common::toString(command.getFailureInformation())));
         logFlashMessage(kLevel, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR);
     }
     if (result.IsSuccess()) {
@@ -247,6 +248,8 @@ void ModeEFSEPFlashThreadable::reportNotFound()
         return;
     }
     // Read unsigned: the failure information may already use the top bit.
-    const auto information = static_cast<uint32_t>(Common::parseUInt64(result.GetAttribute(ATTR_NAME_ADDITIONAL_STATUS)));
-    PublishAttribute(result, Core::Attribute(ATTR_NAME_ADDITIONAL_STATUS, Common::toString(information | kNotFoundAgain)));
+    const auto information =
+        static_cast<uint32_t>(Common::parseUInt64(result.GetAttribute(ATTR_NAME_ADDITIONAL_STATUS)));
+    PublishAttribute(result,
+                     Core::Attribute(ATTR_NAME_ADDITIONAL_STATUS, Common::toString(information | kNotFoundAgain)));
 }

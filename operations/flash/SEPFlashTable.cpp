@@ -16,7 +16,8 @@ bool isFlashError(const Core::AttributeSource &result)
 // is the device flash error.
 bool onlyFlashErrors(const Core::OperationReturn &result)
 {
-    for (const Core::OperationReturn &item : result.GetAttributeValue(ATTR_NAME_OPERATION_RETURN_LIST).asOperationReturnList()) {
+    for (const Core::OperationReturn &item :
+         result.GetAttributeValue(ATTR_NAME_OPERATION_RETURN_LIST).asOperationReturnList()) {
         if (!isFlashError(item))
             return false;
     }
@@ -29,8 +30,8 @@ void buildSEPFlashTable(SEPFlashTable &table)
 {
     for (const SEPProductRow &row : sepProductRows()) {
         table.insert(SEPFlashTable::value_type(
-            Common::string(row.productId), FlashProductInfo(row.mode, row.chunkSize, row.resetWaitMs,
-                                                            row.resetAfterFlashError, row.sortBeforeFlash)));
+            Common::string(row.productId),
+            FlashProductInfo(row.mode, row.chunkSize, row.resetWaitMs, row.resetAfterFlashError, row.sortBeforeFlash)));
     }
 }
 

@@ -37,7 +37,9 @@ void send(Schema::ArrayController &controller, uint32_t hotPlugFlag)
 
 } // namespace
 
-WriteBackgroundActivity::WriteBackgroundActivity() : Core::DeviceOperation(7) {}
+WriteBackgroundActivity::WriteBackgroundActivity() : Core::DeviceOperation(7)
+{
+}
 
 Common::string WriteBackgroundActivity::GetName()
 {

@@ -7,7 +7,7 @@ namespace Operations {
 
 // Replaces the discovery mask of controller and storage-system names. Its work is not built yet.
 class WriteAllowedControllerDiscovery
-    : public PlaceholderOperation<OPERATION_WRITE_ALLOWED_CONTROLLER_DISCOVERY,
-                                  Core::DeviceOperation::KIND_WRITE, 7, Schema::ModRoot> {};
+    : public PlaceholderOperation<OPERATION_WRITE_ALLOWED_CONTROLLER_DISCOVERY, Core::DeviceOperation::KIND_WRITE, 7,
+                                  Schema::ModRoot> {};
 
 } // namespace Operations

@@ -12,16 +12,16 @@ namespace kernel {
 // handle to it is open, whether or not it is owned.
 class KernelMutex {
 public:
-  // Wait codes of Wait.h: waitObject0 when the caller owns the mutex (once more), waitTimeout.
-  std::uint32_t wait(std::uint32_t milliseconds);
-  // False with the error EPERM when the caller does not own the mutex.
-  bool release();
+    // Wait codes of Wait.h: waitObject0 when the caller owns the mutex (once more), waitTimeout.
+    std::uint32_t wait(std::uint32_t milliseconds);
+    // False with the error EPERM when the caller does not own the mutex.
+    bool release();
 
 private:
-  std::mutex m_guard;
-  std::condition_variable m_released;
-  std::uint32_t m_owner = 0;
-  std::uint32_t m_count = 0;
+    std::mutex m_guard;
+    std::condition_variable m_released;
+    std::uint32_t m_owner = 0;
+    std::uint32_t m_count = 0;
 };
 
 using MutexHandle = std::shared_ptr<KernelMutex>;

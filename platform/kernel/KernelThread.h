@@ -17,19 +17,18 @@ inline constexpr std::size_t maximumWaitObjects = 64;
 // can be closed without waiting.
 class KernelThread {
 public:
-  std::uint32_t id() const { return m_id; }
+    std::uint32_t id() const { return m_id; }
 
 private:
-  friend std::shared_ptr<KernelThread> createThread(std::function<std::uint32_t()> body);
-  friend bool exitCodeOfThread(const std::shared_ptr<KernelThread> &thread, std::uint32_t &code);
-  friend std::uint32_t waitForThread(const std::shared_ptr<KernelThread> &thread,
-                                     std::uint32_t milliseconds);
-  friend std::uint32_t waitForAnyThread(const std::vector<std::shared_ptr<KernelThread>> &threads,
-                                        std::uint32_t milliseconds);
+    friend std::shared_ptr<KernelThread> createThread(std::function<std::uint32_t()> body);
+    friend bool exitCodeOfThread(const std::shared_ptr<KernelThread> &thread, std::uint32_t &code);
+    friend std::uint32_t waitForThread(const std::shared_ptr<KernelThread> &thread, std::uint32_t milliseconds);
+    friend std::uint32_t waitForAnyThread(const std::vector<std::shared_ptr<KernelThread>> &threads,
+                                          std::uint32_t milliseconds);
 
-  std::uint32_t m_id = 0;
-  bool m_ended = false;
-  std::uint32_t m_exitCode = stillActive;
+    std::uint32_t m_id = 0;
+    bool m_ended = false;
+    std::uint32_t m_exitCode = stillActive;
 };
 
 using ThreadHandle = std::shared_ptr<KernelThread>;

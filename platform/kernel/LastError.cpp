@@ -5,8 +5,14 @@ namespace {
 thread_local std::uint32_t lastErrorCode = 0;
 }
 
-std::uint32_t lastError() { return lastErrorCode; }
+std::uint32_t lastError()
+{
+    return lastErrorCode;
+}
 
-void setLastError(std::uint32_t code) { lastErrorCode = code; }
+void setLastError(std::uint32_t code)
+{
+    lastErrorCode = code;
+}
 
 } // namespace kernel

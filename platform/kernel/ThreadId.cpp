@@ -4,9 +4,10 @@
 
 namespace kernel {
 
-std::uint32_t currentThreadId() {
-  thread_local const auto id = static_cast<std::uint32_t>(gettid());
-  return id;
+std::uint32_t currentThreadId()
+{
+    thread_local const auto id = static_cast<std::uint32_t>(gettid());
+    return id;
 }
 
 } // namespace kernel

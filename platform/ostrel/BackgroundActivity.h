@@ -9,4 +9,4 @@ namespace OstrelSim {
 // that tests can see what the flash operations left behind.
 void addBackgroundActivity(ResponderTable &table);
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

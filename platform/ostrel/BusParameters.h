@@ -9,4 +9,4 @@ namespace OstrelSim {
 // paths. A position without an enclosure fails.
 void addBusParameters(ResponderTable &table);
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

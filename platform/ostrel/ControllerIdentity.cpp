@@ -23,94 +23,95 @@ constexpr uint32_t kMultiPathFlag = 1u << 17;
 constexpr uint32_t kZoningFlag = 1u << 19;
 constexpr uint8_t kUseExtendedCount = 0xFF;
 
-uint8_t presentExpanders(const ControllerModel &model) {
-  std::size_t count = 0;
-  for (const Device *enclosure : model.presentEnclosures()) {
-    for (const Device *expander : enclosure->enclosure->expanders) count += expander->reachable();
-  }
-  return static_cast<uint8_t>(count);
+uint8_t presentExpanders(const ControllerModel &model)
+{
+    std::size_t count = 0;
+    for (const Device *enclosure : model.presentEnclosures()) {
+        for (const Device *expander : enclosure->enclosure->expanders)
+            count += expander->reachable();
+    }
+    return static_cast<uint8_t>(count);
 }
 
-void identifyController(Exchange &exchange) {
-  const ControllerModel &model = *exchange.device().controller;
-  std::vector<uint16_t> present = model.numbersOf(DeviceKind::PhysicalDrive);
-  std::vector<uint16_t> external = model.externalDriveNumbers();
-  std::vector<uint16_t> nonDisk = model.tapeNumbers();
-  uint16_t logicalDrives = model.logicalDriveCount();
-  _IDENTIFY_CONTROLLER reply{};
-  reply.bConfiguredLogicalDrives =
-      static_cast<uint8_t>(logicalDrives < kUseExtendedCount ? logicalDrives : kUseExtendedCount);
-  reply.wExtendedLogicalUnitCount = logicalDrives;
-  putText(reply.sRAMFirmwareRev, model.firmwareRevision);
-  putText(reply.sROMFirmwareRev, model.firmwareRevision);
-  putLegacyDriveMap(reply.dwDrivePresentMap, reply.pbBigDrivePresentMap, present);
-  putLegacyDriveMap(reply.dwExternalDriveMap, reply.pbBigExternalDriveMap, external);
-  putLegacyDriveMap(reply.dwNonDiskMap, reply.pbBigNonDiskMap, nonDisk);
-  reply.dwBoardID = model.boardId;
-  reply.bProtocolChipCount = model.protocolChipCount;
-  reply.bDrivesPerBus = model.drivesPerBus;
-  reply.bMoreControllerFlags = model.sas ? kSasFeatures : 0;
-  reply.wMaximumLogicalDevicesSupported = model.maxLogicalDrives;
-  reply.wMaximumPhysicalDevicesSupported = model.maxPhysicalDrives;
-  reply.bEnclosureCount = static_cast<uint8_t>(model.presentEnclosures().size());
-  reply.bExpanderCount = presentExpanders(model);
-  reply.dwYetMoreControllerFlags =
-      (model.multiPath ? kMultiPathFlag : 0) | (model.zoning ? kZoningFlag : 0);
-  reply.bPCISlot = model.slot;
-  reply.dwFixedStructureLength = sizeof reply;
-  putText(reply.sVendorID, model.vendorId, ' ');
-  putText(reply.sProductID, model.productId, ' ');
-  ReplyBuffer buffer(reply);
-  if (model.large()) {
-    std::size_t bytes = extendedMapBytes(model.maxPhysicalDrives);
-    buffer.appendAreas({{offsetof(_IDENTIFY_CONTROLLER, wOffsetToExtendedDrivePresentMap), 2,
-                         driveMap(bytes, present)},
-                        {offsetof(_IDENTIFY_CONTROLLER, wOffsetToExtendedExternalDriveMap), 2,
-                         driveMap(bytes, external)},
-                        {offsetof(_IDENTIFY_CONTROLLER, wOffsetToExtendedNonDiskMap), 2,
-                         driveMap(bytes, nonDisk)}});
-  }
-  exchange.sendData(buffer.finish(offsetof(_IDENTIFY_CONTROLLER, dwTotalStructureLength)));
+void identifyController(Exchange &exchange)
+{
+    const ControllerModel &model = *exchange.device().controller;
+    std::vector<uint16_t> present = model.numbersOf(DeviceKind::PhysicalDrive);
+    std::vector<uint16_t> external = model.externalDriveNumbers();
+    std::vector<uint16_t> nonDisk = model.tapeNumbers();
+    uint16_t logicalDrives = model.logicalDriveCount();
+    _IDENTIFY_CONTROLLER reply{};
+    reply.bConfiguredLogicalDrives =
+        static_cast<uint8_t>(logicalDrives < kUseExtendedCount ? logicalDrives : kUseExtendedCount);
+    reply.wExtendedLogicalUnitCount = logicalDrives;
+    putText(reply.sRAMFirmwareRev, model.firmwareRevision);
+    putText(reply.sROMFirmwareRev, model.firmwareRevision);
+    putLegacyDriveMap(reply.dwDrivePresentMap, reply.pbBigDrivePresentMap, present);
+    putLegacyDriveMap(reply.dwExternalDriveMap, reply.pbBigExternalDriveMap, external);
+    putLegacyDriveMap(reply.dwNonDiskMap, reply.pbBigNonDiskMap, nonDisk);
+    reply.dwBoardID = model.boardId;
+    reply.bProtocolChipCount = model.protocolChipCount;
+    reply.bDrivesPerBus = model.drivesPerBus;
+    reply.bMoreControllerFlags = model.sas ? kSasFeatures : 0;
+    reply.wMaximumLogicalDevicesSupported = model.maxLogicalDrives;
+    reply.wMaximumPhysicalDevicesSupported = model.maxPhysicalDrives;
+    reply.bEnclosureCount = static_cast<uint8_t>(model.presentEnclosures().size());
+    reply.bExpanderCount = presentExpanders(model);
+    reply.dwYetMoreControllerFlags = (model.multiPath ? kMultiPathFlag : 0) | (model.zoning ? kZoningFlag : 0);
+    reply.bPCISlot = model.slot;
+    reply.dwFixedStructureLength = sizeof reply;
+    putText(reply.sVendorID, model.vendorId, ' ');
+    putText(reply.sProductID, model.productId, ' ');
+    ReplyBuffer buffer(reply);
+    if (model.large()) {
+        std::size_t bytes = extendedMapBytes(model.maxPhysicalDrives);
+        buffer.appendAreas(
+            {{offsetof(_IDENTIFY_CONTROLLER, wOffsetToExtendedDrivePresentMap), 2, driveMap(bytes, present)},
+             {offsetof(_IDENTIFY_CONTROLLER, wOffsetToExtendedExternalDriveMap), 2, driveMap(bytes, external)},
+             {offsetof(_IDENTIFY_CONTROLLER, wOffsetToExtendedNonDiskMap), 2, driveMap(bytes, nonDisk)}});
+    }
+    exchange.sendData(buffer.finish(offsetof(_IDENTIFY_CONTROLLER, dwTotalStructureLength)));
 }
 
-void putPorts(_SUBSYSTEM_PARAMETERS &reply, const std::vector<ControllerPort> &ports) {
-  uint8_t internal = 0;
-  uint8_t external = 0;
-  for (const ControllerPort &port : ports) {
-    uint8_t &count = port.external ? external : internal;
-    _PHYSICAL_PORT_INFO &info =
-        port.external ? reply.externalPortInfo[count] : reply.internalPortInfo[count];
-    _ADDITIONAL_PHYSICAL_PORT_INFO &more = port.external ? reply.additionalExternalPortInfo[count]
-                                                         : reply.additionalInternalPortInfo[count];
-    putText(info.sPhysicalPort, port.name);
-    putBytes(more.bSASAddress, port.sasAddress);
-    ++count;
-  }
-  reply.bInternalPortCount = internal;
-  reply.bExternalPortCount = external;
+void putPorts(_SUBSYSTEM_PARAMETERS &reply, const std::vector<ControllerPort> &ports)
+{
+    uint8_t internal = 0;
+    uint8_t external = 0;
+    for (const ControllerPort &port : ports) {
+        uint8_t &count = port.external ? external : internal;
+        _PHYSICAL_PORT_INFO &info = port.external ? reply.externalPortInfo[count] : reply.internalPortInfo[count];
+        _ADDITIONAL_PHYSICAL_PORT_INFO &more =
+            port.external ? reply.additionalExternalPortInfo[count] : reply.additionalInternalPortInfo[count];
+        putText(info.sPhysicalPort, port.name);
+        putBytes(more.bSASAddress, port.sasAddress);
+        ++count;
+    }
+    reply.bInternalPortCount = internal;
+    reply.bExternalPortCount = external;
 }
 
-void senseSubsystemInformation(Exchange &exchange) {
-  const ControllerModel &model = *exchange.device().controller;
-  _SUBSYSTEM_PARAMETERS reply{};
-  reply.bControllerSlotNumber = model.slot;
-  putText(reply.sChassisSerialNumber, model.chassisSerialNumber);
-  putText(reply.sControllerSerialNumber, model.serialNumber);
-  putText(reply.sCacheSerialNumber, model.cacheSerialNumber);
-  putPorts(reply, model.ports);
-  putText(reply.sProductID, model.productId, ' ');
-  reply.dwTotalStructureLength = sizeof reply;
-  exchange.sendRecord(reply);
+void senseSubsystemInformation(Exchange &exchange)
+{
+    const ControllerModel &model = *exchange.device().controller;
+    _SUBSYSTEM_PARAMETERS reply{};
+    reply.bControllerSlotNumber = model.slot;
+    putText(reply.sChassisSerialNumber, model.chassisSerialNumber);
+    putText(reply.sControllerSerialNumber, model.serialNumber);
+    putText(reply.sCacheSerialNumber, model.cacheSerialNumber);
+    putPorts(reply, model.ports);
+    putText(reply.sProductID, model.productId, ' ');
+    reply.dwTotalStructureLength = sizeof reply;
+    exchange.sendRecord(reply);
 }
 
-}  // namespace
+} // namespace
 
-void addControllerIdentity(ResponderTable &table) {
-  for (DeviceKind kind :
-       {DeviceKind::ArrayController, DeviceKind::RemoteDevice, DeviceKind::HostBusAdapter}) {
-    table.add(kind, RequestFamily::Bmic, kIdentifyController, identifyController);
-    table.add(kind, RequestFamily::Bmic, kSenseSubsystemInformation, senseSubsystemInformation);
-  }
+void addControllerIdentity(ResponderTable &table)
+{
+    for (DeviceKind kind : {DeviceKind::ArrayController, DeviceKind::RemoteDevice, DeviceKind::HostBusAdapter}) {
+        table.add(kind, RequestFamily::Bmic, kIdentifyController, identifyController);
+        table.add(kind, RequestFamily::Bmic, kSenseSubsystemInformation, senseSubsystemInformation);
+    }
 }
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

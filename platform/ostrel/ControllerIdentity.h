@@ -8,4 +8,4 @@ namespace OstrelSim {
 // storage-system controllers and host bus adapters.
 void addControllerIdentity(ResponderTable &table);
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

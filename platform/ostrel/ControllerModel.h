@@ -13,24 +13,24 @@ namespace OstrelSim {
 struct Device;
 
 struct Redundancy {
-  uint8_t supportedModes = 0;
-  uint8_t currentMode = 0;
-  uint8_t status = 0;
-  uint8_t slotFlags = 0;
-  std::string linkedIdentifier;
+    uint8_t supportedModes = 0;
+    uint8_t currentMode = 0;
+    uint8_t status = 0;
+    uint8_t slotFlags = 0;
+    std::string linkedIdentifier;
 };
 
 struct ControllerPort {
-  std::string name;
-  bool external = false;
-  std::array<uint8_t, 8> sasAddress{};
+    std::string name;
+    bool external = false;
+    std::array<uint8_t, 8> sasAddress{};
 };
 
 struct BackgroundActivity {
-  bool paused = false;
-  uint32_t hotPlugFlag = 0;  // the parameter of the last pause or resume
-  uint32_t pauses = 0;
-  uint32_t resumes = 0;
+    bool paused = false;
+    uint32_t hotPlugFlag = 0; // the parameter of the last pause or resume
+    uint32_t pauses = 0;
+    uint32_t resumes = 0;
 };
 
 // A controller as its BMIC commands describe it: an array controller, a host bus adapter, or the
@@ -38,62 +38,62 @@ struct BackgroundActivity {
 // reaches are fixed at load; the parameters record, the background activity and the rescan count
 // change with commands and are read and written under the controller device's mutex.
 struct ControllerModel {
-  // Whether the controller numbers more drives than the legacy payload fields hold, so that its
-  // replies carry extended areas.
-  bool large() const { return maxLogicalDrives > 32 || maxPhysicalDrives > 128; }
-  // The present device with that number, or null.
-  Device *numberedDevice(uint16_t number) const;
-  // The present local logical drive with that number, or null.
-  Device *logicalDrive(uint16_t number) const;
-  // The present enclosure at a position, or null.
-  Device *enclosure(uint8_t bus, uint8_t selector) const;
-  std::vector<const Device *> presentEnclosures() const;
-  // Numbers of the present devices of a kind, ascending.
-  std::vector<uint16_t> numbersOf(DeviceKind kind) const;
-  // Numbers of the present physical drives in the enclosure at a box index.
-  std::vector<uint16_t> driveNumbersIn(uint8_t boxIndex) const;
-  // Numbers of the present physical drives in external enclosures.
-  std::vector<uint16_t> externalDriveNumbers() const;
-  std::vector<uint16_t> tapeNumbers() const;
-  uint16_t logicalDriveCount() const;  // present local logical drives
+    // Whether the controller numbers more drives than the legacy payload fields hold, so that its
+    // replies carry extended areas.
+    bool large() const { return maxLogicalDrives > 32 || maxPhysicalDrives > 128; }
+    // The present device with that number, or null.
+    Device *numberedDevice(uint16_t number) const;
+    // The present local logical drive with that number, or null.
+    Device *logicalDrive(uint16_t number) const;
+    // The present enclosure at a position, or null.
+    Device *enclosure(uint8_t bus, uint8_t selector) const;
+    std::vector<const Device *> presentEnclosures() const;
+    // Numbers of the present devices of a kind, ascending.
+    std::vector<uint16_t> numbersOf(DeviceKind kind) const;
+    // Numbers of the present physical drives in the enclosure at a box index.
+    std::vector<uint16_t> driveNumbersIn(uint8_t boxIndex) const;
+    // Numbers of the present physical drives in external enclosures.
+    std::vector<uint16_t> externalDriveNumbers() const;
+    std::vector<uint16_t> tapeNumbers() const;
+    uint16_t logicalDriveCount() const; // present local logical drives
 
-  std::string firmwareRevision;
-  std::string serialNumber;
-  std::string cacheSerialNumber;
-  std::string chassisSerialNumber;
-  std::string vendorId;
-  std::string productId;
-  std::string hardwareName;
-  std::string boxProductId;  // the external box parameters of a storage system
-  uint32_t boardId = 0;
-  uint16_t maxLogicalDrives = 32;
-  uint16_t maxPhysicalDrives = 128;
-  bool sas = true;
-  bool multiPath = false;
-  bool zoning = false;
-  // Storage-system controllers are reached through facets whose option byte swaps the drive
-  // number of IDENTIFY PHYSICAL DRIVE into the low byte of the request parameter.
-  bool swappedDriveNumbers = false;
-  uint8_t protocolChipCount = 1;
-  uint8_t drivesPerBus = 0;
-  uint8_t slot = 255;
-  Redundancy redundancy;
-  std::vector<ControllerPort> ports;
-  uint16_t cacheMemoryMB = 0;
-  uint8_t readCachePercent = 0;
-  uint8_t batteries = 0;
-  uint32_t expansionMemory = 0;
-  uint16_t surfaceDelay = 0;
-  uint16_t mnpDelay = 0;
+    std::string firmwareRevision;
+    std::string serialNumber;
+    std::string cacheSerialNumber;
+    std::string chassisSerialNumber;
+    std::string vendorId;
+    std::string productId;
+    std::string hardwareName;
+    std::string boxProductId; // the external box parameters of a storage system
+    uint32_t boardId = 0;
+    uint16_t maxLogicalDrives = 32;
+    uint16_t maxPhysicalDrives = 128;
+    bool sas = true;
+    bool multiPath = false;
+    bool zoning = false;
+    // Storage-system controllers are reached through facets whose option byte swaps the drive
+    // number of IDENTIFY PHYSICAL DRIVE into the low byte of the request parameter.
+    bool swappedDriveNumbers = false;
+    uint8_t protocolChipCount = 1;
+    uint8_t drivesPerBus = 0;
+    uint8_t slot = 255;
+    Redundancy redundancy;
+    std::vector<ControllerPort> ports;
+    uint16_t cacheMemoryMB = 0;
+    uint8_t readCachePercent = 0;
+    uint8_t batteries = 0;
+    uint32_t expansionMemory = 0;
+    uint16_t surfaceDelay = 0;
+    uint16_t mnpDelay = 0;
 
-  std::vector<Device *> enclosures;
-  std::vector<Device *> logicalDrives;
-  std::vector<Device *> tapeDrives;
-  std::map<uint16_t, Device *> numbered;
+    std::vector<Device *> enclosures;
+    std::vector<Device *> logicalDrives;
+    std::vector<Device *> tapeDrives;
+    std::map<uint16_t, Device *> numbered;
 
-  std::array<uint8_t, 512> parameters{};  // CONTROLLER_PARAMETERS as sensed and set
-  BackgroundActivity background;
-  uint32_t rescans = 0;
+    std::array<uint8_t, 512> parameters{}; // CONTROLLER_PARAMETERS as sensed and set
+    BackgroundActivity background;
+    uint32_t rescans = 0;
 };
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

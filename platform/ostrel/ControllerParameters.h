@@ -9,4 +9,4 @@ namespace OstrelSim {
 // that later senses answer.
 void addControllerParameters(ResponderTable &table);
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

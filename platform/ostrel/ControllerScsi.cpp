@@ -26,90 +26,104 @@ constexpr std::size_t kChassisSerialAt = 2;
 
 const Sense kUnknownCommand{kSenseKeyIllegalRequest, kAscInvalidCommandOperationCode, 0, 0};
 
-void good(Exchange &) {}
-
-void rescan(Exchange &exchange) { ++exchange.device().controller->rescans; }
-
-// Cuts a SCSI reply to the allocation length of its CDB.
-void sendAllocated(Exchange &exchange, std::vector<uint8_t> reply, uint32_t allocation) {
-  if (reply.size() > allocation) reply.resize(allocation);
-  exchange.sendData(reply);
+void good(Exchange &)
+{
 }
 
-void reportPhysicalLuns(Exchange &exchange) {
-  std::span<const uint8_t> cdb = exchange.request().cdb;
-  uint8_t reportType = cdb.size() > 1 ? cdb[1] : 0;
-  if (cdb.size() < 10 || (reportType != 0 && reportType != kExtendedReport)) {
-    exchange.refuseField();
-    return;
-  }
-  std::size_t entryBytes = reportType == kExtendedReport ? kEntryBytes : 8;
-  std::vector<uint8_t> reply(8);
-  for (const Device *target : exchange.device().targets) {
-    if (!target->reachable()) continue;
-    std::size_t at = reply.size();
-    reply.resize(at + entryBytes);
-    std::copy(target->address.begin(), target->address.end(), reply.begin() + at);
-    if (reportType != kExtendedReport) continue;
-    std::copy(target->target->wwid.begin(), target->target->wwid.end(), reply.begin() + at + 8);
-    reply[at + kEntryDeviceType] = target->target->reportType;
-  }
-  putBigEndian(reply.data(), static_cast<uint32_t>(reply.size() - 8), 4);
-  reply[4] = reportType;
-  sendAllocated(exchange, std::move(reply), bigEndian(cdb, 6, 4));
+void rescan(Exchange &exchange)
+{
+    ++exchange.device().controller->rescans;
+}
+
+// Cuts a SCSI reply to the allocation length of its CDB.
+void sendAllocated(Exchange &exchange, std::vector<uint8_t> reply, uint32_t allocation)
+{
+    if (reply.size() > allocation)
+        reply.resize(allocation);
+    exchange.sendData(reply);
+}
+
+void reportPhysicalLuns(Exchange &exchange)
+{
+    std::span<const uint8_t> cdb = exchange.request().cdb;
+    uint8_t reportType = cdb.size() > 1 ? cdb[1] : 0;
+    if (cdb.size() < 10 || (reportType != 0 && reportType != kExtendedReport)) {
+        exchange.refuseField();
+        return;
+    }
+    std::size_t entryBytes = reportType == kExtendedReport ? kEntryBytes : 8;
+    std::vector<uint8_t> reply(8);
+    for (const Device *target : exchange.device().targets) {
+        if (!target->reachable())
+            continue;
+        std::size_t at = reply.size();
+        reply.resize(at + entryBytes);
+        std::copy(target->address.begin(), target->address.end(), reply.begin() + at);
+        if (reportType != kExtendedReport)
+            continue;
+        std::copy(target->target->wwid.begin(), target->target->wwid.end(), reply.begin() + at + 8);
+        reply[at + kEntryDeviceType] = target->target->reportType;
+    }
+    putBigEndian(reply.data(), static_cast<uint32_t>(reply.size() - 8), 4);
+    reply[4] = reportType;
+    sendAllocated(exchange, std::move(reply), bigEndian(cdb, 6, 4));
 }
 
 // The byte by which a storage system's controller addresses one of its enclosures.
-uint8_t targetByte(const ControllerModel &controller, const EnclosureModel &enclosure) {
-  if (controller.drivesPerBus == 8 || controller.drivesPerBus == 16) {
-    return static_cast<uint8_t>(((enclosure.boxIndex + 1) << 4) | enclosure.targetId);
-  }
-  return static_cast<uint8_t>((enclosure.boxIndex << 5) | (enclosure.selector << 4) |
-                              enclosure.targetId);
+uint8_t targetByte(const ControllerModel &controller, const EnclosureModel &enclosure)
+{
+    if (controller.drivesPerBus == 8 || controller.drivesPerBus == 16) {
+        return static_cast<uint8_t>(((enclosure.boxIndex + 1) << 4) | enclosure.targetId);
+    }
+    return static_cast<uint8_t>((enclosure.boxIndex << 5) | (enclosure.selector << 4) | enclosure.targetId);
 }
 
-const EnclosureModel *addressedEnclosure(const ControllerModel &controller, uint8_t target) {
-  for (const Device *enclosure : controller.presentEnclosures()) {
-    if (targetByte(controller, *enclosure->enclosure) == target) return enclosure->enclosure.get();
-  }
-  return nullptr;
+const EnclosureModel *addressedEnclosure(const ControllerModel &controller, uint8_t target)
+{
+    for (const Device *enclosure : controller.presentEnclosures()) {
+        if (targetByte(controller, *enclosure->enclosure) == target)
+            return enclosure->enclosure.get();
+    }
+    return nullptr;
 }
 
-void wrapped(Exchange &exchange) {
-  std::span<const uint8_t> cdb = exchange.request().cdb;
-  if (cdb.size() < 4) {
-    exchange.refuseField();
-    return;
-  }
-  const EnclosureModel *enclosure = addressedEnclosure(*exchange.device().controller, cdb[1]);
-  if (enclosure == nullptr) {
-    exchange.checkCondition({kSenseKeyIllegalRequest, kAscLogicalUnitNotSupported, 0, 0});
-    return;
-  }
-  std::span<const uint8_t> inner = cdb.subspan(3);
-  if (inner[0] == kTestUnitReady) return;
-  if (inner.size() < kReadChassisSerialNumber.size() ||
-      !std::equal(kReadChassisSerialNumber.begin(), kReadChassisSerialNumber.end(),
-                  inner.begin())) {
-    exchange.checkCondition(kUnknownCommand);
-    return;
-  }
-  std::vector<uint8_t> reply(kChassisSerialReply);
-  const std::string &serial = enclosure->serialNumber;
-  std::copy_n(serial.begin(), std::min(serial.size(), kChassisSerialReply - kChassisSerialAt - 1),
-              reply.begin() + kChassisSerialAt);
-  exchange.sendData(reply);
+void wrapped(Exchange &exchange)
+{
+    std::span<const uint8_t> cdb = exchange.request().cdb;
+    if (cdb.size() < 4) {
+        exchange.refuseField();
+        return;
+    }
+    const EnclosureModel *enclosure = addressedEnclosure(*exchange.device().controller, cdb[1]);
+    if (enclosure == nullptr) {
+        exchange.checkCondition({kSenseKeyIllegalRequest, kAscLogicalUnitNotSupported, 0, 0});
+        return;
+    }
+    std::span<const uint8_t> inner = cdb.subspan(3);
+    if (inner[0] == kTestUnitReady)
+        return;
+    if (inner.size() < kReadChassisSerialNumber.size() ||
+        !std::equal(kReadChassisSerialNumber.begin(), kReadChassisSerialNumber.end(), inner.begin())) {
+        exchange.checkCondition(kUnknownCommand);
+        return;
+    }
+    std::vector<uint8_t> reply(kChassisSerialReply);
+    const std::string &serial = enclosure->serialNumber;
+    std::copy_n(serial.begin(), std::min(serial.size(), kChassisSerialReply - kChassisSerialAt - 1),
+                reply.begin() + kChassisSerialAt);
+    exchange.sendData(reply);
 }
 
-}  // namespace
+} // namespace
 
-void addControllerScsi(ResponderTable &table) {
-  for (DeviceKind kind : {DeviceKind::ArrayController, DeviceKind::RemoteDevice}) {
-    table.add(kind, RequestFamily::Scsi, kTestUnitReady, good);
-    table.add(kind, RequestFamily::Scsi, kRescan, rescan);
-    table.add(kind, RequestFamily::Scsi, kReportPhysicalLuns, reportPhysicalLuns);
-  }
-  table.add(DeviceKind::RemoteDevice, RequestFamily::Scsi, kWrapped, wrapped);
+void addControllerScsi(ResponderTable &table)
+{
+    for (DeviceKind kind : {DeviceKind::ArrayController, DeviceKind::RemoteDevice}) {
+        table.add(kind, RequestFamily::Scsi, kTestUnitReady, good);
+        table.add(kind, RequestFamily::Scsi, kRescan, rescan);
+        table.add(kind, RequestFamily::Scsi, kReportPhysicalLuns, reportPhysicalLuns);
+    }
+    table.add(DeviceKind::RemoteDevice, RequestFamily::Scsi, kWrapped, wrapped);
 }
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

@@ -10,4 +10,4 @@ namespace OstrelSim {
 // target byte it names (the chassis serial number read 08 00 00 93 20 00, TEST UNIT READY).
 void addControllerScsi(ResponderTable &table);
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

@@ -26,142 +26,138 @@ constexpr uint8_t kSenseRedundantParameters = 0x82;
 constexpr uint8_t kSenseCacheConfigStatus = 0xC1;
 
 // An empty logical-drive map or per-drive array in its extended form.
-std::vector<uint8_t> logicalDriveArea(const ControllerModel &model, std::size_t bytesPerDrive) {
-  return std::vector<uint8_t>(bytesPerDrive == 0 ? extendedMapBytes(model.maxLogicalDrives)
-                                                 : bytesPerDrive * model.maxLogicalDrives);
+std::vector<uint8_t> logicalDriveArea(const ControllerModel &model, std::size_t bytesPerDrive)
+{
+    return std::vector<uint8_t>(bytesPerDrive == 0 ? extendedMapBytes(model.maxLogicalDrives)
+                                                   : bytesPerDrive * model.maxLogicalDrives);
 }
 
-void senseCacheConfigStatus(Exchange &exchange) {
-  const ControllerModel &model = *exchange.device().controller;
-  _CACHE_CONFIG_STATUS reply{};
-  uint16_t readMB = static_cast<uint16_t>(model.cacheMemoryMB * model.readCachePercent / 100);
-  reply.wReadCacheSize = readMB;
-  reply.wWriteCacheSize = static_cast<uint16_t>(model.cacheMemoryMB - readMB);
-  reply.wMaximumLogicalDevicesSupported = model.maxLogicalDrives;
-  reply.dwFixedStructureLength = sizeof reply;
-  reply.wTotalMemorySize = model.cacheMemoryMB;
-  reply.wBatteryCount = model.batteries;
-  reply.wInstalledBatteries = model.batteries;
-  reply.bBoardPresent = model.cacheMemoryMB != 0;
-  if (model.cacheMemoryMB != 0) {
-    reply.bPercentReadCache = model.readCachePercent;
-    reply.bPercentWriteCache = static_cast<uint8_t>(100 - model.readCachePercent);
-  }
-  ReplyBuffer buffer(reply);
-  if (model.large()) {
-    buffer.appendAreas({{offsetof(_CACHE_CONFIG_STATUS, wOffsetToExtendedCacheDisabledMap), 2,
-                         logicalDriveArea(model, 0)},
-                        {offsetof(_CACHE_CONFIG_STATUS, wOffsetToExtendedCacheFailureMap), 2,
-                         logicalDriveArea(model, 0)},
-                        {offsetof(_CACHE_CONFIG_STATUS, wOffsetToExtendedReadCacheDisabledMap), 2,
-                         logicalDriveArea(model, 0)},
-                        {offsetof(_CACHE_CONFIG_STATUS, wOffsetToExtendedWriteCacheDisabledMap), 2,
-                         logicalDriveArea(model, 0)}});
-  }
-  exchange.sendData(buffer.finish(offsetof(_CACHE_CONFIG_STATUS, dwTotalStructureLength)));
-}
-
-void senseExpansionAbility(Exchange &exchange) {
-  const ControllerModel &model = *exchange.device().controller;
-  _SENSE_EXPANSION_ABILITY reply{};
-  reply.dwExpansionMemorySize = model.expansionMemory;
-  reply.wMaximumLogicalDevicesSupported = model.maxLogicalDrives;
-  reply.dwFixedStructureLength = sizeof reply;
-  ReplyBuffer buffer(reply);
-  if (model.large()) {
-    buffer.appendAreas(
-        {{offsetof(_SENSE_EXPANSION_ABILITY, wOffsetToExtendedTransformationCapabilityStatus), 2,
-          logicalDriveArea(model, 1)}});
-  }
-  exchange.sendData(buffer.finish(offsetof(_SENSE_EXPANSION_ABILITY, dwTotalStructureLength)));
-}
-
-void senseRedundantParameters(Exchange &exchange) {
-  const ControllerModel &model = *exchange.device().controller;
-  const Redundancy &redundancy = model.redundancy;
-  _REDUNDANT_CONTROLLER_PARAMETERS reply{};
-  reply.bSupportedControllerModes = redundancy.supportedModes;
-  reply.bCurrentControllerMode = redundancy.currentMode;
-  reply.bControllerStatus = redundancy.status;
-  reply.bSlotControlFlags = redundancy.slotFlags;
-  putText(reply.sCurrentControllerIdentifier, model.serialNumber);
-  putText(reply.sLinkedControllerIdentifier, redundancy.linkedIdentifier);
-  reply.wMaximumLogicalDevicesSupported = model.maxLogicalDrives;
-  reply.dwFixedStructureLength = sizeof reply;
-  ReplyBuffer buffer(reply);
-  if (model.large()) {
-    buffer.appendAreas(
-        {{offsetof(_REDUNDANT_CONTROLLER_PARAMETERS, wOffsetToExtendedCurrentLunOwnership), 2,
-          logicalDriveArea(model, 0)},
-         {offsetof(_REDUNDANT_CONTROLLER_PARAMETERS, wOffsetToExtendedPreferedLunOwnership), 2,
-          logicalDriveArea(model, 0)}});
-  }
-  exchange.sendData(
-      buffer.finish(offsetof(_REDUNDANT_CONTROLLER_PARAMETERS, dwTotalStructureLength)));
-}
-
-void senseSurfaceStatus(Exchange &exchange) {
-  const ControllerModel &model = *exchange.device().controller;
-  _SURFACE_STATUS reply{};
-  reply.wSurfaceDelay = model.surfaceDelay;
-  reply.wMaximumLogicalDevicesSupported = model.maxLogicalDrives;
-  reply.wMaximumPhysicalDevicesSupported = model.maxPhysicalDrives;
-  reply.dwFixedStructureLength = sizeof reply;
-  ReplyBuffer buffer(reply);
-  if (model.large()) {
-    // Its per-logical-drive arrays, each element 2 or 4 bytes wide in the extended form.
-    buffer.appendAreas({
-        {offsetof(_SURFACE_STATUS, dwOffsetToExtendedSurfaceAnalysisStatus), 4,
-         logicalDriveArea(model, 2)},
-        {offsetof(_SURFACE_STATUS, dwOffsetToExtendedSurfaceAnalysisPassTime), 4,
-         logicalDriveArea(model, 4)},
-        {offsetof(_SURFACE_STATUS, dwOffsetToExtendedSurfaceAnalysisPassCount), 4,
-         logicalDriveArea(model, 4)},
-        {offsetof(_SURFACE_STATUS, dwOffsetToExtendedControllerResets), 4,
-         logicalDriveArea(model, 2)},
-        {offsetof(_SURFACE_STATUS, dwOffsetToExtendedBlocksReassigned), 4,
-         logicalDriveArea(model, 4)},
-        {offsetof(_SURFACE_STATUS, dwOffsetToExtendedInconsistentBlock), 4,
-         logicalDriveArea(model, 4)},
-        {offsetof(_SURFACE_STATUS, dwOffsetToExtendedCurrentBlock), 4, logicalDriveArea(model, 4)},
-    });
-  }
-  exchange.sendData(buffer.finish(offsetof(_SURFACE_STATUS, dwTotalStructureLength)));
-}
-
-void senseMnpStatus(Exchange &exchange) {
-  _MNP_STATUS reply{};
-  reply.wMNPDelay = exchange.device().controller->mnpDelay;
-  exchange.sendRecord(reply);
-}
-
-void senseExternalBoxParameters(Exchange &exchange) {
-  const ControllerModel &model = *exchange.device().controller;
-  _EXTERNAL_BOX_PARAMETERS reply{};
-  _BOX_INQUIRY_DATA &inquiry = reply.boxInquiryData;
-  inquiry.bPeripheralType = 0x0D;  // enclosure services
-  putText(inquiry.sVendorID, model.vendorId, ' ');
-  putText(inquiry.sProductID, model.boxProductId, ' ');
-  putText(inquiry.sProductRevision, model.firmwareRevision, ' ');
-  exchange.sendRecord(reply);
-}
-
-}  // namespace
-
-void addControllerStatusReplies(ResponderTable &table) {
-  const std::pair<uint8_t, Responder> responders[] = {
-      {kSenseCacheConfigStatus, senseCacheConfigStatus},
-      {kSenseExpansionAbility, senseExpansionAbility},
-      {kSenseRedundantParameters, senseRedundantParameters},
-      {kSenseSurfaceStatus, senseSurfaceStatus},
-      {kSenseMnpStatus, senseMnpStatus},
-      {kSenseExternalBoxParameters, senseExternalBoxParameters},
-  };
-  for (DeviceKind kind : {DeviceKind::ArrayController, DeviceKind::RemoteDevice}) {
-    for (const auto &[opcode, responder] : responders) {
-      table.add(kind, RequestFamily::Bmic, opcode, responder);
+void senseCacheConfigStatus(Exchange &exchange)
+{
+    const ControllerModel &model = *exchange.device().controller;
+    _CACHE_CONFIG_STATUS reply{};
+    uint16_t readMB = static_cast<uint16_t>(model.cacheMemoryMB * model.readCachePercent / 100);
+    reply.wReadCacheSize = readMB;
+    reply.wWriteCacheSize = static_cast<uint16_t>(model.cacheMemoryMB - readMB);
+    reply.wMaximumLogicalDevicesSupported = model.maxLogicalDrives;
+    reply.dwFixedStructureLength = sizeof reply;
+    reply.wTotalMemorySize = model.cacheMemoryMB;
+    reply.wBatteryCount = model.batteries;
+    reply.wInstalledBatteries = model.batteries;
+    reply.bBoardPresent = model.cacheMemoryMB != 0;
+    if (model.cacheMemoryMB != 0) {
+        reply.bPercentReadCache = model.readCachePercent;
+        reply.bPercentWriteCache = static_cast<uint8_t>(100 - model.readCachePercent);
     }
-  }
+    ReplyBuffer buffer(reply);
+    if (model.large()) {
+        buffer.appendAreas(
+            {{offsetof(_CACHE_CONFIG_STATUS, wOffsetToExtendedCacheDisabledMap), 2, logicalDriveArea(model, 0)},
+             {offsetof(_CACHE_CONFIG_STATUS, wOffsetToExtendedCacheFailureMap), 2, logicalDriveArea(model, 0)},
+             {offsetof(_CACHE_CONFIG_STATUS, wOffsetToExtendedReadCacheDisabledMap), 2, logicalDriveArea(model, 0)},
+             {offsetof(_CACHE_CONFIG_STATUS, wOffsetToExtendedWriteCacheDisabledMap), 2, logicalDriveArea(model, 0)}});
+    }
+    exchange.sendData(buffer.finish(offsetof(_CACHE_CONFIG_STATUS, dwTotalStructureLength)));
 }
 
-}  // namespace OstrelSim
+void senseExpansionAbility(Exchange &exchange)
+{
+    const ControllerModel &model = *exchange.device().controller;
+    _SENSE_EXPANSION_ABILITY reply{};
+    reply.dwExpansionMemorySize = model.expansionMemory;
+    reply.wMaximumLogicalDevicesSupported = model.maxLogicalDrives;
+    reply.dwFixedStructureLength = sizeof reply;
+    ReplyBuffer buffer(reply);
+    if (model.large()) {
+        buffer.appendAreas({{offsetof(_SENSE_EXPANSION_ABILITY, wOffsetToExtendedTransformationCapabilityStatus), 2,
+                             logicalDriveArea(model, 1)}});
+    }
+    exchange.sendData(buffer.finish(offsetof(_SENSE_EXPANSION_ABILITY, dwTotalStructureLength)));
+}
+
+void senseRedundantParameters(Exchange &exchange)
+{
+    const ControllerModel &model = *exchange.device().controller;
+    const Redundancy &redundancy = model.redundancy;
+    _REDUNDANT_CONTROLLER_PARAMETERS reply{};
+    reply.bSupportedControllerModes = redundancy.supportedModes;
+    reply.bCurrentControllerMode = redundancy.currentMode;
+    reply.bControllerStatus = redundancy.status;
+    reply.bSlotControlFlags = redundancy.slotFlags;
+    putText(reply.sCurrentControllerIdentifier, model.serialNumber);
+    putText(reply.sLinkedControllerIdentifier, redundancy.linkedIdentifier);
+    reply.wMaximumLogicalDevicesSupported = model.maxLogicalDrives;
+    reply.dwFixedStructureLength = sizeof reply;
+    ReplyBuffer buffer(reply);
+    if (model.large()) {
+        buffer.appendAreas({{offsetof(_REDUNDANT_CONTROLLER_PARAMETERS, wOffsetToExtendedCurrentLunOwnership), 2,
+                             logicalDriveArea(model, 0)},
+                            {offsetof(_REDUNDANT_CONTROLLER_PARAMETERS, wOffsetToExtendedPreferedLunOwnership), 2,
+                             logicalDriveArea(model, 0)}});
+    }
+    exchange.sendData(buffer.finish(offsetof(_REDUNDANT_CONTROLLER_PARAMETERS, dwTotalStructureLength)));
+}
+
+void senseSurfaceStatus(Exchange &exchange)
+{
+    const ControllerModel &model = *exchange.device().controller;
+    _SURFACE_STATUS reply{};
+    reply.wSurfaceDelay = model.surfaceDelay;
+    reply.wMaximumLogicalDevicesSupported = model.maxLogicalDrives;
+    reply.wMaximumPhysicalDevicesSupported = model.maxPhysicalDrives;
+    reply.dwFixedStructureLength = sizeof reply;
+    ReplyBuffer buffer(reply);
+    if (model.large()) {
+        // Its per-logical-drive arrays, each element 2 or 4 bytes wide in the extended form.
+        buffer.appendAreas({
+            {offsetof(_SURFACE_STATUS, dwOffsetToExtendedSurfaceAnalysisStatus), 4, logicalDriveArea(model, 2)},
+            {offsetof(_SURFACE_STATUS, dwOffsetToExtendedSurfaceAnalysisPassTime), 4, logicalDriveArea(model, 4)},
+            {offsetof(_SURFACE_STATUS, dwOffsetToExtendedSurfaceAnalysisPassCount), 4, logicalDriveArea(model, 4)},
+            {offsetof(_SURFACE_STATUS, dwOffsetToExtendedControllerResets), 4, logicalDriveArea(model, 2)},
+            {offsetof(_SURFACE_STATUS, dwOffsetToExtendedBlocksReassigned), 4, logicalDriveArea(model, 4)},
+            {offsetof(_SURFACE_STATUS, dwOffsetToExtendedInconsistentBlock), 4, logicalDriveArea(model, 4)},
+            {offsetof(_SURFACE_STATUS, dwOffsetToExtendedCurrentBlock), 4, logicalDriveArea(model, 4)},
+        });
+    }
+    exchange.sendData(buffer.finish(offsetof(_SURFACE_STATUS, dwTotalStructureLength)));
+}
+
+void senseMnpStatus(Exchange &exchange)
+{
+    _MNP_STATUS reply{};
+    reply.wMNPDelay = exchange.device().controller->mnpDelay;
+    exchange.sendRecord(reply);
+}
+
+void senseExternalBoxParameters(Exchange &exchange)
+{
+    const ControllerModel &model = *exchange.device().controller;
+    _EXTERNAL_BOX_PARAMETERS reply{};
+    _BOX_INQUIRY_DATA &inquiry = reply.boxInquiryData;
+    inquiry.bPeripheralType = 0x0D; // enclosure services
+    putText(inquiry.sVendorID, model.vendorId, ' ');
+    putText(inquiry.sProductID, model.boxProductId, ' ');
+    putText(inquiry.sProductRevision, model.firmwareRevision, ' ');
+    exchange.sendRecord(reply);
+}
+
+} // namespace
+
+void addControllerStatusReplies(ResponderTable &table)
+{
+    const std::pair<uint8_t, Responder> responders[] = {
+        {kSenseCacheConfigStatus, senseCacheConfigStatus},
+        {kSenseExpansionAbility, senseExpansionAbility},
+        {kSenseRedundantParameters, senseRedundantParameters},
+        {kSenseSurfaceStatus, senseSurfaceStatus},
+        {kSenseMnpStatus, senseMnpStatus},
+        {kSenseExternalBoxParameters, senseExternalBoxParameters},
+    };
+    for (DeviceKind kind : {DeviceKind::ArrayController, DeviceKind::RemoteDevice}) {
+        for (const auto &[opcode, responder] : responders) {
+            table.add(kind, RequestFamily::Bmic, opcode, responder);
+        }
+    }
+}
+
+} // namespace OstrelSim

@@ -9,4 +9,4 @@ namespace OstrelSim {
 // a storage system (0x67).
 void addControllerStatusReplies(ResponderTable &table);
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

@@ -2,12 +2,13 @@
 
 namespace OstrelSim {
 
-std::string_view defaultFleetDescription() {
-  // ctl0 is the machine's SAS controller with two enclosures whose SEPs run firmware 1.20, older
-  // than the sample image of images/ (1.50). The adapter's board id is the server-line vendor id
-  // (Boards::kServerLineVendorId) with subsystem id 0x0041; behind it stands one storage system,
-  // whose controller reports its firmware revision in its family's four digits ("0300" is 3.00).
-  return R"({
+std::string_view defaultFleetDescription()
+{
+    // ctl0 is the machine's SAS controller with two enclosures whose SEPs run firmware 1.20, older
+    // than the sample image of images/ (1.50). The adapter's board id is the server-line vendor id
+    // (Boards::kServerLineVendorId) with subsystem id 0x0041; behind it stands one storage system,
+    // whose controller reports its firmware revision in its family's four digits ("0300" is 3.00).
+    return R"({
   "libraryVersion": "8.60.2.0",
   "controllers": [
     {
@@ -105,4 +106,4 @@ std::string_view defaultFleetDescription() {
 })";
 }
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

@@ -8,4 +8,4 @@ namespace OstrelSim {
 // controller and an adapter that reaches a storage system.
 std::string_view defaultFleetDescription();
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

@@ -21,5 +21,5 @@ std::vector<uint8_t> subcomponentVersions(const TargetModel &sep, const std::str
 // An expander's READ BUFFER 0xD0 reply: its ASIC revision, big-endian, in bytes 20-23.
 std::vector<uint8_t> expanderRevision(const TargetModel &expander);
 
-}  // namespace EnclosurePages
-}  // namespace OstrelSim
+} // namespace EnclosurePages
+} // namespace OstrelSim

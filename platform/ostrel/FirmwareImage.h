@@ -20,18 +20,18 @@ inline constexpr std::size_t kTrailerSize = 24;
 inline constexpr std::size_t kMaxRevision = 8;
 
 enum Refusal : uint32_t {
-  kAccepted = 0,
-  kNothingDownloaded = 1,
-  kNoTrailer = 2,
-  kWrongLength = 3,
-  kWrongChecksum = 4,
-  kNoRevision = 5,
-  kBadRecords = 6,
+    kAccepted = 0,
+    kNothingDownloaded = 1,
+    kNoTrailer = 2,
+    kWrongLength = 3,
+    kWrongChecksum = 4,
+    kNoRevision = 5,
+    kBadRecords = 6,
 };
 
 struct Verdict {
-  Refusal refusal = kAccepted;
-  std::string revision;
+    Refusal refusal = kAccepted;
+    std::string revision;
 };
 
 // The payload followed by its trailer; the revision is cut to kMaxRevision characters.
@@ -41,5 +41,5 @@ Verdict check(std::span<const uint8_t> image);
 // `length` bytes.
 bool endsWithTrailer(std::span<const uint8_t> bytes, std::size_t &length);
 
-}  // namespace FirmwareImage
-}  // namespace OstrelSim
+} // namespace FirmwareImage
+} // namespace OstrelSim

@@ -19,42 +19,42 @@ namespace OstrelSim {
 // it, so the handles of this one go stale. Handles are drawn from one process-wide sequence above
 // 2^32, so a stale or truncated handle never names a device.
 class Fleet {
- public:
-  Fleet();
-  Fleet(const Fleet &) = delete;
-  Fleet &operator=(const Fleet &) = delete;
+public:
+    Fleet();
+    Fleet(const Fleet &) = delete;
+    Fleet &operator=(const Fleet &) = delete;
 
-  // Adds a device, with a handle unless it is no library object; null when the name is taken.
-  Device *add(DeviceKind kind, const std::string &name, bool withHandle = true);
-  Device *byHandle(void *handle) const;
-  Device *byName(std::string_view name) const;
+    // Adds a device, with a handle unless it is no library object; null when the name is taken.
+    Device *add(DeviceKind kind, const std::string &name, bool withHandle = true);
+    Device *byHandle(void *handle) const;
+    Device *byName(std::string_view name) const;
 
-  Device &arrayControllers() { return *arrayControllers_; }
-  Device &hostBusAdapters() { return *hostBusAdapters_; }
-  Device &otherControllers() { return *otherControllers_; }
+    Device &arrayControllers() { return *arrayControllers_; }
+    Device &hostBusAdapters() { return *hostBusAdapters_; }
+    Device &otherControllers() { return *otherControllers_; }
 
-  // Opens the collection of a top-level class (with or without the top-level flag): a new handle,
-  // null with OSTREL_STATUS_NO_MORE_OBJECTS when it holds nothing, or an error.
-  uint32_t open(uint32_t objectClass, void *&handle);
-  Device *opened(void *handle) const;
-  bool close(void *handle);
+    // Opens the collection of a top-level class (with or without the top-level flag): a new handle,
+    // null with OSTREL_STATUS_NO_MORE_OBJECTS when it holds nothing, or an error.
+    uint32_t open(uint32_t objectClass, void *&handle);
+    Device *opened(void *handle) const;
+    bool close(void *handle);
 
-  // Every device but the collections, in the order they were described.
-  const std::vector<std::unique_ptr<Device>> &devices() const { return devices_; }
+    // Every device but the collections, in the order they were described.
+    const std::vector<std::unique_ptr<Device>> &devices() const { return devices_; }
 
-  std::optional<std::string> version;  // the library's version text
-  ConcurrencyCounter requests;
-  ConcurrencyCounter downloads;
+    std::optional<std::string> version; // the library's version text
+    ConcurrencyCounter requests;
+    ConcurrencyCounter downloads;
 
- private:
-  std::vector<std::unique_ptr<Device>> devices_;
-  std::unordered_map<void *, Device *> byHandle_;
-  std::unordered_map<std::string_view, Device *> byName_;
-  std::unique_ptr<Device> arrayControllers_;
-  std::unique_ptr<Device> hostBusAdapters_;
-  std::unique_ptr<Device> otherControllers_;
-  mutable std::mutex openMutex_;
-  std::unordered_map<void *, Device *> opened_;
+private:
+    std::vector<std::unique_ptr<Device>> devices_;
+    std::unordered_map<void *, Device *> byHandle_;
+    std::unordered_map<std::string_view, Device *> byName_;
+    std::unique_ptr<Device> arrayControllers_;
+    std::unique_ptr<Device> hostBusAdapters_;
+    std::unique_ptr<Device> otherControllers_;
+    mutable std::mutex openMutex_;
+    std::unordered_map<void *, Device *> opened_;
 };
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

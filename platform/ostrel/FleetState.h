@@ -22,5 +22,5 @@ void save(const Fleet &fleet, const std::string &path);
 // lacks (or a SEP that is none) throws FleetError naming the file and the value.
 void load(Fleet &fleet, const std::string &path);
 
-}  // namespace FleetState
-}  // namespace OstrelSim
+} // namespace FleetState
+} // namespace OstrelSim

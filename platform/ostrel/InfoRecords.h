@@ -11,7 +11,7 @@ namespace OstrelSim {
 // fields are zero-padded, product ids blank-padded as INQUIRY data is.
 namespace InfoRecords {
 
-uint32_t boardId(const FleetNode &device);  // "board" (a code name) or "boardId"
+uint32_t boardId(const FleetNode &device); // "board" (a code name) or "boardId"
 std::vector<uint8_t> hostDevice(const FleetNode &device);
 std::vector<uint8_t> fibreDevice(const FleetNode &adapter);
 std::vector<uint8_t> controllerFeatures(const FleetNode &controller);
@@ -23,5 +23,5 @@ std::vector<uint8_t> remoteDevice(const FleetNode &remote);
 std::vector<uint8_t> controller(const FleetNode &otherController);
 std::vector<uint8_t> attachedDrive(const FleetNode &drive);
 
-}  // namespace InfoRecords
-}  // namespace OstrelSim
+} // namespace InfoRecords
+} // namespace OstrelSim

@@ -22,110 +22,112 @@ constexpr uint8_t kIdentifyLogicalDrive = 0x10;
 constexpr uint8_t kSenseLogicalDriveStatus = 0x12;
 constexpr uint8_t kSenseLogicalDriveConfiguration = 0x50;
 
-using LogicalDriveResponder = void (*)(Exchange &, const ControllerModel &,
-                                       const LogicalDriveModel &);
+using LogicalDriveResponder = void (*)(Exchange &, const ControllerModel &, const LogicalDriveModel &);
 
 // Finds the addressed logical drive before the command's own responder runs.
-Responder forLogicalDrive(LogicalDriveResponder respond) {
-  return [respond](Exchange &exchange) {
-    const ControllerModel &controller = *exchange.device().controller;
-    const Device *drive = controller.logicalDrive(exchange.request().index);
-    if (drive == nullptr) {
-      exchange.refuseField();
-      return;
+Responder forLogicalDrive(LogicalDriveResponder respond)
+{
+    return [respond](Exchange &exchange) {
+        const ControllerModel &controller = *exchange.device().controller;
+        const Device *drive = controller.logicalDrive(exchange.request().index);
+        if (drive == nullptr) {
+            exchange.refuseField();
+            return;
+        }
+        respond(exchange, controller, *drive->logicalDrive);
+    };
+}
+
+uint32_t blocks32(uint64_t blocks)
+{
+    return static_cast<uint32_t>(std::min<uint64_t>(blocks, UINT32_MAX));
+}
+
+void identifyLogicalDrive(Exchange &exchange, const ControllerModel &, const LogicalDriveModel &drive)
+{
+    _IDENTIFY_LOGICAL_DRIVE reply{};
+    reply.wBlockSize = drive.blockSize;
+    reply.dwBlocksOnVolume = blocks32(drive.blocks);
+    reply.bFaultToleranceMode = static_cast<uint8_t>(drive.faultTolerance);
+    putText(reply.sVolumeLabel, drive.label);
+    reply.qwBigBlocksInLogicalDrive = drive.blocks;
+    putBytes(reply.bPage83Identifier, drive.identifier);
+    exchange.sendRecord(reply);
+}
+
+void senseLogicalDriveStatus(Exchange &exchange, const ControllerModel &controller, const LogicalDriveModel &drive)
+{
+    _LOGICAL_DRIVE_STATUS reply{};
+    reply.bUnitStatus = drive.status;
+    reply.wMaximumPhysicalDevicesSupported = controller.maxPhysicalDrives;
+    reply.dwFixedStructureLength = sizeof reply;
+    ReplyBuffer buffer(reply);
+    if (controller.large()) {
+        // The per-physical-drive maps and arrays, empty, in their extended sizes.
+        uint16_t drives = controller.maxPhysicalDrives;
+        std::vector<uint8_t> map(extendedMapBytes(drives));
+        std::vector<uint8_t> words(2u * drives);
+        buffer.appendAreas(
+            {{offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedDriveFailureMap), 2, map},
+             {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedReplacementDriveMap), 2, map},
+             {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedActiveSpareMap), 2, map},
+             {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedReplacedMarkedOKMap), 2, map},
+             {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedSpareToReplaceMap), 2, words},
+             {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedRemapCount), 2, words},
+             {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToDriveRebuildPercentage), 2, std::vector<uint8_t>(drives)},
+             {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedRedundantPathFailureMap), 2, map}});
     }
-    respond(exchange, controller, *drive->logicalDrive);
-  };
+    exchange.sendData(buffer.finish(offsetof(_LOGICAL_DRIVE_STATUS, dwTotalStructureLength)));
 }
 
-uint32_t blocks32(uint64_t blocks) {
-  return static_cast<uint32_t>(std::min<uint64_t>(blocks, UINT32_MAX));
-}
-
-void identifyLogicalDrive(Exchange &exchange, const ControllerModel &,
-                          const LogicalDriveModel &drive) {
-  _IDENTIFY_LOGICAL_DRIVE reply{};
-  reply.wBlockSize = drive.blockSize;
-  reply.dwBlocksOnVolume = blocks32(drive.blocks);
-  reply.bFaultToleranceMode = static_cast<uint8_t>(drive.faultTolerance);
-  putText(reply.sVolumeLabel, drive.label);
-  reply.qwBigBlocksInLogicalDrive = drive.blocks;
-  putBytes(reply.bPage83Identifier, drive.identifier);
-  exchange.sendRecord(reply);
-}
-
-void senseLogicalDriveStatus(Exchange &exchange, const ControllerModel &controller,
-                             const LogicalDriveModel &drive) {
-  _LOGICAL_DRIVE_STATUS reply{};
-  reply.bUnitStatus = drive.status;
-  reply.wMaximumPhysicalDevicesSupported = controller.maxPhysicalDrives;
-  reply.dwFixedStructureLength = sizeof reply;
-  ReplyBuffer buffer(reply);
-  if (controller.large()) {
-    // The per-physical-drive maps and arrays, empty, in their extended sizes.
-    uint16_t drives = controller.maxPhysicalDrives;
-    std::vector<uint8_t> map(extendedMapBytes(drives));
-    std::vector<uint8_t> words(2u * drives);
-    buffer.appendAreas(
-        {{offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedDriveFailureMap), 2, map},
-         {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedReplacementDriveMap), 2, map},
-         {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedActiveSpareMap), 2, map},
-         {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedReplacedMarkedOKMap), 2, map},
-         {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedSpareToReplaceMap), 2, words},
-         {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedRemapCount), 2, words},
-         {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToDriveRebuildPercentage), 2,
-          std::vector<uint8_t>(drives)},
-         {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedRedundantPathFailureMap), 2, map}});
-  }
-  exchange.sendData(buffer.finish(offsetof(_LOGICAL_DRIVE_STATUS, dwTotalStructureLength)));
-}
-
-std::vector<uint8_t> driveOrder(const LogicalDriveModel &drive, uint16_t maxDrives) {
-  std::vector<uint8_t> order(2u * maxDrives);
-  for (std::size_t i = 0; i < drive.drives.size() && i < maxDrives; ++i) {
-    order[2 * i] = static_cast<uint8_t>(drive.drives[i]);
-    order[2 * i + 1] = static_cast<uint8_t>(drive.drives[i] >> 8);
-  }
-  return order;
+std::vector<uint8_t> driveOrder(const LogicalDriveModel &drive, uint16_t maxDrives)
+{
+    std::vector<uint8_t> order(2u * maxDrives);
+    for (std::size_t i = 0; i < drive.drives.size() && i < maxDrives; ++i) {
+        order[2 * i] = static_cast<uint8_t>(drive.drives[i]);
+        order[2 * i + 1] = static_cast<uint8_t>(drive.drives[i] >> 8);
+    }
+    return order;
 }
 
 void senseLogicalDriveConfiguration(Exchange &exchange, const ControllerModel &controller,
-                                    const LogicalDriveModel &drive) {
-  _LOGICAL_DRIVE_CONFIG reply{};
-  reply.wPhysicalDrives = static_cast<uint16_t>(drive.drives.size() + drive.spares.size());
-  reply.wAssignedDrives = static_cast<uint16_t>(drive.drives.size());
-  reply.wFaultToleranceMode = drive.faultTolerance;
-  reply.qwBigBlocksInLogicalDrive = drive.blocks;
-  reply.wBlockSize = drive.blockSize;
-  putLegacyDriveMap(reply.dwDriveAssignmentMap, reply.pbBigDriveAssignmentMap, drive.drives);
-  putLegacyDriveMap(reply.dwSpareAssignmentMap, reply.pbBigSpareAssignmentMap, drive.spares);
-  reply.dwBlocksOnVolume = blocks32(drive.blocks);
-  reply.wMaximumPhysicalDevicesSupported = controller.maxPhysicalDrives;
-  reply.dwFixedStructureLength = sizeof reply;
-  ReplyBuffer buffer(reply);
-  if (controller.large()) {
-    std::size_t map = extendedMapBytes(controller.maxPhysicalDrives);
-    buffer.appendAreas({{offsetof(_LOGICAL_DRIVE_CONFIG, wOffsetToExtendedDriveAssignmentMap), 2,
-                         driveMap(map, drive.drives)},
-                        {offsetof(_LOGICAL_DRIVE_CONFIG, wOffsetToExtendedSpareAssignmentMap), 2,
-                         driveMap(map, drive.spares)},
-                        {offsetof(_LOGICAL_DRIVE_CONFIG, wOffsetToExtendedPhysicalDriveOrderList),
-                         2, driveOrder(drive, controller.maxPhysicalDrives)}});
-  }
-  exchange.sendData(buffer.finish(offsetof(_LOGICAL_DRIVE_CONFIG, dwTotalStructureLength)));
+                                    const LogicalDriveModel &drive)
+{
+    _LOGICAL_DRIVE_CONFIG reply{};
+    reply.wPhysicalDrives = static_cast<uint16_t>(drive.drives.size() + drive.spares.size());
+    reply.wAssignedDrives = static_cast<uint16_t>(drive.drives.size());
+    reply.wFaultToleranceMode = drive.faultTolerance;
+    reply.qwBigBlocksInLogicalDrive = drive.blocks;
+    reply.wBlockSize = drive.blockSize;
+    putLegacyDriveMap(reply.dwDriveAssignmentMap, reply.pbBigDriveAssignmentMap, drive.drives);
+    putLegacyDriveMap(reply.dwSpareAssignmentMap, reply.pbBigSpareAssignmentMap, drive.spares);
+    reply.dwBlocksOnVolume = blocks32(drive.blocks);
+    reply.wMaximumPhysicalDevicesSupported = controller.maxPhysicalDrives;
+    reply.dwFixedStructureLength = sizeof reply;
+    ReplyBuffer buffer(reply);
+    if (controller.large()) {
+        std::size_t map = extendedMapBytes(controller.maxPhysicalDrives);
+        buffer.appendAreas(
+            {{offsetof(_LOGICAL_DRIVE_CONFIG, wOffsetToExtendedDriveAssignmentMap), 2, driveMap(map, drive.drives)},
+             {offsetof(_LOGICAL_DRIVE_CONFIG, wOffsetToExtendedSpareAssignmentMap), 2, driveMap(map, drive.spares)},
+             {offsetof(_LOGICAL_DRIVE_CONFIG, wOffsetToExtendedPhysicalDriveOrderList), 2,
+              driveOrder(drive, controller.maxPhysicalDrives)}});
+    }
+    exchange.sendData(buffer.finish(offsetof(_LOGICAL_DRIVE_CONFIG, dwTotalStructureLength)));
 }
 
-}  // namespace
+} // namespace
 
-void addLogicalDriveReplies(ResponderTable &table) {
-  const std::pair<uint8_t, LogicalDriveResponder> responders[] = {
-      {kIdentifyLogicalDrive, identifyLogicalDrive},
-      {kSenseLogicalDriveStatus, senseLogicalDriveStatus},
-      {kSenseLogicalDriveConfiguration, senseLogicalDriveConfiguration},
-  };
-  for (const auto &[opcode, respond] : responders) {
-    table.add(DeviceKind::ArrayController, RequestFamily::Bmic, opcode, forLogicalDrive(respond));
-  }
+void addLogicalDriveReplies(ResponderTable &table)
+{
+    const std::pair<uint8_t, LogicalDriveResponder> responders[] = {
+        {kIdentifyLogicalDrive, identifyLogicalDrive},
+        {kSenseLogicalDriveStatus, senseLogicalDriveStatus},
+        {kSenseLogicalDriveConfiguration, senseLogicalDriveConfiguration},
+    };
+    for (const auto &[opcode, respond] : responders) {
+        table.add(DeviceKind::ArrayController, RequestFamily::Bmic, opcode, forLogicalDrive(respond));
+    }
 }
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

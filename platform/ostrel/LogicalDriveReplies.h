@@ -9,4 +9,4 @@ namespace OstrelSim {
 // CONFIGURATION (0x50). A number that names no local logical drive fails.
 void addLogicalDriveReplies(ResponderTable &table);
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

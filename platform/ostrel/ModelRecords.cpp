@@ -11,230 +11,258 @@
 namespace OstrelSim::ModelRecords {
 namespace {
 
-uint8_t byteValue(const FleetNode &node, const char *key, uint8_t fallback) {
-  return static_cast<uint8_t>(node.integer(key, 0, 255, fallback));
+uint8_t byteValue(const FleetNode &node, const char *key, uint8_t fallback)
+{
+    return static_cast<uint8_t>(node.integer(key, 0, 255, fallback));
 }
 
-uint16_t wordValue(const FleetNode &node, const char *key, uint16_t fallback) {
-  return static_cast<uint16_t>(node.integer(key, 0, 65535, fallback));
+uint16_t wordValue(const FleetNode &node, const char *key, uint16_t fallback)
+{
+    return static_cast<uint16_t>(node.integer(key, 0, 65535, fallback));
 }
 
-Redundancy redundancy(const FleetNode &controller) {
-  if (!controller.has("redundancy")) return {};
-  FleetNode node = controller.at("redundancy");
-  node.allowOnly({"supportedModes", "mode", "status", "slotFlags", "linkedIdentifier"});
-  return {byteValue(node, "supportedModes", 0), byteValue(node, "mode", 0),
-          byteValue(node, "status", 0), byteValue(node, "slotFlags", 0),
-          node.text("linkedIdentifier", 32)};
+Redundancy redundancy(const FleetNode &controller)
+{
+    if (!controller.has("redundancy"))
+        return {};
+    FleetNode node = controller.at("redundancy");
+    node.allowOnly({"supportedModes", "mode", "status", "slotFlags", "linkedIdentifier"});
+    return {byteValue(node, "supportedModes", 0), byteValue(node, "mode", 0), byteValue(node, "status", 0),
+            byteValue(node, "slotFlags", 0), node.text("linkedIdentifier", 32)};
 }
 
-std::vector<ControllerPort> ports(const FleetNode &controller) {
-  std::vector<ControllerPort> result;
-  auto nodes = controller.list("ports");
-  if (nodes.size() > 8) controller.at("ports").fail("at most 8 ports");
-  for (const FleetNode &node : nodes) {
-    node.allowOnly({"name", "external", "sasAddress"});
-    ControllerPort port{node.text("name", 2), node.flag("external", false), {}};
-    if (node.has("sasAddress")) {
-      std::ranges::copy(node.at("sasAddress").hexBytes(8), port.sasAddress.begin());
+std::vector<ControllerPort> ports(const FleetNode &controller)
+{
+    std::vector<ControllerPort> result;
+    auto nodes = controller.list("ports");
+    if (nodes.size() > 8)
+        controller.at("ports").fail("at most 8 ports");
+    for (const FleetNode &node : nodes) {
+        node.allowOnly({"name", "external", "sasAddress"});
+        ControllerPort port{node.text("name", 2), node.flag("external", false), {}};
+        if (node.has("sasAddress")) {
+            std::ranges::copy(node.at("sasAddress").hexBytes(8), port.sasAddress.begin());
+        }
+        result.push_back(port);
     }
-    result.push_back(port);
-  }
-  return result;
+    return result;
 }
 
-void cache(const FleetNode &controller, ControllerModel &model) {
-  if (!controller.has("cache")) return;
-  FleetNode node = controller.at("cache");
-  node.allowOnly({"memoryMB", "readPercent", "batteries"});
-  model.cacheMemoryMB = wordValue(node, "memoryMB", 0);
-  model.readCachePercent = static_cast<uint8_t>(node.integer("readPercent", 0, 100, 0));
-  model.batteries = byteValue(node, "batteries", 0);
+void cache(const FleetNode &controller, ControllerModel &model)
+{
+    if (!controller.has("cache"))
+        return;
+    FleetNode node = controller.at("cache");
+    node.allowOnly({"memoryMB", "readPercent", "batteries"});
+    model.cacheMemoryMB = wordValue(node, "memoryMB", 0);
+    model.readCachePercent = static_cast<uint8_t>(node.integer("readPercent", 0, 100, 0));
+    model.batteries = byteValue(node, "batteries", 0);
 }
 
-std::vector<TargetPath> paths(const FleetNode &device) {
-  std::vector<TargetPath> result;
-  auto nodes = device.list("paths");
-  if (nodes.size() > 8) device.at("paths").fail("at most 8 paths");
-  for (const FleetNode &node : nodes) {
-    node.allowOnly({"port", "box", "failed"});
-    result.push_back({node.text("port", 2), byteValue(node, "box", 0), node.flag("failed", false)});
-  }
-  return result;
+std::vector<TargetPath> paths(const FleetNode &device)
+{
+    std::vector<TargetPath> result;
+    auto nodes = device.list("paths");
+    if (nodes.size() > 8)
+        device.at("paths").fail("at most 8 paths");
+    for (const FleetNode &node : nodes) {
+        node.allowOnly({"port", "box", "failed"});
+        result.push_back({node.text("port", 2), byteValue(node, "box", 0), node.flag("failed", false)});
+    }
+    return result;
 }
 
-uint8_t activePath(const FleetNode &device, std::size_t pathCount, uint8_t fallback) {
-  if (!device.has("activePath")) return fallback;
-  FleetNode node = device.at("activePath");
-  if (pathCount == 0) node.fail("a device without paths has no active path");
-  return static_cast<uint8_t>(node.integer(0, static_cast<int64_t>(pathCount) - 1));
+uint8_t activePath(const FleetNode &device, std::size_t pathCount, uint8_t fallback)
+{
+    if (!device.has("activePath"))
+        return fallback;
+    FleetNode node = device.at("activePath");
+    if (pathCount == 0)
+        node.fail("a device without paths has no active path");
+    return static_cast<uint8_t>(node.integer(0, static_cast<int64_t>(pathCount) - 1));
 }
 
-uint8_t interfaceCode(const FleetNode &drive, uint8_t fallback) {
-  if (!drive.has("interface")) return fallback;
-  FleetNode node = drive.at("interface");
-  if (!node.isText()) return static_cast<uint8_t>(node.integer(0, 255));
-  std::string name = node.text(8);
-  if (name == "SATA") return 1;
-  if (name == "SAS") return 2;
-  node.fail("expected SAS, SATA or a number");
+uint8_t interfaceCode(const FleetNode &drive, uint8_t fallback)
+{
+    if (!drive.has("interface"))
+        return fallback;
+    FleetNode node = drive.at("interface");
+    if (!node.isText())
+        return static_cast<uint8_t>(node.integer(0, 255));
+    std::string name = node.text(8);
+    if (name == "SATA")
+        return 1;
+    if (name == "SAS")
+        return 2;
+    node.fail("expected SAS, SATA or a number");
 }
 
-std::vector<Subcomponent> subcomponents(const FleetNode &sep) {
-  std::vector<Subcomponent> result;
-  auto nodes = sep.list("subcomponents");
-  // The READ BUFFER reply has room for 20 descriptors, the first of which is the SEP's own.
-  if (nodes.size() > 19) sep.at("subcomponents").fail("at most 19 subcomponents");
-  for (const FleetNode &node : nodes) {
-    node.allowOnly({"kind", "version"});
-    result.push_back(
-        {static_cast<uint8_t>(node.at("kind").integer(0, 6)), node.at("version").text(4)});
-  }
-  return result;
+std::vector<Subcomponent> subcomponents(const FleetNode &sep)
+{
+    std::vector<Subcomponent> result;
+    auto nodes = sep.list("subcomponents");
+    // The READ BUFFER reply has room for 20 descriptors, the first of which is the SEP's own.
+    if (nodes.size() > 19)
+        sep.at("subcomponents").fail("at most 19 subcomponents");
+    for (const FleetNode &node : nodes) {
+        node.allowOnly({"kind", "version"});
+        result.push_back({static_cast<uint8_t>(node.at("kind").integer(0, 6)), node.at("version").text(4)});
+    }
+    return result;
 }
 
-std::vector<ElementType> elementTypes(const FleetNode &sep) {
-  std::vector<ElementType> result;
-  auto nodes = sep.list("elementTypes");
-  if (nodes.size() > 32) sep.at("elementTypes").fail("at most 32 element types");
-  for (const FleetNode &node : nodes) {
-    node.allowOnly({"type", "count", "overall", "elements"});
-    ElementType type{byteValue(node, "type", 0), 0, node.text("overall", 32), {}};
-    for (const FleetNode &element : node.list("elements"))
-      type.elements.push_back(element.text(32));
-    if (type.elements.size() > 255) node.at("elements").fail("at most 255 elements");
-    type.count = byteValue(node, "count", static_cast<uint8_t>(type.elements.size()));
-    if (type.count < type.elements.size()) node.at("count").fail("fewer than the elements listed");
-    result.push_back(std::move(type));
-  }
-  return result;
+std::vector<ElementType> elementTypes(const FleetNode &sep)
+{
+    std::vector<ElementType> result;
+    auto nodes = sep.list("elementTypes");
+    if (nodes.size() > 32)
+        sep.at("elementTypes").fail("at most 32 element types");
+    for (const FleetNode &node : nodes) {
+        node.allowOnly({"type", "count", "overall", "elements"});
+        ElementType type{byteValue(node, "type", 0), 0, node.text("overall", 32), {}};
+        for (const FleetNode &element : node.list("elements"))
+            type.elements.push_back(element.text(32));
+        if (type.elements.size() > 255)
+            node.at("elements").fail("at most 255 elements");
+        type.count = byteValue(node, "count", static_cast<uint8_t>(type.elements.size()));
+        if (type.count < type.elements.size())
+            node.at("count").fail("fewer than the elements listed");
+        result.push_back(std::move(type));
+    }
+    return result;
 }
 
 // The parameters record that SENSE CONTROLLER PARAMETERS answers until a set replaces it.
-std::array<uint8_t, 512> parameters(const FleetNode &controller) {
-  _CONTROLLER_PARAMETERS record{};
-  // The access id travels in a 16-byte field, zero-terminated only when shorter; the error for
-  // a longer one never repeats it.
-  PayloadFields::putText(record.sAccessID, controller.text("accessId", sizeof record.sAccessID));
-  PayloadFields::putText(record.sHardwareName, controller.text("hardwareName", 32));
-  std::array<uint8_t, 512> bytes{};
-  static_assert(sizeof record == bytes.size());
-  std::memcpy(bytes.data(), &record, sizeof record);
-  return bytes;
-}
-
-}  // namespace
-
-std::array<uint8_t, 8> wwid(const FleetNode &node, uint32_t sequence) {
-  std::array<uint8_t, 8> bytes{};
-  if (node.has("wwid")) {
-    std::ranges::copy(node.at("wwid").hexBytes(8), bytes.begin());
+std::array<uint8_t, 512> parameters(const FleetNode &controller)
+{
+    _CONTROLLER_PARAMETERS record{};
+    // The access id travels in a 16-byte field, zero-terminated only when shorter; the error for
+    // a longer one never repeats it.
+    PayloadFields::putText(record.sAccessID, controller.text("accessId", sizeof record.sAccessID));
+    PayloadFields::putText(record.sHardwareName, controller.text("hardwareName", 32));
+    std::array<uint8_t, 512> bytes{};
+    static_assert(sizeof record == bytes.size());
+    std::memcpy(bytes.data(), &record, sizeof record);
     return bytes;
-  }
-  uint64_t value = 0x5001438000000000ULL + (static_cast<uint64_t>(sequence) << 8);
-  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * (7 - i)));
-  return bytes;
 }
 
-ControllerModel controller(const FleetNode &node, const ControllerDefaults &defaults) {
-  ControllerModel model;
-  model.firmwareRevision = node.text("firmwareRevision", 4);
-  model.serialNumber = node.text("serialNumber", 32);
-  model.cacheSerialNumber = node.text("cacheSerialNumber", 32);
-  model.chassisSerialNumber = node.text("chassisSerialNumber", 32);
-  model.vendorId = node.text("vendorId", 8);
-  model.productId = node.text("productId", 16);
-  model.hardwareName = node.text("hardwareName", 32);
-  model.boxProductId = node.text("boxProductId", 16, model.productId);
-  model.boardId = InfoRecords::boardId(node);
-  model.maxLogicalDrives = wordValue(node, "maxLogicalDrives", 32);
-  model.maxPhysicalDrives = wordValue(node, "maxPhysicalDrives", 128);
-  model.sas = node.flag("sas", defaults.sas);
-  model.multiPath = node.flag("multiPath", false);
-  model.zoning = node.flag("zoning", false);
-  model.swappedDriveNumbers = defaults.swappedDriveNumbers;
-  model.protocolChipCount = byteValue(node, "protocolChipCount", 1);
-  model.drivesPerBus = byteValue(node, "drivesPerBus", 0);
-  model.slot = static_cast<uint8_t>(std::min<int64_t>(node.integer("slot", 0, 65535, 255), 255));
-  model.redundancy = redundancy(node);
-  model.ports = ports(node);
-  cache(node, model);
-  model.expansionMemory =
-      static_cast<uint32_t>(node.unsignedInteger("expansionMemory", UINT32_MAX, 0));
-  model.surfaceDelay = wordValue(node, "surfaceDelay", 0);
-  model.mnpDelay = wordValue(node, "mnpDelay", 0);
-  model.parameters = parameters(node);
-  return model;
+} // namespace
+
+std::array<uint8_t, 8> wwid(const FleetNode &node, uint32_t sequence)
+{
+    std::array<uint8_t, 8> bytes{};
+    if (node.has("wwid")) {
+        std::ranges::copy(node.at("wwid").hexBytes(8), bytes.begin());
+        return bytes;
+    }
+    uint64_t value = 0x5001438000000000ULL + (static_cast<uint64_t>(sequence) << 8);
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<uint8_t>(value >> (8 * (7 - i)));
+    return bytes;
 }
 
-EnclosureModel enclosure(const FleetNode &node, uint8_t defaultBoxIndex) {
-  EnclosureModel model;
-  model.boxIndex = byteValue(node, "boxIndex", defaultBoxIndex);
-  if (model.boxIndex == 255) node.at("boxIndex").fail("255 is the box index of no enclosure");
-  model.selector = byteValue(node, "selector", 0);
-  model.box = byteValue(node, "box", static_cast<uint8_t>(model.boxIndex + 1));
-  model.bays = byteValue(node, "bays", 8);
-  model.targetId = byteValue(node, "targetId", 0);
-  model.port = node.text("port", 2);
-  model.serialNumber = node.text("serialNumber", 40);
-  model.vendorId = node.text("vendorId", 8);
-  model.productId = node.text("productId", 16);
-  model.firmwareRevision = node.text("firmwareRevision", 4);
-  model.inquiryValid = node.flag("inquiryValid", true);
-  model.external = node.flag("external", false);
-  model.connectionFlags = wordValue(node, "connectionFlags", 0);
-  model.alarmStatus = byteValue(node, "alarmStatus", 0);
-  model.temperatureStatus = byteValue(node, "temperatureStatus", 0);
-  model.validAlarmBits = byteValue(node, "validAlarmBits", 0);
-  model.paths = paths(node);
-  model.activePath = activePath(node, model.paths.size(), 0);
-  return model;
+ControllerModel controller(const FleetNode &node, const ControllerDefaults &defaults)
+{
+    ControllerModel model;
+    model.firmwareRevision = node.text("firmwareRevision", 4);
+    model.serialNumber = node.text("serialNumber", 32);
+    model.cacheSerialNumber = node.text("cacheSerialNumber", 32);
+    model.chassisSerialNumber = node.text("chassisSerialNumber", 32);
+    model.vendorId = node.text("vendorId", 8);
+    model.productId = node.text("productId", 16);
+    model.hardwareName = node.text("hardwareName", 32);
+    model.boxProductId = node.text("boxProductId", 16, model.productId);
+    model.boardId = InfoRecords::boardId(node);
+    model.maxLogicalDrives = wordValue(node, "maxLogicalDrives", 32);
+    model.maxPhysicalDrives = wordValue(node, "maxPhysicalDrives", 128);
+    model.sas = node.flag("sas", defaults.sas);
+    model.multiPath = node.flag("multiPath", false);
+    model.zoning = node.flag("zoning", false);
+    model.swappedDriveNumbers = defaults.swappedDriveNumbers;
+    model.protocolChipCount = byteValue(node, "protocolChipCount", 1);
+    model.drivesPerBus = byteValue(node, "drivesPerBus", 0);
+    model.slot = static_cast<uint8_t>(std::min<int64_t>(node.integer("slot", 0, 65535, 255), 255));
+    model.redundancy = redundancy(node);
+    model.ports = ports(node);
+    cache(node, model);
+    model.expansionMemory = static_cast<uint32_t>(node.unsignedInteger("expansionMemory", UINT32_MAX, 0));
+    model.surfaceDelay = wordValue(node, "surfaceDelay", 0);
+    model.mnpDelay = wordValue(node, "mnpDelay", 0);
+    model.parameters = parameters(node);
+    return model;
 }
 
-TargetModel target(const FleetNode &node, const TargetModel &inherited) {
-  TargetModel model = inherited;
-  model.vendorId = node.text("vendorId", 8);
-  model.productId = node.text("productId", 16);
-  model.serialNumber = node.text("serialNumber", 40);
-  model.firmwareRevision = node.text("firmwareRevision", 8);
-  model.port = node.text("port", 2, inherited.port);
-  model.box = byteValue(node, "box", inherited.box);
-  model.bay = byteValue(node, "bay", 0);
-  model.boxIndex = byteValue(node, "boxIndex", inherited.boxIndex);
-  if (node.has("paths")) {
+EnclosureModel enclosure(const FleetNode &node, uint8_t defaultBoxIndex)
+{
+    EnclosureModel model;
+    model.boxIndex = byteValue(node, "boxIndex", defaultBoxIndex);
+    if (model.boxIndex == 255)
+        node.at("boxIndex").fail("255 is the box index of no enclosure");
+    model.selector = byteValue(node, "selector", 0);
+    model.box = byteValue(node, "box", static_cast<uint8_t>(model.boxIndex + 1));
+    model.bays = byteValue(node, "bays", 8);
+    model.targetId = byteValue(node, "targetId", 0);
+    model.port = node.text("port", 2);
+    model.serialNumber = node.text("serialNumber", 40);
+    model.vendorId = node.text("vendorId", 8);
+    model.productId = node.text("productId", 16);
+    model.firmwareRevision = node.text("firmwareRevision", 4);
+    model.inquiryValid = node.flag("inquiryValid", true);
+    model.external = node.flag("external", false);
+    model.connectionFlags = wordValue(node, "connectionFlags", 0);
+    model.alarmStatus = byteValue(node, "alarmStatus", 0);
+    model.temperatureStatus = byteValue(node, "temperatureStatus", 0);
+    model.validAlarmBits = byteValue(node, "validAlarmBits", 0);
     model.paths = paths(node);
-    model.activePath = 0;
-  }
-  model.activePath = activePath(node, model.paths.size(), model.activePath);
-  model.deviceType = interfaceCode(node, model.deviceType);
-  model.rpm = static_cast<uint32_t>(node.unsignedInteger("rpm", UINT32_MAX, 0));
-  model.blocks = node.unsignedInteger("blocks", UINT64_MAX, 0);
-  model.blockSize = wordValue(node, "blockSize", 512);
-  model.solidState = node.flag("solidState", false);
-  model.asicRevision = static_cast<uint32_t>(node.unsignedInteger("asicRevision", UINT32_MAX, 0));
-  model.sepType = byteValue(node, "sepType", 3);
-  model.subcomponents = subcomponents(node);
-  model.elementTypes = elementTypes(node);
-  return model;
+    model.activePath = activePath(node, model.paths.size(), 0);
+    return model;
 }
 
-LogicalDriveModel logicalDrive(const FleetNode &node) {
-  LogicalDriveModel model;
-  model.number = static_cast<uint16_t>(node.at("number").integer(0, 255));
-  model.label = node.text("label", 23);
-  model.identifier =
-      node.has("identifier") ? node.at("identifier").hexBytes(16) : std::vector<uint8_t>(16);
-  model.blocks = node.unsignedInteger("blocks", UINT64_MAX, 0);
-  model.blockSize = wordValue(node, "blockSize", 512);
-  model.faultTolerance = wordValue(node, "faultTolerance", 0);
-  model.status = byteValue(node, "status", 0);
-  for (const FleetNode &drive : node.list("drives")) {
-    model.drives.push_back(static_cast<uint16_t>(drive.integer(0, 65535)));
-  }
-  for (const FleetNode &spare : node.list("spares")) {
-    model.spares.push_back(static_cast<uint16_t>(spare.integer(0, 65535)));
-  }
-  return model;
+TargetModel target(const FleetNode &node, const TargetModel &inherited)
+{
+    TargetModel model = inherited;
+    model.vendorId = node.text("vendorId", 8);
+    model.productId = node.text("productId", 16);
+    model.serialNumber = node.text("serialNumber", 40);
+    model.firmwareRevision = node.text("firmwareRevision", 8);
+    model.port = node.text("port", 2, inherited.port);
+    model.box = byteValue(node, "box", inherited.box);
+    model.bay = byteValue(node, "bay", 0);
+    model.boxIndex = byteValue(node, "boxIndex", inherited.boxIndex);
+    if (node.has("paths")) {
+        model.paths = paths(node);
+        model.activePath = 0;
+    }
+    model.activePath = activePath(node, model.paths.size(), model.activePath);
+    model.deviceType = interfaceCode(node, model.deviceType);
+    model.rpm = static_cast<uint32_t>(node.unsignedInteger("rpm", UINT32_MAX, 0));
+    model.blocks = node.unsignedInteger("blocks", UINT64_MAX, 0);
+    model.blockSize = wordValue(node, "blockSize", 512);
+    model.solidState = node.flag("solidState", false);
+    model.asicRevision = static_cast<uint32_t>(node.unsignedInteger("asicRevision", UINT32_MAX, 0));
+    model.sepType = byteValue(node, "sepType", 3);
+    model.subcomponents = subcomponents(node);
+    model.elementTypes = elementTypes(node);
+    return model;
 }
 
-}  // namespace OstrelSim::ModelRecords
+LogicalDriveModel logicalDrive(const FleetNode &node)
+{
+    LogicalDriveModel model;
+    model.number = static_cast<uint16_t>(node.at("number").integer(0, 255));
+    model.label = node.text("label", 23);
+    model.identifier = node.has("identifier") ? node.at("identifier").hexBytes(16) : std::vector<uint8_t>(16);
+    model.blocks = node.unsignedInteger("blocks", UINT64_MAX, 0);
+    model.blockSize = wordValue(node, "blockSize", 512);
+    model.faultTolerance = wordValue(node, "faultTolerance", 0);
+    model.status = byteValue(node, "status", 0);
+    for (const FleetNode &drive : node.list("drives")) {
+        model.drives.push_back(static_cast<uint16_t>(drive.integer(0, 65535)));
+    }
+    for (const FleetNode &spare : node.list("spares")) {
+        model.spares.push_back(static_cast<uint16_t>(spare.integer(0, 65535)));
+    }
+    return model;
+}
+
+} // namespace OstrelSim::ModelRecords

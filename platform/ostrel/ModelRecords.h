@@ -17,8 +17,8 @@ namespace OstrelSim {
 namespace ModelRecords {
 
 struct ControllerDefaults {
-  bool sas = true;
-  bool swappedDriveNumbers = false;
+    bool sas = true;
+    bool swappedDriveNumbers = false;
 };
 
 ControllerModel controller(const FleetNode &node, const ControllerDefaults &defaults);
@@ -30,5 +30,5 @@ LogicalDriveModel logicalDrive(const FleetNode &node);
 // The 8 bytes of a WWID: the description's, or one made from a sequence number.
 std::array<uint8_t, 8> wwid(const FleetNode &node, uint32_t sequence);
 
-}  // namespace ModelRecords
-}  // namespace OstrelSim
+} // namespace ModelRecords
+} // namespace OstrelSim

@@ -11,4 +11,4 @@ namespace OstrelSim {
 // from 128. An index that names no present device fails.
 void addPhysicalDeviceIdentify(ResponderTable &table);
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

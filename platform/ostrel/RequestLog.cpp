@@ -4,20 +4,24 @@
 
 namespace OstrelSim {
 
-void RequestLog::add(LogEntry entry) {
-  std::lock_guard lock(mutex_);
-  if (entries_.size() == kCapacity) entries_.pop_front();
-  entries_.push_back(std::move(entry));
+void RequestLog::add(LogEntry entry)
+{
+    std::lock_guard lock(mutex_);
+    if (entries_.size() == kCapacity)
+        entries_.pop_front();
+    entries_.push_back(std::move(entry));
 }
 
-std::vector<LogEntry> RequestLog::entries() const {
-  std::lock_guard lock(mutex_);
-  return {entries_.begin(), entries_.end()};
+std::vector<LogEntry> RequestLog::entries() const
+{
+    std::lock_guard lock(mutex_);
+    return {entries_.begin(), entries_.end()};
 }
 
-void RequestLog::clear() {
-  std::lock_guard lock(mutex_);
-  entries_.clear();
+void RequestLog::clear()
+{
+    std::lock_guard lock(mutex_);
+    entries_.clear();
 }
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

@@ -13,16 +13,16 @@ namespace OstrelSim {
 // long-running tool cannot grow it without bound. Reply data is never kept: payloads may carry
 // access ids and keys.
 class RequestLog {
- public:
-  static constexpr std::size_t kCapacity = 200000;
+public:
+    static constexpr std::size_t kCapacity = 200000;
 
-  void add(LogEntry entry);
-  std::vector<LogEntry> entries() const;
-  void clear();
+    void add(LogEntry entry);
+    std::vector<LogEntry> entries() const;
+    void clear();
 
- private:
-  mutable std::mutex mutex_;
-  std::deque<LogEntry> entries_;
+private:
+    mutable std::mutex mutex_;
+    std::deque<LogEntry> entries_;
 };
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

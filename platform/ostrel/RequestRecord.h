@@ -10,19 +10,19 @@ namespace OstrelSim {
 // (0x8005). Decoding refuses a record of any length but its own, an unknown direction code and
 // buffers without an address; completing writes the outcome fields and nothing else.
 class RequestRecord {
- public:
-  RequestRecord(uint32_t controlCode, void *record) : controlCode_(controlCode), record_(record) {}
+public:
+    RequestRecord(uint32_t controlCode, void *record) : controlCode_(controlCode), record_(record) {}
 
-  uint32_t decode(uint32_t direction, uint32_t length, Request &request) const;
-  void complete(const Outcome &outcome) const;
+    uint32_t decode(uint32_t direction, uint32_t length, Request &request) const;
+    void complete(const Outcome &outcome) const;
 
- private:
-  uint32_t decodeBmic(Request &request) const;
-  uint32_t decodeScsi(const OSTREL_SCSI_REQUEST &record, Request &request) const;
-  static void completeScsi(unsigned char *record, const Outcome &outcome);
+private:
+    uint32_t decodeBmic(Request &request) const;
+    uint32_t decodeScsi(const OSTREL_SCSI_REQUEST &record, Request &request) const;
+    static void completeScsi(unsigned char *record, const Outcome &outcome);
 
-  uint32_t controlCode_;
-  void *record_;
+    uint32_t controlCode_;
+    void *record_;
 };
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

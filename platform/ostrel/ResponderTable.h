@@ -18,12 +18,12 @@ using Responder = std::function<void(Exchange &)>;
 // once before the first request and only read afterwards; pass-through requests reach the SCSI
 // responders of the addressed device's kind.
 class ResponderTable {
- public:
-  void add(DeviceKind kind, RequestFamily family, uint8_t opcode, Responder responder);
-  const Responder *find(DeviceKind kind, RequestFamily family, uint8_t opcode) const;
+public:
+    void add(DeviceKind kind, RequestFamily family, uint8_t opcode, Responder responder);
+    const Responder *find(DeviceKind kind, RequestFamily family, uint8_t opcode) const;
 
- private:
-  std::map<std::tuple<DeviceKind, RequestFamily, uint8_t>, Responder> responders_;
+private:
+    std::map<std::tuple<DeviceKind, RequestFamily, uint8_t>, Responder> responders_;
 };
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

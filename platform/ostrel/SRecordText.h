@@ -21,5 +21,5 @@ std::optional<std::vector<uint8_t>> decode(std::span<const uint8_t> text);
 // Whether the text, after leading line ends, begins with an S0 header record: the start of a file.
 bool beginsWithHeader(std::span<const uint8_t> text);
 
-}  // namespace SRecordText
-}  // namespace OstrelSim
+} // namespace SRecordText
+} // namespace OstrelSim

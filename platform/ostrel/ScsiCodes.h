@@ -17,4 +17,4 @@ inline constexpr uint8_t kAscCommandSequenceError = 0x2C;
 // operations name their failures by it (status rows registered for "any" command status).
 inline constexpr uint16_t kCommandStatusTargetStatus = 1;
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

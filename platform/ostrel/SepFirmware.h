@@ -19,31 +19,30 @@ namespace OstrelSim {
 // convention of FirmwareImage is refused with CHECK CONDITION, ILLEGAL REQUEST, ASC 0x2C and the
 // reason as INFORMATION, and the running revision stays. Safe to use from several threads.
 class SepFirmware {
- public:
-  SepFirmware(std::string revision, ImageFormat format)
-      : format_(format), revision_(std::move(revision)) {}
+public:
+    SepFirmware(std::string revision, ImageFormat format) : format_(format), revision_(std::move(revision)) {}
 
-  std::string revision() const;
-  void setRevision(std::string revision);
-  SepState state() const;
+    std::string revision() const;
+    void setRevision(std::string revision);
+    SepState state() const;
 
-  // One download transfer; a refusal comes back as the sense to answer with.
-  std::optional<Sense> download(uint8_t mode, uint32_t offset, std::span<const uint8_t> data);
-  std::optional<Sense> activate();
+    // One download transfer; a refusal comes back as the sense to answer with.
+    std::optional<Sense> download(uint8_t mode, uint32_t offset, std::span<const uint8_t> data);
+    std::optional<Sense> activate();
 
- private:
-  std::optional<Sense> append(uint32_t offset, std::span<const uint8_t> data);
-  std::optional<Sense> place(uint32_t offset, std::span<const uint8_t> data);
-  // The image that the received bytes hold, when they hold a complete one.
-  std::optional<std::vector<uint8_t>> completeImage() const;
-  std::optional<Sense> install(std::span<const uint8_t> received);
+private:
+    std::optional<Sense> append(uint32_t offset, std::span<const uint8_t> data);
+    std::optional<Sense> place(uint32_t offset, std::span<const uint8_t> data);
+    // The image that the received bytes hold, when they hold a complete one.
+    std::optional<std::vector<uint8_t>> completeImage() const;
+    std::optional<Sense> install(std::span<const uint8_t> received);
 
-  const ImageFormat format_;
-  mutable std::mutex mutex_;
-  std::string revision_;
-  std::vector<uint8_t> pending_;
-  uint32_t activations_ = 0;
-  uint32_t refusals_ = 0;
+    const ImageFormat format_;
+    mutable std::mutex mutex_;
+    std::string revision_;
+    std::vector<uint8_t> pending_;
+    uint32_t activations_ = 0;
+    uint32_t refusals_ = 0;
 };
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

@@ -12,14 +12,14 @@ constexpr std::array<std::string_view, 7> kSRecordProducts = {
     "MV430s          ", "QUARN 3G SAS PTM", "KLV 24          ",
 };
 
-}  // namespace
+} // namespace
 
-ImageFormat sepImageFormat(std::string_view productId) {
-  std::string padded(productId.substr(0, 16));
-  padded.resize(16, ' ');
-  bool text =
-      std::find(kSRecordProducts.begin(), kSRecordProducts.end(), padded) != kSRecordProducts.end();
-  return text ? ImageFormat::SRecord : ImageFormat::Binary;
+ImageFormat sepImageFormat(std::string_view productId)
+{
+    std::string padded(productId.substr(0, 16));
+    padded.resize(16, ' ');
+    bool text = std::find(kSRecordProducts.begin(), kSRecordProducts.end(), padded) != kSRecordProducts.end();
+    return text ? ImageFormat::SRecord : ImageFormat::Binary;
 }
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

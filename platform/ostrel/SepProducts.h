@@ -10,4 +10,4 @@ namespace OstrelSim {
 // text, every other product binary chunks. Product ids compare blank-padded to 16 characters.
 ImageFormat sepImageFormat(std::string_view productId);
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

@@ -11,4 +11,4 @@ namespace OstrelSim {
 // and external controllers TEST UNIT READY.
 void addSepScsi(ResponderTable &table);
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

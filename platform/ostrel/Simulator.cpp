@@ -24,464 +24,550 @@
 namespace OstrelSim {
 namespace {
 
-LogEntry startEntry(Function function, void *handle, uint32_t code, uint32_t index = 0) {
-  LogEntry entry;
-  entry.function = function;
-  entry.handle = handle;
-  entry.code = code;
-  entry.index = index;
-  entry.thread = std::this_thread::get_id();
-  return entry;
+LogEntry startEntry(Function function, void *handle, uint32_t code, uint32_t index = 0)
+{
+    LogEntry entry;
+    entry.function = function;
+    entry.handle = handle;
+    entry.code = code;
+    entry.index = index;
+    entry.thread = std::this_thread::get_id();
+    return entry;
 }
 
 // The decoded request as the log keeps it.
-void describe(LogEntry &entry, const Request &request) {
-  constexpr uint8_t kAccessControlIn = 0x86;
-  constexpr uint8_t kAccessControlOut = 0x87;
-  entry.opcode = request.opcode;
-  entry.parameter = request.parameter;
-  entry.bmicIndex = request.index;
-  entry.tag = request.tag;
-  entry.requestWord = request.requestWord;
-  entry.cdb.assign(request.cdb.begin(), request.cdb.end());
-  // ACCESS CONTROL IN and OUT carry the access key in CDB bytes 2-9; the log never keeps it.
-  if ((request.opcode == kAccessControlIn || request.opcode == kAccessControlOut) &&
-      entry.cdb.size() > 2) {
-    std::fill(entry.cdb.begin() + 2,
-              entry.cdb.begin() + std::min<std::size_t>(10, entry.cdb.size()), 0);
-  }
-  if (request.kind == RequestKind::PassThrough) entry.address = request.address;
-  entry.dataLength = request.dataLength;
-  entry.senseLength = request.senseLength;
+void describe(LogEntry &entry, const Request &request)
+{
+    constexpr uint8_t kAccessControlIn = 0x86;
+    constexpr uint8_t kAccessControlOut = 0x87;
+    entry.opcode = request.opcode;
+    entry.parameter = request.parameter;
+    entry.bmicIndex = request.index;
+    entry.tag = request.tag;
+    entry.requestWord = request.requestWord;
+    entry.cdb.assign(request.cdb.begin(), request.cdb.end());
+    // ACCESS CONTROL IN and OUT carry the access key in CDB bytes 2-9; the log never keeps it.
+    if ((request.opcode == kAccessControlIn || request.opcode == kAccessControlOut) && entry.cdb.size() > 2) {
+        std::fill(entry.cdb.begin() + 2, entry.cdb.begin() + std::min<std::size_t>(10, entry.cdb.size()), 0);
+    }
+    if (request.kind == RequestKind::PassThrough)
+        entry.address = request.address;
+    entry.dataLength = request.dataLength;
+    entry.senseLength = request.senseLength;
 }
 
-bool isControllerDirection(uint32_t direction) {
-  return direction == OSTREL_DIRECTION_CONTROLLER_OUT ||
-         direction == OSTREL_DIRECTION_CONTROLLER_NONE;
+bool isControllerDirection(uint32_t direction)
+{
+    return direction == OSTREL_DIRECTION_CONTROLLER_OUT || direction == OSTREL_DIRECTION_CONTROLLER_NONE;
 }
 
 // The request lengths of the codes that carry data to a controller.
-std::optional<uint32_t> setLength(uint32_t code) {
-  switch (code) {
-    case OSTREL_SET_RESCAN: return 10;
-    case OSTREL_SET_LOGICAL_DRIVES_CHANGED: return 2;
-    default: return std::nullopt;
-  }
+std::optional<uint32_t> setLength(uint32_t code)
+{
+    switch (code) {
+    case OSTREL_SET_RESCAN:
+        return 10;
+    case OSTREL_SET_LOGICAL_DRIVES_CHANGED:
+        return 2;
+    default:
+        return std::nullopt;
+    }
 }
 
 // A WRITE BUFFER transfer that carries firmware to a SEP.
-bool isDownload(const Request &request, const Device &target) {
-  constexpr uint8_t kWriteBuffer = 0x3B;
-  return target.kind == DeviceKind::Sep && request.isScsi() && request.opcode == kWriteBuffer &&
-         request.movesDataOut();
+bool isDownload(const Request &request, const Device &target)
+{
+    constexpr uint8_t kWriteBuffer = 0x3B;
+    return target.kind == DeviceKind::Sep && request.isScsi() && request.opcode == kWriteBuffer &&
+           request.movesDataOut();
 }
 
 // The index-th child that is attached, or null.
-Device *attachedChild(const std::vector<Device *> &children, uint32_t index) {
-  for (Device *child : children) {
-    if (!child->reachable()) continue;
-    if (index-- == 0) return child;
-  }
-  return nullptr;
+Device *attachedChild(const std::vector<Device *> &children, uint32_t index)
+{
+    for (Device *child : children) {
+        if (!child->reachable())
+            continue;
+        if (index-- == 0)
+            return child;
+    }
+    return nullptr;
 }
 
-bool acceptsSet(uint32_t code, DeviceKind kind) {
-  switch (kind) {
+bool acceptsSet(uint32_t code, DeviceKind kind)
+{
+    switch (kind) {
     case DeviceKind::ArrayController:
-    case DeviceKind::RemoteDevice: return true;
-    case DeviceKind::HostBusAdapter: return code == OSTREL_SET_RESCAN;
-    case DeviceKind::LogicalDrive: return code == OSTREL_SET_LOGICAL_DRIVES_CHANGED;
-    default: return false;
-  }
+    case DeviceKind::RemoteDevice:
+        return true;
+    case DeviceKind::HostBusAdapter:
+        return code == OSTREL_SET_RESCAN;
+    case DeviceKind::LogicalDrive:
+        return code == OSTREL_SET_LOGICAL_DRIVES_CHANGED;
+    default:
+        return false;
+    }
 }
 
-}  // namespace
+} // namespace
 
-Simulator &Simulator::instance() {
-  // Never destroyed: a thread that is still running at exit may yet call the library.
-  static Simulator *simulator = new Simulator;
-  return *simulator;
+Simulator &Simulator::instance()
+{
+    // Never destroyed: a thread that is still running at exit may yet call the library.
+    static Simulator *simulator = new Simulator;
+    return *simulator;
 }
 
-Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription())) {
-  addControllerParameters(responders_);
-  addControllerIdentity(responders_);
-  addControllerStatusReplies(responders_);
-  addBusParameters(responders_);
-  addPhysicalDeviceIdentify(responders_);
-  addLogicalDriveReplies(responders_);
-  addBackgroundActivity(responders_);
-  addControllerScsi(responders_);
-  addSepScsi(responders_);
+Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription()))
+{
+    addControllerParameters(responders_);
+    addControllerIdentity(responders_);
+    addControllerStatusReplies(responders_);
+    addBusParameters(responders_);
+    addPhysicalDeviceIdentify(responders_);
+    addLogicalDriveReplies(responders_);
+    addBackgroundActivity(responders_);
+    addControllerScsi(responders_);
+    addSepScsi(responders_);
 }
 
-std::shared_ptr<Fleet> Simulator::fleet() const {
-  std::lock_guard lock(fleetMutex_);
-  return fleet_;
+std::shared_ptr<Fleet> Simulator::fleet() const
+{
+    std::lock_guard lock(fleetMutex_);
+    return fleet_;
 }
 
-void Simulator::replaceFleet(std::shared_ptr<Fleet> fleet) {
-  std::lock_guard lock(fleetMutex_);
-  fleet_ = std::move(fleet);
+void Simulator::replaceFleet(std::shared_ptr<Fleet> fleet)
+{
+    std::lock_guard lock(fleetMutex_);
+    fleet_ = std::move(fleet);
 }
 
-Device *Simulator::reached(LogEntry &entry, const Fleet &fleet, void *handle) {
-  Device *device = fleet.byHandle(handle);
-  // A detached device answers as a handle the library no longer knows.
-  if (device == nullptr || !device->reachable()) return nullptr;
-  entry.device = device->name;
-  return device;
+Device *Simulator::reached(LogEntry &entry, const Fleet &fleet, void *handle)
+{
+    Device *device = fleet.byHandle(handle);
+    // A detached device answers as a handle the library no longer knows.
+    if (device == nullptr || !device->reachable())
+        return nullptr;
+    entry.device = device->name;
+    return device;
 }
 
-uint32_t Simulator::logged(LogEntry &entry, uint32_t result) {
-  entry.result = result;
-  log.add(std::move(entry));
-  return result;
+uint32_t Simulator::logged(LogEntry &entry, uint32_t result)
+{
+    entry.result = result;
+    log.add(std::move(entry));
+    return result;
 }
 
-std::optional<uint32_t> Simulator::injectedStatus(const CallSite &site) {
-  std::optional<Fault> fault = faults.take(site);
-  if (!fault || fault->libraryStatus == OSTREL_STATUS_SUCCESS) return std::nullopt;
-  return fault->libraryStatus;
+std::optional<uint32_t> Simulator::injectedStatus(const CallSite &site)
+{
+    std::optional<Fault> fault = faults.take(site);
+    if (!fault || fault->libraryStatus == OSTREL_STATUS_SUCCESS)
+        return std::nullopt;
+    return fault->libraryStatus;
 }
 
-uint32_t Simulator::initStatus() {
-  LogEntry entry = startEntry(Function::InitStatus, nullptr, 0);
-  if (auto status = injectedStatus({Function::InitStatus})) return logged(entry, *status);
-  return logged(entry, ready_ ? OSTREL_STATUS_SUCCESS : OSTREL_STATUS_NOT_READY);
+uint32_t Simulator::initStatus()
+{
+    LogEntry entry = startEntry(Function::InitStatus, nullptr, 0);
+    if (auto status = injectedStatus({Function::InitStatus}))
+        return logged(entry, *status);
+    return logged(entry, ready_ ? OSTREL_STATUS_SUCCESS : OSTREL_STATUS_NOT_READY);
 }
 
-uint32_t Simulator::openObject(void *parent, uint32_t objectClass, void **handle,
-                               uint32_t reserved1, uint32_t reserved2) {
-  LogEntry entry = startEntry(Function::OpenObject, parent, objectClass);
-  entry.reserved1 = reserved1;
-  entry.reserved2 = reserved2;
-  if (handle == nullptr) return logged(entry, OSTREL_STATUS_INVALID_PARAMETER);
-  *handle = nullptr;
-  if (auto status = injectedStatus({Function::OpenObject, {}, {}, objectClass})) {
-    return logged(entry, *status);
-  }
-  // Only the top-level classes open, and they have no parent.
-  if (parent != nullptr) return logged(entry, OSTREL_STATUS_NOT_SUPPORTED);
-  return logged(entry, fleet()->open(objectClass, *handle));
+uint32_t Simulator::openObject(void *parent, uint32_t objectClass, void **handle, uint32_t reserved1,
+                               uint32_t reserved2)
+{
+    LogEntry entry = startEntry(Function::OpenObject, parent, objectClass);
+    entry.reserved1 = reserved1;
+    entry.reserved2 = reserved2;
+    if (handle == nullptr)
+        return logged(entry, OSTREL_STATUS_INVALID_PARAMETER);
+    *handle = nullptr;
+    if (auto status = injectedStatus({Function::OpenObject, {}, {}, objectClass})) {
+        return logged(entry, *status);
+    }
+    // Only the top-level classes open, and they have no parent.
+    if (parent != nullptr)
+        return logged(entry, OSTREL_STATUS_NOT_SUPPORTED);
+    return logged(entry, fleet()->open(objectClass, *handle));
 }
 
-uint32_t Simulator::enumObject(void *parent, uint32_t childClass, uint32_t index, void **child,
-                               uint32_t reserved1, uint32_t reserved2) {
-  LogEntry entry = startEntry(Function::EnumObject, parent, childClass, index);
-  entry.reserved1 = reserved1;
-  entry.reserved2 = reserved2;
-  return logged(entry, enumerate(entry, parent, childClass, index, child));
+uint32_t Simulator::enumObject(void *parent, uint32_t childClass, uint32_t index, void **child, uint32_t reserved1,
+                               uint32_t reserved2)
+{
+    LogEntry entry = startEntry(Function::EnumObject, parent, childClass, index);
+    entry.reserved1 = reserved1;
+    entry.reserved2 = reserved2;
+    return logged(entry, enumerate(entry, parent, childClass, index, child));
 }
 
-uint32_t Simulator::enumerate(LogEntry &entry, void *parent, uint32_t childClass, uint32_t index,
-                              void **child) {
-  if (child == nullptr) return OSTREL_STATUS_INVALID_PARAMETER;
-  *child = nullptr;
-  std::shared_ptr<Fleet> current = fleet();
-  Device *device = current->opened(parent);
-  if (device == nullptr) device = reached(entry, *current, parent);
-  if (device == nullptr) return OSTREL_STATUS_INVALID_HANDLE;
-  if (auto status = injectedStatus({Function::EnumObject, device->name, {}, childClass, index})) {
-    return *status;
-  }
-  auto children = device->children.find(childClass);
-  if (children == device->children.end()) return OSTREL_STATUS_NOT_SUPPORTED;
-  Device *found = attachedChild(children->second, index);
-  if (found == nullptr) return OSTREL_STATUS_NO_MORE_OBJECTS;
-  *child = found->handle;
-  return OSTREL_STATUS_SUCCESS;
-}
-
-uint32_t Simulator::getObjectInfo(void *handle, uint32_t infoType, uint32_t index, void *buffer,
-                                  uint32_t *length) {
-  LogEntry entry = startEntry(Function::GetObjectInfo, handle, infoType, index);
-  return logged(entry, readInfo(entry, handle, infoType, buffer, length));
-}
-
-uint32_t Simulator::readInfo(LogEntry &entry, void *handle, uint32_t infoType, void *buffer,
-                             uint32_t *length) {
-  if (buffer == nullptr || length == nullptr) return OSTREL_STATUS_INVALID_PARAMETER;
-  entry.length = *length;
-  std::shared_ptr<Fleet> current = fleet();
-  Device *device = reached(entry, *current, handle);
-  if (device == nullptr) return OSTREL_STATUS_INVALID_HANDLE;
-  if (auto status = injectedStatus({Function::GetObjectInfo, device->name, {}, infoType})) {
-    return *status;
-  }
-  auto record = device->info.find(infoType);
-  if (record == device->info.end()) return OSTREL_STATUS_NOT_SUPPORTED;
-  const std::vector<uint8_t> &bytes = record->second;
-  if (*length < bytes.size()) {
-    *length = static_cast<uint32_t>(bytes.size());
-    return OSTREL_STATUS_BUFFER_OVERRUN;
-  }
-  std::memcpy(buffer, bytes.data(), bytes.size());
-  *length = static_cast<uint32_t>(bytes.size());
-  return OSTREL_STATUS_SUCCESS;
-}
-
-uint32_t Simulator::setObjectInfo(void *handle, uint32_t code, uint32_t reserved, void *data,
-                                  uint32_t *length) {
-  LogEntry entry = startEntry(Function::SetObjectInfo, handle, code);
-  entry.reserved1 = reserved;
-  return logged(entry, writeInfo(entry, handle, code, data, length));
-}
-
-uint32_t Simulator::writeInfo(LogEntry &entry, void *handle, uint32_t code, void *data,
-                              uint32_t *length) {
-  if (length == nullptr || (data == nullptr && *length != 0)) {
-    return OSTREL_STATUS_INVALID_PARAMETER;
-  }
-  entry.length = *length;
-  if (code == OSTREL_SET_EVENT_CALLBACK || code == OSTREL_SET_EVENT_WITHDRAW) {
-    if (auto status = injectedStatus({Function::SetObjectInfo, {}, {}, code})) return *status;
-    if (handle != nullptr) return OSTREL_STATUS_INVALID_PARAMETER;
-    return changeEvents(code, data, *length);
-  }
-  std::shared_ptr<Fleet> current = fleet();
-  Device *device = reached(entry, *current, handle);
-  if (device == nullptr) return OSTREL_STATUS_INVALID_HANDLE;
-  if (auto status = injectedStatus({Function::SetObjectInfo, device->name, {}, code})) {
-    return *status;
-  }
-  std::optional<uint32_t> expected = setLength(code);
-  if (!expected || !acceptsSet(code, device->kind)) return OSTREL_STATUS_NOT_SUPPORTED;
-  return *length == *expected ? OSTREL_STATUS_SUCCESS : OSTREL_STATUS_INVALID_PARAMETER;
-}
-
-uint32_t Simulator::changeEvents(uint32_t code, const void *data, uint32_t length) {
-  if (code == OSTREL_SET_EVENT_CALLBACK) {
-    OSTREL_EVENT_REGISTRATION record;
-    if (length != sizeof record) return OSTREL_STATUS_INVALID_PARAMETER;
-    std::memcpy(&record, data, sizeof record);
-    if (record.callback == nullptr) return OSTREL_STATUS_INVALID_PARAMETER;
-    events.add({record.kind, record.delayTolerance, record.callback, record.context});
+uint32_t Simulator::enumerate(LogEntry &entry, void *parent, uint32_t childClass, uint32_t index, void **child)
+{
+    if (child == nullptr)
+        return OSTREL_STATUS_INVALID_PARAMETER;
+    *child = nullptr;
+    std::shared_ptr<Fleet> current = fleet();
+    Device *device = current->opened(parent);
+    if (device == nullptr)
+        device = reached(entry, *current, parent);
+    if (device == nullptr)
+        return OSTREL_STATUS_INVALID_HANDLE;
+    if (auto status = injectedStatus({Function::EnumObject, device->name, {}, childClass, index})) {
+        return *status;
+    }
+    auto children = device->children.find(childClass);
+    if (children == device->children.end())
+        return OSTREL_STATUS_NOT_SUPPORTED;
+    Device *found = attachedChild(children->second, index);
+    if (found == nullptr)
+        return OSTREL_STATUS_NO_MORE_OBJECTS;
+    *child = found->handle;
     return OSTREL_STATUS_SUCCESS;
-  }
-  OSTREL_EVENT_WITHDRAWAL record;
-  if (length != sizeof record) return OSTREL_STATUS_INVALID_PARAMETER;
-  std::memcpy(&record, data, sizeof record);
-  return events.withdraw(record.kind, record.context) ? OSTREL_STATUS_SUCCESS
-                                                      : OSTREL_STATUS_INVALID_PARAMETER;
 }
 
-uint32_t Simulator::controlObject(void *handle, uint32_t code, uint32_t direction, void *request,
-                                  uint32_t *length, uint32_t reserved1, uint32_t reserved2) {
-  LogEntry entry = startEntry(Function::ControlObject, handle, code);
-  entry.direction = direction;
-  entry.reserved1 = reserved1;
-  entry.reserved2 = reserved2;
-  return logged(entry, control(entry, handle, code, direction, request, length));
+uint32_t Simulator::getObjectInfo(void *handle, uint32_t infoType, uint32_t index, void *buffer, uint32_t *length)
+{
+    LogEntry entry = startEntry(Function::GetObjectInfo, handle, infoType, index);
+    return logged(entry, readInfo(entry, handle, infoType, buffer, length));
 }
 
-uint32_t Simulator::control(LogEntry &entry, void *handle, uint32_t code, uint32_t direction,
-                            void *request, uint32_t *length) {
-  if (request == nullptr || length == nullptr) return OSTREL_STATUS_INVALID_PARAMETER;
-  entry.length = *length;
-  std::shared_ptr<Fleet> current = fleet();
-  Device *device = reached(entry, *current, handle);
-  if (device == nullptr) return OSTREL_STATUS_INVALID_HANDLE;
-  RequestRecord record(code, request);
-  Request decoded;
-  if (uint32_t status = record.decode(direction, *length, decoded)) return status;
-  describe(entry, decoded);
-  if (isControllerDirection(direction) && !device->allowsControllerDirections()) {
-    return OSTREL_STATUS_NOT_SUPPORTED;
-  }
-  Device *target = device;
-  if (decoded.kind == RequestKind::PassThrough) {
-    target = device->findTarget(decoded.address);
-    if (target == nullptr) return OSTREL_STATUS_NO_DEVICE;
-    entry.device = target->name;
-  }
-  ConcurrencyScope inFleet(current->requests);
-  ConcurrencyScope inDevice(target->requests);
-  std::optional<ConcurrencyScope> downloadInFleet;
-  std::optional<ConcurrencyScope> downloadThroughController;
-  if (isDownload(decoded, *target)) {
-    downloadInFleet.emplace(current->downloads);
-    downloadThroughController.emplace(device->downloads);
-  }
-  CallSite site{Function::ControlObject, target->name, code, decoded.opcode};
-  std::optional<Fault> fault = faults.take(site);
-  if (fault && fault->libraryStatus != OSTREL_STATUS_SUCCESS) return fault->libraryStatus;
-  waitLatency(site);
-  Outcome outcome;
-  if (fault && fault->scsiStatus != kStatusGood) {
-    // The device never sees a request that an injected target status answers.
-    Exchange exchange(decoded, *target);
-    exchange.answer(fault->scsiStatus, fault->sense);
-    outcome = exchange.outcome();
-  } else {
-    outcome = respond(decoded, *target, site);
-  }
-  if (fault && fault->commandStatus) outcome.commandStatus = *fault->commandStatus;
-  if (fault && fault->senseLength) outcome.senseLength = *fault->senseLength;
-  record.complete(outcome);
-  return OSTREL_STATUS_SUCCESS;
+uint32_t Simulator::readInfo(LogEntry &entry, void *handle, uint32_t infoType, void *buffer, uint32_t *length)
+{
+    if (buffer == nullptr || length == nullptr)
+        return OSTREL_STATUS_INVALID_PARAMETER;
+    entry.length = *length;
+    std::shared_ptr<Fleet> current = fleet();
+    Device *device = reached(entry, *current, handle);
+    if (device == nullptr)
+        return OSTREL_STATUS_INVALID_HANDLE;
+    if (auto status = injectedStatus({Function::GetObjectInfo, device->name, {}, infoType})) {
+        return *status;
+    }
+    auto record = device->info.find(infoType);
+    if (record == device->info.end())
+        return OSTREL_STATUS_NOT_SUPPORTED;
+    const std::vector<uint8_t> &bytes = record->second;
+    if (*length < bytes.size()) {
+        *length = static_cast<uint32_t>(bytes.size());
+        return OSTREL_STATUS_BUFFER_OVERRUN;
+    }
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    *length = static_cast<uint32_t>(bytes.size());
+    return OSTREL_STATUS_SUCCESS;
 }
 
-Outcome Simulator::respond(const Request &request, Device &device, const CallSite &site) {
-  std::lock_guard lock(device.mutex);
-  Exchange exchange(request, device);
-  if (std::optional<ScriptedReply> script = scripts.take(site)) {
-    if (request.movesDataIn()) exchange.sendData(script->data);
+uint32_t Simulator::setObjectInfo(void *handle, uint32_t code, uint32_t reserved, void *data, uint32_t *length)
+{
+    LogEntry entry = startEntry(Function::SetObjectInfo, handle, code);
+    entry.reserved1 = reserved;
+    return logged(entry, writeInfo(entry, handle, code, data, length));
+}
+
+uint32_t Simulator::writeInfo(LogEntry &entry, void *handle, uint32_t code, void *data, uint32_t *length)
+{
+    if (length == nullptr || (data == nullptr && *length != 0)) {
+        return OSTREL_STATUS_INVALID_PARAMETER;
+    }
+    entry.length = *length;
+    if (code == OSTREL_SET_EVENT_CALLBACK || code == OSTREL_SET_EVENT_WITHDRAW) {
+        if (auto status = injectedStatus({Function::SetObjectInfo, {}, {}, code}))
+            return *status;
+        if (handle != nullptr)
+            return OSTREL_STATUS_INVALID_PARAMETER;
+        return changeEvents(code, data, *length);
+    }
+    std::shared_ptr<Fleet> current = fleet();
+    Device *device = reached(entry, *current, handle);
+    if (device == nullptr)
+        return OSTREL_STATUS_INVALID_HANDLE;
+    if (auto status = injectedStatus({Function::SetObjectInfo, device->name, {}, code})) {
+        return *status;
+    }
+    std::optional<uint32_t> expected = setLength(code);
+    if (!expected || !acceptsSet(code, device->kind))
+        return OSTREL_STATUS_NOT_SUPPORTED;
+    return *length == *expected ? OSTREL_STATUS_SUCCESS : OSTREL_STATUS_INVALID_PARAMETER;
+}
+
+uint32_t Simulator::changeEvents(uint32_t code, const void *data, uint32_t length)
+{
+    if (code == OSTREL_SET_EVENT_CALLBACK) {
+        OSTREL_EVENT_REGISTRATION record;
+        if (length != sizeof record)
+            return OSTREL_STATUS_INVALID_PARAMETER;
+        std::memcpy(&record, data, sizeof record);
+        if (record.callback == nullptr)
+            return OSTREL_STATUS_INVALID_PARAMETER;
+        events.add({record.kind, record.delayTolerance, record.callback, record.context});
+        return OSTREL_STATUS_SUCCESS;
+    }
+    OSTREL_EVENT_WITHDRAWAL record;
+    if (length != sizeof record)
+        return OSTREL_STATUS_INVALID_PARAMETER;
+    std::memcpy(&record, data, sizeof record);
+    return events.withdraw(record.kind, record.context) ? OSTREL_STATUS_SUCCESS : OSTREL_STATUS_INVALID_PARAMETER;
+}
+
+uint32_t Simulator::controlObject(void *handle, uint32_t code, uint32_t direction, void *request, uint32_t *length,
+                                  uint32_t reserved1, uint32_t reserved2)
+{
+    LogEntry entry = startEntry(Function::ControlObject, handle, code);
+    entry.direction = direction;
+    entry.reserved1 = reserved1;
+    entry.reserved2 = reserved2;
+    return logged(entry, control(entry, handle, code, direction, request, length));
+}
+
+uint32_t Simulator::control(LogEntry &entry, void *handle, uint32_t code, uint32_t direction, void *request,
+                            uint32_t *length)
+{
+    if (request == nullptr || length == nullptr)
+        return OSTREL_STATUS_INVALID_PARAMETER;
+    entry.length = *length;
+    std::shared_ptr<Fleet> current = fleet();
+    Device *device = reached(entry, *current, handle);
+    if (device == nullptr)
+        return OSTREL_STATUS_INVALID_HANDLE;
+    RequestRecord record(code, request);
+    Request decoded;
+    if (uint32_t status = record.decode(direction, *length, decoded))
+        return status;
+    describe(entry, decoded);
+    if (isControllerDirection(direction) && !device->allowsControllerDirections()) {
+        return OSTREL_STATUS_NOT_SUPPORTED;
+    }
+    Device *target = device;
+    if (decoded.kind == RequestKind::PassThrough) {
+        target = device->findTarget(decoded.address);
+        if (target == nullptr)
+            return OSTREL_STATUS_NO_DEVICE;
+        entry.device = target->name;
+    }
+    ConcurrencyScope inFleet(current->requests);
+    ConcurrencyScope inDevice(target->requests);
+    std::optional<ConcurrencyScope> downloadInFleet;
+    std::optional<ConcurrencyScope> downloadThroughController;
+    if (isDownload(decoded, *target)) {
+        downloadInFleet.emplace(current->downloads);
+        downloadThroughController.emplace(device->downloads);
+    }
+    CallSite site{Function::ControlObject, target->name, code, decoded.opcode};
+    std::optional<Fault> fault = faults.take(site);
+    if (fault && fault->libraryStatus != OSTREL_STATUS_SUCCESS)
+        return fault->libraryStatus;
+    waitLatency(site);
+    Outcome outcome;
+    if (fault && fault->scsiStatus != kStatusGood) {
+        // The device never sees a request that an injected target status answers.
+        Exchange exchange(decoded, *target);
+        exchange.answer(fault->scsiStatus, fault->sense);
+        outcome = exchange.outcome();
+    } else {
+        outcome = respond(decoded, *target, site);
+    }
+    if (fault && fault->commandStatus)
+        outcome.commandStatus = *fault->commandStatus;
+    if (fault && fault->senseLength)
+        outcome.senseLength = *fault->senseLength;
+    record.complete(outcome);
+    return OSTREL_STATUS_SUCCESS;
+}
+
+Outcome Simulator::respond(const Request &request, Device &device, const CallSite &site)
+{
+    std::lock_guard lock(device.mutex);
+    Exchange exchange(request, device);
+    if (std::optional<ScriptedReply> script = scripts.take(site)) {
+        if (request.movesDataIn())
+            exchange.sendData(script->data);
+        return exchange.outcome();
+    }
+    RequestFamily family = request.isScsi() ? RequestFamily::Scsi : RequestFamily::Bmic;
+    if (const Responder *responder = responders_.find(device.kind, family, request.opcode)) {
+        (*responder)(exchange);
+    } else {
+        exchange.checkCondition({kSenseKeyIllegalRequest, kAscInvalidCommandOperationCode, 0, 0});
+    }
     return exchange.outcome();
-  }
-  RequestFamily family = request.isScsi() ? RequestFamily::Scsi : RequestFamily::Bmic;
-  if (const Responder *responder = responders_.find(device.kind, family, request.opcode)) {
-    (*responder)(exchange);
-  } else {
-    exchange.checkCondition({kSenseKeyIllegalRequest, kAscInvalidCommandOperationCode, 0, 0});
-  }
-  return exchange.outcome();
 }
 
-uint32_t Simulator::closeObject(void *handle) {
-  LogEntry entry = startEntry(Function::CloseObject, handle, 0);
-  if (auto status = injectedStatus({Function::CloseObject})) return logged(entry, *status);
-  // Enumerated handles belong to the library and are never closed; only opened ones are.
-  return logged(entry,
-                fleet()->close(handle) ? OSTREL_STATUS_SUCCESS : OSTREL_STATUS_INVALID_HANDLE);
+uint32_t Simulator::closeObject(void *handle)
+{
+    LogEntry entry = startEntry(Function::CloseObject, handle, 0);
+    if (auto status = injectedStatus({Function::CloseObject}))
+        return logged(entry, *status);
+    // Enumerated handles belong to the library and are never closed; only opened ones are.
+    return logged(entry, fleet()->close(handle) ? OSTREL_STATUS_SUCCESS : OSTREL_STATUS_INVALID_HANDLE);
 }
 
-uint32_t Simulator::option(uint32_t option, uint32_t *value, uint32_t set) {
-  LogEntry entry = startEntry(Function::Option, nullptr, option, set);
-  if (value == nullptr || set > OSTREL_OPTION_SET) {
-    return logged(entry, OSTREL_STATUS_INVALID_PARAMETER);
-  }
-  if (auto status = injectedStatus({Function::Option, {}, {}, option}))
-    return logged(entry, *status);
-  if (option != OSTREL_OPTION_BUS_RESCAN) return logged(entry, OSTREL_STATUS_NOT_SUPPORTED);
-  if (set == OSTREL_OPTION_SET) {
-    busRescan_ = *value;
-  } else {
-    *value = busRescan_;
-  }
-  return logged(entry, OSTREL_STATUS_SUCCESS);
+uint32_t Simulator::option(uint32_t option, uint32_t *value, uint32_t set)
+{
+    LogEntry entry = startEntry(Function::Option, nullptr, option, set);
+    if (value == nullptr || set > OSTREL_OPTION_SET) {
+        return logged(entry, OSTREL_STATUS_INVALID_PARAMETER);
+    }
+    if (auto status = injectedStatus({Function::Option, {}, {}, option}))
+        return logged(entry, *status);
+    if (option != OSTREL_OPTION_BUS_RESCAN)
+        return logged(entry, OSTREL_STATUS_NOT_SUPPORTED);
+    if (set == OSTREL_OPTION_SET) {
+        busRescan_ = *value;
+    } else {
+        *value = busRescan_;
+    }
+    return logged(entry, OSTREL_STATUS_SUCCESS);
 }
 
-uint32_t Simulator::getVersion(char *buffer, uint32_t length) {
-  LogEntry entry = startEntry(Function::GetVersion, nullptr, 0);
-  entry.length = length;
-  std::shared_ptr<Fleet> current = fleet();
-  // Non-zero is the success of this one function.
-  if (buffer == nullptr || length == 0 || !current->version) return logged(entry, 0);
-  if (injectedStatus({Function::GetVersion})) return logged(entry, 0);
-  std::size_t count = std::min<std::size_t>(current->version->size(), length - 1);
-  std::memcpy(buffer, current->version->data(), count);
-  buffer[count] = '\0';
-  return logged(entry, 1);
+uint32_t Simulator::getVersion(char *buffer, uint32_t length)
+{
+    LogEntry entry = startEntry(Function::GetVersion, nullptr, 0);
+    entry.length = length;
+    std::shared_ptr<Fleet> current = fleet();
+    // Non-zero is the success of this one function.
+    if (buffer == nullptr || length == 0 || !current->version)
+        return logged(entry, 0);
+    if (injectedStatus({Function::GetVersion}))
+        return logged(entry, 0);
+    std::size_t count = std::min<std::size_t>(current->version->size(), length - 1);
+    std::memcpy(buffer, current->version->data(), count);
+    buffer[count] = '\0';
+    return logged(entry, 1);
 }
 
-LoadResult Simulator::loadFleet(const std::string &path) {
-  try {
-    replaceFleet(FleetLoader::load(path));
-    return {true, {}};
-  } catch (const FleetError &error) {
-    return {false, error.what()};
-  }
+LoadResult Simulator::loadFleet(const std::string &path)
+{
+    try {
+        replaceFleet(FleetLoader::load(path));
+        return {true, {}};
+    } catch (const FleetError &error) {
+        return {false, error.what()};
+    }
 }
 
-void Simulator::useDefaultFleet() { replaceFleet(FleetLoader::parse(defaultFleetDescription())); }
+void Simulator::useDefaultFleet()
+{
+    replaceFleet(FleetLoader::parse(defaultFleetDescription()));
+}
 
-void Simulator::waitLatency(const CallSite &site) {
-  std::chrono::microseconds latency;
-  Sleeper sleeper;
-  {
+void Simulator::waitLatency(const CallSite &site)
+{
+    std::chrono::microseconds latency;
+    Sleeper sleeper;
+    {
+        std::lock_guard lock(latencyMutex_);
+        if (latency_.count() == 0 || !site.matches(latencyMatch_))
+            return;
+        latency = latency_;
+        sleeper = sleeper_;
+    }
+    if (sleeper) {
+        sleeper(latency);
+    } else {
+        std::this_thread::sleep_for(latency);
+    }
+}
+
+void Simulator::setLatency(std::chrono::microseconds latency, const Match &match)
+{
     std::lock_guard lock(latencyMutex_);
-    if (latency_.count() == 0 || !site.matches(latencyMatch_)) return;
-    latency = latency_;
-    sleeper = sleeper_;
-  }
-  if (sleeper) {
-    sleeper(latency);
-  } else {
-    std::this_thread::sleep_for(latency);
-  }
+    latency_ = latency;
+    latencyMatch_ = match;
 }
 
-void Simulator::setLatency(std::chrono::microseconds latency, const Match &match) {
-  std::lock_guard lock(latencyMutex_);
-  latency_ = latency;
-  latencyMatch_ = match;
+void Simulator::setSleeper(Sleeper sleeper)
+{
+    std::lock_guard lock(latencyMutex_);
+    sleeper_ = std::move(sleeper);
 }
 
-void Simulator::setSleeper(Sleeper sleeper) {
-  std::lock_guard lock(latencyMutex_);
-  sleeper_ = std::move(sleeper);
+void Simulator::reset()
+{
+    useDefaultFleet();
+    setLatency(std::chrono::microseconds{0}, {});
+    setSleeper({});
+    ready_ = true;
+    busRescan_ = 1;
+    faults.clear();
+    scripts.clear();
+    log.clear();
+    events.clear();
 }
 
-void Simulator::reset() {
-  useDefaultFleet();
-  setLatency(std::chrono::microseconds{0}, {});
-  setSleeper({});
-  ready_ = true;
-  busRescan_ = 1;
-  faults.clear();
-  scripts.clear();
-  log.clear();
-  events.clear();
+Concurrency Simulator::concurrency() const
+{
+    return fleet()->requests.snapshot();
 }
 
-Concurrency Simulator::concurrency() const { return fleet()->requests.snapshot(); }
-
-Concurrency Simulator::concurrency(const std::string &device) const {
-  std::shared_ptr<Fleet> current = fleet();
-  Device *found = current->byName(device);
-  return found == nullptr ? Concurrency{} : found->requests.snapshot();
+Concurrency Simulator::concurrency(const std::string &device) const
+{
+    std::shared_ptr<Fleet> current = fleet();
+    Device *found = current->byName(device);
+    return found == nullptr ? Concurrency{} : found->requests.snapshot();
 }
 
-Concurrency Simulator::downloads() const { return fleet()->downloads.snapshot(); }
-
-Concurrency Simulator::downloads(const std::string &controller) const {
-  std::shared_ptr<Fleet> current = fleet();
-  Device *found = current->byName(controller);
-  return found == nullptr ? Concurrency{} : found->downloads.snapshot();
+Concurrency Simulator::downloads() const
+{
+    return fleet()->downloads.snapshot();
 }
 
-bool Simulator::setAttached(const std::string &device, bool attached) {
-  std::shared_ptr<Fleet> current = fleet();
-  Device *found = current->byName(device);
-  if (found == nullptr) return false;
-  found->present = attached;
-  return true;
+Concurrency Simulator::downloads(const std::string &controller) const
+{
+    std::shared_ptr<Fleet> current = fleet();
+    Device *found = current->byName(controller);
+    return found == nullptr ? Concurrency{} : found->downloads.snapshot();
 }
 
-std::optional<ControllerState> Simulator::controllerState(const std::string &controller) const {
-  std::shared_ptr<Fleet> current = fleet();
-  Device *found = current->byName(controller);
-  if (found == nullptr || !found->controller) return std::nullopt;
-  std::lock_guard lock(found->mutex);
-  const BackgroundActivity &background = found->controller->background;
-  return ControllerState{background.paused, background.hotPlugFlag, background.pauses,
-                         background.resumes, found->controller->rescans};
+bool Simulator::setAttached(const std::string &device, bool attached)
+{
+    std::shared_ptr<Fleet> current = fleet();
+    Device *found = current->byName(device);
+    if (found == nullptr)
+        return false;
+    found->present = attached;
+    return true;
 }
 
-std::optional<SepState> Simulator::sepState(const std::string &sep) const {
-  std::shared_ptr<Fleet> current = fleet();
-  Device *found = current->byName(sep);
-  if (found == nullptr || !found->firmware) return std::nullopt;
-  return found->firmware->state();
+std::optional<ControllerState> Simulator::controllerState(const std::string &controller) const
+{
+    std::shared_ptr<Fleet> current = fleet();
+    Device *found = current->byName(controller);
+    if (found == nullptr || !found->controller)
+        return std::nullopt;
+    std::lock_guard lock(found->mutex);
+    const BackgroundActivity &background = found->controller->background;
+    return ControllerState{background.paused, background.hotPlugFlag, background.pauses, background.resumes,
+                           found->controller->rescans};
 }
 
-LoadResult Simulator::saveFleetState(const std::string &path) const {
-  try {
-    FleetState::save(*fleet(), path);
-    return {true, {}};
-  } catch (const FleetError &error) {
-    return {false, error.what()};
-  }
+std::optional<SepState> Simulator::sepState(const std::string &sep) const
+{
+    std::shared_ptr<Fleet> current = fleet();
+    Device *found = current->byName(sep);
+    if (found == nullptr || !found->firmware)
+        return std::nullopt;
+    return found->firmware->state();
 }
 
-LoadResult Simulator::loadFleetState(const std::string &path) {
-  try {
-    FleetState::load(*fleet(), path);
-    return {true, {}};
-  } catch (const FleetError &error) {
-    return {false, error.what()};
-  }
+LoadResult Simulator::saveFleetState(const std::string &path) const
+{
+    try {
+        FleetState::save(*fleet(), path);
+        return {true, {}};
+    } catch (const FleetError &error) {
+        return {false, error.what()};
+    }
 }
 
-}  // namespace OstrelSim
+LoadResult Simulator::loadFleetState(const std::string &path)
+{
+    try {
+        FleetState::load(*fleet(), path);
+        return {true, {}};
+    } catch (const FleetError &error) {
+        return {false, error.what()};
+    }
+}
+
+} // namespace OstrelSim

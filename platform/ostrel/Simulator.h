@@ -24,78 +24,72 @@ namespace OstrelSim {
 // and calls still running finish on the old one. Responders run under their device's lock only,
 // so requests to different devices run side by side.
 class Simulator {
- public:
-  static Simulator &instance();
+public:
+    static Simulator &instance();
 
-  uint32_t initStatus();
-  uint32_t openObject(void *parent, uint32_t objectClass, void **handle, uint32_t reserved1,
-                      uint32_t reserved2);
-  uint32_t enumObject(void *parent, uint32_t childClass, uint32_t index, void **child,
-                      uint32_t reserved1, uint32_t reserved2);
-  uint32_t getObjectInfo(void *handle, uint32_t infoType, uint32_t index, void *buffer,
-                         uint32_t *length);
-  uint32_t setObjectInfo(void *handle, uint32_t code, uint32_t reserved, void *data,
-                         uint32_t *length);
-  uint32_t controlObject(void *handle, uint32_t code, uint32_t direction, void *request,
-                         uint32_t *length, uint32_t reserved1, uint32_t reserved2);
-  uint32_t closeObject(void *handle);
-  uint32_t option(uint32_t option, uint32_t *value, uint32_t set);
-  uint32_t getVersion(char *buffer, uint32_t length);
+    uint32_t initStatus();
+    uint32_t openObject(void *parent, uint32_t objectClass, void **handle, uint32_t reserved1, uint32_t reserved2);
+    uint32_t enumObject(void *parent, uint32_t childClass, uint32_t index, void **child, uint32_t reserved1,
+                        uint32_t reserved2);
+    uint32_t getObjectInfo(void *handle, uint32_t infoType, uint32_t index, void *buffer, uint32_t *length);
+    uint32_t setObjectInfo(void *handle, uint32_t code, uint32_t reserved, void *data, uint32_t *length);
+    uint32_t controlObject(void *handle, uint32_t code, uint32_t direction, void *request, uint32_t *length,
+                           uint32_t reserved1, uint32_t reserved2);
+    uint32_t closeObject(void *handle);
+    uint32_t option(uint32_t option, uint32_t *value, uint32_t set);
+    uint32_t getVersion(char *buffer, uint32_t length);
 
-  LoadResult loadFleet(const std::string &path);
-  void useDefaultFleet();
-  void reset();
-  void setReady(bool ready) { ready_ = ready; }
-  uint32_t busRescan() const { return busRescan_; }
-  Concurrency concurrency() const;
-  Concurrency concurrency(const std::string &device) const;
-  Concurrency downloads() const;
-  Concurrency downloads(const std::string &controller) const;
-  bool setAttached(const std::string &device, bool attached);
-  std::optional<ControllerState> controllerState(const std::string &controller) const;
-  std::optional<SepState> sepState(const std::string &sep) const;
-  void setLatency(std::chrono::microseconds latency, const Match &match);
-  void setSleeper(Sleeper sleeper);
-  LoadResult saveFleetState(const std::string &path) const;
-  LoadResult loadFleetState(const std::string &path);
+    LoadResult loadFleet(const std::string &path);
+    void useDefaultFleet();
+    void reset();
+    void setReady(bool ready) { ready_ = ready; }
+    uint32_t busRescan() const { return busRescan_; }
+    Concurrency concurrency() const;
+    Concurrency concurrency(const std::string &device) const;
+    Concurrency downloads() const;
+    Concurrency downloads(const std::string &controller) const;
+    bool setAttached(const std::string &device, bool attached);
+    std::optional<ControllerState> controllerState(const std::string &controller) const;
+    std::optional<SepState> sepState(const std::string &sep) const;
+    void setLatency(std::chrono::microseconds latency, const Match &match);
+    void setSleeper(Sleeper sleeper);
+    LoadResult saveFleetState(const std::string &path) const;
+    LoadResult loadFleetState(const std::string &path);
 
-  MatchQueue<Fault> faults;
-  MatchQueue<ScriptedReply> scripts;
-  RequestLog log;
-  EventRegistry events;
+    MatchQueue<Fault> faults;
+    MatchQueue<ScriptedReply> scripts;
+    RequestLog log;
+    EventRegistry events;
 
- private:
-  Simulator();
+private:
+    Simulator();
 
-  std::shared_ptr<Fleet> fleet() const;
-  void replaceFleet(std::shared_ptr<Fleet> fleet);
-  uint32_t logged(LogEntry &entry, uint32_t result);
-  // The device of a handle, named in the log entry; null when the handle names none.
-  static Device *reached(LogEntry &entry, const Fleet &fleet, void *handle);
-  // The library status of a fault injected for the call, if any.
-  std::optional<uint32_t> injectedStatus(const CallSite &site);
+    std::shared_ptr<Fleet> fleet() const;
+    void replaceFleet(std::shared_ptr<Fleet> fleet);
+    uint32_t logged(LogEntry &entry, uint32_t result);
+    // The device of a handle, named in the log entry; null when the handle names none.
+    static Device *reached(LogEntry &entry, const Fleet &fleet, void *handle);
+    // The library status of a fault injected for the call, if any.
+    std::optional<uint32_t> injectedStatus(const CallSite &site);
 
-  uint32_t enumerate(LogEntry &entry, void *parent, uint32_t childClass, uint32_t index,
-                     void **child);
-  uint32_t readInfo(LogEntry &entry, void *handle, uint32_t infoType, void *buffer,
-                    uint32_t *length);
-  uint32_t writeInfo(LogEntry &entry, void *handle, uint32_t code, void *data, uint32_t *length);
-  uint32_t changeEvents(uint32_t code, const void *data, uint32_t length);
-  uint32_t control(LogEntry &entry, void *handle, uint32_t code, uint32_t direction, void *request,
-                   uint32_t *length);
-  Outcome respond(const Request &request, Device &device, const CallSite &site);
-  // Waits out the latency set for a request, through the sleeper.
-  void waitLatency(const CallSite &site);
+    uint32_t enumerate(LogEntry &entry, void *parent, uint32_t childClass, uint32_t index, void **child);
+    uint32_t readInfo(LogEntry &entry, void *handle, uint32_t infoType, void *buffer, uint32_t *length);
+    uint32_t writeInfo(LogEntry &entry, void *handle, uint32_t code, void *data, uint32_t *length);
+    uint32_t changeEvents(uint32_t code, const void *data, uint32_t length);
+    uint32_t control(LogEntry &entry, void *handle, uint32_t code, uint32_t direction, void *request, uint32_t *length);
+    Outcome respond(const Request &request, Device &device, const CallSite &site);
+    // Waits out the latency set for a request, through the sleeper.
+    void waitLatency(const CallSite &site);
 
-  ResponderTable responders_;
-  mutable std::mutex fleetMutex_;
-  std::shared_ptr<Fleet> fleet_;
-  std::atomic<bool> ready_{true};
-  std::atomic<uint32_t> busRescan_{1};
-  mutable std::mutex latencyMutex_;
-  std::chrono::microseconds latency_{0};
-  Match latencyMatch_{};
-  Sleeper sleeper_;
+    ResponderTable responders_;
+    mutable std::mutex fleetMutex_;
+    std::shared_ptr<Fleet> fleet_;
+    std::atomic<bool> ready_{true};
+    std::atomic<uint32_t> busRescan_{1};
+    mutable std::mutex latencyMutex_;
+    std::chrono::microseconds latency_{0};
+    Match latencyMatch_{};
+    Sleeper sleeper_;
 };
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

@@ -9,24 +9,24 @@ namespace OstrelSim {
 
 // One path of a dual-domain device: the controller port and box through which it is reached.
 struct TargetPath {
-  std::string port;
-  uint8_t box = 0;
-  bool failed = false;
+    std::string port;
+    uint8_t box = 0;
+    bool failed = false;
 };
 
 // A subcomponent version that a SEP lists in its READ BUFFER 0xD0 reply.
 struct Subcomponent {
-  uint8_t kind = 0;  // 0 SEP ... 6 power supply
-  std::string version;
+    uint8_t kind = 0; // 0 SEP ... 6 power supply
+    std::string version;
 };
 
 // One element type of a SEP's enclosure pages 1 and 7: how many elements it has and the texts of
 // its descriptors (the overall one, or one per element).
 struct ElementType {
-  uint8_t type = 0;
-  uint8_t count = 0;
-  std::string overall;
-  std::vector<std::string> elements;
+    uint8_t type = 0;
+    uint8_t count = 0;
+    std::string overall;
+    std::vector<std::string> elements;
 };
 
 // What a device behind a controller (physical drive, SEP, expander, external controller) tells
@@ -34,29 +34,29 @@ struct ElementType {
 // fixed when the fleet is loaded; a SEP's running firmware revision lives with its firmware, since
 // a flash changes it.
 struct TargetModel {
-  bool numbered = false;  // whether the controller addresses it by a device number
-  uint16_t number = 0;
-  uint8_t deviceType = 2;  // bDeviceType: 1 SATA, 2 SAS, 5 expander, 6 SEP, 7 controller
-  uint8_t reportType = 0;  // its device type in REPORT PHYSICAL LUNS
-  std::string vendorId;
-  std::string productId;
-  std::string serialNumber;
-  std::string firmwareRevision;
-  std::array<uint8_t, 8> wwid{};
-  std::string port;
-  uint8_t box = 0;
-  uint8_t bay = 0;
-  uint8_t boxIndex = 255;  // the enclosure's box index; 255 for devices of no enclosure
-  std::vector<TargetPath> paths;
-  uint8_t activePath = 0;
-  uint32_t rpm = 0;
-  uint64_t blocks = 0;
-  uint16_t blockSize = 512;
-  bool solidState = false;
-  uint32_t asicRevision = 0;  // expanders
-  uint8_t sepType = 3;        // SEPs: the type code of the bus reply
-  std::vector<Subcomponent> subcomponents;
-  std::vector<ElementType> elementTypes;
+    bool numbered = false; // whether the controller addresses it by a device number
+    uint16_t number = 0;
+    uint8_t deviceType = 2; // bDeviceType: 1 SATA, 2 SAS, 5 expander, 6 SEP, 7 controller
+    uint8_t reportType = 0; // its device type in REPORT PHYSICAL LUNS
+    std::string vendorId;
+    std::string productId;
+    std::string serialNumber;
+    std::string firmwareRevision;
+    std::array<uint8_t, 8> wwid{};
+    std::string port;
+    uint8_t box = 0;
+    uint8_t bay = 0;
+    uint8_t boxIndex = 255; // the enclosure's box index; 255 for devices of no enclosure
+    std::vector<TargetPath> paths;
+    uint8_t activePath = 0;
+    uint32_t rpm = 0;
+    uint64_t blocks = 0;
+    uint16_t blockSize = 512;
+    bool solidState = false;
+    uint32_t asicRevision = 0; // expanders
+    uint8_t sepType = 3;       // SEPs: the type code of the bus reply
+    std::vector<Subcomponent> subcomponents;
+    std::vector<ElementType> elementTypes;
 };
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

@@ -79,8 +79,13 @@ Bytes senseReply()
 template <class Trait, class Command, class... Arguments>
 Row sense(const char *name, uint32_t parameter, bool converted, Arguments... arguments)
 {
-    return {name, Trait::opcode, Form::sense, parameter, sizeof(typename Trait::PayloadType),
-            converted, [=](BMICDevice &device) {
+    return {name,
+            Trait::opcode,
+            Form::sense,
+            parameter,
+            sizeof(typename Trait::PayloadType),
+            converted,
+            [=](BMICDevice &device) {
                 answer(Trait::opcode, senseReply<Trait>());
                 Command command(arguments...);
                 EXPECT_TRUE(command.execute(device));
@@ -91,8 +96,13 @@ Row sense(const char *name, uint32_t parameter, bool converted, Arguments... arg
 template <class Trait, class Command, class... Arguments>
 Row set(const char *name, uint32_t parameter, bool converted, Arguments... arguments)
 {
-    return {name, Trait::opcode, Form::set, parameter, sizeof(typename Trait::PayloadType),
-            converted, [=](BMICDevice &device) {
+    return {name,
+            Trait::opcode,
+            Form::set,
+            parameter,
+            sizeof(typename Trait::PayloadType),
+            converted,
+            [=](BMICDevice &device) {
                 answer(Trait::opcode, {});
                 Command command(arguments...);
                 EXPECT_TRUE(command.execute(device));

@@ -54,8 +54,7 @@ TEST_F(CommandRunnersTest, AFailedCommandLeavesItsDetailsAndStatusInTheResult)
              OstrelSim::injectFault(fault);
          },
          false,
-         {{ATTR_NAME_LOW_LEVEL_STATUS, "-2147483644"},
-          {ATTR_NAME_STATUS, "ATTR_VALUE_STATUS_COMMUNICATION_ERROR"}}},
+         {{ATTR_NAME_LOW_LEVEL_STATUS, "-2147483644"}, {ATTR_NAME_STATUS, "ATTR_VALUE_STATUS_COMMUNICATION_ERROR"}}},
         {"check condition that no status row names",
          [] { failOnce(pauseOpcode); },
          false,
@@ -103,8 +102,7 @@ TEST_F(CommandRunnersTest, AChainStopsSendingOnceItsResultHoldsAFailure)
     EXPECT_FALSE(Operations::runBmicCommand(pause, &controller, result));
     const Attributes afterFailure = attributesOf(result);
     NoTransferControllerCommand<ResumeBackgroundActivityTrait> resume(1, 0);
-    EXPECT_TRUE(Operations::runBmicCommand(resume, &controller, result))
-        << "a skipped command reads as gone well";
+    EXPECT_TRUE(Operations::runBmicCommand(resume, &controller, result)) << "a skipped command reads as gone well";
     EXPECT_EQ(attributesOf(result), afterFailure);
     EXPECT_EQ(bmicRequests().size(), 1u) << "the resume was never sent";
 }
@@ -131,9 +129,8 @@ TEST_F(CommandRunnersTest, ASCSICommandPublishesItsFailureTheSameWay)
     QRIVScan again;
     EXPECT_TRUE(Operations::runScsiCommand(again, &controller, result));
     const auto log = OstrelSim::requestLog();
-    EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                            [](const OstrelSim::LogEntry &entry) { return entry.code == 0x8002; }),
-              1)
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(), [](const OstrelSim::LogEntry &entry) { return entry.code == 0x8002; }), 1)
         << "one attempt, then the chain is skipped";
 }
 

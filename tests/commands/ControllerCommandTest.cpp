@@ -130,8 +130,8 @@ TEST_F(ControllerCommandTest, OnlyASenseReadsOrWritesLearnedSizes)
     };
     const Case cases[] = {
         {"sense without a total length",
-         [](BMICDevice &d) { return SenseControllerCommand<SenseControllerParametersTrait>(0, 0).execute(d); },
-         2, 512, 1},
+         [](BMICDevice &d) { return SenseControllerCommand<SenseControllerParametersTrait>(0, 0).execute(d); }, 2, 512,
+         1},
         {"set of a caller's payload of any length",
          [](BMICDevice &d) {
              const Common::copy_ptr<_MAINTENANCE_OPERATION> payload(new unsigned char[600](), 600);
@@ -139,8 +139,8 @@ TEST_F(ControllerCommandTest, OnlyASenseReadsOrWritesLearnedSizes)
          },
          0, 600, 2},
         {"no transfer",
-         [](BMICDevice &d) { return NoTransferControllerCommand<PauseBackgroundActivityTrait>(1, 0).execute(d); },
-         0, 0, 3},
+         [](BMICDevice &d) { return NoTransferControllerCommand<PauseBackgroundActivityTrait>(1, 0).execute(d); }, 0, 0,
+         3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,10 +24,8 @@ TEST(DriveMapTest, WidthFollowsTheControllerLimitsAboveTheLegacyThresholds)
         uint32_t physicalBytes;
     };
     const Case cases[] = {
-        {"legacy limits", 32, 128, 4, 16},
-        {"one above each limit", 33, 129, 5, 17},
-        {"no limits reported", 0, 0, 4, 16},
-        {"small controller keeps fixed widths", 8, 8, 4, 16},
+        {"legacy limits", 32, 128, 4, 16},    {"one above each limit", 33, 129, 5, 17},
+        {"no limits reported", 0, 0, 4, 16},  {"small controller keeps fixed widths", 8, 8, 4, 16},
         {"large controller", 64, 256, 8, 32},
     };
     for (const Case &c : cases) {
@@ -110,7 +108,7 @@ TEST(DriveMapTest, AnIntegerFieldIsCopiedOnlyWhenItHasAWidthOfANumber)
         bool copied;
     };
     const Case cases[] = {
-        {"one byte", 8, true},   {"two bytes", 16, true}, {"three bytes", 24, false},
+        {"one byte", 8, true},    {"two bytes", 16, true},   {"three bytes", 24, false},
         {"four bytes", 32, true}, {"eight bytes", 64, true}, {"sixteen bytes", 128, false},
     };
     for (const Case &c : cases) {

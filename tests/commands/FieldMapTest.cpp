@@ -93,9 +93,9 @@ struct Case {
 };
 
 template <class Map, class Record>
-Case row(const char *name, bool large, uint32_t positionOffset, uint8_t positionWidth,
-         bool extended, uint32_t legacyOffset, uint32_t length, uint32_t count,
-         std::vector<Area> cleared, std::vector<Area> alsoWritten = {})
+Case row(const char *name, bool large, uint32_t positionOffset, uint8_t positionWidth, bool extended,
+         uint32_t legacyOffset, uint32_t length, uint32_t count, std::vector<Area> cleared,
+         std::vector<Area> alsoWritten = {})
 {
     return Case{name,
                 large,
@@ -170,8 +170,7 @@ TEST(FieldMapTest, EveryFieldMapReadsAndStoresItsLayoutOnSmallAndLargeController
 {
     for (const Case &c : cases()) {
         SCOPED_TRACE(c.name);
-        ControllerLimits controller(c.large ? largeLogical : smallLogical,
-                                      c.large ? largePhysical : smallPhysical);
+        ControllerLimits controller(c.large ? largeLogical : smallLogical, c.large ? largePhysical : smallPhysical);
         const Bytes reply = c.reply();
         const Observed observed = c.observe(controller, reply);
         const uint32_t at = c.extended ? (reply.size() - extendedRoom + extendedGap) : c.legacyOffset;
@@ -201,8 +200,7 @@ namespace {
 
 // A reply whose position field holds the given value, of the given total length.
 template <class Record>
-Bytes replyWithPosition(uint32_t positionOffset, uint8_t positionWidth, uint64_t position,
-                        size_t length)
+Bytes replyWithPosition(uint32_t positionOffset, uint8_t positionWidth, uint64_t position, size_t length)
 {
     Bytes reply = replyFor<Record>(positionOffset, positionWidth);
     reply.resize(length, 0x5A);
@@ -240,8 +238,7 @@ TEST(FieldMapTest, AnExtendedPositionThatIsZeroOrLeavesTheReplyIsNeitherReadNorW
         std::fill_n(expected.begin() + 18, 4, 0);
         std::fill_n(expected.begin() + 54, 16, 0);
         if (c.inside) {
-            EXPECT_EQ(observed.read, Bytes(reply.begin() + c.position,
-                                           reply.begin() + c.position + mapLength));
+            EXPECT_EQ(observed.read, Bytes(reply.begin() + c.position, reply.begin() + c.position + mapLength));
             for (uint32_t i = 0; i < mapLength; ++i) {
                 expected[c.position + i] = static_cast<unsigned char>(~observed.read[i]);
             }

@@ -13,8 +13,14 @@ protected:
     // The first transfer's reply: the count, big-endian.
     static std::vector<uint8_t> countReply(uint32_t count)
     {
-        return {static_cast<uint8_t>(count >> 24), static_cast<uint8_t>(count >> 16),
-                static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count), 0, 0, 0, 0};
+        return {static_cast<uint8_t>(count >> 24),
+                static_cast<uint8_t>(count >> 16),
+                static_cast<uint8_t>(count >> 8),
+                static_cast<uint8_t>(count),
+                0,
+                0,
+                0,
+                0};
     }
 };
 
@@ -34,7 +40,12 @@ TEST_F(GetLoggedInDevicesTest, TheCountOfTheFirstReplySizesTheSecond)
         {"no entries", 0, false, {8, 8}, true, 0, 0},
         {"three entries", 3, false, {8, 56}, true, 3, 0},
         {"first transfer fails", 3, true, {8}, false, 0, 0},
-        {"count beyond what is accepted: no second transfer", tooMany, false, {8}, false, 0,
+        {"count beyond what is accepted: no second transfer",
+         tooMany,
+         false,
+         {8},
+         false,
+         0,
          OSTREL_STATUS_BUFFER_OVERRUN},
     };
     for (const Case &c : cases) {

@@ -121,8 +121,7 @@ TEST(RegisterPayloadStructures, FieldsTileEachRecordInOffsetOrder)
 {
     registerOnce();
     // Only these records have bytes that belong to no field.
-    const std::set<std::string> withReservedGaps = {"IDENTIFY_CONTROLLER", "HARNAX_LOCAL_NVRAM",
-                                                     "GRIVVEN_LOCAL_NVRAM"};
+    const std::set<std::string> withReservedGaps = {"IDENTIFY_CONTROLLER", "HARNAX_LOCAL_NVRAM", "GRIVVEN_LOCAL_NVRAM"};
     for (uint32_t s = 0; s < PayloadDictionary::structureCount(); ++s) {
         const PayloadDictionary::StructureRow &structure = PayloadDictionary::structureRow(s);
         SCOPED_TRACE(structure.name);

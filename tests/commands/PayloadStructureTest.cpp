@@ -146,9 +146,9 @@ TEST_F(RegisteredPayloads, SecretsAreNeverFormatted)
         const char *field;
     };
     const Case cases[] = {
-        {"CONTROLLER_PARAMETERS", "sIVRAPassword"},  {"CONTROLLER_PARAMETERS", "sAccessID"},
-        {"FENZOR_LOCAL_NVRAM", "sAccessID"},         {"ZANDLE_LOCAL_NVRAM", "sAccessID"},
-        {"HARNAX_LOCAL_NVRAM", "sAccessID"},         {"GRIVVEN_LOCAL_NVRAM", "sAccessID"},
+        {"CONTROLLER_PARAMETERS", "sIVRAPassword"}, {"CONTROLLER_PARAMETERS", "sAccessID"},
+        {"FENZOR_LOCAL_NVRAM", "sAccessID"},        {"ZANDLE_LOCAL_NVRAM", "sAccessID"},
+        {"HARNAX_LOCAL_NVRAM", "sAccessID"},        {"GRIVVEN_LOCAL_NVRAM", "sAccessID"},
     };
     std::vector<unsigned char> payload(8192, 'K');
     for (const Case &c : cases) {

@@ -30,7 +30,9 @@ TEST_F(PhysicalDriveCommandTest, TheDriveNumberIsPackedOnceAndResentUnchangedOnR
          [](BMICDevice &d) { return SensePhysicalDriveCommand<IdentifyPhysicalDriveTrait, 1>(drive, 0).execute(d); },
          0x05000000},
         {"inquiry is never reversed", 0x92, 1,
-         [](BMICDevice &d) { return SensePhysicalDriveCommand<PassThroughSpecialInquiryTrait, 0>(drive, 0).execute(d); },
+         [](BMICDevice &d) {
+             return SensePhysicalDriveCommand<PassThroughSpecialInquiryTrait, 0>(drive, 0).execute(d);
+         },
          0x05000000},
         {"MNP statistics carry two selectors", 0xA0, 1,
          [](BMICDevice &d) { return SenseMNPStatistics(drive, 0, 2).execute(d); }, 0x05000200},

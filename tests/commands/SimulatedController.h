@@ -34,8 +34,7 @@ protected:
 
     void TearDown() override { OstrelSim::reset(); }
 
-    ConcreteBMICDevice facet(uint16_t maxLogical = 32, uint16_t maxPhysical = 128,
-                             uint8_t optionByte = 0) const
+    ConcreteBMICDevice facet(uint16_t maxLogical = 32, uint16_t maxPhysical = 128, uint8_t optionByte = 0) const
     {
         return ConcreteBMICDevice(handle_, optionByte, maxLogical, maxPhysical);
     }
@@ -57,8 +56,7 @@ protected:
         return match;
     }
 
-    static void script(uint8_t opcode, std::vector<uint8_t> reply,
-                       uint32_t times = OstrelSim::kAlways)
+    static void script(uint8_t opcode, std::vector<uint8_t> reply, uint32_t times = OstrelSim::kAlways)
     {
         OstrelSim::scriptReply({bmic(opcode), std::move(reply), times});
     }
@@ -77,10 +75,7 @@ protected:
     static void failOnce(uint8_t opcode) { checkCondition(opcode, {5, 0x24, 0}); }
 
     // A UNIT ATTENTION, which the command bases retry.
-    static void unitAttention(uint8_t opcode, uint32_t times = 1)
-    {
-        checkCondition(opcode, {6, 0x29, 0}, times);
-    }
+    static void unitAttention(uint8_t opcode, uint32_t times = 1) { checkCondition(opcode, {6, 0x29, 0}, times); }
 
     // The BMIC requests that reached the controller, oldest first.
     static std::vector<OstrelSim::LogEntry> bmicRequests()

@@ -22,8 +22,8 @@ public:
     TestSource() { journal.push_back("made"); }
     ~TestSource() override { journal.push_back("destroyed"); }
     bool CanWatch(DevicePtr device) override { return device->GetAttribute(ATTR_NAME_TYPE) == Stub::TYPE_COMPOSITE; }
-    void
-    Watch(Core::AttributeMap &subscription, DevicePtr device, Core::EventConsumerPtr, Core::EventContextPtr) override
+    void Watch(Core::AttributeMap &subscription, DevicePtr device, Core::EventConsumerPtr,
+               Core::EventContextPtr) override
     {
         journal.push_back("watch " + std::string(device->GetAttribute(Stub::ATTR_NAME_KEY).c_str()) + " every " +
                           subscription.find("ATTR_NAME_POLL_INTERVAL_DELAY")->second.toString().c_str());

@@ -25,7 +25,9 @@ Root::Root() : count_(new Common::SharedCount(0))
     SetAttribute(Core::Attribute(ATTR_NAME_UNIQUE_ID, Core::AttributeValue("ROOT")));
 }
 
-Root::Root(const Root &other) : Core::DeviceComposite(other), count_(new Common::SharedCount(0)) {}
+Root::Root(const Root &other) : Core::DeviceComposite(other), count_(new Common::SharedCount(0))
+{
+}
 
 Core::DevicePtr Root::make()
 {

@@ -6,31 +6,33 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(Clock, SleepGoesThroughTheInstalledClock) {
-  Common::Clock &system = Common::Clock::current();
-  {
-    Common::RecordingClock clock(Common::Clock::WallTime{} + 1000s);
-    EXPECT_EQ(&Common::Clock::current(), &clock);
-    const auto steadyStart = clock.steadyNow();
-    Common::sleep(2000);
-    Common::sleep(50);
-    EXPECT_EQ(clock.blockingTime(250ms), 0ms);
-    clock.advance(5ms);
-    EXPECT_EQ(clock.sleeps(), (std::vector<std::chrono::milliseconds>{2000ms, 50ms}));
-    EXPECT_EQ(clock.waits(), (std::vector<std::chrono::milliseconds>{250ms}));
-    EXPECT_EQ(clock.now(), Common::Clock::WallTime{} + 1000s + 2305ms);
-    EXPECT_EQ(clock.steadyNow() - steadyStart, 2305ms);
-  }
-  EXPECT_EQ(&Common::Clock::current(), &system);
+TEST(Clock, SleepGoesThroughTheInstalledClock)
+{
+    Common::Clock &system = Common::Clock::current();
+    {
+        Common::RecordingClock clock(Common::Clock::WallTime{} + 1000s);
+        EXPECT_EQ(&Common::Clock::current(), &clock);
+        const auto steadyStart = clock.steadyNow();
+        Common::sleep(2000);
+        Common::sleep(50);
+        EXPECT_EQ(clock.blockingTime(250ms), 0ms);
+        clock.advance(5ms);
+        EXPECT_EQ(clock.sleeps(), (std::vector<std::chrono::milliseconds>{2000ms, 50ms}));
+        EXPECT_EQ(clock.waits(), (std::vector<std::chrono::milliseconds>{250ms}));
+        EXPECT_EQ(clock.now(), Common::Clock::WallTime{} + 1000s + 2305ms);
+        EXPECT_EQ(clock.steadyNow() - steadyStart, 2305ms);
+    }
+    EXPECT_EQ(&Common::Clock::current(), &system);
 }
 
-TEST(Clock, TheSystemClockWaitsForReal) {
-  Common::Clock &clock = Common::Clock::current();
-  EXPECT_EQ(clock.blockingTime(250ms), 250ms);
-  const auto before = clock.steadyNow();
-  Common::sleep(5);
-  EXPECT_GE(clock.steadyNow() - before, 5ms);
-  EXPECT_LT(clock.now() - std::chrono::system_clock::now(), 1s);
+TEST(Clock, TheSystemClockWaitsForReal)
+{
+    Common::Clock &clock = Common::Clock::current();
+    EXPECT_EQ(clock.blockingTime(250ms), 250ms);
+    const auto before = clock.steadyNow();
+    Common::sleep(5);
+    EXPECT_GE(clock.steadyNow() - before, 5ms);
+    EXPECT_LT(clock.now() - std::chrono::system_clock::now(), 1s);
 }
 
 } // namespace

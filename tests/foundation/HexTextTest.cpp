@@ -45,9 +45,13 @@ TEST(HexTextTest, HexDigitsBecomeBytesWithoutValidation)
         unsigned char byte;
     };
     const Case cases[] = {
-        {"00", 0x00}, {"7f", 0x7F}, {"A5", 0xA5}, {"fF", 0xFF},
+        {"00", 0x00},
+        {"7f", 0x7F},
+        {"A5", 0xA5},
+        {"fF", 0xFF},
         // Not validated: 'G' counts as 16 and ':' as 10, as the library always read them.
-        {"G0", 0x00}, {"1:", 0x1A},
+        {"G0", 0x00},
+        {"1:", 0x1A},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.digits);
@@ -66,13 +70,8 @@ TEST(HexTextTest, ParseHex32ReportsWhatStoppedIt)
         unsigned int value;
     };
     const Case cases[] = {
-        {"0", 0, 0},
-        {"1a2B", 0, 0x1A2B},
-        {"FFFFFFFF", 0, 0xFFFFFFFF},
-        {"", 1, 0},
-        {"123456789", 2, 0},
-        {"12x4", 4, 0x12},
-        {" 1", 4, 0},
+        {"0", 0, 0},       {"1a2B", 0, 0x1A2B}, {"FFFFFFFF", 0, 0xFFFFFFFF}, {"", 1, 0}, {"123456789", 2, 0},
+        {"12x4", 4, 0x12}, {" 1", 4, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

@@ -72,8 +72,8 @@ TEST(NumberTextTest, FloatingParsersTakeTheLeadingNumber)
         double value;
     };
     const Case cases[] = {
-        {"1.94", 1.94},     {"  2.5x", 2.5}, {"abc", 0.0}, {"", 0.0},
-        {"-3e2", -300.0},   {"+.5", 0.5},    {"7,5", 7.0}, {"1.2.3", 1.2},
+        {"1.94", 1.94},   {"  2.5x", 2.5}, {"abc", 0.0}, {"", 0.0},
+        {"-3e2", -300.0}, {"+.5", 0.5},    {"7,5", 7.0}, {"1.2.3", 1.2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

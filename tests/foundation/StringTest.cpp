@@ -25,15 +25,39 @@ TEST(StringTest, ConstructionAndAssignmentGiveTheExpectedBytes)
     };
     const Case cases[] = {
         {"default", [] { return string(); }, std::string()},
-        {"cleared", [] { string s("abc"); s.clear(); return s; }, std::string()},
+        {"cleared",
+         [] {
+             string s("abc");
+             s.clear();
+             return s;
+         },
+         std::string()},
         {"one NUL character", [] { return string('\0'); }, std::string(1, '\0')},
         {"text up to its NUL", [] { return string("abc"); }, "abc"},
         {"explicit length keeps inner NUL", [] { return string("a\0b", 3); }, std::string("a\0b", 3)},
         {"offset and length", [] { return string("abcdef", 2, 3); }, "cde"},
         {"null text", [] { return string(static_cast<const char *>(nullptr)); }, std::string()},
-        {"assigned NUL character", [] { string s("abc"); s = '\0'; return s; }, std::string()},
-        {"assigned character", [] { string s("abc"); s = 'x'; return s; }, "x"},
-        {"assigned text", [] { string s("abc"); s = "de"; return s; }, "de"},
+        {"assigned NUL character",
+         [] {
+             string s("abc");
+             s = '\0';
+             return s;
+         },
+         std::string()},
+        {"assigned character",
+         [] {
+             string s("abc");
+             s = 'x';
+             return s;
+         },
+         "x"},
+        {"assigned text",
+         [] {
+             string s("abc");
+             s = "de";
+             return s;
+         },
+         "de"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,12 +169,8 @@ TEST(StringTest, ComparisonsSeeCTextUpToItsNul)
         bool less;
     };
     const Case cases[] = {
-        {"abc", "abc", true, false},
-        {"abc", "abd", false, true},
-        {"abc", "ab", false, false},
-        {"B", "a", false, true},
-        {"", "a", false, true},
-        {"abc", "ABC", false, false},
+        {"abc", "abc", true, false}, {"abc", "abd", false, true}, {"abc", "ab", false, false},
+        {"B", "a", false, true},     {"", "a", false, true},      {"abc", "ABC", false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.left) + " vs " + c.right);
@@ -207,10 +227,30 @@ TEST(StringTest, SubstrAndReplaceStayWithinTheText)
         {"substr -1 stops at NUL", [] { return string("ab\0cd", 5).substr(0); }, "ab"},
         {"substr past the end takes the rest", [&] { return text.substr(4, 10); }, "ef"},
         {"substr start past the end", [&] { return text.substr(9, 2); }, ""},
-        {"replace middle", [&] { string s = text; return s.replace(1, 2, "XYZ"); }, "aXYZdef"},
-        {"replace with nothing", [&] { string s = text; return s.replace(0, 6, ""); }, ""},
-        {"replace at the end", [&] { string s = text; return s.replace(6, 0, string("!")); }, "abcdef!"},
-        {"replace past the end", [&] { string s = text; return s.replace(4, 99, "Z"); }, "abcdZ"},
+        {"replace middle",
+         [&] {
+             string s = text;
+             return s.replace(1, 2, "XYZ");
+         },
+         "aXYZdef"},
+        {"replace with nothing",
+         [&] {
+             string s = text;
+             return s.replace(0, 6, "");
+         },
+         ""},
+        {"replace at the end",
+         [&] {
+             string s = text;
+             return s.replace(6, 0, string("!"));
+         },
+         "abcdef!"},
+        {"replace past the end",
+         [&] {
+             string s = text;
+             return s.replace(4, 99, "Z");
+         },
+         "abcdZ"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

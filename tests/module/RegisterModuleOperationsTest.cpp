@@ -27,10 +27,20 @@ Core::OperationList &listOf()
 std::vector<Core::OperationList *> announcedLists()
 {
     using namespace Schema;
-    return {&listOf<ArrayController>(), &listOf<LogicalDrive>(), &listOf<ModRoot>(), &listOf<StorageSystem>(),
-            &listOf<Array>(), &listOf<NonPellisArrayController>(), &listOf<DriveCage>(), &listOf<Expander>(),
-            &listOf<MirrorGroup>(), &listOf<ParityGroup>(), &listOf<PhysicalDrive>(),
-            &listOf<NonPellisArrayPhysicalDrive>(), &listOf<SEP>(), &listOf<StorageEnclosure>()};
+    return {&listOf<ArrayController>(),
+            &listOf<LogicalDrive>(),
+            &listOf<ModRoot>(),
+            &listOf<StorageSystem>(),
+            &listOf<Array>(),
+            &listOf<NonPellisArrayController>(),
+            &listOf<DriveCage>(),
+            &listOf<Expander>(),
+            &listOf<MirrorGroup>(),
+            &listOf<ParityGroup>(),
+            &listOf<PhysicalDrive>(),
+            &listOf<NonPellisArrayPhysicalDrive>(),
+            &listOf<SEP>(),
+            &listOf<StorageEnclosure>()};
 }
 
 // A command outcome as a device would leave it.

@@ -29,8 +29,10 @@ TEST(ArrayControllerTest, KeepsItsArraysAfterEveryOtherChild)
     };
     const Case cases[] = {
         {"drives and enclosures move ahead of the arrays",
-         {{"pd", ATTR_VALUE_TYPE_PHYSICAL_DRIVE}, {"a1", ATTR_VALUE_TYPE_ARRAY},
-          {"se", ATTR_VALUE_TYPE_STORAGE_ENCLOSURE}, {"a0", ATTR_VALUE_TYPE_ARRAY}},
+         {{"pd", ATTR_VALUE_TYPE_PHYSICAL_DRIVE},
+          {"a1", ATTR_VALUE_TYPE_ARRAY},
+          {"se", ATTR_VALUE_TYPE_STORAGE_ENCLOSURE},
+          {"a0", ATTR_VALUE_TYPE_ARRAY}},
          "pd se a1 a0"},
         {"without arrays the order of adding stands",
          {{"sep", ATTR_VALUE_TYPE_SEP}, {"pd", ATTR_VALUE_TYPE_PHYSICAL_DRIVE}},

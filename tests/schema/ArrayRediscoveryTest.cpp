@@ -28,7 +28,9 @@ struct ReportedArray {
 
 // Discovers a controller's arrays from a script and each array's logical drives from the records
 // that its array's discovery stored, as the discovery operations do.
-class ScriptedDiscovery : public Core::DeviceOperation, public Schema::VisitorArrayController, public Schema::VisitorArray {
+class ScriptedDiscovery : public Core::DeviceOperation,
+                          public Schema::VisitorArrayController,
+                          public Schema::VisitorArray {
 public:
     ScriptedDiscovery() : DeviceOperation(7) {}
 
@@ -45,8 +47,8 @@ public:
             OstrelDeviceRecord library;
             library.handle = record.handle;
             const bool inUse = record.inUseByOS != 0;
-            Publish(&array, Core::DevicePtr(new Schema::LogicalDrive(record.driveNumber, library, inUse,
-                                                                      record.accessName)));
+            Publish(&array,
+                    Core::DevicePtr(new Schema::LogicalDrive(record.driveNumber, library, inUse, record.accessName)));
         }
         return Core::OperationReturn();
     }
@@ -70,8 +72,7 @@ private:
             records.push_back(record);
         }
         const PhysicalDriveMap none;
-        return Core::DevicePtr(
-            new Array(reported.number, logicalDrives, dataDrives, none, none, none, none, records));
+        return Core::DevicePtr(new Array(reported.number, logicalDrives, dataDrives, none, none, none, none, records));
     }
 };
 

@@ -27,8 +27,8 @@ Core::DevicePtr makeArray(unsigned short number, const PhysicalDriveMap &dataDri
 {
     LogicalDriveMap logicalDrives;
     logicalDrives.SetBit(0, true);
-    return Core::DevicePtr(new Array(number, logicalDrives, dataDrives, drives({5}), drives({6}), drives({7}),
-                                     drives({8}), records));
+    return Core::DevicePtr(
+        new Array(number, logicalDrives, dataDrives, drives({5}), drives({6}), drives({7}), drives({8}), records));
 }
 
 TEST(ArrayTest, IsRecognisedByItsDataDrivesAlone)

@@ -16,10 +16,18 @@ TEST(LogicalDriveDecodersTest, RaidLevels)
         const char *expected;
     };
     const Case cases[] = {
-        {0, 0, 0, ATTR_VALUE_RAID_0},    {1, 0, 0, ATTR_VALUE_RAID_4},      {2, 0, 1, ATTR_VALUE_RAID_1},
-        {2, 0, 2, ATTR_VALUE_RAID_10},   {3, 2, 1, ATTR_VALUE_RAID_5},      {3, 3, 1, ATTR_VALUE_RAID_50},
-        {4, 0, 0, ATTR_VALUE_RAID_51},   {5, 2, 2, ATTR_VALUE_RAID_6},      {5, 7, 2, ATTR_VALUE_RAID_60},
-        {6, 2, 2, ATTR_VALUE_RAID_1JMV}, {6, 2, 3, ATTR_VALUE_RAID_10JMV}, {6, 0, 2, ""},
+        {0, 0, 0, ATTR_VALUE_RAID_0},
+        {1, 0, 0, ATTR_VALUE_RAID_4},
+        {2, 0, 1, ATTR_VALUE_RAID_1},
+        {2, 0, 2, ATTR_VALUE_RAID_10},
+        {3, 2, 1, ATTR_VALUE_RAID_5},
+        {3, 3, 1, ATTR_VALUE_RAID_50},
+        {4, 0, 0, ATTR_VALUE_RAID_51},
+        {5, 2, 2, ATTR_VALUE_RAID_6},
+        {5, 7, 2, ATTR_VALUE_RAID_60},
+        {6, 2, 2, ATTR_VALUE_RAID_1JMV},
+        {6, 2, 3, ATTR_VALUE_RAID_10JMV},
+        {6, 0, 2, ""},
         {7, 2, 2, ""},
     };
     for (const Case &c : cases) {

@@ -16,12 +16,12 @@ TEST(PhysicalDriveDecodersTest, DeviceTypes)
         const char *expected;
     };
     const Case cases[] = {
-        {0, ATTR_VALUE_INTERFACE_PARALLEL},   {1, ATTR_VALUE_INTERFACE_SATA},
-        {2, ATTR_VALUE_INTERFACE_SAS},        {3, ATTR_VALUE_INTERFACE_SATA_LOGICAL},
+        {0, ATTR_VALUE_INTERFACE_PARALLEL},    {1, ATTR_VALUE_INTERFACE_SATA},
+        {2, ATTR_VALUE_INTERFACE_SAS},         {3, ATTR_VALUE_INTERFACE_SATA_LOGICAL},
         {4, ATTR_VALUE_INTERFACE_SAS_LOGICAL}, {5, ATTR_VALUE_INTERFACE_EXPANDER},
-        {6, ATTR_VALUE_INTERFACE_SEP},        {7, ATTR_VALUE_INTERFACE_CONTROLLER},
-        {8, ATTR_VALUE_INTERFACE_SMP},        {9, ATTR_VALUE_INTERFACE_UNKNOWN},
-        {254, ATTR_VALUE_INTERFACE_UNKNOWN},  {255, ATTR_VALUE_INTERFACE_PHY_NOT_CONNECTED},
+        {6, ATTR_VALUE_INTERFACE_SEP},         {7, ATTR_VALUE_INTERFACE_CONTROLLER},
+        {8, ATTR_VALUE_INTERFACE_SMP},         {9, ATTR_VALUE_INTERFACE_UNKNOWN},
+        {254, ATTR_VALUE_INTERFACE_UNKNOWN},   {255, ATTR_VALUE_INTERFACE_PHY_NOT_CONNECTED},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(static_cast<int>(c.code));
@@ -68,7 +68,7 @@ TEST(PhysicalDriveDecodersTest, SolidStateSerialDrivesHaveInterfacesOfTheirOwn)
 TEST(PhysicalDriveDecodersTest, AShortReplyReadsAsZeroBeyondItsEnd)
 {
     auto *bytes = new unsigned char[121]();
-    bytes[120] = 2;  // bDeviceType: SAS; dwRPM (116) is 0, wExtraDeviceFlags (1222) lies beyond
+    bytes[120] = 2; // bDeviceType: SAS; dwRPM (116) is 0, wExtraDeviceFlags (1222) lies beyond
     Common::copy_ptr<_PHYSICAL_DRIVE_STATUS> shortReply(bytes, 121);
     EXPECT_STREQ(PhysicalDrive::DecodeInterface(shortReply).c_str(), ATTR_VALUE_INTERFACE_SAS);
 }
@@ -124,8 +124,7 @@ TEST(PhysicalDriveDecodersTest, LastFailureReasonsOfChosenCodes)
 TEST(PhysicalDriveDecodersTest, EveryAssignedFailureCodeAndOnlyThoseHaveAReason)
 {
     auto assigned = [](unsigned code) {
-        return code <= 43 || (code >= 48 && code <= 56) || (code >= 64 && code <= 66) ||
-               (code >= 128 && code <= 131);
+        return code <= 43 || (code >= 48 && code <= 56) || (code >= 64 && code <= 66) || (code >= 128 && code <= 131);
     };
     Common::string previous;
     for (unsigned code = 0; code <= 255; ++code) {

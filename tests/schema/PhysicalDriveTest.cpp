@@ -22,7 +22,7 @@ TEST(PhysicalDriveTest, PublishesItsNumberAndDriveType)
         unsigned short number;
         int driveType;
         const char *numberText;
-        const char *driveTypeText;  // null: none published
+        const char *driveTypeText; // null: none published
     };
     const Case cases[] = {
         {"data drive 0", 0, 0, "0", ATTR_VALUE_DRIVE_TYPE_DATA},
@@ -37,7 +37,8 @@ TEST(PhysicalDriveTest, PublishesItsNumberAndDriveType)
         EXPECT_STREQ(made->GetAttribute(ATTR_NAME_TYPE).c_str(), ATTR_VALUE_TYPE_PHYSICAL_DRIVE);
         EXPECT_STREQ(made->GetAttribute(ATTR_NAME_DEVICE_NUMBER).c_str(), c.numberText);
         EXPECT_EQ(made->HasAttribute(ATTR_NAME_DRIVE_TYPE), c.driveTypeText != nullptr);
-        EXPECT_STREQ(made->GetAttribute(ATTR_NAME_DRIVE_TYPE).c_str(), c.driveTypeText == nullptr ? "" : c.driveTypeText);
+        EXPECT_STREQ(made->GetAttribute(ATTR_NAME_DRIVE_TYPE).c_str(),
+                     c.driveTypeText == nullptr ? "" : c.driveTypeText);
         EXPECT_EQ(as<Schema::PhysicalDrive>(made).GetDeviceNumber(), c.number);
     }
 }

@@ -18,7 +18,7 @@ public:
     bool send(BmicRequest &request) override
     {
         indexes.push_back((request.index & 0xFF00u) | (request.parameter >> 24));
-        static_cast<unsigned char *>(request.data)[120] = 2;  // bDeviceType
+        static_cast<unsigned char *>(request.data)[120] = 2; // bDeviceType
         return true;
     }
     uint32_t getTransferSize(uint8_t) override { return 0; }

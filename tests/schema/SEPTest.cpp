@@ -72,8 +72,8 @@ TEST(SEPTest, ConfigurationModeNeedsOneOfTwoProductsFromRevision2)
 {
     struct Case {
         const char *name;
-        const char *product;   // null: not published
-        const char *revision;  // null: not published
+        const char *product;  // null: not published
+        const char *revision; // null: not published
         bool supported;
     };
     const Case cases[] = {

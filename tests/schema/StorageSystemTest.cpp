@@ -14,9 +14,9 @@
 
 namespace {
 
+using Schema::StorageSystem;
 using SchemaTest::add;
 using SchemaTest::as;
-using Schema::StorageSystem;
 
 struct Path {
     std::uintptr_t handle;
@@ -39,7 +39,7 @@ OstrelDeviceRecord pathRecord(const Path &path)
 }
 
 StorageSystem *makeSystem(const char *chassis, const std::vector<Path> &paths, const char *product = "BOX",
-                      const char *busType = ATTR_VALUE_BUS_TYPE_FIBRE)
+                          const char *busType = ATTR_VALUE_BUS_TYPE_FIBRE)
 {
     const unsigned short maxLogical = 64;
     const unsigned short maxPhysical = 256;
@@ -81,7 +81,8 @@ TEST(StorageSystemTest, ThePreferredPathComesFirstAndDrivesTheFacets)
         {"two preferred: the smaller slot", {{1, 1, 1, 0, 1, 2}, {2, 1, 0, 0, 2, 2}}, "2 1"},
         {"equal slots: the smaller port", {{1, 1, 0, 7, 1, 3}, {2, 1, 0, 5, 2, 3}}, "2 1"},
         {"equal slots and ports: the smaller local handle",
-         {{1, 1, 0, 0, 0x500000009, 2}, {2, 1, 0, 0, 0x500000003, 2}}, "2 1"},
+         {{1, 1, 0, 0, 0x500000009, 2}, {2, 1, 0, 0, 0x500000003, 2}},
+         "2 1"},
         {"any non-zero preferred byte counts as set", {{1, 0, 0, 0, 1, 2}, {2, 2, 9, 9, 9, 2}}, "2 1"},
         // Equal records are exchanged on every comparison: the sort does not keep their order.
         {"equal records", {{1, 0, 0, 0, 4, 2}, {2, 0, 0, 0, 4, 2}, {3, 0, 0, 0, 4, 2}}, "3 1 2"},
@@ -128,7 +129,8 @@ TEST_F(StorageSystemRefreshTest, AFoundBoxBringsItsPathsProductBusAndListsButKee
     typed.SetRedundancy(1, StorageSystem::RedundancyMap());
     typed.AddNumberedName(StorageSystem::NumberedName(2, Common::string("OLD")));
 
-    StorageSystem *found = makeSystem("S", {{7, 0, 0, 0, 1, 3}, {8, 1, 0, 0, 2, 3}}, "NEWBOX", ATTR_VALUE_BUS_TYPE_SCSI);
+    StorageSystem *found =
+        makeSystem("S", {{7, 0, 0, 0, 1, 3}, {8, 1, 0, 0, 2, 3}}, "NEWBOX", ATTR_VALUE_BUS_TYPE_SCSI);
     found->AddNumberedName(StorageSystem::NumberedName(65535, Common::string("INIT")));
     visibleSystems = {makeSystem("R", {{5, 1, 0, 0, 1, 4}}), found, makeSystem("T", {{6, 1, 0, 0, 1, 4}})};
 
@@ -194,7 +196,7 @@ TEST(StorageSystemTest, KeepsATreeLockOfItsOwnThatItsDevicesShare)
     const unsigned short maxLogical = 32;
     const unsigned short maxPhysical = 128;
     auto *made = new LockOf<StorageSystem>(SchemaTest::record(1), maxLogical, maxPhysical, Common::string("S"),
-                                          Common::string("BOX"), Common::string(ATTR_VALUE_BUS_TYPE_FIBRE));
+                                           Common::string("BOX"), Common::string(ATTR_VALUE_BUS_TYPE_FIBRE));
     Core::DevicePtr system = add(rootPtr, made);
     const unsigned char option = 1;
     auto *controller = new LockOf<Schema::ArrayController>(SchemaTest::record(2), option, maxLogical, maxPhysical,

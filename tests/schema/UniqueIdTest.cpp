@@ -76,14 +76,17 @@ TEST(UniqueIdTest, DevicesBelowAControllerCarryTheControllingDevicesId)
         const char *tail;
     };
     const Case cases[] = {
-        {"physical drive 5", [](const Core::DevicePtr &c) { return add(c, new Schema::PhysicalDrive(SchemaTest::record(0), 5, 0)); },
+        {"physical drive 5",
+         [](const Core::DevicePtr &c) { return add(c, new Schema::PhysicalDrive(SchemaTest::record(0), 5, 0)); },
          ",PD:5"},
-        {"physical drive 0", [](const Core::DevicePtr &c) { return add(c, new Schema::PhysicalDrive(SchemaTest::record(0), 0, 0)); },
+        {"physical drive 0",
+         [](const Core::DevicePtr &c) { return add(c, new Schema::PhysicalDrive(SchemaTest::record(0), 0, 0)); },
          ",PD:0"},
         {"SEP built from number 7", [](const Core::DevicePtr &c) { return add(c, new Schema::SEP(7)); }, ",S:7"},
-        {"SEP built from an address", [](const Core::DevicePtr &c) { return add(c, new Schema::SEP(lunTarget(1, 3, 0x41))); },
-         ",S:3"},
-        {"expander", [](const Core::DevicePtr &c) { return add(c, new Schema::Expander(lunTarget(1, 1, 0x42))); }, ",E:257"},
+        {"SEP built from an address",
+         [](const Core::DevicePtr &c) { return add(c, new Schema::SEP(lunTarget(1, 3, 0x41))); }, ",S:3"},
+        {"expander", [](const Core::DevicePtr &c) { return add(c, new Schema::Expander(lunTarget(1, 1, 0x42))); },
+         ",E:257"},
         {"enclosure",
          [](const Core::DevicePtr &c) {
              return add(c, new Schema::StorageEnclosure(3, Common::string("Z"), Common::string("Y"), 0));
@@ -171,7 +174,8 @@ TEST(UniqueIdTest, DevicesBelowTheirParentOrLogicalDrive)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Core::DevicePtr drive = add(add(SchemaTest::placed(SchemaTest::arrayController("X")), array(0)), logicalDrive(2));
+        Core::DevicePtr drive =
+            add(add(SchemaTest::placed(SchemaTest::arrayController("X")), array(0)), logicalDrive(2));
         EXPECT_STREQ(c.place(drive)->GetUniqueId().c_str(), c.id);
     }
 }
@@ -180,7 +184,8 @@ TEST(UniqueIdTest, PhysOfDifferentParentsDiffer)
 {
     Core::DevicePtr controller = SchemaTest::placed(SchemaTest::arrayController("X"));
     const unsigned short zero = 0;
-    Core::DevicePtr ofExpander = add(add(controller, new Schema::Expander(lunTarget(1, 1, 0x42))), new Schema::Phy(zero));
+    Core::DevicePtr ofExpander =
+        add(add(controller, new Schema::Expander(lunTarget(1, 1, 0x42))), new Schema::Phy(zero));
     Core::DevicePtr ofDrive =
         add(add(controller, new Schema::PhysicalDrive(SchemaTest::record(0), 4, 0)), new Schema::Phy(zero));
     EXPECT_STREQ(ofExpander->GetUniqueId().c_str(), "AC:X,E:257,PY:0");
@@ -196,7 +201,8 @@ TEST(UniqueIdTest, RootLevelIds)
         if (identifier != nullptr)
             made->SetAttribute(Core::Attribute(ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER, identifier));
         if (number != nullptr)
-            made->SetAttribute(Core::Attribute(ATTR_NAME_VOLUME_NUMBER, Core::AttributeValue(Common::toUInt16(number))));
+            made->SetAttribute(
+                Core::Attribute(ATTR_NAME_VOLUME_NUMBER, Core::AttributeValue(Common::toUInt16(number))));
         return made;
     };
     Core::DevicePtr namedDrive(new Schema::NonPellisArrayPhysicalDrive(OstrelDeviceRecord()));

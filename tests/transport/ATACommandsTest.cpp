@@ -79,5 +79,5 @@ TEST_F(SimulatedLibrary, ATAReadLogExtAsksTheLogAndItsPages)
     EXPECT_EQ(sent[0].dataLength, 512u);
 }
 
-}  // namespace
-}  // namespace TransportTest
+} // namespace
+} // namespace TransportTest

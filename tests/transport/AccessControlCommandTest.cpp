@@ -21,7 +21,7 @@ namespace {
 
 constexpr uint8_t kAccessControlIn = 0x86;
 constexpr uint8_t kAccessControlOut = 0x87;
-const Common::string kKey("K3Y");  // shorter than the field: zero-filled
+const Common::string kKey("K3Y"); // shorter than the field: zero-filled
 
 using Bytes = std::vector<uint8_t>;
 
@@ -56,8 +56,7 @@ public:
 };
 
 // One access control entry page as a device reports it.
-Bytes aclPage(uint8_t type, uint8_t protocol, Bytes identifier, std::vector<uint16_t> luns,
-              bool all = false)
+Bytes aclPage(uint8_t type, uint8_t protocol, Bytes identifier, std::vector<uint16_t> luns, bool all = false)
 {
     Bytes page(32 + 20 * luns.size(), 0);
     page[0] = all ? 1 : 0;
@@ -109,8 +108,8 @@ TEST_F(AccessControl, ReportAclReadsEachEntry)
 {
     const Bytes sas = {0x50, 0x01, 0x43, 0x80, 0x12, 0x34, 0x56, 0x78};
     const Bytes accessId(16, 'A');
-    scriptReport(aclReport(0xCAFE, {aclPage(1, 6, sas, {0, 2}), aclPage(0, 0, accessId, {}, true),
-                                    aclPage(1, 0, sas, {0x123})}));
+    scriptReport(aclReport(
+        0xCAFE, {aclPage(1, 6, sas, {0, 2}), aclPage(0, 0, accessId, {}, true), aclPage(1, 0, sas, {0x123})}));
     Common::list<AclEntry> entries;
     uint32_t generation = 0;
     RecordingDevice device(sep());
@@ -141,7 +140,7 @@ TEST_F(AccessControl, ReportAclWalksOnlyWithinTheReply)
 {
     const Bytes wwn(8, 0x21);
     Bytes lunsBeyond = aclReport(1, {aclPage(1, 0, wwn, {1}), aclPage(1, 0, wwn, {1, 2, 3})});
-    putBE(lunsBeyond, 8 + 52 + 2, 28 + 20 * 50, 2);  // the second page claims 50 LUNs
+    putBE(lunsBeyond, 8 + 52 + 2, 28 + 20 * 50, 2); // the second page claims 50 LUNs
     Bytes shortData = aclReport(1, {aclPage(1, 0, wwn, {1})});
     putBE(shortData, 0, 4, 4);
     std::vector<Bytes> many(100, aclPage(1, 0, wwn, {}));
@@ -229,7 +228,7 @@ TEST_F(AccessControl, ManageAclWritesOnePagePerEntry)
     ASSERT_EQ(device.sent.size(), 1u);
     const SentRequest &sent = device.sent[0];
     EXPECT_EQ(sent.cdb, (Bytes{0x87, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100, 0, 0}));
-    EXPECT_EQ(sent.dataLength, 28 + 32 + 20 * 32u);  // room for every LUN of the controller
+    EXPECT_EQ(sent.dataLength, 28 + 32 + 20 * 32u); // room for every LUN of the controller
     const Bytes &data = sent.dataOut;
     EXPECT_EQ(slice(data, 4, 8), kKeyField);
     EXPECT_EQ(slice(data, 12, 8), (Bytes{'N', 'E', 'W', 'K', 'E', 'Y', 0, 0}));
@@ -275,8 +274,7 @@ TEST_F(AccessControl, ManageAclPageLengthCountsTheDescriptorsWritten)
         entries.push_back(c.entry);
         RecordingController controllerFacets(sep(), c.logicalDrives);
         RecordingDevice plainFacet(sep());
-        RecordingDevice &device =
-            c.bmicFacet ? static_cast<RecordingDevice &>(controllerFacets) : plainFacet;
+        RecordingDevice &device = c.bmicFacet ? static_cast<RecordingDevice &>(controllerFacets) : plainFacet;
 
         ASSERT_TRUE(KVZ2ManageACL(entries, "", 0).execute(device));
 
@@ -347,7 +345,7 @@ TEST_F(AccessControl, ReportHostModesTakesTheRecordsWithinTheReply)
     uint32_t generation = 0;
     ASSERT_TRUE(ReportHostModes(modes, generation).execute(sep()));
     EXPECT_EQ(std::string(modes[0].c_str()), "Windows");
-    EXPECT_EQ(std::string(modes[1].c_str()), std::string(16, 'b'));  // no zero: all 16
+    EXPECT_EQ(std::string(modes[1].c_str()), std::string(16, 'b')); // no zero: all 16
 }
 
 TEST_F(AccessControl, HostAttributesGoBackAsTheyCame)
@@ -380,8 +378,7 @@ TEST_F(AccessControl, HostAttributesGoBackAsTheyCame)
 
     const SentRequest &sent = device.sent.at(0);
     EXPECT_EQ(getBE(sent.cdb, 10, 4), 28 + 80u);
-    EXPECT_EQ(Bytes(sent.cdb.begin(), sent.cdb.begin() + 10),
-              (Bytes{0x87, 0x19, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(sent.cdb.begin(), sent.cdb.begin() + 10), (Bytes{0x87, 0x19, 0, 0, 0, 0, 0, 0, 0, 0}));
     const Bytes &data = sent.dataOut;
     EXPECT_EQ(slice(data, 4, 8), kKeyField);
     EXPECT_EQ(getBE(data, 24, 4), 42u);
@@ -414,7 +411,7 @@ TEST_F(AccessControl, FirstGenerationListsKeepWithinTheirBuffers)
 {
     Bytes report(2568, 0);
     report[1] = 0x01;
-    putBE(report, 2, 0xFFFF, 2);  // far more entries than the reply holds
+    putBE(report, 2, 0xFFFF, 2); // far more entries than the reply holds
     std::memset(report.data() + 32, 0x22, 8);
     std::memset(report.data() + 40, 0x11, 8);
     reply(kAccessControlIn, report);
@@ -480,5 +477,5 @@ TEST_F(AccessControl, NeverLogsTheKey)
         EXPECT_EQ(message.find("S3CR3T"), std::string::npos) << message;
 }
 
-}  // namespace
-}  // namespace TransportTest
+} // namespace
+} // namespace TransportTest

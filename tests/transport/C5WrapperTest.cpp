@@ -17,8 +17,7 @@ struct Sent {
     ScsiRequest request;
 };
 
-Sent sendWrapped(void *controller, uint8_t target, const std::vector<uint8_t> &cdb,
-                 uint32_t direction = 4)
+Sent sendWrapped(void *controller, uint8_t target, const std::vector<uint8_t> &cdb, uint32_t direction = 4)
 {
     static unsigned char sense[32];
     ConcreteC5PassThroughDevice device(controller, target);
@@ -43,10 +42,7 @@ TEST_F(C5WrapperTest, CommandGoesBehindTheVendorHeader)
         std::vector<uint8_t> sent;
     };
     const Case cases[] = {
-        {"six-byte INQUIRY",
-         {0x12, 0, 0, 0, 0x24, 0},
-         5,
-         {0xC5, 0x05, 0, 0x12, 0, 0, 0, 0x24, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"six-byte INQUIRY", {0x12, 0, 0, 0, 0x24, 0}, 5, {0xC5, 0x05, 0, 0x12, 0, 0, 0, 0x24, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"thirteen bytes fill the block",
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
          0xFE,
@@ -90,5 +86,5 @@ TEST_F(C5WrapperTest, BmicSideSendsNothing)
     EXPECT_TRUE(OstrelSim::requestLog().empty());
 }
 
-}  // namespace
-}  // namespace TransportTest
+} // namespace
+} // namespace TransportTest

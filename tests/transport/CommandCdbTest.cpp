@@ -60,11 +60,7 @@ TEST_F(CommandScene, EachCommandSendsItsCdbAndTransfer)
         bool succeeds = true;
     };
     const Case cases[] = {
-        {"TEST UNIT READY",
-         [] { return std::make_unique<TestUnitReady>(); },
-         {0, 0, 0, 0, 0, 0},
-         4,
-         0},
+        {"TEST UNIT READY", [] { return std::make_unique<TestUnitReady>(); }, {0, 0, 0, 0, 0, 0}, 4, 0},
         {"REPORT PHYSICAL LUNS",
          [] { return std::make_unique<ReportPhysicalLuns>(); },
          {0xC3, 0, 0, 0, 0, 0, 0, 0, 0x1F, 0x48, 0, 0},
@@ -135,16 +131,8 @@ TEST_F(CommandScene, EachCommandSendsItsCdbAndTransfer)
          {0x12, 0x01, 0xB1, 0, 0xFC, 0},
          0,
          0xFC},
-        {"VPD page 0x80",
-         [] { return std::make_unique<VPDPage80>(buffer); },
-         {0x12, 0x01, 0x80, 0, 0xFF, 0},
-         0,
-         255},
-        {"VPD page 0x83",
-         [] { return std::make_unique<VPDPage83>(); },
-         {0x12, 0x01, 0x83, 0, 0x9D, 0},
-         0,
-         157},
+        {"VPD page 0x80", [] { return std::make_unique<VPDPage80>(buffer); }, {0x12, 0x01, 0x80, 0, 0xFF, 0}, 0, 255},
+        {"VPD page 0x83", [] { return std::make_unique<VPDPage83>(); }, {0x12, 0x01, 0x83, 0, 0x9D, 0}, 0, 157},
         {"volume identification",
          [] { return std::make_unique<VolumeIdentification>(buffer); },
          {0x12, 0x01, 0x83, 0, 0x9D, 0},
@@ -245,7 +233,7 @@ TEST_F(CommandScene, EachCommandSendsItsCdbAndTransfer)
         OstrelSim::clearRequestLog();
         std::fill(std::begin(buffer), std::end(buffer), 0);
         reply(c.cdb[0], c.reply);
-        accept(0x00);  // the settling waits' TEST UNIT READY
+        accept(0x00); // the settling waits' TEST UNIT READY
         RecordingDevice device(sep());
 
         EXPECT_EQ(c.make()->execute(device), c.succeeds);
@@ -258,5 +246,5 @@ TEST_F(CommandScene, EachCommandSendsItsCdbAndTransfer)
     }
 }
 
-}  // namespace
-}  // namespace TransportTest
+} // namespace
+} // namespace TransportTest

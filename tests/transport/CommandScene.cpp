@@ -67,8 +67,7 @@ void CommandScene::failLibrary(uint8_t opcode, uint32_t status, uint32_t times)
     fail(opcode, fault);
 }
 
-void CommandScene::failStatus(uint8_t opcode, uint8_t scsiStatus, OstrelSim::Sense sense,
-                              uint32_t times)
+void CommandScene::failStatus(uint8_t opcode, uint8_t scsiStatus, OstrelSim::Sense sense, uint32_t times)
 {
     OstrelSim::Fault fault;
     fault.scsiStatus = scsiStatus;
@@ -92,4 +91,4 @@ std::vector<uint8_t> replyOf(std::size_t size, std::initializer_list<uint8_t> he
     return data;
 }
 
-}  // namespace TransportTest
+} // namespace TransportTest

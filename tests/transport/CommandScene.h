@@ -53,16 +53,14 @@ protected:
     void SetUp() override;
 
     // Replies to the next requests of the opcode with the data (data in) or accepts them.
-    static void reply(uint8_t opcode, const std::vector<uint8_t> &data,
-                      uint32_t times = OstrelSim::kAlways);
+    static void reply(uint8_t opcode, const std::vector<uint8_t> &data, uint32_t times = OstrelSim::kAlways);
     static void accept(uint8_t opcode, uint32_t times = OstrelSim::kAlways);
     static void fail(uint8_t opcode, OstrelSim::Fault fault);
     // Lets the next requests of the opcode through untouched, so that a fault injected after
     // this reaches the request that follows them (faults apply in the order injected).
     static void letThrough(uint8_t opcode, uint32_t times);
     static void failLibrary(uint8_t opcode, uint32_t status, uint32_t times = 1);
-    static void failStatus(uint8_t opcode, uint8_t scsiStatus, OstrelSim::Sense sense = {},
-                           uint32_t times = 1);
+    static void failStatus(uint8_t opcode, uint8_t scsiStatus, OstrelSim::Sense sense = {}, uint32_t times = 1);
     // The CDBs of the control requests the library received, in order.
     static std::vector<std::vector<uint8_t>> sentCdbs();
 
@@ -77,4 +75,4 @@ private:
 // A reply buffer of the given size whose leading bytes are given.
 std::vector<uint8_t> replyOf(std::size_t size, std::initializer_list<uint8_t> head);
 
-}  // namespace TransportTest
+} // namespace TransportTest

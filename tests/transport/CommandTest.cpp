@@ -71,7 +71,7 @@ private:
 class IdentifyBlock : public ATACommand {
 public:
     bool received = false;
-    std::optional<bool> answer;  // what issue answers in place of the device's result
+    std::optional<bool> answer; // what issue answers in place of the device's result
 
 protected:
     bool issue(OstrelDevice &device, OstrelRequest &request) override
@@ -144,8 +144,7 @@ TEST_F(CommandTest, BmicCommandRetriesWhileTheControllerIsNotReady)
         EXPECT_EQ(controlRequests().size(), c.sends);
         EXPECT_EQ(command.issues, static_cast<int>(c.sends));
         const auto sleeps = clock_.sleeps();
-        const std::vector<std::chrono::milliseconds> newSleeps(sleeps.begin() + sleepsBefore,
-                                                               sleeps.end());
+        const std::vector<std::chrono::milliseconds> newSleeps(sleeps.begin() + sleepsBefore, sleeps.end());
         EXPECT_EQ(newSleeps, std::vector<std::chrono::milliseconds>(c.pauses, 2000ms));
         EXPECT_EQ(debugLog_.count("BMIC COMMAND RETRY"), c.pauses);
     }
@@ -178,22 +177,22 @@ TEST_F(CommandTest, OutcomeOfAnExecutionDecidesTheResult)
     OstrelSim::Fault shortSense = invalidField;
     shortSense.senseLength = 1;
     const Case cases[] = {
-        {"BMIC set command with an underrun", Kind::Bmic, 1, underrun, true, true, 0, 0, 0, 0, 0,
-         0, "ATTR_VALUE_STATUS_SUCCESS"},
-        {"BMIC sense command with an underrun", Kind::Bmic, 0, underrun, false, false,
-         OSTREL_STATUS_BUFFER_UNDERRUN, 0, 0, 0, 0, 0, "ATTR_VALUE_STATUS_COMMUNICATION_ERROR"},
+        {"BMIC set command with an underrun", Kind::Bmic, 1, underrun, true, true, 0, 0, 0, 0, 0, 0,
+         "ATTR_VALUE_STATUS_SUCCESS"},
+        {"BMIC sense command with an underrun", Kind::Bmic, 0, underrun, false, false, OSTREL_STATUS_BUFFER_UNDERRUN, 0,
+         0, 0, 0, 0, "ATTR_VALUE_STATUS_COMMUNICATION_ERROR"},
         {"SCSI write with an underrun", Kind::Scsi, 2, underrun, true, true, 0, 0, 0, 0, 0, 0,
          "ATTR_VALUE_STATUS_SUCCESS"},
-        {"SCSI read with an underrun", Kind::Scsi, 0, underrun, false, false,
-         OSTREL_STATUS_BUFFER_UNDERRUN, 0, 0, 0, 0, 0, "ATTR_VALUE_STATUS_COMMUNICATION_ERROR"},
+        {"SCSI read with an underrun", Kind::Scsi, 0, underrun, false, false, OSTREL_STATUS_BUFFER_UNDERRUN, 0, 0, 0, 0,
+         0, "ATTR_VALUE_STATUS_COMMUNICATION_ERROR"},
         {"BMIC command status 2", Kind::Bmic, 0, commandStatus2, true, true, 0, 2, 0, 0, 0, 0,
          "ATTR_VALUE_STATUS_SUCCESS"},
         {"SCSI command status 4", Kind::Scsi, 0, commandStatus4, false, true, 0, 4, 0, 0, 0, 0,
          "ATTR_VALUE_STATUS_FAILURE"},
         {"SCSI check condition", Kind::Scsi, 0, invalidField, false, true, 0, 1, 2, 5, 0x24, 1,
          "ATTR_VALUE_STATUS_FAILURE"},
-        {"check condition with one sense byte", Kind::Scsi, 0, shortSense, false, true, 0, 1, 2,
-         0, 0, 0, "ATTR_VALUE_STATUS_FAILURE"},
+        {"check condition with one sense byte", Kind::Scsi, 0, shortSense, false, true, 0, 1, 2, 0, 0, 0,
+         "ATTR_VALUE_STATUS_FAILURE"},
         {"BMIC check condition", Kind::Bmic, 0, invalidField, false, true, 0, 1, 2, 5, 0x24, 1,
          "ATTR_VALUE_STATUS_FAILURE"},
     };
@@ -209,8 +208,7 @@ TEST_F(CommandTest, OutcomeOfAnExecutionDecidesTheResult)
         Inquiry scsi(c.direction);
         SCSIStatus &status = c.kind == Kind::Bmic ? static_cast<SCSIStatus &>(bmic) : scsi;
 
-        const bool result = c.kind == Kind::Bmic ? bmic.execute(bmicController)
-                                                 : scsi.execute(scsiController);
+        const bool result = c.kind == Kind::Bmic ? bmic.execute(bmicController) : scsi.execute(scsiController);
 
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(status.getLowLevelStatus(), c.lowLevelStatus);
@@ -318,5 +316,5 @@ TEST_F(CommandTest, AtaCommandReceivesOnlyAfterASuccessfulIssue)
     EXPECT_EQ(sent[0].senseLength, 0u);
 }
 
-}  // namespace
-}  // namespace TransportTest
+} // namespace
+} // namespace TransportTest

@@ -48,4 +48,4 @@ private:
     std::size_t seen_ = 0;
 };
 
-}  // namespace TransportTest
+} // namespace TransportTest

@@ -77,7 +77,7 @@ TEST_F(CommandScene, ReportPhysicalLunsType2AsksTheLengthThenTheList)
     putBE32(list, 0, 48);
     list[4] = 2;
     list[8 + 7] = 0x41;
-    list[8 + 16] = 0x0D;  // an enclosure services device
+    list[8 + 16] = 0x0D; // an enclosure services device
     list[32 + 16] = 0x00;
     reply(kReportPhysicalLuns, std::vector<uint8_t>(list.begin(), list.begin() + 8), 1);
     reply(kReportPhysicalLuns, list, 1);
@@ -106,8 +106,7 @@ TEST_F(CommandScene, ReportPhysicalLunsType2RefusesWhatItCannotTake)
     };
     const Case cases[] = {
         {"a device without the type-2 report", 1, 24, false, 1},
-        {"a list longer than any controller holds", 2, ReportPhysicalLunsType2::kLargestList + 24,
-         false, 1},
+        {"a list longer than any controller holds", 2, ReportPhysicalLunsType2::kLargestList + 24, false, 1},
         {"the list itself fails", 2, 24, true, 2},
     };
     for (const Case &c : cases) {
@@ -218,10 +217,10 @@ TEST_F(CommandScene, SubcomponentVersionsAreNumberedPerKind)
     std::vector<uint8_t> page(164, 0);
     putDescriptor(page, 0, 1, "1.10");
     putDescriptor(page, 1, 1, "1.12");
-    putDescriptor(page, 2, 3, "ab-?");  // neither digits nor points
-    putDescriptor(page, 3, 7, "9.99");  // no such kind
+    putDescriptor(page, 2, 3, "ab-?"); // neither digits nor points
+    putDescriptor(page, 3, 7, "9.99"); // no such kind
     putDescriptor(page, 4, 0, "2.00");
-    putDescriptor(page, 6, 2, "3.00");  // behind a descriptor without its tag
+    putDescriptor(page, 6, 2, "3.00"); // behind a descriptor without its tag
     reply(kReadBuffer, page);
     unsigned char buffer[ReadEnclosureSubcomponentVersions::kReplyLength];
     ReadEnclosureSubcomponentVersions versions(buffer);
@@ -239,19 +238,18 @@ TEST_F(CommandScene, SubcomponentVersionsAreNumberedPerKind)
 struct EnclosurePages {
     std::vector<uint8_t> configuration = std::vector<uint8_t>(1032, 0);
     std::vector<uint8_t> descriptors = std::vector<uint8_t>(1032, 0);
-    std::size_t next = 8;  // page 7's descriptors follow its 8-byte header
+    std::size_t next = 8; // page 7's descriptors follow its 8-byte header
 
     EnclosurePages()
     {
-        configuration[2] = 0x03;  // page lengths, big-endian on the wire
+        configuration[2] = 0x03; // page lengths, big-endian on the wire
         configuration[3] = 0xFC;
         descriptors[2] = 0x03;
         descriptors[3] = 0xFC;
-        configuration[11] = 4;  // enclosure descriptor length
+        configuration[11] = 4; // enclosure descriptor length
     }
     // The type at the position: its count in page 1, then its overall descriptor and elements.
-    void addType(int position, uint8_t count, const char *overall,
-                 std::vector<const char *> elements)
+    void addType(int position, uint8_t count, const char *overall, std::vector<const char *> elements)
     {
         configuration[13 + 4 + 4 * position] = count;
         next = putDescriptor(next, overall);
@@ -290,12 +288,12 @@ protected:
 TEST_F(ElementVersions, AreSortedIntoTheirTypePositions)
 {
     EnclosurePages pages;
-    pages.addType(0, 2, nullptr, {"9.00", "9.01"});  // not a versioned position
+    pages.addType(0, 2, nullptr, {"9.00", "9.01"}); // not a versioned position
     pages.addType(1, 0, "9.02", {});
     pages.addType(2, 1, nullptr, {""});
-    pages.addType(3, 2, nullptr, {"1.10", "1.12"});  // versions per element
-    pages.addType(4, 3, "2.05", {"x", "y", "z"});    // the overall version stands for all
-    pages.addType(5, 0, "7.00", {});                 // no elements: nothing read
+    pages.addType(3, 2, nullptr, {"1.10", "1.12"}); // versions per element
+    pages.addType(4, 3, "2.05", {"x", "y", "z"});   // the overall version stands for all
+    pages.addType(5, 0, "7.00", {});                // no elements: nothing read
     read(pages);
 
     EXPECT_EQ(version(3), "(1) 1.10, (2) 1.12");
@@ -342,8 +340,7 @@ TEST_F(ElementVersions, StayWithinThePages)
         const std::size_t first = 8 + 16;
         pages.descriptors[first + 3] = c.elementLength;
         std::memcpy(pages.descriptors.data() + first + 4, "1.00", 4);
-        for (std::size_t at = first + c.elementLength + 4; at + 8 <= 1032;
-             at += c.elementLength + 4)
+        for (std::size_t at = first + c.elementLength + 4; at + 8 <= 1032; at += c.elementLength + 4)
             std::memcpy(pages.descriptors.data() + at + 4, "5.55", 4);
         read(pages);
 
@@ -362,11 +359,9 @@ TEST_F(CommandScene, SettlingWaitsEndWhenTheDeviceIsReady)
     };
     const Case cases[] = {
         {"switch configuration, ready at once", false, true, 1, {}},
-        {"switch configuration, never ready", false, false, 120,
-         std::vector<std::chrono::milliseconds>(120, 2000ms)},
+        {"switch configuration, never ready", false, false, 120, std::vector<std::chrono::milliseconds>(120, 2000ms)},
         {"chassis serial number, ready at once", true, true, 1, {500ms, 500ms}},
-        {"chassis serial number, never ready", true, false, 59,
-         std::vector<std::chrono::milliseconds>(61, 500ms)},
+        {"chassis serial number, never ready", true, false, 59, std::vector<std::chrono::milliseconds>(61, 500ms)},
     };
     unsigned char block[352] = {};
     for (const Case &c : cases) {
@@ -381,8 +376,8 @@ TEST_F(CommandScene, SettlingWaitsEndWhenTheDeviceIsReady)
         else
             failStatus(kTestUnitReady, 2, {2, 0x04, 0x01, 0}, OstrelSim::kAlways);
 
-        const bool written = c.chassis ? WriteChassisSerialNumber(block).execute(sep())
-                                       : WriteSwitchConfiguration(block).execute(sep());
+        const bool written =
+            c.chassis ? WriteChassisSerialNumber(block).execute(sep()) : WriteSwitchConfiguration(block).execute(sep());
 
         EXPECT_TRUE(written);
         EXPECT_EQ(controlRequests().size(), 1 + c.readyChecks);
@@ -428,7 +423,7 @@ TEST_F(RevisionArea, GivesTheByteThreePlacesAfterTheFirstS)
 {
     struct Case {
         const char *name;
-        std::size_t mark;  // where the "s" stands; 256 for none
+        std::size_t mark; // where the "s" stands; 256 for none
         uint8_t expected;
     };
     const Case cases[] = {
@@ -470,8 +465,7 @@ TEST_F(RevisionArea, AsksEachStepWithItsOffset)
     ASSERT_EQ(request.dataOut.size(), 512u);
     EXPECT_EQ(std::vector<uint8_t>(request.dataOut.begin(), request.dataOut.begin() + 4),
               (std::vector<uint8_t>{0x90, 0x02, 0xAC, 20}));
-    EXPECT_EQ(device.sent[2 * 5 + 1].cdb,
-              (std::vector<uint8_t>{0x08, 0x00, 0x00, 0x90, 0x08, 0x00}));
+    EXPECT_EQ(device.sent[2 * 5 + 1].cdb, (std::vector<uint8_t>{0x08, 0x00, 0x00, 0x90, 0x08, 0x00}));
 }
 
 TEST_F(RevisionArea, StopsAtTheFirstFailedStep)
@@ -488,5 +482,5 @@ TEST_F(RevisionArea, StopsAtTheFirstFailedStep)
     EXPECT_EQ(revision, 7);
 }
 
-}  // namespace
-}  // namespace TransportTest
+} // namespace
+} // namespace TransportTest

@@ -29,8 +29,7 @@ void mark(Request &request)
 template <class Request>
 SentRequest outcome(bool result, const Request &request)
 {
-    return {result, request.libraryStatus, request.commandStatus, request.scsiStatus,
-            request.senseLength};
+    return {result, request.libraryStatus, request.commandStatus, request.scsiStatus, request.senseLength};
 }
 
 ScsiRequest scsiRequest(Buffers &buffers, uint32_t direction)
@@ -83,7 +82,7 @@ SentRequest sendScsi(Device &&device, uint32_t direction, Buffers &buffers)
     return outcome(result, request);
 }
 
-}  // namespace
+} // namespace
 
 const char *facetName(Facet facet)
 {
@@ -102,8 +101,7 @@ const char *facetName(Facet facet)
     return "?";
 }
 
-SentRequest sendThrough(Facet facet, void *controller, const std::array<uint8_t, 8> &address,
-                        uint32_t direction)
+SentRequest sendThrough(Facet facet, void *controller, const std::array<uint8_t, 8> &address, uint32_t direction)
 {
     Buffers buffers;
     switch (facet) {
@@ -125,4 +123,4 @@ SentRequest sendThrough(Facet facet, void *controller, const std::array<uint8_t,
     return {};
 }
 
-}  // namespace TransportTest
+} // namespace TransportTest

@@ -26,7 +26,6 @@ inline constexpr uint32_t kSenseBufferSize = 32;
 
 // The pass-through facet reaches the device at the address behind the controller; the 0xC5
 // wrapper addresses target 5.
-SentRequest sendThrough(Facet facet, void *controller, const std::array<uint8_t, 8> &address,
-                        uint32_t direction);
+SentRequest sendThrough(Facet facet, void *controller, const std::array<uint8_t, 8> &address, uint32_t direction);
 
-}  // namespace TransportTest
+} // namespace TransportTest

@@ -18,8 +18,7 @@ namespace {
 
 using FacetTest = SimulatedLibrary;
 
-constexpr Facet kFacets[] = {Facet::Bmic, Facet::Scsi, Facet::PassThrough, Facet::C5,
-                             Facet::Ostrel};
+constexpr Facet kFacets[] = {Facet::Bmic, Facet::Scsi, Facet::PassThrough, Facet::C5, Facet::Ostrel};
 
 uint32_t controlCodeOf(Facet facet)
 {
@@ -52,13 +51,11 @@ TEST_F(FacetTest, EachFacetMapsTheRequestDirectionToItsOwnLibraryCode)
         uint32_t bmic, scsi, passThrough, ostrel;
     };
     const Case cases[] = {
-        {0, 1, 1, 1, 1},       {1, 2, 0x51, 3, 2}, {2, 3, 2, 2, 3},
-        {3, 3, 0x52, 3, 3},    {4, 3, 3, 3, 3},    {77, 3, 3, 3, 3},
+        {0, 1, 1, 1, 1}, {1, 2, 0x51, 3, 2}, {2, 3, 2, 2, 3}, {3, 3, 0x52, 3, 3}, {4, 3, 3, 3, 3}, {77, 3, 3, 3, 3},
     };
     for (const Case &c : cases) {
         for (Facet facet : kFacets) {
-            SCOPED_TRACE(std::string(facetName(facet)) + ", direction " +
-                         std::to_string(c.direction));
+            SCOPED_TRACE(std::string(facetName(facet)) + ", direction " + std::to_string(c.direction));
             const uint32_t expected[] = {c.bmic, c.scsi, c.passThrough, c.passThrough, c.ostrel};
             OstrelSim::clearRequestLog();
             sendThrough(facet, permittingController(), kSepAddress, c.direction);
@@ -114,8 +111,7 @@ TEST_F(FacetTest, SpecialScsiKindsGoOutOnlyWhereTheControllerPermitsThem)
     const Case cases[] = {
         {"permitting controller", true, OSTREL_STATUS_SUCCESS, true, 0},
         {"restricting controller", false, OSTREL_STATUS_SUCCESS, false, 0},
-        {"features unreadable", true, OSTREL_STATUS_NOT_SUPPORTED, false,
-         OSTREL_STATUS_NOT_SUPPORTED},
+        {"features unreadable", true, OSTREL_STATUS_NOT_SUPPORTED, false, OSTREL_STATUS_NOT_SUPPORTED},
     };
     for (const Case &c : cases) {
         for (uint32_t kind : {1u, 3u}) {
@@ -208,8 +204,7 @@ TEST_F(FacetTest, RescanAsksTheLibraryFirstAndThenSendsTheControllerRescan)
     const auto sent = controlRequests();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].direction, OSTREL_DIRECTION_CONTROLLER_NONE);
-    EXPECT_EQ(sent[0].cdb, std::vector<uint8_t>(
-                               {0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(sent[0].cdb, std::vector<uint8_t>({0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(sent[0].dataLength, 0u);
 }
 
@@ -273,5 +268,5 @@ TEST_F(FacetTest, ConcurrentSendersLearnTransferSizesOnOneFacet)
     }
 }
 
-}  // namespace
-}  // namespace TransportTest
+} // namespace
+} // namespace TransportTest

@@ -27,8 +27,8 @@ std::vector<Transfer> transfers(const std::vector<OstrelSim::LogEntry> &requests
     std::vector<Transfer> seen;
     for (const OstrelSim::LogEntry &entry : requests) {
         const std::vector<uint8_t> &cdb = entry.cdb;
-        seen.push_back({cdb[1], uint32_t(cdb[3] << 16 | cdb[4] << 8 | cdb[5]),
-                        uint32_t(cdb[6] << 16 | cdb[7] << 8 | cdb[8])});
+        seen.push_back(
+            {cdb[1], uint32_t(cdb[3] << 16 | cdb[4] << 8 | cdb[5]), uint32_t(cdb[6] << 16 | cdb[7] << 8 | cdb[8])});
         EXPECT_EQ(entry.dataLength, seen.back().length);
     }
     return seen;
@@ -61,21 +61,9 @@ TEST_F(FlashSEPFirmwareTest, CutsTheImageIntoTheTransfersOfItsSelector)
     };
     const Case cases[] = {
         {"whole image, mode 5", 0, 10000, 4096, {{0x05, 0, 10000}}},
-        {"chunks without offsets, mode 7",
-         1,
-         10000,
-         4096,
-         {{0x07, 0, 4096}, {0x07, 0, 4096}, {0x07, 0, 1808}}},
-        {"chunks with offsets, mode 0x0E",
-         4,
-         10000,
-         4096,
-         {{0x0E, 0, 4096}, {0x0E, 4096, 4096}, {0x0E, 8192, 1808}}},
-        {"an exact multiple has no remainder",
-         4,
-         8192,
-         4096,
-         {{0x0E, 0, 4096}, {0x0E, 4096, 4096}}},
+        {"chunks without offsets, mode 7", 1, 10000, 4096, {{0x07, 0, 4096}, {0x07, 0, 4096}, {0x07, 0, 1808}}},
+        {"chunks with offsets, mode 0x0E", 4, 10000, 4096, {{0x0E, 0, 4096}, {0x0E, 4096, 4096}, {0x0E, 8192, 1808}}},
+        {"an exact multiple has no remainder", 4, 8192, 4096, {{0x0E, 0, 4096}, {0x0E, 4096, 4096}}},
         {"an image shorter than a chunk", 1, 100, 4096, {{0x07, 0, 100}}},
     };
     for (const Case &c : cases) {
@@ -168,7 +156,7 @@ TEST_F(FlashSEPFirmwareTest, WaitsOutAFullQueueAndGoesOn)
 
     const std::vector<Transfer> seen = transfers(controlRequests());
     ASSERT_EQ(seen.size(), 5u);
-    EXPECT_EQ(seen[2].offset, 0u);  // the first transfer went through at its third send
+    EXPECT_EQ(seen[2].offset, 0u); // the first transfer went through at its third send
     EXPECT_EQ(seen[3].offset, 4096u);
     EXPECT_EQ(clock_.sleeps(), (std::vector<std::chrono::milliseconds>{50ms, 50ms}));
     EXPECT_EQ(log_.count("Queue Full 2 Retrying Command\n"), 1u);
@@ -181,7 +169,7 @@ TEST_F(FlashSEPFirmwareTest, FailsWhenItStopsBeforeItsLastTransfer)
 {
     struct Case {
         const char *name;
-        int failingTransfer;  // 0-based
+        int failingTransfer; // 0-based
         uint32_t libraryStatus;
         uint8_t scsiStatus;
         bool expected;
@@ -259,7 +247,7 @@ TEST_F(FlashSEPFirmwareTest, FailsOnAMalformedRecordAfterSendingTheBlocksBeforeI
     std::string text;
     for (int i = 0; i < 300; ++i)
         text += record(0x13) + "\n";
-    text += "S1FF0102\n";  // counts 255 bytes, holds 2: runs past the end of the image
+    text += "S1FF0102\n"; // counts 255 bytes, holds 2: runs past the end of the image
     const std::vector<unsigned char> image = textOf(text);
     FlashSEPFirmware download(2, image.data(), static_cast<uint32_t>(image.size()), 4096);
 
@@ -268,9 +256,9 @@ TEST_F(FlashSEPFirmwareTest, FailsOnAMalformedRecordAfterSendingTheBlocksBeforeI
     const std::vector<Transfer> seen = transfers(controlRequests());
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].mode, 0x07);
-    EXPECT_EQ(seen[0].length, 262u * 43);  // the first length of at least 0x2C00
+    EXPECT_EQ(seen[0].length, 262u * 43); // the first length of at least 0x2C00
     EXPECT_STRNE(download.getStatusName(), "ATTR_VALUE_STATUS_SUCCESS");
 }
 
-}  // namespace
-}  // namespace TransportTest
+} // namespace
+} // namespace TransportTest

@@ -26,14 +26,9 @@ public:
 
 using Shelf = TestDevice<Core::DeviceComposite>;
 
-class Controller : public TestDevice<Core::DeviceComposite>,
-                   public ConcreteBMICDevice,
-                   public ConcreteSCSIDevice {
+class Controller : public TestDevice<Core::DeviceComposite>, public ConcreteBMICDevice, public ConcreteSCSIDevice {
 public:
-    explicit Controller(void *handle)
-        : ConcreteBMICDevice(handle, 1, 64, 128), ConcreteSCSIDevice(handle)
-    {
-    }
+    explicit Controller(void *handle) : ConcreteBMICDevice(handle, 1, 64, 128), ConcreteSCSIDevice(handle) {}
 };
 
 class Drive : public TestDevice<Core::Device>, public BMICForwardDevice, public SCSIForwardDevice {};
@@ -119,8 +114,7 @@ TEST_F(ForwardFacetTest, WithoutAFacetAboveItADriveSendsNothingAndAnswersZero)
     const Case cases[] = {
         {"parent without facets", dynamic_cast<BMICDevice &>(*strayDrive_),
          dynamic_cast<SCSIDevice *>(strayDrive_.get())},
-        {"no parent", dynamic_cast<BMICDevice &>(*orphan_),
-         dynamic_cast<SCSIDevice *>(orphan_.get())},
+        {"no parent", dynamic_cast<BMICDevice &>(*orphan_), dynamic_cast<SCSIDevice *>(orphan_.get())},
         {"facet outside any device", bare, nullptr},
     };
     for (const Case &c : cases) {
@@ -142,5 +136,5 @@ TEST_F(ForwardFacetTest, WithoutAFacetAboveItADriveSendsNothingAndAnswersZero)
     EXPECT_TRUE(OstrelSim::requestLog().empty());
 }
 
-}  // namespace
-}  // namespace TransportTest
+} // namespace
+} // namespace TransportTest

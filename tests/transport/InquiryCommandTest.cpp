@@ -22,8 +22,7 @@ constexpr uint8_t kInquiry = 0x12;
 constexpr uint8_t kModeSense10 = 0x5A;
 
 // A device identification page of the given page length holding the descriptors.
-std::vector<uint8_t> identificationPage(uint8_t pageLength,
-                                        const std::vector<std::vector<uint8_t>> &descriptors)
+std::vector<uint8_t> identificationPage(uint8_t pageLength, const std::vector<std::vector<uint8_t>> &descriptors)
 {
     std::vector<uint8_t> page = {0x00, 0x83, 0x00, pageLength};
     for (const std::vector<uint8_t> &descriptor : descriptors)
@@ -32,11 +31,9 @@ std::vector<uint8_t> identificationPage(uint8_t pageLength,
 }
 
 // An identification descriptor: code set, type and association, then the identifier.
-std::vector<uint8_t> descriptor(uint8_t codeSet, uint8_t typeAndAssociation,
-                                std::vector<uint8_t> identifier)
+std::vector<uint8_t> descriptor(uint8_t codeSet, uint8_t typeAndAssociation, std::vector<uint8_t> identifier)
 {
-    std::vector<uint8_t> bytes = {codeSet, typeAndAssociation, 0,
-                                  static_cast<uint8_t>(identifier.size())};
+    std::vector<uint8_t> bytes = {codeSet, typeAndAssociation, 0, static_cast<uint8_t>(identifier.size())};
     bytes.insert(bytes.end(), identifier.begin(), identifier.end());
     return bytes;
 }
@@ -61,8 +58,7 @@ TEST_F(CommandScene, VPDPage83ListsItsDescriptors)
         // A page length of 255 would run past the 157-byte buffer; the last descriptor claims
         // more than is left.
         {"a page longer than the buffer",
-         identificationPage(
-             255, {descriptor(1, 0x03, kNaa), descriptor(2, 0x00, std::vector<uint8_t>(200, 1))}),
+         identificationPage(255, {descriptor(1, 0x03, kNaa), descriptor(2, 0x00, std::vector<uint8_t>(200, 1))}),
          {3}},
     };
     for (const Case &c : cases) {
@@ -82,8 +78,7 @@ TEST_F(CommandScene, VPDPage83ListsItsDescriptors)
 
 TEST_F(CommandScene, VPDPage83KeepsEachDescriptorsFields)
 {
-    reply(kInquiry,
-          identificationPage(28, {descriptor(0x61, 0x93, kNaa), descriptor(2, 0x20, kVendor)}));
+    reply(kInquiry, identificationPage(28, {descriptor(0x61, 0x93, kNaa), descriptor(2, 0x20, kVendor)}));
     VPDPage83 page;
 
     ASSERT_TRUE(page.execute(sep()));
@@ -94,15 +89,14 @@ TEST_F(CommandScene, VPDPage83KeepsEachDescriptorsFields)
     EXPECT_EQ(found[0].identifierType, 3);
     EXPECT_EQ(found[0].association, 1);
     EXPECT_EQ(found[0].identifierLength, 16);
-    EXPECT_EQ(std::vector<uint8_t>(found[0].identifier.c_str(), found[0].identifier.c_str() + 16),
-              kNaa);
+    EXPECT_EQ(std::vector<uint8_t>(found[0].identifier.c_str(), found[0].identifier.c_str() + 16), kNaa);
     EXPECT_EQ(found[1].association, 2);
 }
 
 TEST_F(CommandScene, VolumeIdentificationPicksTheNaaAndVendorIdentifiers)
 {
     std::vector<uint8_t> otherNaa = kNaa;
-    otherNaa[0] = 0x50;  // NAA 5, not 6
+    otherNaa[0] = 0x50; // NAA 5, not 6
     struct Case {
         const char *name;
         std::vector<uint8_t> reply;
@@ -112,17 +106,11 @@ TEST_F(CommandScene, VolumeIdentificationPicksTheNaaAndVendorIdentifiers)
     };
     const std::vector<uint8_t> none(16, 0);
     const Case cases[] = {
-        {"NAA 6 and vendor",
-         identificationPage(28, {descriptor(1, 0x03, kNaa), descriptor(2, 0x00, kVendor)}), true,
+        {"NAA 6 and vendor", identificationPage(28, {descriptor(1, 0x03, kNaa), descriptor(2, 0x00, kVendor)}), true,
          kNaa, kVendor},
         {"an NAA 5 identifier is not taken",
-         identificationPage(28, {descriptor(1, 0x03, otherNaa), descriptor(2, 0x00, kVendor)}),
-         false, none, kVendor},
-        {"a short page",
-         identificationPage(27, {descriptor(1, 0x03, kNaa)}),
-         false,
-         none,
-         {0, 0, 0, 0}},
+         identificationPage(28, {descriptor(1, 0x03, otherNaa), descriptor(2, 0x00, kVendor)}), false, none, kVendor},
+        {"a short page", identificationPage(27, {descriptor(1, 0x03, kNaa)}), false, none, {0, 0, 0, 0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,8 +141,7 @@ TEST_F(CommandScene, ModeSense10SplitsHeaderAndPages)
     // 0x25 + 2 = 39 bytes: a 16-byte header with one block descriptor, then pages 0x08 (12
     // bytes), 0x1C (8 bytes) and a page 0x08 again (3 bytes), which replaces the first.
     std::vector<uint8_t> data = modeData(0x25, 8, 39);
-    const uint8_t pages[] = {0x88, 10, 1, 2, 3, 4, 5, 6, 7,    8, 9,   10,
-                             0x1C, 6,  0, 0, 0, 0, 0, 0, 0x08, 1, 0x77};
+    const uint8_t pages[] = {0x88, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0x1C, 6, 0, 0, 0, 0, 0, 0, 0x08, 1, 0x77};
     std::memcpy(data.data() + 16, pages, sizeof pages);
     reply(kModeSense10, data);
     ModeSense10 sense;
@@ -179,7 +166,7 @@ TEST_F(CommandScene, ModeSense10TakesOnlyWhatLiesWithinItsData)
     };
     std::vector<uint8_t> pageRunningPast = modeData(0x0E, 0, 16);
     pageRunningPast[8] = 0x01;
-    pageRunningPast[9] = 200;  // claims 202 bytes of a 16-byte mode data
+    pageRunningPast[9] = 200; // claims 202 bytes of a 16-byte mode data
     std::vector<uint8_t> longest = modeData(0xFFFF, 0, 64512);
     for (std::size_t at = 8; at + 4 <= longest.size(); at += 4) {
         longest[at] = 0x01;
@@ -213,9 +200,9 @@ TEST_F(CommandScene, ReadSupportedLogPagesSetsOneBitPerListedPage)
     ASSERT_TRUE(ReadSupportedLogPages(pages).execute(sep()));
 
     unsigned char expected[32] = {};
-    expected[0] = 0x05;       // pages 0 and 2
-    expected[47 / 8] = 0x80;  // page 0x2F
-    expected[54 / 8] = 0x40;  // page 0x36
+    expected[0] = 0x05;      // pages 0 and 2
+    expected[47 / 8] = 0x80; // page 0x2F
+    expected[54 / 8] = 0x40; // page 0x36
     EXPECT_EQ(std::memcmp(pages, expected, sizeof pages), 0);
 }
 
@@ -253,5 +240,5 @@ TEST_F(CommandScene, ReadCapacityRepliesComeInHostOrder)
     EXPECT_EQ(blockLength16, 4096u);
 }
 
-}  // namespace
-}  // namespace TransportTest
+} // namespace
+} // namespace TransportTest

@@ -32,9 +32,8 @@ TEST_F(LibraryRoadTest, GatewayHandsTheLibraryEverythingButTheCacheFlags)
         OstrelSim::clearRequestLog();
         BmicRecord request;
         uint32_t length = sizeof request.record;
-        const uint32_t status =
-            CachedOstrelControlObject(permittingController(), OSTREL_CONTROL_BMIC,
-                                      OSTREL_DIRECTION_IN, flags, &request.record, &length, 0, 0);
+        const uint32_t status = CachedOstrelControlObject(permittingController(), OSTREL_CONTROL_BMIC,
+                                                          OSTREL_DIRECTION_IN, flags, &request.record, &length, 0, 0);
         EXPECT_EQ(status, OSTREL_STATUS_SUCCESS);
         const auto sent = controlRequests();
         ASSERT_EQ(sent.size(), 1u);
@@ -48,16 +47,15 @@ TEST_F(LibraryRoadTest, GatewayHandsTheLibraryEverythingButTheCacheFlags)
 
 TEST_F(LibraryRoadTest, GatewayReturnsTheLibraryStatusUnchanged)
 {
-    const uint32_t statuses[] = {OSTREL_STATUS_BUFFER_UNDERRUN, OSTREL_STATUS_BUFFER_OVERRUN,
-                                 0x8000ABCD};
+    const uint32_t statuses[] = {OSTREL_STATUS_BUFFER_UNDERRUN, OSTREL_STATUS_BUFFER_OVERRUN, 0x8000ABCD};
     for (uint32_t libraryStatus : statuses) {
         SCOPED_TRACE(libraryStatus);
         OstrelSim::clearFaults();
         failControl(OSTREL_CONTROL_BMIC, libraryStatus);
         BmicRecord request;
         uint32_t length = sizeof request.record;
-        EXPECT_EQ(CachedOstrelControlObject(permittingController(), OSTREL_CONTROL_BMIC,
-                                            OSTREL_DIRECTION_IN, 0, &request.record, &length, 0, 0),
+        EXPECT_EQ(CachedOstrelControlObject(permittingController(), OSTREL_CONTROL_BMIC, OSTREL_DIRECTION_IN, 0,
+                                            &request.record, &length, 0, 0),
                   libraryStatus);
     }
 }
@@ -70,21 +68,17 @@ TEST_F(LibraryRoadTest, WrappersPassEveryArgumentThroughAndAnswerWhatTheLibraryA
     EXPECT_EQ(CachedOstrelOpenObject(nullptr, OSTREL_CLASS_ARRAY_CONTROLLERS, &collection, 0, 0),
               OSTREL_STATUS_SUCCESS);
     void *child = nullptr;
-    EXPECT_EQ(CachedOstrelEnumObject(collection, OSTREL_CLASS_MEMBER, 2, &child, 0, 0),
-              OSTREL_STATUS_NO_MORE_OBJECTS);
-    const uint32_t reservedAnswer =
-        CachedOstrelEnumObject(collection, OSTREL_CLASS_MEMBER, 0, &child, 7, 9);
+    EXPECT_EQ(CachedOstrelEnumObject(collection, OSTREL_CLASS_MEMBER, 2, &child, 0, 0), OSTREL_STATUS_NO_MORE_OBJECTS);
+    const uint32_t reservedAnswer = CachedOstrelEnumObject(collection, OSTREL_CLASS_MEMBER, 0, &child, 7, 9);
     EXPECT_EQ(reservedAnswer, OstrelSim::requestLog().back().result);
     OSTREL_HOST_DEVICE_INFO info{};
     uint32_t length = sizeof info;
-    EXPECT_EQ(CachedOstrelGetObjectInfo(permittingController(), OSTREL_INFO_HOST_DEVICE, 0, &info,
-                                        &length),
+    EXPECT_EQ(CachedOstrelGetObjectInfo(permittingController(), OSTREL_INFO_HOST_DEVICE, 0, &info, &length),
               OSTREL_STATUS_SUCCESS);
     EXPECT_EQ(info.busType, 2u);
     unsigned char nothing[10] = {};
     uint32_t rescanLength = sizeof nothing;
-    EXPECT_EQ(CachedOstrelSetObjectInfo(permittingController(), OSTREL_SET_RESCAN, 0, nothing,
-                                        &rescanLength),
+    EXPECT_EQ(CachedOstrelSetObjectInfo(permittingController(), OSTREL_SET_RESCAN, 0, nothing, &rescanLength),
               OSTREL_STATUS_SUCCESS);
 
     const auto log = OstrelSim::requestLog();
@@ -101,5 +95,5 @@ TEST_F(LibraryRoadTest, WrappersPassEveryArgumentThroughAndAnswerWhatTheLibraryA
     EXPECT_EQ(log[5].length, 10u);
 }
 
-}  // namespace
-}  // namespace TransportTest
+} // namespace
+} // namespace TransportTest

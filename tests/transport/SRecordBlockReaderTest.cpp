@@ -8,7 +8,7 @@
 
 namespace {
 
-using Block = std::pair<uint32_t, uint32_t>;  // start, length
+using Block = std::pair<uint32_t, uint32_t>; // start, length
 
 struct Reading {
     std::vector<Block> blocks;
@@ -17,8 +17,7 @@ struct Reading {
 
 Reading readAll(const std::string &text)
 {
-    SRecordBlockReader reader(reinterpret_cast<const unsigned char *>(text.data()),
-                              static_cast<uint32_t>(text.size()));
+    SRecordBlockReader reader(reinterpret_cast<const unsigned char *>(text.data()), static_cast<uint32_t>(text.size()));
     Reading reading;
     uint32_t start = 0;
     uint32_t length = 0;
@@ -51,16 +50,10 @@ TEST(SRecordBlockReaderTest, CutsWholeRecordsWithTheirLineEnds)
         Result end;
     };
     const Case cases[] = {
-        {"leading CR LF skipped, line ends kept",
-         "\r\n" + kRecord + "\r\n",
-         {{2, 44}},
-         Result::End},
+        {"leading CR LF skipped, line ends kept", "\r\n" + kRecord + "\r\n", {{2, 44}}, Result::End},
         {"a single leading LF", "\n" + kRecord, {{1, 42}}, Result::End},
         {"a third leading line end is not skipped", "\r\n\n" + kRecord, {}, Result::Malformed},
-        {"only two line ends after a record belong to it",
-         kRecord + "\r\n\n" + kRecord,
-         {},
-         Result::Malformed},
+        {"only two line ends after a record belong to it", kRecord + "\r\n\n" + kRecord, {}, Result::Malformed},
         {"a block closes at 0x2C00 characters",
          records(300, kRecord, "\r\n"),
          {{0, 256 * 44}, {256 * 44, 44 * 44}},
@@ -107,4 +100,4 @@ TEST(SRecordBlockReaderTest, RefusesMalformedAndTruncatedRecords)
     }
 }
 
-}  // namespace
+} // namespace

@@ -18,8 +18,8 @@ constexpr const char *kFleet = R"({
 
 void loadFleet(const std::string &json)
 {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("transport-fleet-" + std::to_string(getpid()) + ".json");
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("transport-fleet-" + std::to_string(getpid()) + ".json");
     std::ofstream(path) << json;
     const OstrelSim::LoadResult result = OstrelSim::loadFleet(path.string());
     std::filesystem::remove(path);
@@ -29,19 +29,18 @@ void loadFleet(const std::string &json)
 std::vector<void *> arrayControllers()
 {
     void *collection = nullptr;
-    EXPECT_EQ(OstrelOpenObject(nullptr, OSTREL_CLASS_ARRAY_CONTROLLERS, &collection, 0, 0),
-              OSTREL_STATUS_SUCCESS);
+    EXPECT_EQ(OstrelOpenObject(nullptr, OSTREL_CLASS_ARRAY_CONTROLLERS, &collection, 0, 0), OSTREL_STATUS_SUCCESS);
     std::vector<void *> handles;
     void *child = nullptr;
-    for (uint32_t index = 0; OstrelEnumObject(collection, OSTREL_CLASS_MEMBER, index, &child, 0,
-                                              0) != OSTREL_STATUS_NO_MORE_OBJECTS;
+    for (uint32_t index = 0;
+         OstrelEnumObject(collection, OSTREL_CLASS_MEMBER, index, &child, 0, 0) != OSTREL_STATUS_NO_MORE_OBJECTS;
          ++index)
         handles.push_back(child);
     OstrelCloseObject(collection);
     return handles;
 }
 
-}  // namespace
+} // namespace
 
 void SimulatedLibrary::SetUp()
 {
@@ -91,4 +90,4 @@ void SimulatedLibrary::checkCondition(uint32_t controlCode, OstrelSim::Sense sen
     OstrelSim::injectFault(fault);
 }
 
-}  // namespace TransportTest
+} // namespace TransportTest

@@ -29,10 +29,8 @@ protected:
     // Every call of the given function since the scene was set.
     static std::vector<OstrelSim::LogEntry> calls(OstrelSim::Function function);
     // A fault on control requests of the given control code, as often as asked.
-    static void failControl(uint32_t controlCode, uint32_t libraryStatus,
-                            uint32_t times = OstrelSim::kAlways);
-    static void checkCondition(uint32_t controlCode, OstrelSim::Sense sense,
-                               uint32_t times = OstrelSim::kAlways);
+    static void failControl(uint32_t controlCode, uint32_t libraryStatus, uint32_t times = OstrelSim::kAlways);
+    static void checkCondition(uint32_t controlCode, OstrelSim::Sense sense, uint32_t times = OstrelSim::kAlways);
 
     static constexpr std::array<uint8_t, 8> kSepAddress = {0, 0, 0, 0, 0, 0, 0x03, 0x41};
 
@@ -40,4 +38,4 @@ private:
     std::vector<void *> controllers_;
 };
 
-}  // namespace TransportTest
+} // namespace TransportTest

@@ -55,8 +55,7 @@ TEST_F(TimingTest, AnUnaddressedPassThroughStillReportsItsTime)
     ConcretePassThruDevice unaddressed;
     ScsiRequest request;
     EXPECT_FALSE(unaddressed.send(request));
-    EXPECT_EQ(debugLog_.messages(),
-              std::vector<std::string>{"SCSI Command took 0.000000 seconds"});
+    EXPECT_EQ(debugLog_.messages(), std::vector<std::string>{"SCSI Command took 0.000000 seconds"});
 }
 
 TEST(CommandTimingTest, SwitchIsOffUntilSet)
@@ -66,5 +65,5 @@ TEST(CommandTimingTest, SwitchIsOffUntilSet)
     EXPECT_TRUE(isCommandTimingEnabled());
 }
 
-}  // namespace
-}  // namespace TransportTest
+} // namespace
+} // namespace TransportTest

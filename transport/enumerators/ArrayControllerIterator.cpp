@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t kPciBus = 2;
 constexpr int kAccessIdLength = 16;
 
-}  // namespace
+} // namespace
 
 ArrayControllerIterator::ArrayControllerIterator()
 {
@@ -22,8 +22,7 @@ ArrayControllerIterator::ArrayControllerIterator()
 void ArrayControllerIterator::visit(void *controller)
 {
     OSTREL_HOST_DEVICE_INFO host;
-    if (!readInfo(controller, OSTREL_INFO_HOST_DEVICE, &host, sizeof host) ||
-        host.busType != kPciBus)
+    if (!readInfo(controller, OSTREL_INFO_HOST_DEVICE, &host, sizeof host) || host.busType != kPciBus)
         return;
     ConcreteBMICDevice probe(controller, 0, 32, 128);
     SenseControllerCommand<SenseControllerParametersTrait> parameters(0, 0);

@@ -8,8 +8,5 @@ public:
     explicit LocalLogicalDriveIterator(void *controller);
 
 protected:
-    bool accept(const OSTREL_LOGICAL_DRIVE_INFO &record) const override
-    {
-        return record.remote == 0;
-    }
+    bool accept(const OSTREL_LOGICAL_DRIVE_INFO &record) const override { return record.remote == 0; }
 };

@@ -8,7 +8,7 @@ namespace {
 
 constexpr uint16_t kInUse = 0x0001;
 
-}  // namespace
+} // namespace
 
 LogicalDriveIterator::LogicalDriveIterator(void *controller)
 {
@@ -51,8 +51,7 @@ void LogicalDriveIterator::visit(void *drive)
     // The label ends at its first zero byte, at the latest where the next field begins.
     info.label = Common::fromFixedField(record.label, sizeof record.label);
     info.identifier = Common::toHexString(record.identifier, sizeof record.identifier, "");
-    info.enclosureProductId =
-        Common::string(record.enclosureProductId, sizeof record.enclosureProductId);
+    info.enclosureProductId = Common::string(record.enclosureProductId, sizeof record.enclosureProductId);
     info.enclosureWWID = Common::toHexString(record.enclosureWwid, sizeof record.enclosureWwid, "");
     info.remote = record.remote != 0 ? 1 : 0;
 }

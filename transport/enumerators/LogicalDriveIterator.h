@@ -17,9 +17,9 @@ public:
         uint16_t number = 0;
         uint8_t inUse = 0;
         Common::string label;
-        Common::string identifier;          // 32 upper-case hex digits
-        Common::string enclosureProductId;  // exactly 16 bytes
-        Common::string enclosureWWID;       // 16 upper-case hex digits
+        Common::string identifier;         // 32 upper-case hex digits
+        Common::string enclosureProductId; // exactly 16 bytes
+        Common::string enclosureWWID;      // 16 upper-case hex digits
         uint8_t remote = 0;
     };
 
@@ -31,10 +31,7 @@ public:
     uint8_t getInUseFlag(void *handle) const { return info(handle).inUse; }
     Common::string getLabel(void *handle) const { return info(handle).label; }
     Common::string getUniqueIdentifier(void *handle) const { return info(handle).identifier; }
-    Common::string getEnclosureProductId(void *handle) const
-    {
-        return info(handle).enclosureProductId;
-    }
+    Common::string getEnclosureProductId(void *handle) const { return info(handle).enclosureProductId; }
     Common::string getEnclosureWWID(void *handle) const { return info(handle).enclosureWWID; }
 
 protected:

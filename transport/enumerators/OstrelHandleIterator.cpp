@@ -11,14 +11,13 @@ namespace {
 // anywhere near this many children of a class.
 constexpr uint32_t kMostIndexes = 65536;
 
-}  // namespace
+} // namespace
 
 uint32_t OstrelHandleIterator::enumerate(void *parent, uint32_t childClass, uint32_t firstIndex,
                                          const std::function<void(void *)> &visit)
 {
     uint32_t result = OSTREL_STATUS_SUCCESS;
-    for (uint32_t index = firstIndex;
-         index < kMostIndexes && result != OSTREL_STATUS_NO_MORE_OBJECTS; ++index) {
+    for (uint32_t index = firstIndex; index < kMostIndexes && result != OSTREL_STATUS_NO_MORE_OBJECTS; ++index) {
         void *child = nullptr;
         result = CachedOstrelEnumObject(parent, childClass, index, &child, 0, 0);
         if (result == OSTREL_STATUS_SUCCESS)
@@ -47,8 +46,7 @@ bool OstrelHandleIterator::libraryReady()
 
 // The open's result starts the loop: 3 means there is nothing to enumerate. After any other
 // failure the members are asked under the handle the open left.
-void OstrelHandleIterator::enumerateCollection(uint32_t collectionClass,
-                                               const std::function<void(void *)> &visit)
+void OstrelHandleIterator::enumerateCollection(uint32_t collectionClass, const std::function<void(void *)> &visit)
 {
     enumerateCollection(collectionClass, OSTREL_CLASS_MEMBER, visit);
 }
@@ -57,8 +55,7 @@ void OstrelHandleIterator::enumerateCollection(uint32_t collectionClass, uint32_
                                                const std::function<void(void *)> &visit)
 {
     void *collection = nullptr;
-    if (CachedOstrelOpenObject(nullptr, collectionClass, &collection, 0, 0) !=
-        OSTREL_STATUS_NO_MORE_OBJECTS)
+    if (CachedOstrelOpenObject(nullptr, collectionClass, &collection, 0, 0) != OSTREL_STATUS_NO_MORE_OBJECTS)
         enumerate(collection, childClass, 0, visit);
     OstrelCloseObject(collection);
 }

@@ -38,8 +38,7 @@ protected:
     static uint32_t enumerate(void *parent, uint32_t childClass, uint32_t firstIndex,
                               const std::function<void(void *)> &visit);
     // Opens a collection, visits its members and closes it again, also after a failed open.
-    static void enumerateCollection(uint32_t collectionClass,
-                                    const std::function<void(void *)> &visit);
+    static void enumerateCollection(uint32_t collectionClass, const std::function<void(void *)> &visit);
     // The same for the children of another class below the collection.
     static void enumerateCollection(uint32_t collectionClass, uint32_t childClass,
                                     const std::function<void(void *)> &visit);

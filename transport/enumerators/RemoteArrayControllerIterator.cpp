@@ -5,10 +5,9 @@
 namespace {
 
 constexpr uint16_t kStorageArrayController = 12;
-constexpr char kExcludedProduct[16] = {'A', 'R', 'R', 'A', 'Y', ' ', 'C', 'O',
-                                       'N', 'T', 'R', 'O', 'L', 'L', 'E', 'R'};
+constexpr char kExcludedProduct[16] = {'A', 'R', 'R', 'A', 'Y', ' ', 'C', 'O', 'N', 'T', 'R', 'O', 'L', 'L', 'E', 'R'};
 
-}  // namespace
+} // namespace
 
 RemoteArrayControllerIterator::RemoteArrayControllerIterator(void *parent)
 {

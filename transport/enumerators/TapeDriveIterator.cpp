@@ -2,7 +2,6 @@
 
 #include "platform/ostrel/include/ostrel.h"
 
-TapeDriveIterator::TapeDriveIterator(void *controller)
-    : DriveNumberIterator(controller, OSTREL_CLASS_TAPE_DRIVE)
+TapeDriveIterator::TapeDriveIterator(void *controller) : DriveNumberIterator(controller, OSTREL_CLASS_TAPE_DRIVE)
 {
 }

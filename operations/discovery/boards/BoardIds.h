@@ -13,41 +13,54 @@
 // The four vendor ids are invented for this project and stand for no real vendor.
 namespace Boards {
 
-inline constexpr uint16_t kMakerVendorId = 0x7A11;       // "M": the maker's own vendor id
-inline constexpr uint16_t kFormerVendorId = 0x7A12;      // "F": the maker's former vendor id
-inline constexpr uint16_t kChipVendorId = 0x7A13;        // "C": a chip maker's vendor id
-inline constexpr uint16_t kServerLineVendorId = 0x7A14;  // high half of the adapter marketing keys
+inline constexpr uint16_t kMakerVendorId = 0x7A11;      // "M": the maker's own vendor id
+inline constexpr uint16_t kFormerVendorId = 0x7A12;     // "F": the maker's former vendor id
+inline constexpr uint16_t kChipVendorId = 0x7A13;       // "C": a chip maker's vendor id
+inline constexpr uint16_t kServerLineVendorId = 0x7A14; // high half of the adapter marketing keys
 
-constexpr uint32_t boardId(uint16_t vendorId, uint16_t subsystemId) {
-  return (static_cast<uint32_t>(vendorId) << 16) | subsystemId;
+constexpr uint32_t boardId(uint16_t vendorId, uint16_t subsystemId)
+{
+    return (static_cast<uint32_t>(vendorId) << 16) | subsystemId;
 }
 
-constexpr uint16_t vendorIdOf(uint32_t boardId) { return static_cast<uint16_t>(boardId >> 16); }
+constexpr uint16_t vendorIdOf(uint32_t boardId)
+{
+    return static_cast<uint16_t>(boardId >> 16);
+}
 
 // One row per code name (the text after ATTR_VALUE_CONTROLLER_NAME_), its ids in the order the
 // identification table inserts them. MELQUAR lists its first maker id twice because the
 // identification table inserts that id twice; every other id appears once in the whole table.
 struct BoardIdRow {
-  std::string_view codeName;
-  std::size_t count;
-  std::array<uint32_t, 7> ids;
+    std::string_view codeName;
+    std::size_t count;
+    std::array<uint32_t, 7> ids;
 
-  constexpr std::span<const uint32_t> boardIds() const { return {ids.data(), count}; }
+    constexpr std::span<const uint32_t> boardIds() const { return {ids.data(), count}; }
 };
 
 namespace Detail {
-constexpr uint32_t m(uint16_t subsystemId) { return boardId(kMakerVendorId, subsystemId); }
-constexpr uint32_t f(uint16_t subsystemId) { return boardId(kFormerVendorId, subsystemId); }
-constexpr uint32_t c(uint16_t subsystemId) { return boardId(kChipVendorId, subsystemId); }
-}  // namespace Detail
+constexpr uint32_t m(uint16_t subsystemId)
+{
+    return boardId(kMakerVendorId, subsystemId);
+}
+constexpr uint32_t f(uint16_t subsystemId)
+{
+    return boardId(kFormerVendorId, subsystemId);
+}
+constexpr uint32_t c(uint16_t subsystemId)
+{
+    return boardId(kChipVendorId, subsystemId);
+}
+} // namespace Detail
 
 // In the order of the identification table. MORVANE's row is inserted after the product-id rows
 // there, which this table of board ids does not hold.
 inline constexpr BoardIdRow kBoardIdRows[] = {
     {"MELQUAR",
      7,
-     {Detail::c(0x1001), Detail::m(0x4001), Detail::m(0x4002), Detail::m(0x4003), Detail::m(0x4004),
-      Detail::m(0x4005), Detail::m(0x4001)}},
+     {Detail::c(0x1001), Detail::m(0x4001), Detail::m(0x4002), Detail::m(0x4003), Detail::m(0x4004), Detail::m(0x4005),
+      Detail::m(0x4001)}},
     {"VEXMOR", 1, {Detail::m(0x4010)}},
     {"QUELLOR", 1, {Detail::m(0x4011)}},
     {"PRUVEL", 1, {Detail::m(0x4012)}},
@@ -88,21 +101,25 @@ inline constexpr BoardIdRow kBoardIdRows[] = {
 };
 
 // The row of a code name, or null.
-constexpr const BoardIdRow *findBoardIdRow(std::string_view codeName) {
-  for (const BoardIdRow &row : kBoardIdRows) {
-    if (row.codeName == codeName) return &row;
-  }
-  return nullptr;
+constexpr const BoardIdRow *findBoardIdRow(std::string_view codeName)
+{
+    for (const BoardIdRow &row : kBoardIdRows) {
+        if (row.codeName == codeName)
+            return &row;
+    }
+    return nullptr;
 }
 
 // The code name that a board id identifies, or an empty view.
-constexpr std::string_view codeNameOf(uint32_t id) {
-  for (const BoardIdRow &row : kBoardIdRows) {
-    for (uint32_t candidate : row.boardIds()) {
-      if (candidate == id) return row.codeName;
+constexpr std::string_view codeNameOf(uint32_t id)
+{
+    for (const BoardIdRow &row : kBoardIdRows) {
+        for (uint32_t candidate : row.boardIds()) {
+            if (candidate == id)
+                return row.codeName;
+        }
     }
-  }
-  return {};
+    return {};
 }
 
-}  // namespace Boards
+} // namespace Boards

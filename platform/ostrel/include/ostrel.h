@@ -60,10 +60,10 @@ inline constexpr uint32_t OSTREL_INFO_ATTACHED_DRIVE = 15;
 inline constexpr uint32_t OSTREL_INFO_CONTROLLER = 16;
 
 // Codes written with OstrelSetObjectInfo.
-inline constexpr uint32_t OSTREL_SET_RESCAN = 0x6001;                  // 10 zero bytes
-inline constexpr uint32_t OSTREL_SET_LOGICAL_DRIVES_CHANGED = 0x6002;  // 2 zero bytes
-inline constexpr uint32_t OSTREL_SET_EVENT_CALLBACK = 0x6003;          // handle 0
-inline constexpr uint32_t OSTREL_SET_EVENT_WITHDRAW = 0x6004;          // handle 0
+inline constexpr uint32_t OSTREL_SET_RESCAN = 0x6001;                 // 10 zero bytes
+inline constexpr uint32_t OSTREL_SET_LOGICAL_DRIVES_CHANGED = 0x6002; // 2 zero bytes
+inline constexpr uint32_t OSTREL_SET_EVENT_CALLBACK = 0x6003;         // handle 0
+inline constexpr uint32_t OSTREL_SET_EVENT_WITHDRAW = 0x6004;         // handle 0
 
 // Control codes of OstrelControlObject.
 inline constexpr uint32_t OSTREL_CONTROL_BMIC = 0x8001;
@@ -73,9 +73,9 @@ inline constexpr uint32_t OSTREL_CONTROL_PASSTHRU = 0x8005;
 // Direction codes of OstrelControlObject. The two controller-level codes are SCSI-only and are
 // accepted only by a controller whose features (information type 8) carry
 // OSTREL_FEATURE_CONTROLLER_DIRECTIONS.
-inline constexpr uint32_t OSTREL_DIRECTION_IN = 1;    // data from the device
-inline constexpr uint32_t OSTREL_DIRECTION_OUT = 2;   // data to the device
-inline constexpr uint32_t OSTREL_DIRECTION_NONE = 3;  // no data
+inline constexpr uint32_t OSTREL_DIRECTION_IN = 1;   // data from the device
+inline constexpr uint32_t OSTREL_DIRECTION_OUT = 2;  // data to the device
+inline constexpr uint32_t OSTREL_DIRECTION_NONE = 3; // no data
 inline constexpr uint32_t OSTREL_DIRECTION_CONTROLLER_OUT = 0x51;
 inline constexpr uint32_t OSTREL_DIRECTION_CONTROLLER_NONE = 0x52;
 inline constexpr uint32_t OSTREL_FEATURE_CONTROLLER_DIRECTIONS = 2;
@@ -91,163 +91,162 @@ inline constexpr uint32_t OSTREL_NOTIFY_STATUS = 2;
 
 // Called by the library on a thread of its own with the notification kind, an event number, 0 and
 // the context given at registration; the answer is not looked at.
-typedef uint32_t (*OSTREL_EVENT_CALLBACK)(uint32_t kind, uint32_t event, uint32_t reserved,
-                                          void *context);
+typedef uint32_t (*OSTREL_EVENT_CALLBACK)(uint32_t kind, uint32_t event, uint32_t reserved, void *context);
 
 #pragma pack(push, 1)
 
 // Control code 0x8001.
 typedef struct _OSTREL_BMIC_REQUEST {
-  uint8_t opcode;
-  uint32_t parameter;
-  uint16_t index;
-  void *data;
-  uint32_t dataLength;
-  uint32_t requestWord;
-  void *sense;
-  uint32_t senseLength;    // in: size of the sense buffer; out: sense bytes returned
-  uint8_t scsiStatus;      // out
-  uint16_t commandStatus;  // out
-  uint32_t tag;
+    uint8_t opcode;
+    uint32_t parameter;
+    uint16_t index;
+    void *data;
+    uint32_t dataLength;
+    uint32_t requestWord;
+    void *sense;
+    uint32_t senseLength;   // in: size of the sense buffer; out: sense bytes returned
+    uint8_t scsiStatus;     // out
+    uint16_t commandStatus; // out
+    uint32_t tag;
 } OSTREL_BMIC_REQUEST;
 
 // Control code 0x8002.
 typedef struct _OSTREL_SCSI_REQUEST {
-  void *cdb;
-  uint8_t cdbLength;
-  void *data;
-  uint32_t dataLength;
-  uint32_t reserved;
-  uint32_t requestWord;
-  uint8_t scsiStatus;  // out
-  void *sense;
-  uint32_t senseLength;    // in: size of the sense buffer; out: sense bytes returned
-  uint16_t commandStatus;  // out
+    void *cdb;
+    uint8_t cdbLength;
+    void *data;
+    uint32_t dataLength;
+    uint32_t reserved;
+    uint32_t requestWord;
+    uint8_t scsiStatus; // out
+    void *sense;
+    uint32_t senseLength;   // in: size of the sense buffer; out: sense bytes returned
+    uint16_t commandStatus; // out
 } OSTREL_SCSI_REQUEST;
 
 // Control code 0x8005: a SCSI request for the device at an 8-byte address behind the controller.
 typedef struct _OSTREL_PASSTHRU_REQUEST {
-  uint8_t address[8];
-  OSTREL_SCSI_REQUEST request;
+    uint8_t address[8];
+    OSTREL_SCSI_REQUEST request;
 } OSTREL_PASSTHRU_REQUEST;
 
 // A device behind a controller as the callers keep it: the controller's handle and the address.
 typedef struct _OSTREL_PASSTHRU_TARGET {
-  void *handle;
-  uint8_t address[8];
+    void *handle;
+    uint8_t address[8];
 } OSTREL_PASSTHRU_TARGET;
 
 // Code 0x6003.
 typedef struct _OSTREL_EVENT_REGISTRATION {
-  uint32_t kind;
-  uint32_t delayTolerance;  // seconds
-  OSTREL_EVENT_CALLBACK callback;
-  void *context;
+    uint32_t kind;
+    uint32_t delayTolerance; // seconds
+    OSTREL_EVENT_CALLBACK callback;
+    void *context;
 } OSTREL_EVENT_REGISTRATION;
 
 // Code 0x6004.
 typedef struct _OSTREL_EVENT_WITHDRAWAL {
-  uint32_t kind;
-  void *context;
+    uint32_t kind;
+    void *context;
 } OSTREL_EVENT_WITHDRAWAL;
 
 // Information type 1.
 typedef struct _OSTREL_HOST_DEVICE_INFO {
-  uint32_t busType;       // 0 ISA, 1 EISA, 2 PCI, 3 SCSI, 4 Fibre
-  uint32_t locationKind;  // 0 cell-based location, 1 plain slot
-  uint16_t slot;          // 255 unknown
-  uint16_t cabinet;
-  uint16_t cell;
-  uint16_t ioCabinet;
-  uint16_t ioBay;
-  uint16_t ioChassis;
-  uint32_t eisaBoardId;
-  uint8_t reserved1[4];
-  uint32_t pciBoardId;
-  int16_t pciDomain;  // -1 unknown
-  uint8_t pciBus;     // 255 unknown, as device and function
-  uint8_t pciDevice;
-  uint8_t pciFunction;
-  uint8_t reserved2[576];
-  uint16_t bladeSlot;  // 255 none
-  uint16_t lockupCode;
-  uint8_t reserved3[1];
+    uint32_t busType;      // 0 ISA, 1 EISA, 2 PCI, 3 SCSI, 4 Fibre
+    uint32_t locationKind; // 0 cell-based location, 1 plain slot
+    uint16_t slot;         // 255 unknown
+    uint16_t cabinet;
+    uint16_t cell;
+    uint16_t ioCabinet;
+    uint16_t ioBay;
+    uint16_t ioChassis;
+    uint32_t eisaBoardId;
+    uint8_t reserved1[4];
+    uint32_t pciBoardId;
+    int16_t pciDomain; // -1 unknown
+    uint8_t pciBus;    // 255 unknown, as device and function
+    uint8_t pciDevice;
+    uint8_t pciFunction;
+    uint8_t reserved2[576];
+    uint16_t bladeSlot; // 255 none
+    uint16_t lockupCode;
+    uint8_t reserved3[1];
 } OSTREL_HOST_DEVICE_INFO;
 
 // Information type 2.
 typedef struct _OSTREL_FIBRE_DEVICE_INFO {
-  uint8_t wwnNode[8];
-  uint8_t wwnPort[8];
-  uint8_t reserved[8];
+    uint8_t wwnNode[8];
+    uint8_t wwnPort[8];
+    uint8_t reserved[8];
 } OSTREL_FIBRE_DEVICE_INFO;
 
 // Information type 4.
 typedef struct _OSTREL_LOGICAL_DRIVE_NUMBER_INFO {
-  uint8_t reserved1;
-  uint8_t number;
-  uint8_t reserved2;
+    uint8_t reserved1;
+    uint8_t number;
+    uint8_t reserved2;
 } OSTREL_LOGICAL_DRIVE_NUMBER_INFO;
 
 // Information type 6.
 typedef struct _OSTREL_REMOTE_DEVICE_INFO {
-  uint16_t deviceType;  // SCSI peripheral device type; 12 storage array controller
-  uint8_t busType;
-  uint8_t reserved1[8];
-  char productId[16];
-  uint8_t reserved2[3];
-  uint8_t address;  // the device's SCSI address on a SCSI bus
-  uint8_t reserved3[41];
+    uint16_t deviceType; // SCSI peripheral device type; 12 storage array controller
+    uint8_t busType;
+    uint8_t reserved1[8];
+    char productId[16];
+    uint8_t reserved2[3];
+    uint8_t address; // the device's SCSI address on a SCSI bus
+    uint8_t reserved3[41];
 } OSTREL_REMOTE_DEVICE_INFO;
 
 // Information type 7.
 typedef struct _OSTREL_LOGICAL_DRIVE_INFO {
-  char label[24];
-  uint16_t flags;  // bit 0: in use
-  uint8_t identifier[16];
-  char enclosureProductId[16];
-  uint8_t enclosureWwid[8];
-  uint8_t remote;
-  uint8_t reserved[256];
+    char label[24];
+    uint16_t flags; // bit 0: in use
+    uint8_t identifier[16];
+    char enclosureProductId[16];
+    uint8_t enclosureWwid[8];
+    uint8_t remote;
+    uint8_t reserved[256];
 } OSTREL_LOGICAL_DRIVE_INFO;
 
 // Information type 8.
 typedef struct _OSTREL_CONTROLLER_FEATURES {
-  uint32_t reserved[2];
-  uint32_t features;
+    uint32_t reserved[2];
+    uint32_t features;
 } OSTREL_CONTROLLER_FEATURES;
 
 // Information type 9. The caller sets mountPointValid to 1 before the read.
 typedef struct _OSTREL_DISK_EXTENT_INFO {
-  uint32_t number;
-  uint64_t offset;  // bytes
-  uint64_t size;    // bytes
-  uint32_t mountPointValid;
-  char mountPoint[512];
+    uint32_t number;
+    uint64_t offset; // bytes
+    uint64_t size;   // bytes
+    uint32_t mountPointValid;
+    char mountPoint[512];
 } OSTREL_DISK_EXTENT_INFO;
 
 // Information type 11.
 typedef struct _OSTREL_DRIVE_NUMBER_INFO {
-  uint32_t number;
+    uint32_t number;
 } OSTREL_DRIVE_NUMBER_INFO;
 
 // Information type 15.
 typedef struct _OSTREL_ATTACHED_DRIVE_INFO {
-  uint8_t reserved1[6];
-  uint8_t protocol;  // 1 SAS, 2 or 3 SATA
-  uint8_t reserved2[622];
+    uint8_t reserved1[6];
+    uint8_t protocol; // 1 SAS, 2 or 3 SATA
+    uint8_t reserved2[622];
 } OSTREL_ATTACHED_DRIVE_INFO;
 
 // Information type 16.
 typedef struct _OSTREL_CONTROLLER_INFO {
-  uint8_t pciBus;
-  uint8_t pciDevice;
-  uint8_t pciFunction;
-  uint8_t reserved1[2];
-  char description[80];
-  char deviceName[80];
-  uint8_t reserved2[160];
-  uint8_t presentFlag;
-  uint32_t boardId;
+    uint8_t pciBus;
+    uint8_t pciDevice;
+    uint8_t pciFunction;
+    uint8_t reserved1[2];
+    char description[80];
+    char deviceName[80];
+    uint8_t reserved2[160];
+    uint8_t presentFlag;
+    uint32_t boardId;
 } OSTREL_CONTROLLER_INFO;
 
 #pragma pack(pop)
@@ -255,23 +254,21 @@ typedef struct _OSTREL_CONTROLLER_INFO {
 extern "C" {
 
 OSTREL_API uint32_t OstrelInitStatus(void);
-OSTREL_API uint32_t OstrelOpenObject(void *parent, uint32_t objectClass, void **handle,
+OSTREL_API uint32_t OstrelOpenObject(void *parent, uint32_t objectClass, void **handle, uint32_t reserved1,
+                                     uint32_t reserved2);
+OSTREL_API uint32_t OstrelEnumObject(void *parent, uint32_t childClass, uint32_t index, void **child,
                                      uint32_t reserved1, uint32_t reserved2);
-OSTREL_API uint32_t OstrelEnumObject(void *parent, uint32_t childClass, uint32_t index,
-                                     void **child, uint32_t reserved1, uint32_t reserved2);
-OSTREL_API uint32_t OstrelGetObjectInfo(void *handle, uint32_t infoType, uint32_t index,
-                                        void *buffer, uint32_t *length);
-OSTREL_API uint32_t OstrelSetObjectInfo(void *handle, uint32_t code, uint32_t reserved, void *data,
+OSTREL_API uint32_t OstrelGetObjectInfo(void *handle, uint32_t infoType, uint32_t index, void *buffer,
                                         uint32_t *length);
-OSTREL_API uint32_t OstrelControlObject(void *handle, uint32_t code, uint32_t direction,
-                                        void *request, uint32_t *length, uint32_t reserved1,
-                                        uint32_t reserved2);
+OSTREL_API uint32_t OstrelSetObjectInfo(void *handle, uint32_t code, uint32_t reserved, void *data, uint32_t *length);
+OSTREL_API uint32_t OstrelControlObject(void *handle, uint32_t code, uint32_t direction, void *request,
+                                        uint32_t *length, uint32_t reserved1, uint32_t reserved2);
 OSTREL_API uint32_t OstrelCloseObject(void *handle);
 OSTREL_API uint32_t OstrelOption(uint32_t option, uint32_t *value, uint32_t set);
 // Non-zero when the buffer holds the zero-terminated version text.
 OSTREL_API uint32_t OstrelGetVersion(char *buffer, uint32_t length);
 
-}  // extern "C"
+} // extern "C"
 
 // Layouts without pointers are the same on every build.
 static_assert(sizeof(OSTREL_HOST_DEVICE_INFO) == 618);

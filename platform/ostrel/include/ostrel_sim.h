@@ -21,27 +21,27 @@
 namespace OstrelSim {
 
 enum class Function : uint8_t {
-  InitStatus,
-  OpenObject,
-  EnumObject,
-  GetObjectInfo,
-  SetObjectInfo,
-  ControlObject,
-  CloseObject,
-  Option,
-  GetVersion,
+    InitStatus,
+    OpenObject,
+    EnumObject,
+    GetObjectInfo,
+    SetObjectInfo,
+    ControlObject,
+    CloseObject,
+    Option,
+    GetVersion,
 };
 
 // Which calls a fault or a scripted reply applies to; an empty or absent field matches any value.
 struct Match {
-  Function function = Function::ControlObject;
-  // Fleet name of the device the call reaches: the handle's device, the parent of an enumeration,
-  // the addressed device of a pass-through request.
-  std::string device{};
-  std::optional<uint32_t> controlCode{};  // 0x8001, 0x8002 or 0x8005
-  // Class (open, enumerate), information type, set code, option, BMIC opcode or CDB byte 0.
-  std::optional<uint32_t> code{};
-  std::optional<uint32_t> index{};  // enumeration index
+    Function function = Function::ControlObject;
+    // Fleet name of the device the call reaches: the handle's device, the parent of an enumeration,
+    // the addressed device of a pass-through request.
+    std::string device{};
+    std::optional<uint32_t> controlCode{}; // 0x8001, 0x8002 or 0x8005
+    // Class (open, enumerate), information type, set code, option, BMIC opcode or CDB byte 0.
+    std::optional<uint32_t> code{};
+    std::optional<uint32_t> index{}; // enumeration index
 };
 
 inline constexpr uint32_t kAlways = UINT32_MAX;
@@ -51,10 +51,10 @@ enum class ImageFormat : uint8_t { Binary, SRecord };
 
 // Fixed-format sense data of a CHECK CONDITION.
 struct Sense {
-  uint8_t key = 0;
-  uint8_t asc = 0;
-  uint8_t ascq = 0;
-  uint32_t information = 0;  // sense bytes 3-6, big-endian; non-zero sets the valid bit
+    uint8_t key = 0;
+    uint8_t asc = 0;
+    uint8_t ascq = 0;
+    uint32_t information = 0; // sense bytes 3-6, big-endian; non-zero sets the valid bit
 };
 
 // An injected outcome. A non-zero library status is returned and nothing of the request is
@@ -63,81 +63,81 @@ struct Sense {
 // sense length lets the device answer and then replaces those two fields. For calls other than
 // control requests only the library status counts (OstrelGetVersion then answers 0).
 struct Fault {
-  Match match{};
-  uint32_t libraryStatus = 0;
-  uint8_t scsiStatus = 0;
-  Sense sense{};
-  std::optional<uint16_t> commandStatus{};
-  std::optional<uint32_t> senseLength{};
-  uint32_t times = 1;  // or kAlways
+    Match match{};
+    uint32_t libraryStatus = 0;
+    uint8_t scsiStatus = 0;
+    Sense sense{};
+    std::optional<uint16_t> commandStatus{};
+    std::optional<uint32_t> senseLength{};
+    uint32_t times = 1; // or kAlways
 };
 
 // A reply that a matching control request gets in place of the device's own: the data goes to
 // the caller's buffer of a data-in request (cut to its length); any other request is accepted.
 struct ScriptedReply {
-  Match match{};
-  std::vector<uint8_t> data{};
-  uint32_t times = 1;  // or kAlways
+    Match match{};
+    std::vector<uint8_t> data{};
+    uint32_t times = 1; // or kAlways
 };
 
 // One call of the nine functions, in the order the calls ended.
 struct LogEntry {
-  Function function = Function::InitStatus;
-  void *handle = nullptr;  // the handle, or the parent of an open or enumeration
-  std::string device{};    // fleet name of the device reached, empty when none
-  uint32_t code = 0;       // class, information type, set code, control code or option
-  uint32_t index = 0;      // enumeration or information index; the set flag of an option
-  uint32_t direction = 0;
-  uint32_t length = 0;  // the length passed: record, buffer or data length
-  uint32_t reserved1 = 0;
-  uint32_t reserved2 = 0;
-  uint32_t result = 0;
-  std::thread::id thread{};
-  // Decoded control request.
-  uint8_t opcode = 0;  // BMIC opcode or CDB byte 0
-  uint32_t parameter = 0;
-  uint16_t bmicIndex = 0;
-  uint32_t tag = 0;
-  uint32_t requestWord = 0;
-  std::vector<uint8_t> cdb{};
-  std::optional<std::array<uint8_t, 8>> address{};  // pass-through target
-  uint32_t dataLength = 0;
-  uint32_t senseLength = 0;  // the sense buffer's size as passed
+    Function function = Function::InitStatus;
+    void *handle = nullptr; // the handle, or the parent of an open or enumeration
+    std::string device{};   // fleet name of the device reached, empty when none
+    uint32_t code = 0;      // class, information type, set code, control code or option
+    uint32_t index = 0;     // enumeration or information index; the set flag of an option
+    uint32_t direction = 0;
+    uint32_t length = 0; // the length passed: record, buffer or data length
+    uint32_t reserved1 = 0;
+    uint32_t reserved2 = 0;
+    uint32_t result = 0;
+    std::thread::id thread{};
+    // Decoded control request.
+    uint8_t opcode = 0; // BMIC opcode or CDB byte 0
+    uint32_t parameter = 0;
+    uint16_t bmicIndex = 0;
+    uint32_t tag = 0;
+    uint32_t requestWord = 0;
+    std::vector<uint8_t> cdb{};
+    std::optional<std::array<uint8_t, 8>> address{}; // pass-through target
+    uint32_t dataLength = 0;
+    uint32_t senseLength = 0; // the sense buffer's size as passed
 };
 
 struct EventRegistration {
-  uint32_t kind = 0;
-  uint32_t delayTolerance = 0;
-  OSTREL_EVENT_CALLBACK callback = nullptr;
-  void *context = nullptr;
+    uint32_t kind = 0;
+    uint32_t delayTolerance = 0;
+    OSTREL_EVENT_CALLBACK callback = nullptr;
+    void *context = nullptr;
 };
 
 struct Concurrency {
-  uint32_t current = 0;  // control requests in progress
-  uint32_t maximum = 0;  // the most in progress at once since the fleet was loaded
-  uint64_t requests = 0;
+    uint32_t current = 0; // control requests in progress
+    uint32_t maximum = 0; // the most in progress at once since the fleet was loaded
+    uint64_t requests = 0;
 };
 
 struct LoadResult {
-  bool ok = false;
-  std::string message{};  // names the file and the problem when the file is refused
+    bool ok = false;
+    std::string message{}; // names the file and the problem when the file is refused
 };
 
 // What a controller's commands have done to it.
 struct ControllerState {
-  bool backgroundActivityPaused = false;  // BMIC 0x98 pauses, 0x99 resumes
-  uint32_t hotPlugFlag = 0;               // the parameter of the last pause or resume
-  uint32_t pauses = 0;
-  uint32_t resumes = 0;
-  uint32_t rescans = 0;  // controller bus rescans (the 16-byte CDB 02 00 ...)
+    bool backgroundActivityPaused = false; // BMIC 0x98 pauses, 0x99 resumes
+    uint32_t hotPlugFlag = 0;              // the parameter of the last pause or resume
+    uint32_t pauses = 0;
+    uint32_t resumes = 0;
+    uint32_t rescans = 0; // controller bus rescans (the 16-byte CDB 02 00 ...)
 };
 
 // A SEP's firmware: the revision it runs and what a download has assembled so far.
 struct SepState {
-  std::string firmwareRevision{};
-  uint64_t pendingBytes = 0;
-  uint32_t activations = 0;    // images installed
-  uint32_t refusedImages = 0;  // images refused as bad
+    std::string firmwareRevision{};
+    uint64_t pendingBytes = 0;
+    uint32_t activations = 0;   // images installed
+    uint32_t refusedImages = 0; // images refused as bad
 };
 
 // Waits for a command's latency; the default sleeps the calling thread.
@@ -151,7 +151,7 @@ OSTREL_SIM_API void useDefaultFleet();
 // event registrations.
 OSTREL_SIM_API void reset();
 
-OSTREL_SIM_API void setReady(bool ready);  // OstrelInitStatus answers not ready when false
+OSTREL_SIM_API void setReady(bool ready); // OstrelInitStatus answers not ready when false
 
 OSTREL_SIM_API void injectFault(const Fault &fault);
 OSTREL_SIM_API void scriptReply(const ScriptedReply &reply);
@@ -166,7 +166,7 @@ OSTREL_SIM_API std::vector<EventRegistration> eventRegistrations();
 // when they have answered; gives the number of calls.
 OSTREL_SIM_API std::size_t triggerEvent(uint32_t kind, uint32_t event = 1);
 
-OSTREL_SIM_API uint32_t busRescan();  // the value of option 1
+OSTREL_SIM_API uint32_t busRescan(); // the value of option 1
 
 OSTREL_SIM_API Concurrency concurrency();
 OSTREL_SIM_API Concurrency concurrency(const std::string &device);
@@ -185,7 +185,7 @@ OSTREL_SIM_API std::optional<SepState> sepState(const std::string &sep);
 // Every control request that a device answers and that the match selects first waits this long
 // (none by default; reset() clears it). The wait goes through the sleeper, which tests replace.
 OSTREL_SIM_API void setLatency(std::chrono::microseconds latency, const Match &match = {});
-OSTREL_SIM_API void setSleeper(Sleeper sleeper);  // empty: sleep for real
+OSTREL_SIM_API void setSleeper(Sleeper sleeper); // empty: sleep for real
 
 // Writes what has changed in the loaded fleet (each SEP's running firmware revision, which devices
 // are detached) to a file, and applies such a file to the loaded fleet: a second run that loads
@@ -199,4 +199,4 @@ OSTREL_SIM_API LoadResult loadFleetState(const std::string &path);
 OSTREL_SIM_API std::vector<uint8_t> firmwareImage(const std::string &revision, ImageFormat format,
                                                   std::size_t payloadBytes = 4096);
 
-}  // namespace OstrelSim
+} // namespace OstrelSim

@@ -50,8 +50,7 @@ Record numberedRecord(size_t length, uint32_t version)
     return record;
 }
 
-std::vector<unsigned char> withWordsReversed(std::vector<unsigned char> bytes,
-                                             const std::vector<Words> &words)
+std::vector<unsigned char> withWordsReversed(std::vector<unsigned char> bytes, const std::vector<Words> &words)
 {
     for (const Words &w : words) {
         for (size_t i = 0; i < w.count; ++i) {
@@ -66,8 +65,8 @@ Layout convert(Record &record, bool usePositionFields, uint16_t volumes, uint16_
 {
     Layout l{};
     convertPmsRecordByteOrder(record.bytes.data(), record.bytes.size(), usePositionFields, volumes, physicals,
-                              l.volumeStride, l.physicalStride, l.volumeLength, l.physicalLength,
-                              l.volumePosition, l.physicalPosition);
+                              l.volumeStride, l.physicalStride, l.volumeLength, l.physicalLength, l.volumePosition,
+                              l.physicalPosition);
     return l;
 }
 
@@ -90,11 +89,9 @@ TEST_F(PmsRecordReader, LayoutFollowsTheVersion)
     };
     // One volume record at 88, so the physical records follow it at 88 + stride.
     const Case cases[] = {
-        {100, {64, 52, 32, 0, 88, 152}},    {101, {64, 52, 56, 12, 88, 152}},
-        {103, {64, 52, 56, 12, 88, 152}},   {104, {64, 52, 56, 20, 88, 152}},
-        {107, {64, 52, 64, 24, 88, 152}},   {108, {96, 52, 84, 24, 88, 184}},
-        {109, {96, 52, 84, 28, 88, 184}},   {110, {320, 52, 320, 28, 88, 408}},
-        {250, {320, 52, 320, 28, 88, 408}},
+        {100, {64, 52, 32, 0, 88, 152}},  {101, {64, 52, 56, 12, 88, 152}},   {103, {64, 52, 56, 12, 88, 152}},
+        {104, {64, 52, 56, 20, 88, 152}}, {107, {64, 52, 64, 24, 88, 152}},   {108, {96, 52, 84, 24, 88, 184}},
+        {109, {96, 52, 84, 28, 88, 184}}, {110, {320, 52, 320, 28, 88, 408}}, {250, {320, 52, 320, 28, 88, 408}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version);
@@ -120,20 +117,61 @@ TEST_F(PmsRecordReader, ConvertsTheNumbersThatTheVersionHolds)
     // volume records (88) overlaps the header of a later version, words are turned twice.
     const Case cases[] = {
         {"version 100: seven header words, volume words 0 to 28, no physical counters",
-         100, false, 2, 2, 0, 0, {64, 52, 32, 0, 88, 216},
+         100,
+         false,
+         2,
+         2,
+         0,
+         0,
+         {64, 52, 32, 0, 88, 216},
          {{0, 7}, {88, 8}, {152, 8}}},
         {"version 110 with positions: both positions from the header",
-         110, true, 3, 2, 200, 1200, {320, 52, 320, 28, 200, 1200},
-         {{0, 19}, {76, 2, 2, 2}, {80, 5}, {100, 2, 2, 2},
-          {200, 22}, {296, 56}, {520, 22}, {616, 56}, {840, 22}, {936, 56},
-          {1200, 7}, {1252, 7}}},
+         110,
+         true,
+         3,
+         2,
+         200,
+         1200,
+         {320, 52, 320, 28, 200, 1200},
+         {{0, 19},
+          {76, 2, 2, 2},
+          {80, 5},
+          {100, 2, 2, 2},
+          {200, 22},
+          {296, 56},
+          {520, 22},
+          {616, 56},
+          {840, 22},
+          {936, 56},
+          {1200, 7},
+          {1252, 7}}},
         {"version 110 without positions: volumes at 88, physical records after three of them",
-         110, false, 3, 1, 200, 1200, {320, 52, 320, 28, 88, 1048},
-         {{0, 19}, {76, 2, 2, 2}, {88, 3}, {100, 2, 2, 2},
-          {88, 22}, {184, 56}, {408, 22}, {504, 56}, {728, 22}, {824, 56},
+         110,
+         false,
+         3,
+         1,
+         200,
+         1200,
+         {320, 52, 320, 28, 88, 1048},
+         {{0, 19},
+          {76, 2, 2, 2},
+          {88, 3},
+          {100, 2, 2, 2},
+          {88, 22},
+          {184, 56},
+          {408, 22},
+          {504, 56},
+          {728, 22},
+          {824, 56},
           {1048, 7}}},
         {"version 104: the position fields count only from 105",
-         104, true, 1, 1, 200, 1200, {64, 52, 56, 20, 88, 152},
+         104,
+         true,
+         1,
+         1,
+         200,
+         1200,
+         {64, 52, 56, 20, 88, 152},
          {{0, 19}, {88, 14}, {152, 5}}},
     };
     for (const Case &c : cases) {
@@ -158,7 +196,10 @@ TEST_F(PmsRecordReader, NeverTouchesBytesPastTheRecord)
     };
     // The record buffer is exactly `length` bytes, so the sanitizer also catches any overrun.
     const Case cases[] = {
-        {"volume records running off the end are cut at the last whole word", 5464, 5400, 5464,
+        {"volume records running off the end are cut at the last whole word",
+         5464,
+         5400,
+         5464,
          {{0, 19}, {76, 2, 2, 2}, {80, 5}, {100, 2, 2, 2}, {5400, 16}}},
         {"positions far beyond the record convert no record", 5464, 0xFFFFFFF0u, 0xFFFFFFFCu, fullHeader},
         {"a record shorter than its header converts only the whole words it holds", 30, 0, 0, {{0, 7}}},

@@ -91,7 +91,10 @@ TEST(ControllerConfiguration, FlagsFollowTheirBitsAndConditions)
 {
     const ConfigurationCase cases[] = {
         {"cacheless mode needs all three conditions",
-         [](_IDENTIFY_CONTROLLER &r) { r.dwYetMoreControllerFlags = 0x20; r.bActiveROMStatus = 0x20; },
+         [](_IDENTIFY_CONTROLLER &r) {
+             r.dwYetMoreControllerFlags = 0x20;
+             r.bActiveROMStatus = 0x20;
+         },
          false, ATTR_NAME_CONTROLLER_QVN_MODE, ATTR_VALUE_CONTROLLER_QVN_MODE_TRUE},
         {"a daughterboard rules cacheless mode out",
          [](_IDENTIFY_CONTROLLER &r) {
@@ -102,11 +105,10 @@ TEST(ControllerConfiguration, FlagsFollowTheirBitsAndConditions)
          false, ATTR_NAME_CONTROLLER_QVN_MODE, ATTR_VALUE_CONTROLLER_QVN_MODE_FALSE},
         {"bit 0 set means no parity RAID", [](_IDENTIFY_CONTROLLER &r) { r.dwYetMoreControllerFlags = 0x01; }, false,
          ATTR_NAME_PARITY_RAID_SUPPORTED, ATTR_VALUE_PARITY_RAID_SUPPORTED_FALSE},
-        {"reorder without SAS features", [](_IDENTIFY_CONTROLLER &) {}, true, ATTR_NAME_FIRMWARE_SUPPORTS_REORDER_COMMAND,
-         ATTR_VALUE_FIRMWARE_SUPPORTS_REORDER_COMMAND_TRUE},
-        {"no reorder with SAS features and bit 2 clear",
-         [](_IDENTIFY_CONTROLLER &r) { r.bMoreControllerFlags = 0x20; }, true,
-         ATTR_NAME_FIRMWARE_SUPPORTS_REORDER_COMMAND, ATTR_VALUE_FIRMWARE_SUPPORTS_REORDER_COMMAND_FALSE},
+        {"reorder without SAS features", [](_IDENTIFY_CONTROLLER &) {}, true,
+         ATTR_NAME_FIRMWARE_SUPPORTS_REORDER_COMMAND, ATTR_VALUE_FIRMWARE_SUPPORTS_REORDER_COMMAND_TRUE},
+        {"no reorder with SAS features and bit 2 clear", [](_IDENTIFY_CONTROLLER &r) { r.bMoreControllerFlags = 0x20; },
+         true, ATTR_NAME_FIRMWARE_SUPPORTS_REORDER_COMMAND, ATTR_VALUE_FIRMWARE_SUPPORTS_REORDER_COMMAND_FALSE},
         {"multi-path reporting", [](_IDENTIFY_CONTROLLER &r) { r.dwYetMoreControllerFlags = 1U << 17; }, true,
          ATTR_NAME_MULTI_PATH_SUPPORTED, ATTR_VALUE_MULTI_PATH_SUPPORTED_TRUE},
         {"no recovery ROM", [](_IDENTIFY_CONTROLLER &r) { r.bActiveROMStatus = 0x10; }, true,
@@ -121,10 +123,9 @@ TEST(ControllerConfiguration, FlagsFollowTheirBitsAndConditions)
          ATTR_NAME_HARDWARE_REVISION, ATTR_VALUE_HARDWARE_REVISION_UNKNOWN},
         {"no drives per port reported by a SAS controller",
          [](_IDENTIFY_CONTROLLER &r) { r.bMoreControllerFlags = 0x20; }, false, ATTR_NAME_DRIVES_PER_PORT, "256"},
-        {"no drives per port reported otherwise", [](_IDENTIFY_CONTROLLER &) {}, false, ATTR_NAME_DRIVES_PER_PORT,
-         "0"},
-        {"ports of a controller without SAS features", [](_IDENTIFY_CONTROLLER &r) { r.bProtocolChipCount = 3; },
-         false, ATTR_NAME_PORTS, "3"},
+        {"no drives per port reported otherwise", [](_IDENTIFY_CONTROLLER &) {}, false, ATTR_NAME_DRIVES_PER_PORT, "0"},
+        {"ports of a controller without SAS features", [](_IDENTIFY_CONTROLLER &r) { r.bProtocolChipCount = 3; }, false,
+         ATTR_NAME_PORTS, "3"},
         {"dual parity 0xBF", [](_IDENTIFY_CONTROLLER &r) { r.bVKTSupport = 0xBF; }, false, ATTR_NAME_IS_VKT_SUPPORTED,
          ATTR_VALUE_IS_VKT_SUPPORTED_FALSE},
         {"dual parity 0xC0", [](_IDENTIFY_CONTROLLER &r) { r.bVKTSupport = 0xC0; }, false, ATTR_NAME_IS_VKT_SUPPORTED,
@@ -133,23 +134,16 @@ TEST(ControllerConfiguration, FlagsFollowTheirBitsAndConditions)
          ATTR_VALUE_IS_VKT_SUPPORTED_TRUE},
         {"dual parity 0xCA", [](_IDENTIFY_CONTROLLER &r) { r.bVKTSupport = 0xCA; }, false, ATTR_NAME_IS_VKT_SUPPORTED,
          ATTR_VALUE_IS_VKT_SUPPORTED_FALSE},
-        {"a structure of exactly 268 bytes has no checksum state",
-         replyOfLength<268>,
-         false, ATTR_NAME_NVRAM_CHECKSUM_STATUS, absent},
-        {"nor the large-drive flag",
-         replyOfLength<268>,
-         true, ATTR_NAME_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED,
+        {"a structure of exactly 268 bytes has no checksum state", replyOfLength<268>, false,
+         ATTR_NAME_NVRAM_CHECKSUM_STATUS, absent},
+        {"nor the large-drive flag", replyOfLength<268>, true, ATTR_NAME_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED,
          ATTR_VALUE_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED_FALSE},
-        {"a longer structure has the checksum state",
-         replyOfLength<269>,
-         false, ATTR_NAME_NVRAM_CHECKSUM_STATUS, ATTR_VALUE_NVRAM_CHECKSUM_STATUS_USING_BACKUP},
-        {"and the large-drive flag",
-         replyOfLength<269>,
-         true, ATTR_NAME_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED,
+        {"a longer structure has the checksum state", replyOfLength<269>, false, ATTR_NAME_NVRAM_CHECKSUM_STATUS,
+         ATTR_VALUE_NVRAM_CHECKSUM_STATUS_USING_BACKUP},
+        {"and the large-drive flag", replyOfLength<269>, true, ATTR_NAME_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED,
          ATTR_VALUE_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED_TRUE},
-        {"and the update flag",
-         replyOfLength<269>,
-         true, ATTR_NAME_IS_VUXO_SUPPORTED, ATTR_VALUE_IS_VUXO_SUPPORTED_TRUE},
+        {"and the update flag", replyOfLength<269>, true, ATTR_NAME_IS_VUXO_SUPPORTED,
+         ATTR_VALUE_IS_VUXO_SUPPORTED_TRUE},
         {"YARVO_T always has online delay", [](_IDENTIFY_CONTROLLER &) {}, true, ATTR_NAME_VOD_SUPPORTED,
          ATTR_VALUE_VOD_SUPPORTED_TRUE, ATTR_VALUE_CONTROLLER_NAME_YARVO_T},
         {"others by their feature bit", [](_IDENTIFY_CONTROLLER &r) { r.pbFeaturesSupported[0] = 0x04; }, true,
@@ -159,8 +153,8 @@ TEST(ControllerConfiguration, FlagsFollowTheirBitsAndConditions)
          ATTR_VALUE_VKT_ENABLER_STATUS_OK, ATTR_VALUE_CONTROLLER_NAME_FENZOR},
         {"a failed enabler", [](_IDENTIFY_CONTROLLER &r) { r.bAccessModuleStatus = 3; }, false,
          ATTR_NAME_VKT_ENABLER_STATUS, ATTR_VALUE_VKT_ENABLER_STATUS_FAILED, ATTR_VALUE_CONTROLLER_NAME_FENZOR},
-        {"another controller's enabler is not read", [](_IDENTIFY_CONTROLLER &r) { r.bAccessModuleStatus = 7; },
-         false, ATTR_NAME_VKT_ENABLER_STATUS, absent, ATTR_VALUE_CONTROLLER_NAME_KOLVISH},
+        {"another controller's enabler is not read", [](_IDENTIFY_CONTROLLER &r) { r.bAccessModuleStatus = 7; }, false,
+         ATTR_NAME_VKT_ENABLER_STATUS, absent, ATTR_VALUE_CONTROLLER_NAME_KOLVISH},
         {"memory size in bytes", [](_IDENTIFY_CONTROLLER &r) { r.wTotalAvailableMemorySize = 256; }, false,
          ATTR_NAME_CONTROLLER_MEMORY_SIZE, "524288"},
         {"a compile stamp where the reply reaches it",
@@ -396,7 +390,8 @@ TEST(CacheStatus, BatteriesReportTheirStatusAndTheFailedOnes)
         std::string indexes = absent;
         if (controller->HasAttribute(ATTR_NAME_BATTERY_FAILED_LIST)) {
             indexes.clear();
-            for (const Core::AttributeValue &index : controller->GetAttributeValue(ATTR_NAME_BATTERY_FAILED_LIST).asList())
+            for (const Core::AttributeValue &index :
+                 controller->GetAttributeValue(ATTR_NAME_BATTERY_FAILED_LIST).asList())
                 indexes += (indexes.empty() ? "" : " ") + std::string(index.toString().c_str());
         }
         EXPECT_EQ(indexes, c.failedList);

@@ -213,9 +213,9 @@ TEST(ControllerParameters, SettingsAppearOnlyWhereTheFirmwareSupportsThem)
     };
     const Case cases[] = {
         {"nothing supported", 0, 0x50, 0xC0, absent, absent, absent, ATTR_VALUE_GASGAUGE_SUPPORTED_FALSE},
-        {"everything supported and on", 0xF070, 0x50, 0xC0, ATTR_VALUE_SURFACE_ANALYSIS_INCONSISTENCY_EVENT_NOTIFICATION_TRUE,
-         ATTR_VALUE_RAID1_WRITE_BUFFERING_TRUE, ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_ENABLED,
-         ATTR_VALUE_GASGAUGE_SUPPORTED_TRUE},
+        {"everything supported and on", 0xF070, 0x50, 0xC0,
+         ATTR_VALUE_SURFACE_ANALYSIS_INCONSISTENCY_EVENT_NOTIFICATION_TRUE, ATTR_VALUE_RAID1_WRITE_BUFFERING_TRUE,
+         ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_ENABLED, ATTR_VALUE_GASGAUGE_SUPPORTED_TRUE},
         {"supported and off", 0x8030, 0x00, 0x00, ATTR_VALUE_SURFACE_ANALYSIS_INCONSISTENCY_EVENT_NOTIFICATION_FALSE,
          ATTR_VALUE_RAID1_WRITE_BUFFERING_FALSE, ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_DISABLED,
          ATTR_VALUE_GASGAUGE_SUPPORTED_FALSE},
@@ -293,7 +293,8 @@ TEST(SurfaceAnalysis, ScheduleAndDelaysFollowTheModeAndThePriority)
         {"scheduled, medium", true, 0, 1000, 1, 64, 1, ATTR_VALUE_SURFACE_ANALYSIS_PRIORITY_MEDIUM, "1", "70", "0", "1",
          ATTR_VALUE_SURFACE_ANALYSIS_MODE_AGGRESSIVE_TRUE},
         {"scheduled, options 0 idles but keeps the schedule", true, 0, 1000, 0, 64, 25,
-         ATTR_VALUE_SURFACE_ANALYSIS_PRIORITY_IDLE, "1", "70", "2", "25", ATTR_VALUE_SURFACE_ANALYSIS_MODE_AGGRESSIVE_FALSE},
+         ATTR_VALUE_SURFACE_ANALYSIS_PRIORITY_IDLE, "1", "70", "2", "25",
+         ATTR_VALUE_SURFACE_ANALYSIS_MODE_AGGRESSIVE_FALSE},
         {"scheduled, disabled: no schedule and no delays", true, 0, 1000, 1, 0, 25,
          ATTR_VALUE_SURFACE_ANALYSIS_PRIORITY_DISABLED, absent, absent, absent, "EARLIER", "EARLIER"},
         {"no record offset", true, 0, 0, 1, 64, 25, absent, absent, absent, "2", "25",
@@ -314,7 +315,8 @@ TEST(SurfaceAnalysis, ScheduleAndDelaysFollowTheModeAndThePriority)
             controller.setPrivate(ATTR_NAME_ZQV_ENABLED, ATTR_VALUE_ZQV_ENABLED_TRUE);
         Common::copy_ptr<_IDENTIFY_CONTROLLER> identify = identifyWithDrives(1);
         identify->dwYetMoreControllerFlags = c.yetMoreFlags;
-        Operations::publishSurfaceAnalysis(*controller, identify, surfaceReply(c.offset, c.options, c.priority, c.delay));
+        Operations::publishSurfaceAnalysis(*controller, identify,
+                                           surfaceReply(c.offset, c.options, c.priority, c.delay));
         EXPECT_EQ(controller.text(ATTR_NAME_SURFACE_ANALYSIS_PRIORITY), c.priorityText);
         EXPECT_EQ(controller.text(ATTR_NAME_SUNDAY_SCHEDULE_START), c.sundayStart);
         EXPECT_EQ(controller.text(ATTR_NAME_SATURDAY_SCHEDULE_DURATION), c.saturdayDuration);

@@ -68,7 +68,8 @@ TEST(DiscoverArrayController, AddsEachNamedPciControllerWithItsLocationAndFirmwa
 
 TEST(DiscoverArrayController, AsksForTheSerialNumbersAndTheIdentityBeforeTheFirmware)
 {
-    loadFleet(R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0}}]})");
+    loadFleet(
+        R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0}}]})");
     attachDiscovery();
     const Core::DevicePtr root = reenumerate();
     OstrelSim::clearRequestLog();
@@ -89,7 +90,8 @@ TEST(DiscoverArrayController, ControllersTheTablesTheMaskOrTheLibraryRefuseStayO
         uint8_t failing = 0;  // a BMIC opcode the controller fails, 0 for none
     };
     const std::string unknownBoard = decimal(Boards::boardId(Boards::kServerLineVendorId, 0x0041));
-    const std::string unknown = R"({"name": "ctl0", "boardId": )" + unknownBoard + R"(, "pci": {"bus": 3, "device": 0, "function": 0}})";
+    const std::string unknown =
+        R"({"name": "ctl0", "boardId": )" + unknownBoard + R"(, "pci": {"bus": 3, "device": 0, "function": 0}})";
     const Case cases[] = {
         {"an unknown board", unknown.c_str(), false, ATTR_VALUE_MASK_TYPE_DISABLED, nullptr, ""},
         {"an unknown board with the generic flag", unknown.c_str(), true, ATTR_VALUE_MASK_TYPE_DISABLED, nullptr,
@@ -133,7 +135,8 @@ TEST(DiscoverArrayController, ControllersTheTablesTheMaskOrTheLibraryRefuseStayO
 
 TEST(DiscoverArrayController, ALibraryThatIsNotReadyFindsNothingAndStillSucceeds)
 {
-    loadFleet(R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0}}]})");
+    loadFleet(
+        R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0}}]})");
     OstrelSim::setReady(false);
     attachDiscovery();
     for (const char *operation : {OPERATION_DISCOVER_HOST_BUS_ADAPTERS, OPERATION_DISCOVER_ARRAY_CONTROLLERS}) {
@@ -168,8 +171,8 @@ TEST(DiscoverArrayController, BlankSerialNumbersLeaveTheLocationAsIdentity)
     };
     const Case cases[] = {
         {"slot", R"({"board": "VEXMOR", "pci": {"bus": 3, "device": 0, "function": 0}, "slot": 5})", "AC:slot_5", "5"},
-        {"slot of the suffix board", R"({"board": "DRAVITH", "pci": {"bus": 3, "device": 0, "function": 0}, "slot": 5})",
-         "AC:slot_5b", "5b"},
+        {"slot of the suffix board",
+         R"({"board": "DRAVITH", "pci": {"bus": 3, "device": 0, "function": 0}, "slot": 5})", "AC:slot_5b", "5b"},
         {"PCI location", R"({"board": "VEXMOR", "pci": {"bus": 4, "device": 0, "function": 0}})", "AC:0_4_0_0",
          ATTR_VALUE_SLOT_UNKNOWN},
         {"unknown slot of the suffix board", R"({"board": "DRAVITH", "pci": {"bus": 4, "device": 0, "function": 0}})",
@@ -195,11 +198,8 @@ TEST(DiscoverArrayController, QevMovrickRevisionsReadAsVersions)
         std::string version;
     };
     const Case cases[] = {
-        {"MORVANE", "0150", "1.50"},
-        {"MORVANE", "1234", "12.34"},
-        {"MORVANE", " 150", " 150"},
-        {"VEXMOR", "0150", "0150"},
-        {"VEXMOR", "5.12", "5.12"},
+        {"MORVANE", "0150", "1.50"}, {"MORVANE", "1234", "12.34"}, {"MORVANE", " 150", " 150"},
+        {"VEXMOR", "0150", "0150"},  {"VEXMOR", "5.12", "5.12"},
     };
     attachDiscovery();
     for (const Case &c : cases) {
@@ -228,8 +228,8 @@ TEST(DiscoverArrayController, AnswersTheFirmwareReadOfTheLastControllerAdded)
         const bool lastFails = std::string(failing) == "ctl1";
         EXPECT_EQ(status(result), lastFails ? ATTR_VALUE_STATUS_FAILURE : ATTR_VALUE_STATUS_SUCCESS);
         EXPECT_EQ(result.HasAttribute(ATTR_NAME_SCSI_SENSE_KEY), lastFails);
-        const Core::DevicePtr failed = deviceWith(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, ATTR_NAME_UNIQUE_ID,
-                                                  lastFails ? "AC:B" : "AC:A");
+        const Core::DevicePtr failed =
+            deviceWith(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, ATTR_NAME_UNIQUE_ID, lastFails ? "AC:B" : "AC:A");
         ASSERT_TRUE(failed.get() != nullptr);
         EXPECT_FALSE(failed->HasAttribute(ATTR_NAME_FIRMWARE_VERSION));
     }

@@ -60,25 +60,30 @@ TEST(DiscoverFailedArrayController, PublishesTheLocationBoardNameAndLockupCode)
           {ATTR_NAME_PCI_DEVICE, "1"},
           {ATTR_NAME_PCI_FUNCTION, absent},
           {ATTR_NAME_IS_BOOT_CONTROLLER, absent}}},
-        {"an unknown board without a lockup", R"({"boardId": 12345, "slot": 2})",
+        {"an unknown board without a lockup",
+         R"({"boardId": 12345, "slot": 2})",
          {{ATTR_NAME_SLOT, "2"},
           {ATTR_NAME_SUBSYSTEM_ID, "12345"},
           {ATTR_NAME_CONTROLLER_NAME, absent},
           {ATTR_NAME_FAILED_ARRAY_CONTROLLER_LOCKUP_CODE, absent},
           {ATTR_NAME_BLADE_SLOT, absent}}},
-        {"the slot-suffix board in an unknown slot", R"({"board": "DRAVITH"})",
+        {"the slot-suffix board in an unknown slot",
+         R"({"board": "DRAVITH"})",
          {{ATTR_NAME_SLOT, ATTR_VALUE_SLOT_UNKNOWN}}},
-        {"a cell-based location", R"({"board": "ZANDLE", "cellLocation": {"cabinet": 1, "cell": 2, "ioCabinet": 3, "ioBay": 4, "ioChassis": 5}})",
+        {"a cell-based location",
+         R"({"board": "ZANDLE", "cellLocation": {"cabinet": 1, "cell": 2, "ioCabinet": 3, "ioBay": 4, "ioChassis": 5}})",
          {{ATTR_NAME_CABINET, "1"},
           {ATTR_NAME_CELL, "2"},
           {ATTR_NAME_IO_CABINET, "3"},
           {ATTR_NAME_IO_BAY, "4"},
           {ATTR_NAME_IO_CHASSIS, "5"},
           {ATTR_NAME_CONTROLLER_NAME, ATTR_VALUE_CONTROLLER_NAME_ZANDLE}}},
-        {"the EISA board id on EISA", R"({"boardId": 777, "bus": "EISA", "slot": 1})",
+        {"the EISA board id on EISA",
+         R"({"boardId": 777, "bus": "EISA", "slot": 1})",
          {{ATTR_NAME_SUBSYSTEM_ID, "777"}, {ATTR_NAME_PCI_BUS, absent}}},
         // Unlike a working controller, whose board id is then 0.
-        {"the PCI board id on any other bus", R"({"boardId": 778, "bus": "SCSI", "slot": 1, "pci": {"bus": 5, "device": 1, "function": 0}})",
+        {"the PCI board id on any other bus",
+         R"({"boardId": 778, "bus": "SCSI", "slot": 1, "pci": {"bus": 5, "device": 1, "function": 0}})",
          {{ATTR_NAME_SUBSYSTEM_ID, "778"}, {ATTR_NAME_PCI_BUS, absent}}},
     };
     for (const Case &c : cases) {
@@ -149,7 +154,8 @@ TEST(DiscoverFailedArrayController, NamesTheBootControllerWhenTheHealthDriverIsT
 
 TEST(DiscoverFailedArrayController, LeavesOutWhatTheLibraryCannotTellAndStillSucceeds)
 {
-    loadFleet(failedFleet(R"({"name": "failed0", "boardId": 1, "slot": 1}, {"name": "failed1", "boardId": 2, "slot": 2})"));
+    loadFleet(
+        failedFleet(R"({"name": "failed0", "boardId": 1, "slot": 1}, {"name": "failed1", "boardId": 2, "slot": 2})"));
     OstrelSim::Fault fault;
     fault.match.function = OstrelSim::Function::GetObjectInfo;
     fault.match.device = "failed0";

@@ -84,7 +84,8 @@ TEST(DiscoverHostBusAdapter, LibraryAdaptersAndControllersBothBecomeAdapters)
 
 TEST(DiscoverHostBusAdapter, ReadsNoMoreThanTheEightEntriesOfAPortTable)
 {
-    loadFleet(R"({"controllers": [{"name": "sas", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0}}]})");
+    loadFleet(
+        R"({"controllers": [{"name": "sas", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0}}]})");
     _SUBSYSTEM_PARAMETERS reply{};
     reply.bInternalPortCount = 200;
     reply.bExternalPortCount = 255;

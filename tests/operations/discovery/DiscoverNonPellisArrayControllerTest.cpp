@@ -31,7 +31,8 @@ TEST(DiscoverNonPellisArrayController, PublishesTheTrimmedTextsThePciLocationAnd
         std::vector<std::pair<const char *, std::string>> expected;
     };
     const Case cases[] = {
-        {"blanks around the description", R"({"description": " \t RAID X  ", "deviceName": "\\Device\\Raid0\r\n",
+        {"blanks around the description",
+         R"({"description": " \t RAID X  ", "deviceName": "\\Device\\Raid0\r\n",
           "boardId": 4660, "pci": {"bus": 3, "device": 0, "function": 1}})",
          {{ATTR_NAME_UNIQUE_ID, "NONZQC:030001"},
           {ATTR_NAME_CONTROLLER_DESCRIPTION, "RAID X"},
@@ -40,7 +41,8 @@ TEST(DiscoverNonPellisArrayController, PublishesTheTrimmedTextsThePciLocationAnd
           {ATTR_NAME_PCI_BUS, "3"},
           {ATTR_NAME_PCI_DEVICE, "0"},
           {ATTR_NAME_PCI_FUNCTION, "1"}}},
-        {"texts that say nothing", R"({"description": "<empty>", "deviceName": "   ", "pci": {"bus": 0, "device": 0, "function": 2}})",
+        {"texts that say nothing",
+         R"({"description": "<empty>", "deviceName": "   ", "pci": {"bus": 0, "device": 0, "function": 2}})",
          {{ATTR_NAME_UNIQUE_ID, "NONZQC:000002"},
           {ATTR_NAME_CONTROLLER_DESCRIPTION, absent},
           {ATTR_NAME_CONTROLLER_DEVICE_NAME, absent},
@@ -58,7 +60,8 @@ TEST(DiscoverNonPellisArrayController, PublishesTheTrimmedTextsThePciLocationAnd
 
 TEST(DiscoverNonPellisArrayController, WithoutAPciLocationIsKnownByItsFullWidthHandle)
 {
-    const Core::DeviceList found = discoverOthers(R"({"description": "Embedded SATA", "pci": {"bus": 0, "device": 0, "function": 0}})");
+    const Core::DeviceList found =
+        discoverOthers(R"({"description": "Embedded SATA", "pci": {"bus": 0, "device": 0, "function": 0}})");
     ASSERT_EQ(found.size(), 1u);
     const std::string id = attribute(*found.begin(), ATTR_NAME_UNIQUE_ID);
     ASSERT_EQ(id.rfind("NONZQC:", 0), 0u);

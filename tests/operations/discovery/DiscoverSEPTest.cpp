@@ -56,11 +56,12 @@ void put(char *field, std::size_t width, const std::string &text)
 
 TEST(DiscoverSEP, AddsTheControllersOwnSEPsWithTheirIdentityPathAndVersions)
 {
-    loadFleet(controllerWith(R"(
+    loadFleet(controllerWith(
+        R"(
         {"number": 5, "vendorId": "SIMVEND", "productId": "Qev26", "firmwareRevision": "1.20", "port": "1E", "box": 3,
          "wwid": "500143800000ab05", "paths": [{"port": "1E", "box": 3}, {"port": "2E", "box": 4}], "activePath": 1,
          "subcomponents": [{"kind": 6, "version": "1.00"}, {"kind": 6, "version": "1.02"}, {"kind": 3, "version": "----"}]})",
-                             R"(, "multiPath": true, "enclosures": [{"boxIndex": 0, "seps": [{"number": 256, "productId": "Qev26"}]}])"));
+        R"(, "multiPath": true, "enclosures": [{"boxIndex": 0, "seps": [{"number": 256, "productId": "Qev26"}]}])"));
     attachSEPDiscovery();
     reenumerate();
 
@@ -109,9 +110,9 @@ const char *const elementTypes = R"("elementTypes": [
 
 TEST(DiscoverSEP, ReadsTheDiagnosticPagesOfTheEnclosuresThatHaveThem)
 {
-    loadFleet(controllerWith(std::string(R"({"number": 1, "productId": "716SASKR305B", "firmwareRevision": "1.50", )") +
-                             elementTypes + R"(}, {"number": 2, "productId": "716 SAS KR305B", "firmwareRevision": "1.50", )" +
-                             elementTypes + "}"));
+    loadFleet(controllerWith(
+        std::string(R"({"number": 1, "productId": "716SASKR305B", "firmwareRevision": "1.50", )") + elementTypes +
+        R"(}, {"number": 2, "productId": "716 SAS KR305B", "firmwareRevision": "1.50", )" + elementTypes + "}"));
     attachSEPDiscovery();
     reenumerate();
 
@@ -255,7 +256,8 @@ TEST(DiscoverSEP, AnEnclosureTakesTheSEPsOfItsBoxIndex)
         reenumerate();
         const Core::DevicePtr controller = firstController();
         const Core::DevicePtr enclosure = enclosureBelow(controller, c.boxIndex);
-        const Core::OperationReturn result = enclosure->Perform(Core::DeviceOperationPtr(new Operations::DiscoverSEP()));
+        const Core::OperationReturn result =
+            enclosure->Perform(Core::DeviceOperationPtr(new Operations::DiscoverSEP()));
         EXPECT_TRUE(result.IsSuccess());
         EXPECT_EQ(childIds(enclosure), c.found);
     }
@@ -294,8 +296,8 @@ TEST(DiscoverSEP, AnEnclosureWithoutABoxIndexIsNotSearched)
     EXPECT_EQ(std::string(answer.GetAttribute(ATTR_NAME_UNAVAILABLE_REASON).c_str()),
               ATTR_VALUE_UNAVAILABLE_REASON_NOT_APPLICABLE);
 
-    Core::AttributePublisher::Publish(*enclosure,
-                                      Core::PrivateAttribute(ATTR_NAME_BOX_INDEX, Common::Any(static_cast<unsigned char>(3))));
+    Core::AttributePublisher::Publish(
+        *enclosure, Core::PrivateAttribute(ATTR_NAME_BOX_INDEX, Common::Any(static_cast<unsigned char>(3))));
     EXPECT_TRUE(Operations::DiscoverSEP().GetFilter()->Apply(enclosure).IsAvailable());
 }
 

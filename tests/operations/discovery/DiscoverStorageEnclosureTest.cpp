@@ -156,10 +156,10 @@ TEST_F(EnclosureDiscovery, KeepsEachSasEnclosureBelowItsControllerWithWhatItsBus
                             entry[ATTR_NAME_MULTI_DOMAIN_STATUS].toString().c_str() + " " +
                             entry[ATTR_NAME_IS_PATH_ACTIVE].toString().c_str());
     }
-    EXPECT_EQ(described, (std::vector<std::string>{
-                             std::string("1I 1 ") + ATTR_VALUE_MULTI_DOMAIN_STATUS_OK + " " + ATTR_VALUE_IS_PATH_ACTIVE_FALSE,
-                             std::string("2I 1 ") + ATTR_VALUE_MULTI_DOMAIN_STATUS_PATH_FAILURE + " " +
-                                 ATTR_VALUE_IS_PATH_ACTIVE_TRUE}));
+    EXPECT_EQ(described, (std::vector<std::string>{std::string("1I 1 ") + ATTR_VALUE_MULTI_DOMAIN_STATUS_OK + " " +
+                                                       ATTR_VALUE_IS_PATH_ACTIVE_FALSE,
+                                                   std::string("2I 1 ") + ATTR_VALUE_MULTI_DOMAIN_STATUS_PATH_FAILURE +
+                                                       " " + ATTR_VALUE_IS_PATH_ACTIVE_TRUE}));
     EXPECT_FALSE(external->HasAttribute(ATTR_NAME_MULTI_DOMAIN_PATHS));
 }
 
@@ -193,11 +193,12 @@ TEST_F(EnclosureDiscovery, ASasControllerIsAskedUntilItsEnclosuresHaveAnswered)
 // Without SAS features each protocol chip has two boxes; the boxes are numbered across the chips.
 TEST_F(EnclosureDiscovery, AParallelControllerAsksTwoBoxesPerChipAndNumbersThem)
 {
-    discoverBehind(R"("sas": false, "protocolChipCount": 2, "enclosures": [)" +
-                   parallelEnclosure(R"("boxIndex": 0, "selector": 0, "serialNumber": "A")") + ", " +
-                   parallelEnclosure(R"("boxIndex": 1, "selector": 0, "serialNumber": "B")") + ", " +
-                   parallelEnclosure(R"("boxIndex": 0, "selector": 1, "serialNumber": "C", "productId": "KERRIN  DUPLEXD")") +
-                   ", " + parallelEnclosure(R"("boxIndex": 1, "selector": 1, "serialNumber": "D", "targetId": 5)") + "]");
+    discoverBehind(
+        R"("sas": false, "protocolChipCount": 2, "enclosures": [)" +
+        parallelEnclosure(R"("boxIndex": 0, "selector": 0, "serialNumber": "A")") + ", " +
+        parallelEnclosure(R"("boxIndex": 1, "selector": 0, "serialNumber": "B")") + ", " +
+        parallelEnclosure(R"("boxIndex": 0, "selector": 1, "serialNumber": "C", "productId": "KERRIN  DUPLEXD")") +
+        ", " + parallelEnclosure(R"("boxIndex": 1, "selector": 1, "serialNumber": "D", "targetId": 5)") + "]");
     ASSERT_EQ(status(discoverOn(onlyController())), ATTR_VALUE_STATUS_SUCCESS);
 
     EXPECT_EQ(positionsAskedOf("ctl0"), (std::vector<uint32_t>{0x000, 0x001, 0x100, 0x101}));
@@ -251,12 +252,13 @@ TEST_F(EnclosureDiscovery, OnlyBoxesThatNameThemselvesAsEnclosuresAreKept)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        discoverBehind(std::string(R"("sas": )") + (c.sas ? "true" : "false") + R"(, "enclosures": [)" +
-                       c.enclosure + "]");
+        discoverBehind(std::string(R"("sas": )") + (c.sas ? "true" : "false") + R"(, "enclosures": [)" + c.enclosure +
+                       "]");
         const Core::DevicePtr controller = onlyController();
         if (c.familyMatch)
-            controller->SetPrivateAttribute(Core::PrivateAttribute(
-                ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY, Common::Any(Common::string(ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_QEV_MOVRICK))));
+            controller->SetPrivateAttribute(
+                Core::PrivateAttribute(ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY,
+                                       Common::Any(Common::string(ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_QEV_MOVRICK))));
 
         EXPECT_EQ(status(discoverOn(controller)), ATTR_VALUE_STATUS_SUCCESS);
         EXPECT_EQ(enclosureIds().size(), c.kept ? 1u : 0u);
@@ -287,8 +289,8 @@ TEST_F(EnclosureDiscovery, TheIdentityComesFromTheSerialNumberOrTheController)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        discoverBehind(std::string(R"("sas": )") + (c.sas ? "true" : "false") + R"(, "enclosures": [)" +
-                       c.enclosure + "]");
+        discoverBehind(std::string(R"("sas": )") + (c.sas ? "true" : "false") + R"(, "enclosures": [)" + c.enclosure +
+                       "]");
         const Core::DevicePtr controller = onlyController();
         if (c.chassisSerialNumber != nullptr)
             controller->SetAttribute(Core::Attribute(ATTR_NAME_CHASSIS_SERIAL_NUMBER, c.chassisSerialNumber));
@@ -300,8 +302,8 @@ TEST_F(EnclosureDiscovery, TheIdentityComesFromTheSerialNumberOrTheController)
 // Internal positions without a serial number behind one chassis are one enclosure.
 TEST_F(EnclosureDiscovery, PositionsOfOneEnclosureBecomeOneDeviceWithSeveralConnections)
 {
-    discoverBehind(R"("sas": false, "protocolChipCount": 2, "enclosures": [)" +
-                   parallelEnclosure(R"("boxIndex": 0)") + ", " + parallelEnclosure(R"("boxIndex": 1)") + ", " +
+    discoverBehind(R"("sas": false, "protocolChipCount": 2, "enclosures": [)" + parallelEnclosure(R"("boxIndex": 0)") +
+                   ", " + parallelEnclosure(R"("boxIndex": 1)") + ", " +
                    parallelEnclosure(R"("boxIndex": 1, "selector": 1, "external": true)") + "]");
     const Core::DevicePtr controller = onlyController();
     controller->SetAttribute(Core::Attribute(ATTR_NAME_CHASSIS_SERIAL_NUMBER, "CH1"));
@@ -374,8 +376,9 @@ TEST_F(EnclosureDiscovery, AnEnclosureReachedAgainMergesItsHealth)
         const char *fan, *power, *temperatureStatus, *status;
     };
     const Case cases[] = {
-        {"fan of the first stays", R"("validAlarmBits": 1, "alarmStatus": 1)", R"("validAlarmBits": 1, "alarmStatus": 0)",
-         ATTR_VALUE_FAN_STATUS_FAILURE, ATTR_VALUE_POWER_SUPPLY_STATUS_NOT_REDUNDANT, absent, ATTR_VALUE_STATUS_CRITICAL},
+        {"fan of the first stays", R"("validAlarmBits": 1, "alarmStatus": 1)",
+         R"("validAlarmBits": 1, "alarmStatus": 0)", ATTR_VALUE_FAN_STATUS_FAILURE,
+         ATTR_VALUE_POWER_SUPPLY_STATUS_NOT_REDUNDANT, absent, ATTR_VALUE_STATUS_CRITICAL},
         {"degraded fan and critical temperature", R"("validAlarmBits": 1, "alarmStatus": 16)",
          R"("validAlarmBits": 2, "temperatureStatus": 2)", ATTR_VALUE_FAN_STATUS_DEGRADED,
          ATTR_VALUE_POWER_SUPPLY_STATUS_NOT_REDUNDANT, ATTR_VALUE_TEMPERATURE_STATUS_CRITICAL_CONDITION,
@@ -566,14 +569,15 @@ TEST_F(EnclosureDiscovery, IsOfferedOnStorageSystemsAndOnLocalControllersInOrder
         "serialNumber": "SNBOX", "chassisSerialNumber": "BOX1"}]}]})"));
     reenumerate();
     const Core::DevicePtr local = deviceWith(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, ATTR_NAME_UNIQUE_ID, "AC:CTL1");
-    const Core::DevicePtr remote = deviceWith(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, ATTR_NAME_LOCATION, ATTR_VALUE_LOCATION_REMOTE);
+    const Core::DevicePtr remote =
+        deviceWith(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, ATTR_NAME_LOCATION, ATTR_VALUE_LOCATION_REMOTE);
     ASSERT_TRUE(local.get() != nullptr && remote.get() != nullptr);
 
     struct Case {
         const char *name;
         Core::DevicePtr device;
-        const char *status;  // published on the device first; null leaves it
-        const char *reason;  // null: available
+        const char *status; // published on the device first; null leaves it
+        const char *reason; // null: available
     };
     const Case cases[] = {
         {"storage system", onlyStorageSystem(), nullptr, nullptr},

@@ -119,7 +119,8 @@ void attachDiscovery()
     Core::registerTypeRegistry(ATTR_VALUE_TYPE_MOD_ROOT, DeviceOperationRegistry<Schema::ModRoot>::GetOperationList());
     Core::registerTypeRegistry(ATTR_VALUE_TYPE_ARRAY_CONTROLLER,
                                DeviceOperationRegistry<Schema::ArrayController>::GetOperationList());
-    Core::registerTypeRegistry(ATTR_VALUE_TYPE_HBA, DeviceOperationRegistry<Schema::HostBusAdapter>::GetOperationList());
+    Core::registerTypeRegistry(ATTR_VALUE_TYPE_HBA,
+                               DeviceOperationRegistry<Schema::HostBusAdapter>::GetOperationList());
     Core::registerOperationCreator(ATTR_VALUE_TYPE_MOD_ROOT,
                                    new DeviceOperationCreator<Operations::DiscoverHostBusAdapter>());
     Core::registerOperationCreator(ATTR_VALUE_TYPE_MOD_ROOT,

@@ -43,8 +43,8 @@ Core::DevicePtr controller(const char *identity, const Attributes &attributes, b
     const unsigned char option = 0;
     const unsigned short maxLogical = 32;
     const unsigned short maxPhysical = 128;
-    auto *made = new Schema::ArrayController(record(0x100000001), option, maxLogical, maxPhysical,
-                                             Common::string(identity));
+    auto *made =
+        new Schema::ArrayController(record(0x100000001), option, maxLogical, maxPhysical, Common::string(identity));
     Common::copy_ptr<_IDENTIFY_CONTROLLER> reply;
     reply->bMoreControllerFlags = sasFeatures ? 0x20 : 0x00;
     made->SetIdentifyFlags(reply);
@@ -95,7 +95,7 @@ Scene lone(const Core::DevicePtr &device)
 struct Case {
     const char *name;
     std::function<Scene()> scene;
-    const char *reason;  // null: available
+    const char *reason; // null: available
 };
 
 void expectAnswers(Core::Filter &filter, const std::vector<Case> &cases)
@@ -118,53 +118,59 @@ const std::pair<const char *, const char *> notPresent{ATTR_NAME_CONTROLLER_STAT
 TEST(FiltersTest, ControllerStatus)
 {
     FilterControllerStatus filter;
-    expectAnswers(filter,
-                  {
-                      {"all controllers OK",
-                       [] { return systemWith({}, {controller("A", {statusOk}), controller("B", {statusOk})}); },
-                       nullptr},
-                      {"a controller not OK but not present",
-                       [] { return systemWith({}, {controller("A", {statusOk}), controller("B", {statusNotOk, notPresent})}); },
-                       nullptr},
-                      {"no status at all but not present",
-                       [] { return systemWith({}, {controller("A", {notPresent})}); }, nullptr},
-                      {"a controller not OK",
-                       [] { return systemWith({}, {controller("A", {statusOk}), controller("B", {statusNotOk})}); },
-                       ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_STATUS_NOT_OK},
-                      {"a controller without status",
-                       [] { return systemWith({}, {controller("A", {})}); },
-                       ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_STATUS_NOT_OK},
-                      {"a storage system without controllers yet", [] { return systemWith({}, {}); },
-                       ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_NOT_YET_DISCOVERED},
-                      {"a drive outside any controller", [] { return lone(drive()); },
-                       ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_NOT_YET_DISCOVERED},
-                  });
+    expectAnswers(
+        filter,
+        {
+            {"all controllers OK",
+             [] {
+                 return systemWith({}, {controller("A", {statusOk}), controller("B", {statusOk})});
+             },
+             nullptr},
+            {"a controller not OK but not present",
+             [] {
+                 return systemWith({}, {controller("A", {statusOk}), controller("B", {statusNotOk, notPresent})});
+             },
+             nullptr},
+            {"no status at all but not present", [] { return systemWith({}, {controller("A", {notPresent})}); },
+             nullptr},
+            {"a controller not OK",
+             [] {
+                 return systemWith({}, {controller("A", {statusOk}), controller("B", {statusNotOk})});
+             },
+             ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_STATUS_NOT_OK},
+            {"a controller without status", [] { return systemWith({}, {controller("A", {})}); },
+             ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_STATUS_NOT_OK},
+            {"a storage system without controllers yet", [] { return systemWith({}, {}); },
+             ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_NOT_YET_DISCOVERED},
+            {"a drive outside any controller", [] { return lone(drive()); },
+             ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_NOT_YET_DISCOVERED},
+        });
 }
 
 TEST(FiltersTest, SASControllerFeaturesLookAtOrBelowTheDeviceOnly)
 {
     FilterSASControllerFeatures filter;
-    expectAnswers(filter,
-                  {
-                      {"a controller with the features", [] { return lone(controller("A", {}, true)); }, nullptr},
-                      {"a controller without them", [] { return lone(controller("A", {}, false)); },
-                       ATTR_VALUE_UNAVAILABLE_REASON_SAS_FEATURES_NOT_SUPPORTED},
-                      {"a storage system holding such a controller",
-                       [] {
-                           Scene scene = systemWith({}, {controller("A", {}, true)});
-                           return Scene{scene.top, *scene.top->BeginChildren()};
-                       },
-                       nullptr},
-                      {"only the first controller below counts",
-                       [] {
-                           Scene scene = systemWith({}, {controller("A", {}, false), controller("B", {}, true)});
-                           return Scene{scene.top, *scene.top->BeginChildren()};
-                       },
-                       ATTR_VALUE_UNAVAILABLE_REASON_SAS_FEATURES_NOT_SUPPORTED},
-                      {"a drive below a controller with the features",
-                       [] { return systemWith({}, {controller("A", {}, true)}); },
-                       ATTR_VALUE_UNAVAILABLE_REASON_SAS_FEATURES_NOT_SUPPORTED},
-                  });
+    expectAnswers(
+        filter,
+        {
+            {"a controller with the features", [] { return lone(controller("A", {}, true)); }, nullptr},
+            {"a controller without them", [] { return lone(controller("A", {}, false)); },
+             ATTR_VALUE_UNAVAILABLE_REASON_SAS_FEATURES_NOT_SUPPORTED},
+            {"a storage system holding such a controller",
+             [] {
+                 Scene scene = systemWith({}, {controller("A", {}, true)});
+                 return Scene{scene.top, *scene.top->BeginChildren()};
+             },
+             nullptr},
+            {"only the first controller below counts",
+             [] {
+                 Scene scene = systemWith({}, {controller("A", {}, false), controller("B", {}, true)});
+                 return Scene{scene.top, *scene.top->BeginChildren()};
+             },
+             ATTR_VALUE_UNAVAILABLE_REASON_SAS_FEATURES_NOT_SUPPORTED},
+            {"a drive below a controller with the features", [] { return systemWith({}, {controller("A", {}, true)}); },
+             ATTR_VALUE_UNAVAILABLE_REASON_SAS_FEATURES_NOT_SUPPORTED},
+        });
 }
 
 std::pair<const char *, const char *> named(const char *name)
@@ -199,69 +205,77 @@ std::pair<const char *, const char *> firmware(const char *version)
     return {ATTR_NAME_FIRMWARE_VERSION, version};
 }
 
-const std::pair<const char *, const char *> boxName{ATTR_NAME_STORAGE_SYSTEM_NAME, "ATTR_VALUE_STORAGE_SYSTEM_NAME_OTHER"};
+const std::pair<const char *, const char *> boxName{ATTR_NAME_STORAGE_SYSTEM_NAME,
+                                                    "ATTR_VALUE_STORAGE_SYSTEM_NAME_OTHER"};
 
 TEST(FiltersTest, HostModes)
 {
     FilterIsHostModeController filter;
     const char *reason = ATTR_VALUE_UNAVAILABLE_REASON_HOST_MODES_NOT_SUPPORTED;
     auto dolvaneEl = [](const char *version) {
-        return systemWith({boxName}, {controller("A", {named(ATTR_VALUE_CONTROLLER_NAME_DOLVANE_EL), firmware(version)})});
+        return systemWith({boxName},
+                          {controller("A", {named(ATTR_VALUE_CONTROLLER_NAME_DOLVANE_EL), firmware(version)})});
     };
-    expectAnswers(filter,
-                  {
-                      {"the third name at 2.15", [=] { return dolvaneEl("2.15"); }, nullptr},
-                      {"the third name at 3.00", [=] { return dolvaneEl("3.00"); }, nullptr},
-                      {"the third name at 2.1", [=] { return dolvaneEl("2.1"); }, reason},
-                      {"the third name at 2.14", [=] { return dolvaneEl("2.14"); }, reason},
-                      {"the third name with an empty version", [=] { return dolvaneEl(""); }, reason},
-                      {"the first name at any version",
-                       [] {
-                           return systemWith({boxName}, {controller("A", {named(ATTR_VALUE_CONTROLLER_NAME_HARROW_SAS),
-                                                                          firmware("0.1")})});
-                       },
-                       nullptr},
-                      {"the storage system's name",
-                       [] {
-                           return systemWith({{ATTR_NAME_STORAGE_SYSTEM_NAME, ATTR_VALUE_STORAGE_SYSTEM_NAME_NESK_ORRA}},
-                                             {controller("A", {named("ATTR_VALUE_CONTROLLER_NAME_OTHER"), firmware("1")})});
-                       },
-                       nullptr},
-                      {"a controller without a firmware version",
-                       [] { return systemWith({boxName}, {controller("A", {named(ATTR_VALUE_CONTROLLER_NAME_HARROW_SAS)})}); },
-                       reason},
-                      {"a storage system without a name",
-                       [] {
-                           return systemWith({}, {controller("A", {named(ATTR_VALUE_CONTROLLER_NAME_HARROW_SAS),
-                                                                   firmware("9")})});
-                       },
-                       reason},
-                      {"a controller outside a storage system",
-                       [] {
-                           Scene scene = lone(controller("A", {named(ATTR_VALUE_CONTROLLER_NAME_HARROW_SAS), firmware("9")}));
-                           return Scene{scene.top, add(scene.asked, drive())};
-                       },
-                       reason},
-                  });
+    expectAnswers(
+        filter,
+        {
+            {"the third name at 2.15", [=] { return dolvaneEl("2.15"); }, nullptr},
+            {"the third name at 3.00", [=] { return dolvaneEl("3.00"); }, nullptr},
+            {"the third name at 2.1", [=] { return dolvaneEl("2.1"); }, reason},
+            {"the third name at 2.14", [=] { return dolvaneEl("2.14"); }, reason},
+            {"the third name with an empty version", [=] { return dolvaneEl(""); }, reason},
+            {"the first name at any version",
+             [] {
+                 return systemWith({boxName},
+                                   {controller("A", {named(ATTR_VALUE_CONTROLLER_NAME_HARROW_SAS), firmware("0.1")})});
+             },
+             nullptr},
+            {"the storage system's name",
+             [] {
+                 return systemWith({{ATTR_NAME_STORAGE_SYSTEM_NAME, ATTR_VALUE_STORAGE_SYSTEM_NAME_NESK_ORRA}},
+                                   {controller("A", {named("ATTR_VALUE_CONTROLLER_NAME_OTHER"), firmware("1")})});
+             },
+             nullptr},
+            {"a controller without a firmware version",
+             [] { return systemWith({boxName}, {controller("A", {named(ATTR_VALUE_CONTROLLER_NAME_HARROW_SAS)})}); },
+             reason},
+            {"a storage system without a name",
+             [] {
+                 return systemWith({},
+                                   {controller("A", {named(ATTR_VALUE_CONTROLLER_NAME_HARROW_SAS), firmware("9")})});
+             },
+             reason},
+            {"a controller outside a storage system",
+             [] {
+                 Scene scene = lone(controller("A", {named(ATTR_VALUE_CONTROLLER_NAME_HARROW_SAS), firmware("9")}));
+                 return Scene{scene.top, add(scene.asked, drive())};
+             },
+             reason},
+        });
 }
 
 TEST(FiltersTest, HostBusAdapterMode)
 {
     FilterControllerStatusHBAMode filter;
     const std::pair<const char *, const char *> hbaMode{ATTR_NAME_HBA_MODE_ENABLED, ATTR_VALUE_HBA_MODE_ENABLED_TRUE};
-    const std::pair<const char *, const char *> notHbaMode{ATTR_NAME_HBA_MODE_ENABLED, "ATTR_VALUE_HBA_MODE_ENABLED_FALSE"};
-    expectAnswers(filter,
-                  {
-                      {"no controller in that mode",
-                       [=] { return systemWith({}, {controller("A", {notHbaMode}), controller("B", {})}); }, nullptr},
-                      {"one of two in that mode",
-                       [=] { return systemWith({}, {controller("A", {notHbaMode}), controller("B", {hbaMode})}); },
-                       ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_IN_HBA_MODE},
-                      {"a controller's status plays no part",
-                       [=] { return systemWith({}, {controller("A", {statusNotOk})}); }, nullptr},
-                      {"no controller yet", [] { return systemWith({}, {}); },
-                       ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_NOT_YET_DISCOVERED},
-                  });
+    const std::pair<const char *, const char *> notHbaMode{ATTR_NAME_HBA_MODE_ENABLED,
+                                                           "ATTR_VALUE_HBA_MODE_ENABLED_FALSE"};
+    expectAnswers(filter, {
+                              {"no controller in that mode",
+                               [=] {
+                                   return systemWith({}, {controller("A", {notHbaMode}), controller("B", {})});
+                               },
+                               nullptr},
+                              {"one of two in that mode",
+                               [=] {
+                                   return systemWith({}, {controller("A", {notHbaMode}), controller("B", {hbaMode})});
+                               },
+                               ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_IN_HBA_MODE},
+                              {"a controller's status plays no part",
+                               [=] { return systemWith({}, {controller("A", {statusNotOk})}); }, nullptr},
+                              {"no controller yet", [] { return systemWith({}, {}); },
+                               ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_NOT_YET_DISCOVERED},
+                          });
 }
 
 } // namespace

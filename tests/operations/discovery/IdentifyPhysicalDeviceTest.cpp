@@ -104,8 +104,7 @@ TEST_F(IdentifyPhysicalDeviceTest, AFailedCommandLeavesItsOutcomeAndStillFillsTh
     OstrelSim::injectFault(refused);
     Common::copy_ptr<_PHYSICAL_DRIVE_STATUS> reply;
     reply->bDeviceType = 0xAA;
-    Core::OperationReturn result =
-        Schema::IdentifyPhysicalDevice(owner, dynamic_cast<BMICDevice &>(*owner), 5, reply);
+    Core::OperationReturn result = Schema::IdentifyPhysicalDevice(owner, dynamic_cast<BMICDevice &>(*owner), 5, reply);
     EXPECT_FALSE(result.IsSuccess());
     EXPECT_STREQ(result.GetAttribute(ATTR_NAME_LOW_LEVEL_STATUS).c_str(), "-2147483644");
     EXPECT_EQ(reply.length(), sizeof(_PHYSICAL_DRIVE_STATUS));

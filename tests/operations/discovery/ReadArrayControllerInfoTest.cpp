@@ -30,8 +30,8 @@ std::string text(const Core::DevicePtr &device, const char *name)
 
 // Reenumerates the fleet, then performs the read once more on its one controller with a clean
 // request log (and what the test prepares for that read alone), and gives that read's result.
-void readTheController(Core::DevicePtr &controller, Core::OperationReturn &result,
-                       const std::function<void()> &beforeTheRead = [] {})
+void readTheController(
+    Core::DevicePtr &controller, Core::OperationReturn &result, const std::function<void()> &beforeTheRead = [] {})
 {
     reenumerate();
     const Core::DeviceList controllers = devicesOfType(ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
@@ -56,7 +56,8 @@ TEST(ReadArrayControllerInfo, AHealthyControllerIsOkWithItsFamilyAndFlags)
     EXPECT_STREQ(result.GetAttribute(ATTR_NAME_STATUS).c_str(), ATTR_VALUE_STATUS_SUCCESS);
     EXPECT_EQ(text(controller, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_OK);
     EXPECT_EQ(text(controller, ATTR_NAME_CONTROLLER_STATE), absent);
-    EXPECT_EQ(privateText(controller, ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY), ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_VANDREL);
+    EXPECT_EQ(privateText(controller, ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY),
+              ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_VANDREL);
     EXPECT_EQ(privateText(controller, ATTR_NAME_MULTI_PATH_SUPPORTED), ATTR_VALUE_MULTI_PATH_SUPPORTED_TRUE);
     EXPECT_EQ(text(controller, ATTR_NAME_ZONING_ENABLED), ATTR_VALUE_ZONING_ENABLED_TRUE);
     EXPECT_EQ(text(controller, ATTR_NAME_CONTROLLER_SERIAL_NUMBER), "A");
@@ -95,14 +96,16 @@ TEST(ReadArrayControllerInfo, AFailedCommandSkipsEveryLaterOneAndLeavesACommunic
         loadFleet(kolvish);
         Core::DevicePtr controller;
         Core::OperationReturn result;
-        ASSERT_NO_FATAL_FAILURE(
-            readTheController(controller, result, [&] { failBmic("ctl0", c.failing, {5, 0x24, 0x01}); }));
+        ASSERT_NO_FATAL_FAILURE(readTheController(controller, result, [&] {
+            failBmic("ctl0", c.failing, {5, 0x24, 0x01});
+        }));
 
         EXPECT_STREQ(result.GetAttribute(ATTR_NAME_STATUS).c_str(), ATTR_VALUE_STATUS_FAILURE);
         EXPECT_STREQ(result.GetAttribute(ATTR_NAME_SCSI_SENSE_KEY).c_str(), "5");
         EXPECT_STREQ(result.GetAttribute(ATTR_NAME_SCSI_ASC).c_str(), "36");
         EXPECT_EQ(text(controller, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_NOT_OK);
-        EXPECT_EQ(text(controller, ATTR_NAME_CONTROLLER_STATE), ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_COMMUNICATION_ERROR);
+        EXPECT_EQ(text(controller, ATTR_NAME_CONTROLLER_STATE),
+                  ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_COMMUNICATION_ERROR);
         EXPECT_TRUE(sentTo("ctl0", c.failing));
         for (uint8_t later : c.notSent)
             EXPECT_FALSE(sentTo("ctl0", later)) << int(later);
@@ -137,7 +140,8 @@ TEST(ReadArrayControllerInfo, ReportsTheStateThatAppliesLast)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         loadFleet(std::string(R"({"controllers": [{"name": "ctl0", "board": ")") + c.board +
-                  R"(", "firmwareRevision": ")" + c.firmware + R"(", "pci": {"bus": 3, "device": 0, "function": 0}}]})");
+                  R"(", "firmwareRevision": ")" + c.firmware +
+                  R"(", "pci": {"bus": 3, "device": 0, "function": 0}}]})");
         c.prepare();
         Core::DevicePtr controller;
         Core::OperationReturn result;
@@ -145,7 +149,8 @@ TEST(ReadArrayControllerInfo, ReportsTheStateThatAppliesLast)
 
         EXPECT_STREQ(result.GetAttribute(ATTR_NAME_STATUS).c_str(), ATTR_VALUE_STATUS_SUCCESS);
         EXPECT_EQ(text(controller, ATTR_NAME_CONTROLLER_STATE), c.state);
-        EXPECT_EQ(text(controller, ATTR_NAME_STATUS), c.state == absent ? ATTR_VALUE_STATUS_OK : ATTR_VALUE_STATUS_NOT_OK);
+        EXPECT_EQ(text(controller, ATTR_NAME_STATUS),
+                  c.state == absent ? ATTR_VALUE_STATUS_OK : ATTR_VALUE_STATUS_NOT_OK);
         EXPECT_EQ(sentTo("ctl0", 0x72), c.groupsRead);
     }
 }
@@ -163,7 +168,8 @@ TEST(ReadArrayControllerInfo, AGenericControllerIsNotRecognizedAndNotAsked)
 
     EXPECT_STREQ(result.GetAttribute(ATTR_NAME_STATUS).c_str(), ATTR_VALUE_STATUS_SUCCESS);
     EXPECT_EQ(text(controller, ATTR_NAME_CONTROLLER_STATE), ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_NOT_RECOGNIZED);
-    EXPECT_EQ(privateText(controller, ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY), ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_UNKNOWN);
+    EXPECT_EQ(privateText(controller, ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY),
+              ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_UNKNOWN);
     EXPECT_TRUE(bmicOpcodesTo("ctl0").empty());
 }
 
@@ -178,12 +184,24 @@ TEST(ReadArrayControllerInfo, TheFamilyAndTheLocationChooseTheCommands)
         std::vector<uint8_t> sent;
     };
     const Case cases[] = {
-        {"a Qev Movrick controller is not asked for its MNP status", "MORVANE", nullptr, true,
-         ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_QEV_MOVRICK, {0x11, 0x66, 0xC1, 0x64, 0x70}},
-        {"a name without a family is read in full", "KOLVISH", ATTR_VALUE_CONTROLLER_NAME_CORVEL_LSI, true, "",
+        {"a Qev Movrick controller is not asked for its MNP status",
+         "MORVANE",
+         nullptr,
+         true,
+         ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_QEV_MOVRICK,
+         {0x11, 0x66, 0xC1, 0x64, 0x70}},
+        {"a name without a family is read in full",
+         "KOLVISH",
+         ATTR_VALUE_CONTROLLER_NAME_CORVEL_LSI,
+         true,
+         "",
          {0x11, 0x66, 0xC1, 0x64, 0x70, 0x72}},
-        {"without a location neither the local nor the remote groups", "KOLVISH", nullptr, false,
-         ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_VANDREL, {0x11, 0x66, 0xC1}},
+        {"without a location neither the local nor the remote groups",
+         "KOLVISH",
+         nullptr,
+         false,
+         ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_VANDREL,
+         {0x11, 0x66, 0xC1}},
     };
     attachDiscovery();
     for (const Case &c : cases) {
@@ -194,7 +212,8 @@ TEST(ReadArrayControllerInfo, TheFamilyAndTheLocationChooseTheCommands)
         Core::OperationReturn result;
         ASSERT_NO_FATAL_FAILURE(readTheController(controller, result, [&] {
             if (c.controllerName != nullptr)
-                Core::AttributePublisher::Publish(*controller, Core::Attribute(ATTR_NAME_CONTROLLER_NAME, c.controllerName));
+                Core::AttributePublisher::Publish(*controller,
+                                                  Core::Attribute(ATTR_NAME_CONTROLLER_NAME, c.controllerName));
             if (!c.located)
                 Core::AttributePublisher::Unpublish(*controller, ATTR_NAME_LOCATION);
         }));
@@ -210,7 +229,8 @@ TEST(ReadArrayControllerInfo, ALogicalDriveOfANewerConfigurationModuleStopsTheGr
     attachDiscovery();
     for (bool alignment : {false, true}) {
         SCOPED_TRACE(alignment ? "alignment on" : "alignment off");
-        loadFleet(R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},
+        loadFleet(
+            R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},
             "physicalDrives": [{"number": 0}], "logicalDrives": [{"number": 0, "drives": [0]}]}]})");
         _LOGICAL_DRIVE_CONFIG configuration{};
         configuration.wAssignedDrives = 1;
@@ -321,8 +341,8 @@ TEST(ReadArrayControllerInfo, RescansTheControllerFirstWhileTheSwitchIsOn)
         Core::OperationReturn result;
         ASSERT_NO_FATAL_FAILURE(readTheController(controller, result));
         const std::vector<OstrelSim::LogEntry> log = OstrelSim::requestLog();
-        const bool rescanned = !log.empty() && log.front().function == OstrelSim::Function::SetObjectInfo &&
-                               log.front().code == 0x6001;
+        const bool rescanned =
+            !log.empty() && log.front().function == OstrelSim::Function::SetObjectInfo && log.front().code == 0x6001;
         EXPECT_EQ(rescanned, rescan);
     }
 }

@@ -65,7 +65,8 @@ OstrelDeviceRecord path(void *handle, const char *name, uint8_t hbaPort, uint8_t
 }
 
 // A storage system in the tree with the given paths, the first of which it is built from.
-Common::shared_ptr<Schema::StorageSystem> storageSystem(const char *busType, const std::vector<OstrelDeviceRecord> &paths)
+Common::shared_ptr<Schema::StorageSystem> storageSystem(const char *busType,
+                                                        const std::vector<OstrelDeviceRecord> &paths)
 {
     Common::shared_ptr<Schema::StorageSystem> system(
         new Schema::StorageSystem(paths.front(), 32, 128, "BOX1", "QEV2410s        ", busType));
@@ -98,7 +99,8 @@ TEST(RemoteController, OnePerPathOfAStorageSystemNamedByItsProductId)
     };
     for (const Expected &e : {Expected{"AC:PATH1", absent}, Expected{"AC:PATH2_P2", "2"}}) {
         SCOPED_TRACE(e.uniqueId);
-        const Core::DevicePtr controller = deviceWith(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, ATTR_NAME_UNIQUE_ID, e.uniqueId);
+        const Core::DevicePtr controller =
+            deviceWith(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, ATTR_NAME_UNIQUE_ID, e.uniqueId);
         ASSERT_TRUE(controller.get() != nullptr);
         EXPECT_TRUE(controller->GetParent() == Core::DevicePtr(system));
         EXPECT_EQ(text(controller, ATTR_NAME_LOCATION), ATTR_VALUE_LOCATION_REMOTE);
@@ -131,7 +133,8 @@ TEST(RemoteController, TheMaskKeepsOutAStorageSystemControllerItDoesNotList)
 {
     loadFleet(fleet);
     void *box = storageSystemController();
-    Common::shared_ptr<Schema::StorageSystem> system = storageSystem(ATTR_VALUE_BUS_TYPE_FIBRE, {path(box, "P", 255, 0)});
+    Common::shared_ptr<Schema::StorageSystem> system =
+        storageSystem(ATTR_VALUE_BUS_TYPE_FIBRE, {path(box, "P", 255, 0)});
     DiscoveryMask::Replace(ATTR_VALUE_MASK_TYPE_ENABLED);
     DiscoveryMask::AddControllerName(ATTR_VALUE_CONTROLLER_NAME_KOLVISH);
 
@@ -145,7 +148,8 @@ TEST(RemoteController, ReadGivesTheRedundancyGroupButNoLocalGroups)
 {
     loadFleet(fleet);
     void *box = storageSystemController();
-    Common::shared_ptr<Schema::StorageSystem> system = storageSystem(ATTR_VALUE_BUS_TYPE_FIBRE, {path(box, "P", 255, 0)});
+    Common::shared_ptr<Schema::StorageSystem> system =
+        storageSystem(ATTR_VALUE_BUS_TYPE_FIBRE, {path(box, "P", 255, 0)});
     perform(*system, new Operations::DiscoverArrayController());
     const Core::DevicePtr controller = *devicesOfType(ATTR_VALUE_TYPE_ARRAY_CONTROLLER).begin();
     OstrelSim::clearRequestLog();
@@ -209,8 +213,9 @@ TEST(RemoteController, APathWithoutAnAccessIdIsReportedAndEndsTheWalk)
     loadFleet(fleet);
     const std::vector<void *> paths = localControllers();
     ASSERT_EQ(paths.size(), 3u);
-    Common::shared_ptr<Schema::StorageSystem> system = storageSystem(
-        ATTR_VALUE_BUS_TYPE_SCSI, {path(paths[0], "A", 255, 0), path(paths[1], "B", 255, 1), path(paths[2], "C", 255, 2)});
+    Common::shared_ptr<Schema::StorageSystem> system =
+        storageSystem(ATTR_VALUE_BUS_TYPE_SCSI,
+                      {path(paths[0], "A", 255, 0), path(paths[1], "B", 255, 1), path(paths[2], "C", 255, 2)});
     OstrelDeviceRecord boxPath;
     boxPath.handle = storageSystemController();
     Common::shared_ptr<Schema::ArrayController> controller(new Schema::ArrayController(boxPath, 1, 32, 128, "R"));

@@ -75,8 +75,10 @@ using StorageSystemDiscovery = FleetScene;
 TEST_F(StorageSystemDiscovery, PathsToOneBoxMergeIntoOneSystemIdentifiedOnce)
 {
     load(R"({"hostBusAdapters": [
-        {"name": "hba0", "remoteDevices": [)" + remote("pathA", "QEV2410s", "BOX1") + R"(]},
-        {"name": "hba1", "remoteDevices": [)" + remote("pathB", "QEV2410s", "BOX1") + R"(]}]})");
+        {"name": "hba0", "remoteDevices": [)" +
+         remote("pathA", "QEV2410s", "BOX1") + R"(]},
+        {"name": "hba1", "remoteDevices": [)" +
+         remote("pathB", "QEV2410s", "BOX1") + R"(]}]})");
 
     Collected systems;
 
@@ -87,7 +89,8 @@ TEST_F(StorageSystemDiscovery, PathsToOneBoxMergeIntoOneSystemIdentifiedOnce)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"SN-pathA", "SN-pathB"}));
     EXPECT_STREQ(box->GetAttribute(ATTR_NAME_CHASSIS_SERIAL_NUMBER).c_str(), "BOX1");
-    EXPECT_STREQ(box->GetAttribute(ATTR_NAME_STORAGE_SYSTEM_NAME).c_str(), ATTR_VALUE_STORAGE_SYSTEM_NAME_HARROW_SAS_LFF);
+    EXPECT_STREQ(box->GetAttribute(ATTR_NAME_STORAGE_SYSTEM_NAME).c_str(),
+                 ATTR_VALUE_STORAGE_SYSTEM_NAME_HARROW_SAS_LFF);
     // The second path only adds its record.
     EXPECT_EQ(bmicRequests("pathA", IDENTIFY_CONTROLLER) + bmicRequests("pathB", IDENTIFY_CONTROLLER), 1);
 }
@@ -98,8 +101,8 @@ TEST_F(StorageSystemDiscovery, ABoxBehindAnAdapterAndAControllerIsIdentifiedThro
 {
     load(R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "remoteDevices": [)" +
          remote("behindController", "QEV2410s", "BOX1") + R"(]}],
-        "hostBusAdapters": [{"name": "hba0", "remoteDevices": [)" + remote("behindAdapter", "QEV2410s", "BOX1") +
-         "]}]}");
+        "hostBusAdapters": [{"name": "hba0", "remoteDevices": [)" +
+         remote("behindAdapter", "QEV2410s", "BOX1") + "]}]}");
 
     Collected systems;
 
@@ -114,8 +117,10 @@ TEST_F(StorageSystemDiscovery, ABoxBehindAnAdapterAndAControllerIsIdentifiedThro
 TEST_F(StorageSystemDiscovery, AnUnreadablePathLeavesTheBoxToItsOtherPaths)
 {
     load(R"({"hostBusAdapters": [
-        {"name": "hba0", "remoteDevices": [)" + remote("pathA", "QEV2410s", "BOX1") + R"(]},
-        {"name": "hba1", "remoteDevices": [)" + remote("pathB", "QEV2410s", "BOX1") + R"(]}]})");
+        {"name": "hba0", "remoteDevices": [)" +
+         remote("pathA", "QEV2410s", "BOX1") + R"(]},
+        {"name": "hba1", "remoteDevices": [)" +
+         remote("pathB", "QEV2410s", "BOX1") + R"(]}]})");
     failOnce("pathA", SENSE_SUBSYSTEM_INFORMATION);
 
     Collected systems;
@@ -160,8 +165,8 @@ TEST_F(StorageSystemDiscovery, PathsWithoutANameOrABoxAreLeftOut)
     };
     const Case cases[] = {
         {"product id of no storage system", remote("box", "UNKNOWN PRODUCT ", "A"), false, false, 0},
-        {"external box of no storage system", remote("box", "QEV2410s", "A", R"("boxProductId": "UNKNOWN BOX")"),
-         false, false, 0},
+        {"external box of no storage system", remote("box", "QEV2410s", "A", R"("boxProductId": "UNKNOWN BOX")"), false,
+         false, 0},
         {"name the discovery mask excludes", remote("box", "QEV2410s", "A"), true, false, 0},
         {"subsystem information fails", remote("box", "QEV2410s", "A"), false, true, 1},
     };
@@ -240,10 +245,8 @@ TEST_F(StorageSystemDiscovery, EachPathRecordsItsPreferenceAndSlotControl)
         uint8_t slot;
     };
     const Case cases[] = {
-        {"no redundancy", 0x00, 0x00, 0x00, 1, 0},
-        {"active-active", 0x08, 0x00, 0x01, 1, 1},
-        {"active-standby, active", 0x01, 0x04, 0x03, 1, 1},
-        {"active-standby, standby", 0x02, 0x00, 0x02, 0, 0},
+        {"no redundancy", 0x00, 0x00, 0x00, 1, 0},          {"active-active", 0x08, 0x00, 0x01, 1, 1},
+        {"active-standby, active", 0x01, 0x04, 0x03, 1, 1}, {"active-standby, standby", 0x02, 0x00, 0x02, 0, 0},
         {"unknown mode", 0x20, 0x04, 0x00, 0, 0},
     };
     for (const Case &c : cases) {

@@ -35,8 +35,13 @@ public:
     uint16_t getMaxPhysicalDrives() override { return 128; }
     bool send(BmicRequest &request) override
     {
-        Sent sent{request.direction, request.opcode, request.parameter, static_cast<uint8_t>(request.index >> 8),
-                  request.tag, request.dataLength, {}};
+        Sent sent{request.direction,
+                  request.opcode,
+                  request.parameter,
+                  static_cast<uint8_t>(request.index >> 8),
+                  request.tag,
+                  request.dataLength,
+                  {}};
         if (request.direction == 1 && request.data != nullptr) {
             const auto *bytes = static_cast<const uint8_t *>(request.data);
             sent.data.assign(bytes, bytes + request.dataLength);
@@ -84,7 +89,8 @@ TEST(FlashCommands, EachCommandSendsItsOpcodeFieldsAndExactlyTheCallersBytes)
         Sent expected;
     };
     const Case cases[] = {
-        {"free collected buffer", [](BMICDevice &d) { NoTransferControllerCommand<FreeCollectedBufferTrait>(0, 0).execute(d); },
+        {"free collected buffer",
+         [](BMICDevice &d) { NoTransferControllerCommand<FreeCollectedBufferTrait>(0, 0).execute(d); },
          {noData, 0xD3, 0, 0, 0, 0, {}}},
         {"collect a whole piece",
          [&](BMICDevice &d) {
@@ -93,10 +99,12 @@ TEST(FlashCommands, EachCommandSendsItsOpcodeFieldsAndExactlyTheCallersBytes)
          {dataOut, 0xD2, 0x0201, 0, 0, 16384, piece}},
         {"collect a 1-byte piece: 1 byte, not the record's size",
          [&](BMICDevice &d) {
-             SetControllerCommand<CollectBufferTrait>(payloadOf<_COLLECT_BUFFER_PAYLOAD>(lastPiece), 0x0202, 0).execute(d);
+             SetControllerCommand<CollectBufferTrait>(payloadOf<_COLLECT_BUFFER_PAYLOAD>(lastPiece), 0x0202, 0)
+                 .execute(d);
          },
          {dataOut, 0xD2, 0x0202, 0, 0, 1, lastPiece}},
-        {"flash controller firmware", [](BMICDevice &d) { NoTransferControllerCommand<FlashControllerFirmwareTrait>(2, 0).execute(d); },
+        {"flash controller firmware",
+         [](BMICDevice &d) { NoTransferControllerCommand<FlashControllerFirmwareTrait>(2, 0).execute(d); },
          {noData, 0xF7, 2, 0, 0, 0, {}}},
         {"NVRAM image write",
          [&](BMICDevice &d) {
@@ -116,9 +124,11 @@ TEST(FlashCommands, EachCommandSendsItsOpcodeFieldsAndExactlyTheCallersBytes)
                  .execute(d);
          },
          {dataOut, 0x6C, 0x05010000, 0x01, 1000, 1000, cacheModule}},
-        {"toggle active ROM", [](BMICDevice &d) { NoTransferControllerCommand<ToggleActiveRomTrait>(0, 0).execute(d); },
+        {"toggle active ROM",
+         [](BMICDevice &d) { NoTransferControllerCommand<ToggleActiveRomTrait>(0, 0).execute(d); },
          {noData, 0xFC, 0, 0, 0, 0, {}}},
-        {"soft reset", [](BMICDevice &d) { NoTransferControllerCommand<SoftResetControllerTrait>(0, 0).execute(d); },
+        {"soft reset",
+         [](BMICDevice &d) { NoTransferControllerCommand<SoftResetControllerTrait>(0, 0).execute(d); },
          {noData, 0x40, 0, 0, 0, 0, {}}},
     };
     for (const Case &c : cases) {

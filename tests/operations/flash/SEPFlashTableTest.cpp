@@ -39,14 +39,10 @@ TEST(SEPFlashTable, HoldsEachProductWithItsSchemeUnderItsPaddedId)
         unsigned char sortBeforeFlash;
     };
     const Case cases[] = {
-        {"W960            ", 7, 0, 0, 0, 1},
-        {"W964 INT EXP    ", 0x0E, 4096, 0, 0, 1},
-        {"Qev26           ", 0xEF, 0, 135000, 0, 255},
-        {"MV27xM6BP       ", 0xEF, 0, 255000, 1, 1},
-        {"KLV 24          ", 0xEF, 0, 375000, 0, 255},
-        {"QUARN EXP Card  ", 0x0E, 256, 0, 0, 255},
-        {"Z71x0  Disk Enc.", 0xEF, 0, 135000, 0, 255},
-        {"EE External TQB ", 0xEF, 0, 135000, 0, 255},
+        {"W960            ", 7, 0, 0, 0, 1},           {"W964 INT EXP    ", 0x0E, 4096, 0, 0, 1},
+        {"Qev26           ", 0xEF, 0, 135000, 0, 255}, {"MV27xM6BP       ", 0xEF, 0, 255000, 1, 1},
+        {"KLV 24          ", 0xEF, 0, 375000, 0, 255}, {"QUARN EXP Card  ", 0x0E, 256, 0, 0, 255},
+        {"Z71x0  Disk Enc.", 0xEF, 0, 135000, 0, 255}, {"EE External TQB ", 0xEF, 0, 135000, 0, 255},
         {"Mk-8 ServBP 10  ", 0xEF, 0, 135000, 1, 255},
     };
     SEPFlashTable table = flashTable();
@@ -126,14 +122,13 @@ TEST(SEPFlashTable, ResetsAfterAFlashOnlyWhereTheProductAndTheOutcomeAllowIt)
         {"no reset after errors, flash error", "KDQ450          ", withStatus(flashError), false},
         {"reset after errors, flash error", "MV27xM6BP       ", withStatus(flashError), true},
         {"reset after errors, other failure", "MV27xM6BP       ", withStatus(failure), false},
-        {"reset after errors, every listed SEP a flash error", "MV27xM6BP       ",
-         listOf({flashError, flashError}), true},
-        {"no reset after errors, every listed SEP a flash error", "KDQ450          ",
-         listOf({flashError, flashError}), false},
-        {"reset after errors, one listed SEP another failure", "MV27xM6BP       ",
-         listOf({flashError, failure}), false},
-        {"reset after errors, another failure listed first", "Mk-8 ServBP 12+2", listOf({failure, flashError}),
+        {"reset after errors, every listed SEP a flash error", "MV27xM6BP       ", listOf({flashError, flashError}),
+         true},
+        {"no reset after errors, every listed SEP a flash error", "KDQ450          ", listOf({flashError, flashError}),
          false},
+        {"reset after errors, one listed SEP another failure", "MV27xM6BP       ", listOf({flashError, failure}),
+         false},
+        {"reset after errors, another failure listed first", "Mk-8 ServBP 12+2", listOf({failure, flashError}), false},
         {"reset after errors, empty list", "Mk-8 ServBP 12+2", listOf({}), true},
         {"unknown product, success", "Qev26", Core::OperationReturn(), false},
     };

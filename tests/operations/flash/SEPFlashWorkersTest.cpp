@@ -43,8 +43,9 @@ bool activationSent(const std::string &sep)
 
 // The caller's sequence: the body (here in line), then, for a processor activated by a reset, the
 // reset and the search after it.
-Core::OperationReturn flashAndReset(SEPFlashThreadable &worker, const std::function<void()> &beforeReset = [] {},
-                                    const std::function<void()> &beforeSearch = [] {})
+Core::OperationReturn flashAndReset(
+    SEPFlashThreadable &worker, const std::function<void()> &beforeReset = [] {},
+    const std::function<void()> &beforeSearch = [] {})
 {
     worker();
     beforeReset();
@@ -56,7 +57,8 @@ Core::OperationReturn flashAndReset(SEPFlashThreadable &worker, const std::funct
 
 TEST(SEPFlashWorkers, FlashProcessorsInParallelWhileTheCallerHoldsTheTreeAndFindThemAgainAtTheNewRevision)
 {
-    discoverProcessors(R"({"name": "ctl0/sep0", "number": 5, "productId": "Qev26", "firmwareRevision": "1.20", "port": "1E", "box": 3},
+    discoverProcessors(
+        R"({"name": "ctl0/sep0", "number": 5, "productId": "Qev26", "firmwareRevision": "1.20", "port": "1E", "box": 3},
                           {"name": "ctl0/sep1", "number": 6, "productId": "Qev26", "firmwareRevision": "1.20", "port": "1E", "box": 4},
                           {"name": "ctl0/sep2", "number": 7, "productId": "KDQ450", "firmwareRevision": "1.20", "port": "2E", "box": 5})");
     const std::vector<uint8_t> text = imageOf("1.50", OstrelSim::ImageFormat::SRecord, 24 * 1024);
@@ -127,8 +129,16 @@ TEST(SEPFlashWorkers, CutTheImageAsTheProductsDownloadModeWants)
     // Payloads sized for images of 4096 + 1000, 600 and 4096 + 10 bytes with the 24-byte trailer.
     const Case cases[] = {
         {"append", 1, imageOf("2.00", Format::Binary, 5072), {{7, 0, 4096}, {7, 0, 1000}}, "2.00"},
-        {"offsets", 2, imageOf("2.00", Format::Binary, 576), {{0x0E, 0, 256}, {0x0E, 256, 256}, {0x0E, 512, 88}}, "1.20"},
-        {"activate", 3, imageOf("2.00", Format::Binary, 4082), {{0x0E, 0, 4096}, {0x0E, 4096, 10}, {0x0F, 0, 0}}, "2.00"},
+        {"offsets",
+         2,
+         imageOf("2.00", Format::Binary, 576),
+         {{0x0E, 0, 256}, {0x0E, 256, 256}, {0x0E, 512, 88}},
+         "1.20"},
+        {"activate",
+         3,
+         imageOf("2.00", Format::Binary, 4082),
+         {{0x0E, 0, 4096}, {0x0E, 4096, 10}, {0x0F, 0, 0}},
+         "2.00"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sep);
@@ -179,13 +189,19 @@ TEST(SEPFlashWorkers, RecordEachFailureInTheirResult)
     const auto nothing = [] {};
     OstrelSim::Fault libraryError;
     libraryError.libraryStatus = 0x80000004;
-    const Attributes flashError = {{ATTR_NAME_SCSI_COMMAND_STATUS, "1"}, {ATTR_NAME_SCSI_STATUS, "2"},
-                                   {ATTR_NAME_SCSI_SENSE_KEY, "5"},      {ATTR_NAME_SCSI_ASC, "44"},
-                                   {ATTR_NAME_SCSI_ASCQ, "0"},           {ATTR_NAME_UNIQUE_ID, uniqueIdOf5},
+    const Attributes flashError = {{ATTR_NAME_SCSI_COMMAND_STATUS, "1"},
+                                   {ATTR_NAME_SCSI_STATUS, "2"},
+                                   {ATTR_NAME_SCSI_SENSE_KEY, "5"},
+                                   {ATTR_NAME_SCSI_ASC, "44"},
+                                   {ATTR_NAME_SCSI_ASCQ, "0"},
+                                   {ATTR_NAME_UNIQUE_ID, uniqueIdOf5},
                                    {ATTR_NAME_STATUS, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR}};
-    const Attributes refused = {{ATTR_NAME_SCSI_COMMAND_STATUS, "1"}, {ATTR_NAME_SCSI_STATUS, "2"},
-                                {ATTR_NAME_SCSI_SENSE_KEY, "5"},      {ATTR_NAME_SCSI_ASC, "36"},
-                                {ATTR_NAME_SCSI_ASCQ, "0"},           {ATTR_NAME_UNIQUE_ID, uniqueIdOf5},
+    const Attributes refused = {{ATTR_NAME_SCSI_COMMAND_STATUS, "1"},
+                                {ATTR_NAME_SCSI_STATUS, "2"},
+                                {ATTR_NAME_SCSI_SENSE_KEY, "5"},
+                                {ATTR_NAME_SCSI_ASC, "36"},
+                                {ATTR_NAME_SCSI_ASCQ, "0"},
+                                {ATTR_NAME_UNIQUE_ID, uniqueIdOf5},
                                 {ATTR_NAME_STATUS, ATTR_VALUE_STATUS_FAILURE}};
     const auto with = [](Attributes attributes, const char *name, const char *value) {
         attributes[name] = value;
@@ -207,18 +223,30 @@ TEST(SEPFlashWorkers, RecordEachFailureInTheirResult)
          detach, with(flashError, ATTR_NAME_ADDITIONAL_STATUS, "2147483653"), true, true, "1.20"},
         {"other failure of the download", 5, failWriteBuffer("ctl0/sep0", checkCondition(5, 0x24)), nothing, nothing,
          refused, false, false, "1.20"},
-        {"library error", 5, failWriteBuffer("ctl0/sep0", libraryError), nothing, nothing,
+        {"library error",
+         5,
+         failWriteBuffer("ctl0/sep0", libraryError),
+         nothing,
+         nothing,
          {{ATTR_NAME_LOW_LEVEL_STATUS, "-2147483644"},
           {ATTR_NAME_UNIQUE_ID, uniqueIdOf5},
           {ATTR_NAME_STATUS, "ATTR_VALUE_STATUS_COMMUNICATION_ERROR"}},
-         false, false, "1.20"},
+         false,
+         false,
+         "1.20"},
         {"failed reset", 5, nothing, failWriteBuffer("ctl0/sep0", checkCondition(5, 0x24)), nothing, refused, true,
          false, "1.20"},
-        {"not found after the reset", 5, nothing, nothing, detach,
+        {"not found after the reset",
+         5,
+         nothing,
+         nothing,
+         detach,
          {{ATTR_NAME_ADDITIONAL_STATUS, "2147483648"},
           {ATTR_NAME_UNIQUE_ID, uniqueIdOf5},
           {ATTR_NAME_STATUS, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR}},
-         true, true, "1.50"},
+         true,
+         true,
+         "1.50"},
         {"failed mode-7 download", 6, failWriteBuffer("ctl0/sep1", checkCondition(5, 0x24)), nothing, nothing,
          with(refused, ATTR_NAME_UNIQUE_ID, "AC:SIMCTL001,S:6"), false, false, "1.20"},
     };

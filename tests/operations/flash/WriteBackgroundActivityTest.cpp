@@ -88,24 +88,30 @@ TEST_F(WriteBackgroundActivityTest, TheStateArgumentChoosesTheCommandAndTheHotPl
         const char *hotPlug;
         const char *status;
         const char *argumentName;
-        uint8_t opcode;  // 0: nothing sent
+        uint8_t opcode; // 0: nothing sent
         uint32_t parameter;
         bool pausedAfter;
     };
     const Case cases[] = {
-        {"pause, hot-plug events off by default", disable, nullptr, ATTR_VALUE_STATUS_SUCCESS, "(absent)", pauseOpcode, 1, true},
-        {"pause, hot-plug events kept off", disable, keepOff, ATTR_VALUE_STATUS_SUCCESS, "(absent)", pauseOpcode, 1, true},
+        {"pause, hot-plug events off by default", disable, nullptr, ATTR_VALUE_STATUS_SUCCESS, "(absent)", pauseOpcode,
+         1, true},
+        {"pause, hot-plug events kept off", disable, keepOff, ATTR_VALUE_STATUS_SUCCESS, "(absent)", pauseOpcode, 1,
+         true},
         {"pause, hot-plug events allowed", disable, allow, ATTR_VALUE_STATUS_SUCCESS, "(absent)", pauseOpcode, 0, true},
-        {"pause, an empty hot-plug text counts as false", disable, "", ATTR_VALUE_STATUS_SUCCESS, "(absent)", pauseOpcode, 0, true},
+        {"pause, an empty hot-plug text counts as false", disable, "", ATTR_VALUE_STATUS_SUCCESS, "(absent)",
+         pauseOpcode, 0, true},
         {"pause, the TRUE text in other case counts as false", disable, "attr_value_disable_hotplug_events_true",
          ATTR_VALUE_STATUS_SUCCESS, "(absent)", pauseOpcode, 0, true},
-        {"resume carries the same parameter as a pause", enable, nullptr, ATTR_VALUE_STATUS_SUCCESS, "(absent)", resumeOpcode, 1, false},
-        {"resume, hot-plug events allowed", enable, allow, ATTR_VALUE_STATUS_SUCCESS, "(absent)", resumeOpcode, 0, false},
+        {"resume carries the same parameter as a pause", enable, nullptr, ATTR_VALUE_STATUS_SUCCESS, "(absent)",
+         resumeOpcode, 1, false},
+        {"resume, hot-plug events allowed", enable, allow, ATTR_VALUE_STATUS_SUCCESS, "(absent)", resumeOpcode, 0,
+         false},
         {"missing state, even with the hot-plug argument", nullptr, keepOff, ATTR_VALUE_STATUS_ARGUMENT_MISSING,
          ATTR_NAME_BACKGROUND_ACTIVITY_STATE, 0, 0, false},
         {"a state that names neither", "ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_PAUSE", nullptr,
          ATTR_VALUE_STATUS_ARGUMENT_INVALID, ATTR_NAME_BACKGROUND_ACTIVITY_STATE, 0, 0, false},
-        {"an empty state", "", keepOff, ATTR_VALUE_STATUS_ARGUMENT_INVALID, ATTR_NAME_BACKGROUND_ACTIVITY_STATE, 0, 0, false},
+        {"an empty state", "", keepOff, ATTR_VALUE_STATUS_ARGUMENT_INVALID, ATTR_NAME_BACKGROUND_ACTIVITY_STATE, 0, 0,
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,7 +239,7 @@ TEST_F(WriteBackgroundActivityTest, OfferedOnlyWhileEveryControllerOfTheGroupIsI
 {
     struct Case {
         const char *name;
-        const char *status;  // null: never read
+        const char *status; // null: never read
         const char *controllerState;
         const char *reason;
     };

@@ -13,214 +13,219 @@ namespace {
 
 using namespace OstrelTest;
 
-std::set<uint16_t> reportedSeps(void *controller) {
-  std::set<uint16_t> numbers;
-  for (const std::vector<uint8_t> &entry : reportedDevices(controller)) {
-    if (entry[16] == 6)
-      numbers.insert(static_cast<uint16_t>(((entry[7] & 0x3F) - 1) * 256 + entry[6]));
-  }
-  return numbers;
+std::set<uint16_t> reportedSeps(void *controller)
+{
+    std::set<uint16_t> numbers;
+    for (const std::vector<uint8_t> &entry : reportedDevices(controller)) {
+        if (entry[16] == 6)
+            numbers.insert(static_cast<uint16_t>(((entry[7] & 0x3F) - 1) * 256 + entry[6]));
+    }
+    return numbers;
 }
 
-uint8_t identifyStatus(void *controller, uint16_t number) {
-  BmicCall call(0x15, 2048);
-  call.record.parameter = static_cast<uint32_t>(number & 0xFF) << 24;
-  call.record.index = number & 0xFF00;
-  EXPECT_EQ(call.send(controller), OSTREL_STATUS_SUCCESS);
-  return call.record.scsiStatus;
+uint8_t identifyStatus(void *controller, uint16_t number)
+{
+    BmicCall call(0x15, 2048);
+    call.record.parameter = static_cast<uint32_t>(number & 0xFF) << 24;
+    call.record.index = number & 0xFF00;
+    EXPECT_EQ(call.send(controller), OSTREL_STATUS_SUCCESS);
+    return call.record.scsiStatus;
 }
 
-TEST(HotPlug, DetachedDevicesVanishFromEveryViewAndComeBackWhenAttached) {
-  loadTwoControllerFleet();
-  void *controller = arrayControllers().at(0);
-  void *drive = enumerate(controller, OSTREL_CLASS_PHYSICAL_DRIVE).at(1);
-  struct View {
-    std::size_t controllers;
-    std::size_t drives;
-    uint32_t presentMap;
-    uint8_t enclosures;
-    std::set<uint16_t> seps;
-    uint8_t sepIdentify;
-    uint8_t secondEnclosure;  // SENSE BUS PARAMETERS at box index 1
-    uint32_t driveHandle;     // a read of the second drive's number
-  };
-  auto look = [&] {
-    View view;
-    view.controllers = arrayControllers().size();
-    view.drives = enumerate(controller, OSTREL_CLASS_PHYSICAL_DRIVE).size();
-    auto identify = recordOf<_IDENTIFY_CONTROLLER>(sense(controller, 0x11, 512).data);
-    view.presentMap = identify.dwDrivePresentMap;
-    view.enclosures = identify.bEnclosureCount;
-    view.seps = reportedSeps(controller);
-    view.sepIdentify = identifyStatus(controller, 256);
-    BmicCall bus(0x65, 1024);
-    bus.record.parameter = 1;
-    bus.send(controller);
-    view.secondEnclosure = bus.record.scsiStatus;
-    OSTREL_DRIVE_NUMBER_INFO number{};
-    uint32_t length = sizeof number;
-    view.driveHandle = OstrelGetObjectInfo(drive, OSTREL_INFO_DRIVE_NUMBER, 0, &number, &length);
-    return view;
-  };
-  const View all = look();
-  EXPECT_EQ(all.controllers, 2u);
-  EXPECT_EQ(all.drives, 4u);
-  EXPECT_EQ(all.presentMap, 0xFu);
-  EXPECT_EQ(all.enclosures, 2);
-  EXPECT_EQ(all.seps, (std::set<uint16_t>{256, 257}));
+TEST(HotPlug, DetachedDevicesVanishFromEveryViewAndComeBackWhenAttached)
+{
+    loadTwoControllerFleet();
+    void *controller = arrayControllers().at(0);
+    void *drive = enumerate(controller, OSTREL_CLASS_PHYSICAL_DRIVE).at(1);
+    struct View {
+        std::size_t controllers;
+        std::size_t drives;
+        uint32_t presentMap;
+        uint8_t enclosures;
+        std::set<uint16_t> seps;
+        uint8_t sepIdentify;
+        uint8_t secondEnclosure; // SENSE BUS PARAMETERS at box index 1
+        uint32_t driveHandle;    // a read of the second drive's number
+    };
+    auto look = [&] {
+        View view;
+        view.controllers = arrayControllers().size();
+        view.drives = enumerate(controller, OSTREL_CLASS_PHYSICAL_DRIVE).size();
+        auto identify = recordOf<_IDENTIFY_CONTROLLER>(sense(controller, 0x11, 512).data);
+        view.presentMap = identify.dwDrivePresentMap;
+        view.enclosures = identify.bEnclosureCount;
+        view.seps = reportedSeps(controller);
+        view.sepIdentify = identifyStatus(controller, 256);
+        BmicCall bus(0x65, 1024);
+        bus.record.parameter = 1;
+        bus.send(controller);
+        view.secondEnclosure = bus.record.scsiStatus;
+        OSTREL_DRIVE_NUMBER_INFO number{};
+        uint32_t length = sizeof number;
+        view.driveHandle = OstrelGetObjectInfo(drive, OSTREL_INFO_DRIVE_NUMBER, 0, &number, &length);
+        return view;
+    };
+    const View all = look();
+    EXPECT_EQ(all.controllers, 2u);
+    EXPECT_EQ(all.drives, 4u);
+    EXPECT_EQ(all.presentMap, 0xFu);
+    EXPECT_EQ(all.enclosures, 2);
+    EXPECT_EQ(all.seps, (std::set<uint16_t>{256, 257}));
 
-  struct Case {
-    const char *name;
-    std::string device;
-    std::function<void(View &)> expect;  // what the view loses
-  };
-  const Case cases[] = {
-      {"a SEP", "ctl0/enc0/sep0",
-       [](View &v) {
-         v.seps = {257};
-         v.sepIdentify = 2;
-       }},
-      {"a drive", "ctl0/pd1",
-       [](View &v) {
-         v.drives = 3;
-         v.presentMap = 0xD;
-         v.driveHandle = OSTREL_STATUS_INVALID_HANDLE;
-       }},
-      {"an enclosure with its SEP", "ctl0/enc1",
-       [](View &v) {
-         v.enclosures = 1;
-         v.seps = {256};
-         v.secondEnclosure = 2;
-       }},
-      {"another controller", "ctl1", [](View &v) { v.controllers = 1; }},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_TRUE(OstrelSim::setAttached(c.device, false));
-    View expected = all;
-    c.expect(expected);
-    View seen = look();
-    EXPECT_EQ(seen.controllers, expected.controllers);
-    EXPECT_EQ(seen.drives, expected.drives);
-    EXPECT_EQ(seen.presentMap, expected.presentMap);
-    EXPECT_EQ(seen.enclosures, expected.enclosures);
-    EXPECT_EQ(seen.seps, expected.seps);
-    EXPECT_EQ(seen.sepIdentify, expected.sepIdentify);
-    EXPECT_EQ(seen.secondEnclosure, expected.secondEnclosure);
-    EXPECT_EQ(seen.driveHandle, expected.driveHandle);
-    ASSERT_TRUE(OstrelSim::setAttached(c.device, true));
-    View again = look();
-    EXPECT_EQ(again.drives, all.drives);
-    EXPECT_EQ(again.seps, all.seps);
-    EXPECT_EQ(again.driveHandle, all.driveHandle);
-  }
-  EXPECT_FALSE(OstrelSim::setAttached("no such device", false));
+    struct Case {
+        const char *name;
+        std::string device;
+        std::function<void(View &)> expect; // what the view loses
+    };
+    const Case cases[] = {
+        {"a SEP", "ctl0/enc0/sep0",
+         [](View &v) {
+             v.seps = {257};
+             v.sepIdentify = 2;
+         }},
+        {"a drive", "ctl0/pd1",
+         [](View &v) {
+             v.drives = 3;
+             v.presentMap = 0xD;
+             v.driveHandle = OSTREL_STATUS_INVALID_HANDLE;
+         }},
+        {"an enclosure with its SEP", "ctl0/enc1",
+         [](View &v) {
+             v.enclosures = 1;
+             v.seps = {256};
+             v.secondEnclosure = 2;
+         }},
+        {"another controller", "ctl1", [](View &v) { v.controllers = 1; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OstrelSim::setAttached(c.device, false));
+        View expected = all;
+        c.expect(expected);
+        View seen = look();
+        EXPECT_EQ(seen.controllers, expected.controllers);
+        EXPECT_EQ(seen.drives, expected.drives);
+        EXPECT_EQ(seen.presentMap, expected.presentMap);
+        EXPECT_EQ(seen.enclosures, expected.enclosures);
+        EXPECT_EQ(seen.seps, expected.seps);
+        EXPECT_EQ(seen.sepIdentify, expected.sepIdentify);
+        EXPECT_EQ(seen.secondEnclosure, expected.secondEnclosure);
+        EXPECT_EQ(seen.driveHandle, expected.driveHandle);
+        ASSERT_TRUE(OstrelSim::setAttached(c.device, true));
+        View again = look();
+        EXPECT_EQ(again.drives, all.drives);
+        EXPECT_EQ(again.seps, all.seps);
+        EXPECT_EQ(again.driveHandle, all.driveHandle);
+    }
+    EXPECT_FALSE(OstrelSim::setAttached("no such device", false));
 }
 
-TEST(HotPlug, ADeviceDescribedDetachedAppearsWhenAttached) {
-  loadFleet(R"({"controllers": [{"name": "ctl", "physicalDrives": [{"number": 0},
+TEST(HotPlug, ADeviceDescribedDetachedAppearsWhenAttached)
+{
+    loadFleet(R"({"controllers": [{"name": "ctl", "physicalDrives": [{"number": 0},
     {"name": "spare", "number": 1, "attached": false}]}, {"name": "later", "attached": false}]})");
-  void *controller = arrayControllers().at(0);
-  EXPECT_EQ(arrayControllers().size(), 1u);
-  EXPECT_EQ(enumerate(controller, OSTREL_CLASS_PHYSICAL_DRIVE).size(), 1u);
-  ASSERT_TRUE(OstrelSim::setAttached("spare", true));
-  ASSERT_TRUE(OstrelSim::setAttached("later", true));
-  EXPECT_EQ(enumerate(controller, OSTREL_CLASS_PHYSICAL_DRIVE).size(), 2u);
-  EXPECT_EQ(arrayControllers().size(), 2u);
-}
-
-TEST(FleetState, ASecondRunThatLoadsTheSavedStateSeesTheFlashedFirmware) {
-  loadTwoControllerFleet();
-  void *controller = arrayControllers().at(0);
-  std::vector<uint8_t> image = OstrelSim::firmwareImage("1.60", OstrelSim::ImageFormat::SRecord);
-  ASSERT_EQ(+download(controller, lunAddress(257), image, 0x0E, true).scsiStatus, 0);
-  ASSERT_EQ(+activate(controller, lunAddress(257)).scsiStatus, 0);
-  ASSERT_TRUE(OstrelSim::setAttached("ctl0/pd3", false));
-
-  FleetFile saved("");
-  OstrelSim::LoadResult written = OstrelSim::saveFleetState(saved.path());
-  ASSERT_TRUE(written.ok) << written.message;
-  std::ifstream file(saved.path());
-  std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  EXPECT_EQ(text.find("SIMACCID"), std::string::npos);  // names and revisions, no access ids
-
-  // The second run starts from the same fleet, then takes the state.
-  loadTwoControllerFleet();
-  ASSERT_TRUE(OstrelSim::setAttached("ctl1", false));
-  EXPECT_EQ(OstrelSim::sepState("ctl0/enc1/sep0")->firmwareRevision, "1.20");
-  OstrelSim::LoadResult loaded = OstrelSim::loadFleetState(saved.path());
-  ASSERT_TRUE(loaded.ok) << loaded.message;
-  controller = arrayControllers().at(0);
-  EXPECT_EQ(OstrelSim::sepState("ctl0/enc1/sep0")->firmwareRevision, "1.60");
-  EXPECT_EQ(OstrelSim::sepState("ctl0/enc0/sep0")->firmwareRevision, "1.20");
-  BmicCall identify = sense(controller, 0x15, 2048, 0x01000000, 0x0100);
-  EXPECT_EQ(std::string(identify.data.begin() + 92, identify.data.begin() + 96), "1.60");
-  EXPECT_EQ(enumerate(controller, OSTREL_CLASS_PHYSICAL_DRIVE).size(), 3u);
-  EXPECT_EQ(arrayControllers().size(), 2u);  // attached, as the saved run had it
-
-  OstrelSim::LoadResult refused = OstrelSim::saveFleetState("/nonexistent-folder/state.json");
-  EXPECT_FALSE(refused.ok);
-  EXPECT_EQ(refused.message, "/nonexistent-folder/state.json: cannot be written");
-}
-
-TEST(FleetState, AStateThatDoesNotFitTheFleetChangesNothing) {
-  struct Case {
-    const char *name;
-    const char *json;
-    const char *problem;
-  };
-  const Case cases[] = {
-      {"not JSON", R"({"sepFirmware": )", "not JSON"},
-      {"unknown key", R"({"detached": [], "seps": {}})", "seps: unknown key"},
-      {"unknown SEP", R"({"sepFirmware": {"ctl0/enc0/sep0": "2.00", "ctl9/sep0": "2.00"}})",
-       "sepFirmware.ctl9/sep0: no device ctl9/sep0 in the fleet"},
-      {"a drive for a SEP", R"({"sepFirmware": {"ctl0/pd0": "2.00"}})",
-       "sepFirmware.ctl0/pd0: ctl0/pd0 is no SEP"},
-      {"revision too long", R"({"sepFirmware": {"ctl0/enc0/sep0": "2.00.0001"}})",
-       "sepFirmware.ctl0/enc0/sep0: longer than 8 characters"},
-      {"unknown detached device",
-       R"({"sepFirmware": {"ctl0/enc0/sep0": "2.00"}, "detached": ["x"]})",
-       "detached[0]: no device x in the fleet"},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    FleetFile file(c.json);
-    OstrelSim::LoadResult result = OstrelSim::loadFleetState(file.path());
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message, file.path() + ": " + c.problem);
-    EXPECT_EQ(OstrelSim::sepState("ctl0/enc0/sep0")->firmwareRevision, "1.20");
+    void *controller = arrayControllers().at(0);
     EXPECT_EQ(arrayControllers().size(), 1u);
-  }
+    EXPECT_EQ(enumerate(controller, OSTREL_CLASS_PHYSICAL_DRIVE).size(), 1u);
+    ASSERT_TRUE(OstrelSim::setAttached("spare", true));
+    ASSERT_TRUE(OstrelSim::setAttached("later", true));
+    EXPECT_EQ(enumerate(controller, OSTREL_CLASS_PHYSICAL_DRIVE).size(), 2u);
+    EXPECT_EQ(arrayControllers().size(), 2u);
 }
 
-TEST(Latency, RequestsWaitTheirLatencyThroughTheSleeper) {
-  std::vector<std::chrono::microseconds> waits;
-  OstrelSim::setSleeper([&](std::chrono::microseconds wait) { waits.push_back(wait); });
-  void *controller = arrayControllers().at(0);
-  auto run = [&] {
-    waits.clear();
-    BmicCall identify(0x11);
-    identify.send(controller);
-    sense(controller, 0x64, 512);
-    reportedDevices(controller);
-    return waits;
-  };
-  using std::chrono::microseconds;
-  EXPECT_TRUE(run().empty());  // none by default
+TEST(FleetState, ASecondRunThatLoadsTheSavedStateSeesTheFlashedFirmware)
+{
+    loadTwoControllerFleet();
+    void *controller = arrayControllers().at(0);
+    std::vector<uint8_t> image = OstrelSim::firmwareImage("1.60", OstrelSim::ImageFormat::SRecord);
+    ASSERT_EQ(+download(controller, lunAddress(257), image, 0x0E, true).scsiStatus, 0);
+    ASSERT_EQ(+activate(controller, lunAddress(257)).scsiStatus, 0);
+    ASSERT_TRUE(OstrelSim::setAttached("ctl0/pd3", false));
 
-  OstrelSim::setLatency(microseconds(3000), {.controlCode = OSTREL_CONTROL_BMIC, .code = 0x11});
-  EXPECT_EQ(run(), (std::vector<microseconds>{microseconds(3000)}));
-  OstrelSim::setLatency(microseconds(250));
-  EXPECT_EQ(run(), std::vector<microseconds>(4, microseconds(250)));
+    FleetFile saved("");
+    OstrelSim::LoadResult written = OstrelSim::saveFleetState(saved.path());
+    ASSERT_TRUE(written.ok) << written.message;
+    std::ifstream file(saved.path());
+    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(text.find("SIMACCID"), std::string::npos); // names and revisions, no access ids
 
-  // A request that an injected library status refuses never reaches a device to wait for.
-  OstrelSim::injectFault({.match = {.code = 0x11}, .libraryStatus = OSTREL_STATUS_NOT_READY});
-  EXPECT_EQ(run().size(), 3u);
+    // The second run starts from the same fleet, then takes the state.
+    loadTwoControllerFleet();
+    ASSERT_TRUE(OstrelSim::setAttached("ctl1", false));
+    EXPECT_EQ(OstrelSim::sepState("ctl0/enc1/sep0")->firmwareRevision, "1.20");
+    OstrelSim::LoadResult loaded = OstrelSim::loadFleetState(saved.path());
+    ASSERT_TRUE(loaded.ok) << loaded.message;
+    controller = arrayControllers().at(0);
+    EXPECT_EQ(OstrelSim::sepState("ctl0/enc1/sep0")->firmwareRevision, "1.60");
+    EXPECT_EQ(OstrelSim::sepState("ctl0/enc0/sep0")->firmwareRevision, "1.20");
+    BmicCall identify = sense(controller, 0x15, 2048, 0x01000000, 0x0100);
+    EXPECT_EQ(std::string(identify.data.begin() + 92, identify.data.begin() + 96), "1.60");
+    EXPECT_EQ(enumerate(controller, OSTREL_CLASS_PHYSICAL_DRIVE).size(), 3u);
+    EXPECT_EQ(arrayControllers().size(), 2u); // attached, as the saved run had it
 
-  OstrelSim::reset();
-  OstrelSim::setSleeper([&](microseconds wait) { waits.push_back(wait); });
-  controller = arrayControllers().at(0);
-  EXPECT_TRUE(run().empty());
+    OstrelSim::LoadResult refused = OstrelSim::saveFleetState("/nonexistent-folder/state.json");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message, "/nonexistent-folder/state.json: cannot be written");
 }
 
-}  // namespace
+TEST(FleetState, AStateThatDoesNotFitTheFleetChangesNothing)
+{
+    struct Case {
+        const char *name;
+        const char *json;
+        const char *problem;
+    };
+    const Case cases[] = {
+        {"not JSON", R"({"sepFirmware": )", "not JSON"},
+        {"unknown key", R"({"detached": [], "seps": {}})", "seps: unknown key"},
+        {"unknown SEP", R"({"sepFirmware": {"ctl0/enc0/sep0": "2.00", "ctl9/sep0": "2.00"}})",
+         "sepFirmware.ctl9/sep0: no device ctl9/sep0 in the fleet"},
+        {"a drive for a SEP", R"({"sepFirmware": {"ctl0/pd0": "2.00"}})", "sepFirmware.ctl0/pd0: ctl0/pd0 is no SEP"},
+        {"revision too long", R"({"sepFirmware": {"ctl0/enc0/sep0": "2.00.0001"}})",
+         "sepFirmware.ctl0/enc0/sep0: longer than 8 characters"},
+        {"unknown detached device", R"({"sepFirmware": {"ctl0/enc0/sep0": "2.00"}, "detached": ["x"]})",
+         "detached[0]: no device x in the fleet"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FleetFile file(c.json);
+        OstrelSim::LoadResult result = OstrelSim::loadFleetState(file.path());
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message, file.path() + ": " + c.problem);
+        EXPECT_EQ(OstrelSim::sepState("ctl0/enc0/sep0")->firmwareRevision, "1.20");
+        EXPECT_EQ(arrayControllers().size(), 1u);
+    }
+}
+
+TEST(Latency, RequestsWaitTheirLatencyThroughTheSleeper)
+{
+    std::vector<std::chrono::microseconds> waits;
+    OstrelSim::setSleeper([&](std::chrono::microseconds wait) { waits.push_back(wait); });
+    void *controller = arrayControllers().at(0);
+    auto run = [&] {
+        waits.clear();
+        BmicCall identify(0x11);
+        identify.send(controller);
+        sense(controller, 0x64, 512);
+        reportedDevices(controller);
+        return waits;
+    };
+    using std::chrono::microseconds;
+    EXPECT_TRUE(run().empty()); // none by default
+
+    OstrelSim::setLatency(microseconds(3000), {.controlCode = OSTREL_CONTROL_BMIC, .code = 0x11});
+    EXPECT_EQ(run(), (std::vector<microseconds>{microseconds(3000)}));
+    OstrelSim::setLatency(microseconds(250));
+    EXPECT_EQ(run(), std::vector<microseconds>(4, microseconds(250)));
+
+    // A request that an injected library status refuses never reaches a device to wait for.
+    OstrelSim::injectFault({.match = {.code = 0x11}, .libraryStatus = OSTREL_STATUS_NOT_READY});
+    EXPECT_EQ(run().size(), 3u);
+
+    OstrelSim::reset();
+    OstrelSim::setSleeper([&](microseconds wait) { waits.push_back(wait); });
+    controller = arrayControllers().at(0);
+    EXPECT_TRUE(run().empty());
+}
+
+} // namespace

@@ -53,8 +53,8 @@ constexpr const char *kFleet = R"({
 
 void loadFleet(const char *json)
 {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("enumerator-fleet-" + std::to_string(getpid()) + ".json");
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("enumerator-fleet-" + std::to_string(getpid()) + ".json");
     std::ofstream(path) << json;
     const OstrelSim::LoadResult result = OstrelSim::loadFleet(path.string());
     std::filesystem::remove(path);
@@ -231,11 +231,10 @@ TEST_F(Enumerators, FallingBackStartsThePlainClassAtIndexZero)
 {
     LocalLogicalDriveIterator drives(gamma());
 
-    std::vector<std::pair<uint32_t, uint32_t>> asked;  // class, index
+    std::vector<std::pair<uint32_t, uint32_t>> asked; // class, index
     for (const OstrelSim::LogEntry &entry : calls(OstrelSim::Function::EnumObject))
         asked.emplace_back(entry.code, entry.index);
-    EXPECT_EQ(asked, (std::vector<std::pair<uint32_t, uint32_t>>{
-                         {0x8009, 0}, {0x8003, 0}, {0x8003, 1}, {0x8003, 2}}));
+    EXPECT_EQ(asked, (std::vector<std::pair<uint32_t, uint32_t>>{{0x8009, 0}, {0x8003, 0}, {0x8003, 1}, {0x8003, 2}}));
 }
 
 TEST_F(Enumerators, LogicalDriveRecordsCarryTheirFields)
@@ -246,8 +245,7 @@ TEST_F(Enumerators, LogicalDriveRecordsCarryTheirFields)
     EXPECT_EQ(drives.getLogicalDriveNumber(system), 0);
     EXPECT_EQ(drives.getInUseFlag(system), 1);
     EXPECT_EQ(std::string(drives.getLabel(system).c_str()), "System");
-    EXPECT_EQ(std::string(drives.getUniqueIdentifier(system).c_str()),
-              "000102030405060708090A0B0C0D0E0F");
+    EXPECT_EQ(std::string(drives.getUniqueIdentifier(system).c_str()), "000102030405060708090A0B0C0D0E0F");
     EXPECT_EQ(std::string(drives.getEnclosureProductId(system).c_str(), 16), "QEV2410s        ");
     EXPECT_EQ(std::string(drives.getEnclosureWWID(system).c_str()), "5000C50012345678");
     void *data = *++drives.begin();
@@ -333,4 +331,4 @@ TEST_F(Enumerators, RemoteArrayControllersLeaveOutPlainArrayControllers)
     EXPECT_EQ(std::string(box.productId, 8), "QEV2410s");
 }
 
-}  // namespace
+} // namespace
