@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace files {
+
+// Stands in for the system's drive-letter paths. A path that starts with a drive ("C:\zovsystem\log"
+// or "C:") lives in a folder of its own under the drive root, named after the upper-case letter
+// ("<root>/C/zovsystem/log"); every other path keeps its place and only its backslashes become
+// slashes. The drive root is the folder named by KIVA_DRIVE_ROOT, else a folder under the user's
+// state folder. Mapping a drive path creates the drive's folder, since a drive is always there on
+// the real system; nothing else is created.
+std::string nativePath(std::string_view windowsPath);
+
+// The folder that holds the drives, as described above.
+std::string driveRoot();
+
+// Creates one folder (its parent must exist), as the system's folder creation does: false when
+// the folder cannot be created or is already there.
+bool createFolder(std::string_view windowsPath);
+
+} // namespace files

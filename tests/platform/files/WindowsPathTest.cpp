@@ -1,0 +1,82 @@
+#include "platform/files/FilesControl.h"
+#include "platform/files/WindowsPath.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+TEST(WindowsPath, MapsDrivePathsUnderTheRootAndOnlyTurnsTheSlashesOfOthers)
+{
+    files::control::TemporaryDriveRoot root;
+    struct Case {
+        const char *name;
+        const char *windows;
+        std::string native;
+    };
+    const Case cases[] = {
+        {"system log folder", "C:\\zovsystem\\log\\zovsetup.log", root.path() + "/C/zovsystem/log/zovsetup.log"},
+        {"lower-case drive", "d:\\images\\rom.bin", root.path() + "/D/images/rom.bin"},
+        {"bare drive", "C:", root.path() + "/C"},
+        {"drive with slashes", "C:/a/b", root.path() + "/C/a/b"},
+        {"relative", "log\\kivalog.txt", "log/kivalog.txt"},
+        {"bare name", "zovsetup.log", "zovsetup.log"},
+        {"native absolute", "/tmp/rom.bin", "/tmp/rom.bin"},
+        {"colon later in the name", "ab:\\x", "ab:/x"},
+        {"empty", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(files::nativePath(c.windows), c.native);
+    }
+}
+
+TEST(WindowsPath, CreatesTheDriveButNotTheFoldersOnIt)
+{
+    files::control::TemporaryDriveRoot root;
+    const std::string path = files::nativePath("C:\\zovsystem\\log");
+    EXPECT_TRUE(std::filesystem::is_directory(root.path() + "/C"));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(WindowsPath, CreatesOneFolderAtATimeAndRefusesAnExistingOne)
+{
+    files::control::TemporaryDriveRoot root;
+    EXPECT_FALSE(files::createFolder("C:\\zovsystem\\log")) << "the parent is missing";
+    EXPECT_TRUE(files::createFolder("C:\\zovsystem"));
+    EXPECT_TRUE(files::createFolder("C:\\zovsystem\\log"));
+    EXPECT_FALSE(files::createFolder("C:\\zovsystem\\log")) << "already there";
+    EXPECT_TRUE(std::filesystem::is_directory(root.path() + "/C/zovsystem/log"));
+
+    std::ofstream(root.path() + "/C/zovsystem/log/zovsetup.log") << "x";
+    EXPECT_TRUE(std::filesystem::exists(files::nativePath("C:\\zovsystem\\log\\zovsetup.log")));
+}
+
+TEST(WindowsPath, DefaultsTheRootUnderTheStateFolder)
+{
+    unsetenv("KIVA_DRIVE_ROOT");
+    setenv("XDG_STATE_HOME", "/var/tmp/state", 1);
+    EXPECT_EQ(files::driveRoot(), "/var/tmp/state/kiva/drives");
+    unsetenv("XDG_STATE_HOME");
+    setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(files::driveRoot(), "/home/someone/.local/state/kiva/drives");
+}
+
+TEST(TemporaryDriveRoot, RestoresTheVariableAndRemovesItsFolder)
+{
+    setenv("KIVA_DRIVE_ROOT", "/somewhere", 1);
+    std::string path;
+    {
+        files::control::TemporaryDriveRoot root;
+        path = root.path();
+        EXPECT_EQ(files::driveRoot(), path);
+        files::createFolder("C:\\zovsystem");
+    }
+    EXPECT_EQ(files::driveRoot(), "/somewhere");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+} // namespace
