@@ -1,5 +1,6 @@
 #include "operations/flash/WriteBackgroundActivity.h"
 
+#include "operations/flash/ArgumentCapability.h"
 #include "operations/flash/FlashVocabulary.h"
 #include "operations/flash/WriteBackgroundActivityFilter.h"
 
@@ -7,26 +8,11 @@
 
 #include "commands/ControllerCommand.h"
 #include "commands/WriteCommandTraits.h"
-#include "core/CapabilityClass.h"
-#include "core/CapabilityInstance.h"
 #include "core/Vocabulary.h"
 #include "schema/ArrayController.h"
 
 namespace Operations {
 namespace {
-
-Core::CapabilityPtr closedTextArgument(const char *name)
-{
-    return Core::CapabilityPtr(new CapabilityClass(
-        Core::AttributeValue(name), Core::AttributeValue(ATTR_VALUE_INSTANCE_TYPE_STRING),
-        Core::AttributeValue(ATTR_VALUE_CARDINALITY_SINGLE), Core::AttributeValue(ATTR_VALUE_ACTION_ABSOLUTE),
-        Core::AttributeValue(ATTR_VALUE_INSTANCE_RANGE_CLOSED)));
-}
-
-Core::CapabilityPtr instance(const char *value, bool isDefault)
-{
-    return Core::CapabilityPtr(new CapabilityInstance(Core::AttributeValue(value), isDefault, false));
-}
 
 template <class Trait>
 void send(Schema::ArrayController &controller, uint32_t hotPlugFlag)
@@ -60,12 +46,12 @@ Core::CapabilityPtr WriteBackgroundActivity::GetCapability(Core::DevicePtr)
 {
     Core::CapabilityPtr root(new Core::Capability());
     Core::CapabilityPtr state = closedTextArgument(ATTR_NAME_BACKGROUND_ACTIVITY_STATE);
-    PublishCapability(state.get(), instance(ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_ENABLE, false));
-    PublishCapability(state.get(), instance(ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_DISABLE, false));
+    PublishCapability(state.get(), argumentValue(ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_ENABLE, false));
+    PublishCapability(state.get(), argumentValue(ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_DISABLE, false));
     PublishCapability(root.get(), state);
     Core::CapabilityPtr hotPlug = closedTextArgument(ATTR_NAME_DISABLE_HOTPLUG_EVENTS);
-    PublishCapability(hotPlug.get(), instance(ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_TRUE, true));
-    PublishCapability(hotPlug.get(), instance(ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_FALSE, false));
+    PublishCapability(hotPlug.get(), argumentValue(ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_TRUE, true));
+    PublishCapability(hotPlug.get(), argumentValue(ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_FALSE, false));
     PublishCapability(root.get(), hotPlug);
     return root;
 }

@@ -2,12 +2,10 @@
 
 #include "operations/discovery/DiscoveryScene.h"
 
-#include "operations/flash/FlashProductInfo.h"
 #include "operations/flash/FlashVocabulary.h"
-#include "operations/flash/Mode7SEPFlashThreadable.h"
-#include "operations/flash/ModeEFSEPFlashThreadable.h"
-#include "operations/flash/ModeESEPFlashThreadable.h"
+#include "operations/flash/MakeSEPFlashWorker.h"
 #include "operations/flash/SEPFlashTable.h"
+#include "operations/flash/WriteFlashSEPFirmware.h"
 
 #include "operations/discovery/DiscoverSEP.h"
 #include "operations/discovery/OperationVocabulary.h"
@@ -16,6 +14,7 @@
 
 #include "core/DeviceOperationCreator.h"
 #include "core/OperationRegistration.h"
+#include "schema/SEP.h"
 #include "schema/Vocabulary.h"
 #include "transport/SCSIStatus.h"
 
@@ -34,14 +33,11 @@ uint32_t bigEndian24(const std::vector<uint8_t> &cdb, std::size_t at)
 
 } // namespace
 
-void discoverProcessors(const std::string &seps)
+namespace {
+
+// Attached once per process, as the engine attaches: a second attachment would run twice.
+void attachSEPDiscovery()
 {
-    DiscoveryScene::loadFleet(R"({"controllers": [{"name": "ctl0", "board": "KOLVISH",
-        "pci": {"bus": 3, "device": 0, "function": 0}, "serialNumber": "SIMCTL001", "multiPath": true,
-        "seps": [)" + seps + "]}]}");
-    // As the flash registration adds it: CHECK CONDITION, ILLEGAL REQUEST, ASC 0x2C.
-    SCSIStatus::addStatusRow(0xFFFF, 0x02, 0x05, 0x2C, 0xFF, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR);
-    // Attached once per process, as the engine attaches: a second attachment would run twice.
     static const bool attached = [] {
         Operations::InstallSchemaHooks();
         DiscoveryScene::attachDiscovery();
@@ -51,8 +47,110 @@ void discoverProcessors(const std::string &seps)
         return true;
     }();
     (void)attached;
+}
+
+} // namespace
+
+void discoverProcessors(const std::string &seps, const std::string &controllerKeys)
+{
+    DiscoveryScene::loadFleet(R"({"controllers": [{"name": "ctl0", "board": "KOLVISH",
+        "pci": {"bus": 3, "device": 0, "function": 0}, "serialNumber": "SIMCTL001", "multiPath": true)" +
+                              controllerKeys + R"(, "seps": [)" + seps + "]}]}");
+    // As the flash registration adds it: CHECK CONDITION, ILLEGAL REQUEST, ASC 0x2C.
+    SCSIStatus::addStatusRow(0xFFFF, 0x02, 0x05, 0x2C, 0xFF, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR);
+    attachSEPDiscovery();
     DiscoveryScene::reenumerate();
     OstrelSim::clearRequestLog();
+}
+
+void discoverForFlash(const std::string &seps, const std::string &controllerKeys)
+{
+    attachSEPDiscovery();
+    static const bool attached = [] {
+        Core::registerTypeRegistry(ATTR_VALUE_TYPE_SEP, DeviceOperationRegistry<Schema::SEP>::GetOperationList());
+        Core::registerOperationCreator(ATTR_VALUE_TYPE_ARRAY_CONTROLLER,
+                                       new DeviceOperationCreator<Operations::WriteFlashSEPFirmware>());
+        Core::registerOperationCreator(ATTR_VALUE_TYPE_SEP,
+                                       new DeviceOperationCreator<Operations::WriteFlashSEPFirmware>());
+        Core::attachOperation(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_WRITE_FLASH_SEP_FIRMWARE);
+        Core::attachOperation(ATTR_VALUE_TYPE_SEP, OPERATION_WRITE_FLASH_SEP_FIRMWARE);
+        return true;
+    }();
+    (void)attached;
+    discoverProcessors(seps, R"(, "firmwareRevision": "2.50")" + controllerKeys);
+}
+
+Core::DeviceOperationPtr flashOperation()
+{
+    return Core::DeviceOperationPtr(new Operations::WriteFlashSEPFirmware());
+}
+
+Core::OperationReturn perform(const Core::DevicePtr &device, const Core::DeviceOperationPtr &operation,
+                              const Arguments &arguments)
+{
+    for (const auto &[name, value] : arguments)
+        operation->AddArgument(Core::DeviceOperation::ACTION_ABSOLUTE, name.c_str(),
+                               Core::AttributeValue(value.c_str()));
+    return device->Perform(operation);
+}
+
+Arguments imageArguments(const std::vector<uint8_t> &image)
+{
+    return {{ATTR_NAME_BUFFER_ADDRESS, std::to_string(reinterpret_cast<uintptr_t>(image.data()))},
+            {ATTR_NAME_BUFFER_SIZE, std::to_string(image.size())}};
+}
+
+std::string availability(const Core::DevicePtr &device, const char *operation)
+{
+    if (device->HasOperation(operation))
+        return "available";
+    if (!device->HasUnavailableOperation(operation))
+        return "not attached";
+    return device->GetUnavailableOperation(operation)->GetAttribute(ATTR_NAME_UNAVAILABLE_REASON).c_str();
+}
+
+namespace {
+
+std::string bmicLine(const OstrelSim::LogEntry &entry)
+{
+    switch (entry.opcode) {
+    case 0x98:
+        return "pause " + std::to_string(entry.parameter);
+    case 0x99:
+        return "resume " + std::to_string(entry.parameter);
+    case 0x15:
+        return "identify";
+    default:
+        return "bmic " + std::to_string(entry.opcode);
+    }
+}
+
+std::string scsiLine(const OstrelSim::LogEntry &entry)
+{
+    switch (entry.opcode) {
+    case kWriteBuffer:
+        return "wb " + entry.device + " " + std::to_string(entry.cdb[1]) + " " +
+               std::to_string(bigEndian24(entry.cdb, 3)) + " " + std::to_string(bigEndian24(entry.cdb, 6));
+    case 0xC3:
+        return "luns";
+    case 0x02:
+        return "rescan";
+    default:
+        return "scsi " + std::to_string(entry.opcode);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> commandTrail()
+{
+    std::vector<std::string> trail;
+    for (const OstrelSim::LogEntry &entry : OstrelSim::requestLog()) {
+        if (entry.function != OstrelSim::Function::ControlObject)
+            continue;
+        trail.push_back(entry.code == OSTREL_CONTROL_BMIC ? bmicLine(entry) : scsiLine(entry));
+    }
+    return trail;
 }
 
 Core::DevicePtr controller()
@@ -78,16 +176,7 @@ std::unique_ptr<SEPFlashThreadable> workerFor(const Core::DevicePtr &sep, const 
     SEPFlashTable table;
     buildSEPFlashTable(table);
     const Common::string productId = SEPProductId::normalize(sep);
-    const FlashProductInfo &info = table[productId];
-    const auto size = static_cast<uint32_t>(image.size());
-    switch (info.getMode()) {
-    case FlashProductInfo::kModeAppend:
-        return std::make_unique<Mode7SEPFlashThreadable>(sep, productId, image.data(), size);
-    case FlashProductInfo::kModeOffsets:
-        return std::make_unique<ModeESEPFlashThreadable>(sep, productId, image.data(), size, info.getChunkSize());
-    default:
-        return std::make_unique<ModeEFSEPFlashThreadable>(sep, productId, image.data(), size);
-    }
+    return makeSEPFlashWorker(sep, productId, table[productId], {image.data(), static_cast<uint32_t>(image.size())});
 }
 
 std::vector<OstrelSim::LogEntry> requestsTo(const std::string &device, uint8_t opcode)

@@ -22,7 +22,26 @@ namespace FlashScene {
 
 // Loads a fleet of controller "ctl0" (SIMCTL001) with the given processors outside any enclosure,
 // registers the device flash error's status row, and reenumerates with SEP discovery attached.
-void discoverProcessors(const std::string &seps);
+void discoverProcessors(const std::string &seps, const std::string &controllerKeys = "");
+
+// discoverProcessors with the controller at firmware 2.50 (further controller keys may follow, each
+// after a comma), and the processor flash and reset operations registered and attached to array
+// controllers and processors, as the flash engine attaches them.
+void discoverForFlash(const std::string &seps, const std::string &controllerKeys = "");
+
+// Performs the operation on the device with the arguments, each given as a plain value.
+using Arguments = std::vector<std::pair<std::string, std::string>>;
+Core::OperationReturn perform(const Core::DevicePtr &device, const Core::DeviceOperationPtr &operation,
+                              const Arguments &arguments);
+// A new processor flash operation, as the engine's creator makes it.
+Core::DeviceOperationPtr flashOperation();
+
+// The arguments that name the image by its address and size.
+Arguments imageArguments(const std::vector<uint8_t> &image);
+
+// What reached the controller and its processors, in order, one line per request: "pause 1",
+// "resume 0", "wb <sep> <mode> <offset> <length>", "luns", "identify <number>", "rescan".
+std::vector<std::string> commandTrail();
 
 // The one array controller of the tree.
 Core::DevicePtr controller();
@@ -44,6 +63,9 @@ private:
 
 // The processor of the tree with that device number.
 Core::DevicePtr processor(int number);
+
+// The unavailable reason of the operation on the device, or "available".
+std::string availability(const Core::DevicePtr &device, const char *operation);
 
 // The worker of the processor's normalised product: the class its download mode names.
 std::unique_ptr<SEPFlashThreadable> workerFor(const Core::DevicePtr &sep, const std::vector<uint8_t> &image);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/AttributeValue.h"
+#include "core/Capability.h"
+
+// The nodes of the flash operations' argument descriptions: an argument class whose values are
+// applied as given, and one allowed value of it.
+Core::CapabilityPtr argumentClass(const char *name, const char *instanceType, const char *cardinality,
+                                  const char *instanceRange);
+// A single text from a listed set.
+Core::CapabilityPtr closedTextArgument(const char *name);
+Core::CapabilityPtr argumentValue(const Core::AttributeValue &value, bool isDefault, bool isCurrent = false);

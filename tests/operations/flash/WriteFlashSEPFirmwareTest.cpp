@@ -1,0 +1,180 @@
+#include "FlashScene.h"
+
+#include "operations/discovery/DiscoveryScene.h"
+
+#include "operations/flash/FlashVocabulary.h"
+
+#include "core/Vocabulary.h"
+#include "foundation/RecordingClock.h"
+#include "schema/Vocabulary.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace FlashScene;
+using namespace std::chrono_literals;
+using Trail = std::vector<std::string>;
+
+constexpr uint8_t kWriteBuffer = 0x3B;
+
+std::vector<uint8_t> binaryImage(std::size_t payload)
+{
+    return OstrelSim::firmwareImage("2.00", OstrelSim::ImageFormat::Binary, payload);
+}
+
+// The second transfer of a download to the processor fails as given: a fault that only sets a
+// good command status lets the first one through untouched.
+void failSecondTransfer(const std::string &sep, OstrelSim::Fault fault)
+{
+    OstrelSim::Fault first;
+    first.commandStatus = 0;
+    first.match.device = sep;
+    first.match.code = kWriteBuffer;
+    OstrelSim::injectFault(first);
+    fault.match.device = sep;
+    fault.match.code = kWriteBuffer;
+    OstrelSim::injectFault(fault);
+}
+
+TEST(WriteFlashSEPFirmware, FlashesOneProcessorInItsProductsDownloadMode)
+{
+    discoverForFlash(R"({"name": "activate", "number": 1, "productId": "KDQ450", "firmwareRevision": "1.20"},
+                        {"name": "append", "number": 2, "productId": "W960", "firmwareRevision": "1.20"},
+                        {"name": "offsets", "number": 3, "productId": "QUARN EXP Card", "firmwareRevision": "1.20"})");
+    struct Case {
+        const char *sep;
+        int number;
+        std::vector<uint8_t> image;
+        Trail trail;
+        std::vector<std::chrono::milliseconds> sleeps;
+        const char *revision;
+    };
+    // Images of 4096 + 10, 4096 + 1000 and 600 bytes with the 24-byte trailer.
+    const Case cases[] = {
+        {"activate",
+         1,
+         binaryImage(4082),
+         {"pause 1", "identify", "wb activate 14 0 4096", "wb activate 14 4096 10", "wb activate 15 0 0", "luns",
+          "luns", "identify", "resume 1"},
+         {135000ms},
+         "2.00"},
+        {"append",
+         2,
+         binaryImage(5072),
+         {"pause 1", "wb append 7 0 4096", "wb append 7 0 1000", "resume 1"},
+         {},
+         "2.00"},
+        // Without an activation a mode-0x0E product keeps running its old firmware.
+        {"offsets",
+         3,
+         binaryImage(576),
+         {"pause 1", "wb offsets 14 0 256", "wb offsets 14 256 256", "wb offsets 14 512 88", "resume 1"},
+         {},
+         "1.20"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sep);
+        OstrelSim::clearRequestLog();
+        Common::RecordingClock clock;
+        const Core::OperationReturn result = perform(processor(c.number), flashOperation(), imageArguments(c.image));
+        EXPECT_EQ(result.GetAttribute(ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        EXPECT_EQ(commandTrail(), c.trail);
+        EXPECT_EQ(clock.sleeps(), c.sleeps);
+        EXPECT_EQ(OstrelSim::sepState(c.sep)->firmwareRevision, c.revision);
+    }
+}
+
+TEST(WriteFlashSEPFirmware, ALibraryErrorMidwayFailsTheFlashWithoutActivation)
+{
+    discoverForFlash(R"({"name": "sep", "number": 1, "productId": "KDQ450", "firmwareRevision": "1.20"})");
+    OstrelSim::Fault libraryError;
+    libraryError.libraryStatus = 0x80000004;
+    failSecondTransfer("sep", libraryError);
+    Common::RecordingClock clock;
+    const Core::OperationReturn result = perform(processor(1), flashOperation(), imageArguments(binaryImage(8192)));
+
+    EXPECT_EQ(result.GetAttribute(ATTR_NAME_STATUS), "ATTR_VALUE_STATUS_COMMUNICATION_ERROR");
+    EXPECT_EQ(commandTrail(), (Trail{"pause 1", "identify", "wb sep 14 0 4096", "wb sep 14 4096 4096"}));
+    EXPECT_TRUE(clock.sleeps().empty());
+    EXPECT_EQ(OstrelSim::sepState("sep")->activations, 0u);
+}
+
+TEST(WriteFlashSEPFirmware, RefusesAnImageItCannotNameOrCarryBeforeSendingAnything)
+{
+    discoverForFlash(R"({"name": "sep", "number": 1, "productId": "KDQ450", "firmwareRevision": "1.20"})");
+    const std::vector<uint8_t> image = binaryImage(100);
+    const std::string address = std::to_string(reinterpret_cast<uintptr_t>(image.data()));
+    struct Case {
+        const char *name;
+        Arguments arguments;
+        const char *status;
+        const char *argument;
+    };
+    const Case cases[] = {
+        {"neither", {}, ATTR_VALUE_STATUS_ARGUMENT_MISSING, ATTR_NAME_BUFFER_SIZE},
+        {"no address", {{ATTR_NAME_BUFFER_SIZE, "124"}}, ATTR_VALUE_STATUS_ARGUMENT_MISSING, ATTR_NAME_BUFFER_ADDRESS},
+        {"size 0",
+         {{ATTR_NAME_BUFFER_ADDRESS, address}, {ATTR_NAME_BUFFER_SIZE, "0"}},
+         ATTR_VALUE_STATUS_ARGUMENT_INVALID,
+         ATTR_NAME_BUFFER_SIZE},
+        {"negative size",
+         {{ATTR_NAME_BUFFER_ADDRESS, address}, {ATTR_NAME_BUFFER_SIZE, "-124"}},
+         ATTR_VALUE_STATUS_ARGUMENT_INVALID,
+         ATTR_NAME_BUFFER_SIZE},
+        {"size past the 24-bit offsets",
+         {{ATTR_NAME_BUFFER_ADDRESS, address}, {ATTR_NAME_BUFFER_SIZE, "16777217"}},
+         ATTR_VALUE_STATUS_ARGUMENT_INVALID,
+         ATTR_NAME_BUFFER_SIZE},
+        {"size that wraps a 32-bit number",
+         {{ATTR_NAME_BUFFER_ADDRESS, address}, {ATTR_NAME_BUFFER_SIZE, "4294967420"}},
+         ATTR_VALUE_STATUS_ARGUMENT_INVALID,
+         ATTR_NAME_BUFFER_SIZE},
+        {"address 0",
+         {{ATTR_NAME_BUFFER_ADDRESS, "0"}, {ATTR_NAME_BUFFER_SIZE, "124"}},
+         ATTR_VALUE_STATUS_ARGUMENT_INVALID,
+         ATTR_NAME_BUFFER_ADDRESS},
+        {"address that is no number",
+         {{ATTR_NAME_BUFFER_ADDRESS, address + "x"}, {ATTR_NAME_BUFFER_SIZE, "124"}},
+         ATTR_VALUE_STATUS_ARGUMENT_INVALID,
+         ATTR_NAME_BUFFER_ADDRESS},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OstrelSim::clearRequestLog();
+        for (const Core::DevicePtr &device : {processor(1), controller()}) {
+            Arguments arguments = c.arguments;
+            if (device == controller())
+                arguments.push_back({ATTR_NAME_PRODUCT_ID, "KDQ450          "});
+            const Core::OperationReturn result = perform(device, flashOperation(), arguments);
+            EXPECT_EQ(result.GetAttribute(ATTR_NAME_STATUS), c.status);
+            EXPECT_EQ(result.GetAttribute(ATTR_NAME_ARGUMENT_NAME), c.argument);
+        }
+        EXPECT_EQ(commandTrail(), Trail{});
+    }
+}
+
+TEST(WriteFlashSEPFirmware, KeepsHotPlugEventsOnAndSkipsTheResetWhenTold)
+{
+    discoverForFlash(R"({"name": "sep", "number": 1, "productId": "KDQ450", "firmwareRevision": "1.20"})");
+    const std::vector<uint8_t> image = binaryImage(100);
+    Arguments arguments = imageArguments(image);
+    arguments.push_back({ATTR_NAME_DISABLE_HOTPLUG_EVENTS, ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_FALSE});
+    arguments.push_back({ATTR_NAME_RESET_SEP, "TRUE"});
+    Common::RecordingClock clock;
+    EXPECT_TRUE(perform(processor(1), flashOperation(), arguments).IsSuccess());
+    EXPECT_EQ(commandTrail(), (Trail{"pause 0", "identify", "wb sep 14 0 124", "resume 0"}));
+    EXPECT_TRUE(clock.sleeps().empty());
+}
+
+TEST(WriteFlashSEPFirmware, AProcessorOfAnUnknownProductIsPausedAndResumedOnly)
+{
+    discoverForFlash(R"({"name": "sep", "number": 1, "productId": "MYSTERY", "firmwareRevision": "1.20"})");
+    const std::vector<uint8_t> image = binaryImage(100);
+    EXPECT_TRUE(perform(processor(1), flashOperation(), imageArguments(image)).IsSuccess());
+    EXPECT_EQ(commandTrail(), (Trail{"pause 1", "resume 1"}));
+}
+
+} // namespace
