@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace console {
+
+// Stands in for the process console: writes the text to standard output one character at a time,
+// as the help text is written, and ignores failures (a console that cannot be written to ends the
+// output silently).
+void writeCharacters(std::string_view text);
+
+} // namespace console
