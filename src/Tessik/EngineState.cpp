@@ -1,0 +1,7 @@
+#include "src/Tessik/EngineState.h"
+
+EngineState &engineState()
+{
+    static EngineState state;
+    return state;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/DeviceOperation.h"
+#include "core/OperationList.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+// The engine's process-wide settings and findings, shared by the option parser, discovery, the
+// SEP inspection, the report and the flash run. The flash worker reads and writes it while the
+// host's thread waits for the worker, so it has no lock.
+struct EngineState {
+    // The ROM image file as read, byte for byte.
+    std::vector<std::uint8_t> romImage;
+    // The "/t" product ids, in order.
+    std::vector<std::string> targetList;
+    // The "/d" file name and the "/v" version, each cut to the 255 characters of their fixed copies.
+    std::string discoveryFile;
+    std::string romVersion;
+    bool discoveryMode = false;
+    bool flashingEnabled = true;
+    // An applicable processor is flashed also when it is up to date.
+    int forceFlash = 0;
+    std::uint32_t flashDuration = 900;
+    std::string productLine = "Qev";
+    Core::DeviceOperationPtr currentOperation;
+    // Filled by every dual-domain inspection, never emptied.
+    std::vector<std::string> expectedWwids;
+    std::vector<std::string> controllerPaths;
+    std::vector<std::string> otherControllerPaths;
+    std::set<std::string> activePathPorts;
+    // The discovery report, open from the start of a discovery run until Install closes it.
+    std::FILE *reportFile = nullptr;
+
+    // The longest text that the fixed copies of the file name and the version hold.
+    static constexpr std::size_t fixedTextLength = 255;
+};
+
+EngineState &engineState();

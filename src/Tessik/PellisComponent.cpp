@@ -1,0 +1,181 @@
+#include "src/Tessik/PellisComponent.h"
+
+#include "src/Tessik/EngineText.h"
+
+#include "foundation/Logging.h"
+#include "platform/files/Environment.h"
+#include "platform/files/WindowsPath.h"
+
+#include <cstdarg>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char sessionLogName[] = "zovsetup.log";
+constexpr off_t engineLogLimit = 1048576;
+constexpr int separatorLength = 77;
+
+int openEngineLogFile(const std::string &windowsPath)
+{
+    return ::open(files::nativePath(windowsPath).c_str(), O_WRONLY | O_APPEND | O_CREAT, S_IRUSR | S_IWUSR);
+}
+
+// Sets a log that has grown past its limit aside as ".old" and starts a new one; a failed delete
+// or rename leaves the log to be appended to.
+int rotateEngineLog(int descriptor, const std::string &windowsPath)
+{
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || status.st_size <= engineLogLimit)
+        return descriptor;
+    ::close(descriptor);
+    const std::string path = files::nativePath(windowsPath);
+    const std::string rotated = files::nativePath(windowsPath + ".old");
+    std::remove(rotated.c_str());
+    std::rename(path.c_str(), rotated.c_str());
+    return openEngineLogFile(windowsPath);
+}
+
+} // namespace
+
+PellisComponent::PellisComponent() = default;
+
+PellisComponent::~PellisComponent()
+{
+    logTimestamped("Session completed");
+    logSeparator('=');
+    util::Logging::instance()->setFileDescriptor(STDOUT_FILENO);
+    if (sessionLog_ != nullptr && sessionLog_ != stderr)
+        std::fclose(sessionLog_);
+    sessionLog_ = nullptr;
+    if (engineLog_ >= 0)
+        ::close(engineLog_);
+    forget(this);
+}
+
+void PellisComponent::run(const std::string &version, int argc, const char *const *argv)
+{
+    splitProgramPath(argc > 0 && argv[0] != nullptr ? argv[0] : "");
+    openLogs();
+    logSeparator('=');
+    logTimestamped("Session started");
+    print("%s\n", name_.c_str());
+    print("Flash Engine Version %s\n", version.c_str());
+    print("Copyright Quarn. All rights reserved.\n\n");
+    logCommandLine(argc, argv);
+    writeTargetLine();
+}
+
+void PellisComponent::splitProgramPath(const std::string &path)
+{
+    const std::size_t cut = path.find_last_of(":\\");
+    programFolder_ = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    programName_ = cut == std::string::npos ? path : path.substr(cut + 1);
+    if (const std::size_t dot = programName_.rfind('.'); dot != std::string::npos)
+        programName_.erase(dot);
+}
+
+void PellisComponent::writeTargetLine()
+{
+    if (targets_.size() == 1) {
+        print("Target: \"%s\"\n", targets_.front().c_str());
+        return;
+    }
+    std::string line = "Targets:";
+    for (const std::string &target : targets_)
+        line += " \"" + target + "\"";
+    print("%s\n", line.c_str());
+}
+
+void PellisComponent::openLogs()
+{
+    std::string folder = files::readEnvironmentVariable("SYSTEMDRIVE", "C:") + "\\zovsystem";
+    files::createFolder(folder);
+    folder += "\\log";
+    files::createFolder(folder);
+    folder += "\\";
+    openSessionLog(folder);
+    openEngineLog(folder);
+}
+
+void PellisComponent::openSessionLog(const std::string &folder)
+{
+    for (const std::string &place : {folder, programFolder_, std::string()}) {
+        if (std::FILE *file = std::fopen(files::nativePath(place + sessionLogName).c_str(), "a")) {
+            sessionLog_ = file;
+            return;
+        }
+    }
+    sessionLog_ = stderr;
+    print("Cannot open component log file");
+}
+
+void PellisComponent::openEngineLog(const std::string &folder)
+{
+    for (const std::string &place : {folder, programFolder_, std::string()}) {
+        const std::string path = place + engineLogName_;
+        const int descriptor = openEngineLogFile(path);
+        if (descriptor < 0)
+            continue;
+        engineLog_ = rotateEngineLog(descriptor, path);
+        break;
+    }
+    if (engineLog_ >= 0)
+        util::Logging::instance()->setFileDescriptor(engineLog_);
+}
+
+void PellisComponent::print(const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    if (!silent_) {
+        va_list copy;
+        va_copy(copy, arguments);
+        std::vfprintf(stdout, format, copy);
+        std::fflush(stdout);
+        va_end(copy);
+    }
+    if (sessionLog_ != nullptr && sessionLog_ != stderr) {
+        std::vfprintf(sessionLog_, format, arguments);
+        std::fflush(sessionLog_);
+    }
+    va_end(arguments);
+}
+
+void PellisComponent::logToFile(const char *format, ...)
+{
+    if (sessionLog_ == nullptr)
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    va_list copy;
+    va_copy(copy, arguments);
+    std::vfprintf(sessionLog_, format, arguments);
+    util::Logging::instance()->vlog(format, copy);
+    std::fflush(sessionLog_);
+    va_end(copy);
+    va_end(arguments);
+}
+
+void PellisComponent::logSeparator(char c)
+{
+    if (sessionLog_ == nullptr)
+        return;
+    std::fprintf(sessionLog_, "%s\n", std::string(separatorLength, c).c_str());
+}
+
+void PellisComponent::logTimestamped(const char *message)
+{
+    logToFile("%s: %s\n", message, localTimeText("%c").c_str());
+}
+
+void PellisComponent::logCommandLine(int argc, const char *const *argv)
+{
+    std::string line = "Command line:";
+    for (int i = 0; i < argc; ++i)
+        line += std::string(" ") + (argv[i] != nullptr ? argv[i] : "");
+    logToFile("%s\n", line.c_str());
+}

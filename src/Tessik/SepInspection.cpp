@@ -1,0 +1,187 @@
+#include "src/Tessik/TessikFlash.h"
+
+#include "src/Tessik/DiscoveryReport.h"
+#include "src/Tessik/EngineState.h"
+#include "src/Tessik/VersionNumber.h"
+
+#include "core/CapabilityFinder.h"
+#include "core/Device.h"
+#include "core/DeviceFinder.h"
+#include "core/NumericAttributeOrder.h"
+#include "core/Vocabulary.h"
+#include "foundation/Logging.h"
+#include "operations/discovery/SEPVocabulary.h"
+#include "operations/flash/FlashVocabulary.h"
+#include "schema/Vocabulary.h"
+
+namespace {
+
+// The backplane advisory's threshold: firmware below it cannot move past it in one step.
+constexpr float backplaneVersion = 1.49f;
+
+Core::Attribute criterion(const char *name, const std::string &text)
+{
+    return Core::Attribute(name, Core::AttributeValue(Common::string(text.c_str())));
+}
+
+// The argument class of the operation's capability that lists the unique ids it accepts; null
+// when it has none.
+Core::CapabilityPtr acceptedIdClass(const Core::DeviceOperationPtr &operation, const Core::DevicePtr &device)
+{
+    if (operation.get() == nullptr)
+        return Core::CapabilityPtr();
+    Core::CapabilityPtr capability = operation->GetCapability(device);
+    if (capability.get() == nullptr)
+        return Core::CapabilityPtr();
+    Core::CapabilityFinder finder(capability);
+    finder.AddAttribute(criterion(ATTR_NAME_ATTRIBUTE_NAME, ATTR_NAME_UNIQUE_ID));
+    return finder.FindFirst();
+}
+
+} // namespace
+
+bool TessikFlash::isApplicable(const std::string &productId) const
+{
+    for (const std::string &target : engineState().targetList) {
+        if (productId.compare(0, target.size(), target) == 0 && productId.size() >= target.size()) {
+            util::log("FW is applicable to '%s'", productId.c_str());
+            return true;
+        }
+    }
+    util::log("FW is not applicable to '%s'", productId.c_str());
+    return false;
+}
+
+std::string TessikFlash::applicableProductsText()
+{
+    const std::vector<std::string> &targets = engineState().targetList;
+    std::string text;
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        text += (i == 0 ? "" : ", ") + targets[i];
+    return text;
+}
+
+std::string TessikFlash::enclosureModelName(const std::string &productId)
+{
+    if (productId.find("Qev2460") != std::string::npos)
+        return "Nalvo7300c";
+    if (productId.compare(0, 8, "716 SAS ") == 0)
+        return "Z7160";
+    if (productId.compare(0, 8, "717 SAS ") == 0)
+        return "Z7170";
+    return productId;
+}
+
+bool TessikFlash::inspectSeps(const Core::DevicePtr &device, EnclosureInfo &enclosure, const std::string &port,
+                              Core::DeviceList &seps, std::vector<std::string> &matchedIds)
+{
+    EngineState &state = engineState();
+    logAttributes(device);
+    float minVersion = 1000.0f;
+    const float romVersion = parseVersion(state.romVersion);
+    bool any = false;
+
+    seps.clear();
+    Core::DeviceFinder finder(device);
+    finder.AddAttribute(criterion(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_SEP));
+    if (dualDomain_)
+        finder.AddAttribute(criterion(ATTR_NAME_ACTIVE_PATH_PORT, port));
+    finder.AddOperation(OPERATION_WRITE_FLASH_SEP_FIRMWARE);
+    finder.FindAll(seps, Core::DeviceFinder::SCOPE_DESCENDANTS);
+    util::log("   Found %d flashable SEPs", static_cast<int>(seps.size()));
+
+    Core::CapabilityPtr acceptedIds;
+    if (dualDomain_) {
+        Common::sort(seps.begin(), seps.end(), Core::NumericAttributeOrder(ATTR_NAME_ACTIVE_PATH_BOX, 1));
+        state.currentOperation = device->GetOperation(OPERATION_WRITE_FLASH_SEP_FIRMWARE);
+        acceptedIds = acceptedIdClass(state.currentOperation, device);
+    }
+    for (const Core::DevicePtr &sep : seps)
+        inspectSep(sep, enclosure, acceptedIds, matchedIds, romVersion, minVersion, any);
+
+    if (!state.flashingEnabled)
+        return false;
+    if (any) {
+        enclosure.needsFlash = true;
+        any = !backplaneAdvisory(minVersion, romVersion);
+    }
+    return any;
+}
+
+void TessikFlash::inspectSep(const Core::DevicePtr &sep, EnclosureInfo &enclosure,
+                             const Core::CapabilityPtr &acceptedIds, std::vector<std::string> &matchedIds,
+                             float romVersion, float &minVersion, bool &any)
+{
+    EngineState &state = engineState();
+    util::log("Inspecting SEP Information");
+    logAttributes(sep);
+    if (!sep->HasAttribute(ATTR_NAME_PRODUCT_ID)) {
+        util::log("  No product ID");
+        return;
+    }
+    if (!sep->HasAttribute(ATTR_NAME_FIRMWARE_REVISION)) {
+        util::log("  No firmware revision");
+        return;
+    }
+    SEPInfo info;
+    info.productId = trimSpaces(getAttributeText(sep, ATTR_NAME_PRODUCT_ID, ""));
+    info.activeVersionText = getAttributeText(sep, ATTR_NAME_FIRMWARE_REVISION, "");
+    info.activeVersion = parseVersion(info.activeVersionText);
+    if (info.activeVersion < minVersion)
+        minVersion = info.activeVersion;
+    info.displayName = enclosureModelName(info.productId);
+    util::log("Discovered: %s", info.displayName.c_str());
+    if (!isApplicable(info.productId)) {
+        util::log("Unsupported device");
+        return;
+    }
+    util::log("Unit has ROM %s.", info.activeVersionText.c_str());
+    info.updateNeeded = versionNewer(info.activeVersion, romVersion);
+    if (info.updateNeeded) {
+        util::log("Unit requires firmware update.");
+        info.flash = true;
+    } else {
+        util::log("The firmware is up to date.");
+        info.flash = state.forceFlash != 0;
+    }
+    any = any || info.flash;
+    if (state.discoveryMode)
+        writeReportDevice(info.productId, REPORT_TYPE_SEP, info.activeVersionText, info.activeVersion, romVersion);
+    if (dualDomain_) {
+        info.activePathPort = getAttributeText(sep, ATTR_NAME_ACTIVE_PATH_PORT, "");
+        info.activePathBox = getAttributeText(sep, ATTR_NAME_ACTIVE_PATH_BOX, "");
+    }
+    enclosure.processors.push_back(info);
+    if (!dualDomain_ || !sep->HasAttribute(ATTR_NAME_UNIQUE_ID))
+        return;
+    const Common::string uid = sep->GetAttribute(ATTR_NAME_UNIQUE_ID);
+    state.expectedWwids.push_back(getAttributeText(sep, ATTR_NAME_WWID, ""));
+    if (acceptedIds.get() == nullptr)
+        return;
+    for (auto it = acceptedIds->BeginChildren(); it != acceptedIds->EndChildren(); ++it) {
+        if ((*it)->GetAttribute(ATTR_NAME_UNIQUE_ID) == uid)
+            matchedIds.push_back(uid.c_str());
+    }
+}
+
+// True when the advisory forbids the flash; logs why.
+bool TessikFlash::backplaneAdvisory(float minVersion, float romVersion) const
+{
+    if (!isApplicable("Qev22") && !isApplicable("Qev26"))
+        return false;
+    if (backplaneVersion > minVersion && backplaneVersion < romVersion) {
+        util::log("This enclosure requires a backplane replacement before updating the firmware\n");
+        util::log("to version %.02f.  To order a replacement backplane, contact Quarn support and\n",
+                  static_cast<double>(romVersion));
+        util::log("order the appropriate CSR part number: 618203-017 for Qev22 or 613895-017 for\n");
+        util::log("Qev26.).\n");
+        util::log("Please refer to Customer Advisory c07724315 for additional information.\n");
+        return true;
+    }
+    if (backplaneVersion < minVersion && backplaneVersion > romVersion) {
+        util::log("This enclosure cannot run firmware version %.02f.\n", static_cast<double>(romVersion));
+        util::log("Firmware version 2.14 or later should be used.\n");
+        return true;
+    }
+    return false;
+}

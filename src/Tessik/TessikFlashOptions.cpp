@@ -1,0 +1,134 @@
+#include "src/Tessik/TessikFlash.h"
+
+#include "src/Tessik/EngineState.h"
+#include "src/Tessik/EngineStatus.h"
+#include "src/Tessik/HelpText.h"
+
+#include "foundation/Logging.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool takesValue(char letter)
+{
+    return std::strchr("ditv", letter) != nullptr;
+}
+
+std::string fixedCopy(const std::string &text)
+{
+    return text.substr(0, EngineState::fixedTextLength);
+}
+
+} // namespace
+
+bool TessikFlash::parseOptions(int argc, const char *const *argv)
+{
+    const char *programPath = argc > 0 ? argv[0] : "";
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i] != nullptr ? argv[i] : "";
+        // An empty argument or a lone slash rejects the options rather than leaving them half read.
+        if (argument.empty() || argument == "/") {
+            std::fprintf(stderr, "Option \"%s\" is not valid\n", argument.c_str());
+            status_ = STATUS_NOT_USABLE;
+            return false;
+        }
+        if (argument[0] != '/')
+            continue;
+        const char letter = argument[1];
+        std::string value;
+        if (argument.size() == 2 && takesValue(letter)) {
+            if (i + 1 < argc && argv[i + 1] != nullptr)
+                value = argv[i + 1];
+            ++i;
+        } else if (argument.size() > 2) {
+            if (!takesValue(letter) && letter != 'x')
+                continue;
+            value = argument.substr(2);
+        }
+        if (!applyOption(letter, value, programPath))
+            return false;
+    }
+    return checkFlashValues();
+}
+
+bool TessikFlash::applyOption(char letter, const std::string &value, const char *programPath)
+{
+    EngineState &state = engineState();
+    switch (letter) {
+    case 'd':
+        discoveryFile_ = value;
+        state.discoveryFile = fixedCopy(value);
+        status_ = STATUS_NOTHING_TO_FLASH;
+        silent_ = true;
+        upgradeAllowed_ = rewriteAllowed_ = downgradeAllowed_ = false;
+        state.discoveryMode = true;
+        state.flashingEnabled = false;
+        break;
+    case 'e':
+        upgradeAllowed_ = rewriteAllowed_ = true;
+        break;
+    case 'f':
+        upgradeAllowed_ = rewriteAllowed_ = downgradeAllowed_ = true;
+        break;
+    case 'g':
+        upgradeAllowed_ = false;
+        downgradeAllowed_ = true;
+        break;
+    case 'h':
+    case '?':
+        showHelp(programPath);
+        status_ = STATUS_HELP_SHOWN;
+        return false;
+    case 'i':
+        romFile_ = value;
+        break;
+    case 'm':
+        sharedDevices_ = true;
+        break;
+    case 'q':
+        listOnly_ = true;
+        upgradeAllowed_ = rewriteAllowed_ = downgradeAllowed_ = false;
+        status_ = STATUS_NOTHING_TO_FLASH;
+        break;
+    case 's':
+        silent_ = true;
+        break;
+    case 't':
+        targets_.push_back(value);
+        state.targetList.push_back(value);
+        break;
+    case 'v':
+        romVersion_ = value;
+        state.romVersion = fixedCopy(value);
+        break;
+    case 'x':
+        util::Logging::instance()->setDebug(true);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool TessikFlash::checkFlashValues()
+{
+    if (!isFlashRequested())
+        return true;
+    const char *missing = nullptr;
+    if (romFile_.empty())
+        missing = "/iROMFILE is required for flashing\n";
+    else if (getFirstTarget().empty())
+        missing = "/tDEVICEID is required for flashing\n";
+    else if (romVersion_.empty())
+        missing = "/vROMVERSION is required for flashing\n";
+    if (missing != nullptr) {
+        std::fputs(missing, stderr);
+        status_ = STATUS_NOT_USABLE;
+        return false;
+    }
+    if (engineState().flashingEnabled)
+        engineState().forceFlash = 1;
+    return true;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+// Firmware revision texts read as numbers. A text without a point and longer than two characters
+// carries two decimals ("0150" is 1.50, "150" is 15.0); every version choice of the engine (same,
+// newer, older, the lowest installed) compares these numbers, never the texts.
+float parseVersion(const std::string &text);
+bool versionsEqual(float a, float b);
+// Whether b is a newer version than a.
+bool versionNewer(float a, float b);

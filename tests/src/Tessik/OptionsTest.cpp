@@ -1,0 +1,195 @@
+#include "EngineTestSupport.h"
+
+#include "src/Tessik/EngineState.h"
+
+#include "platform/files/FilesControl.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using EngineTest::freshEngine;
+using EngineTest::parse;
+
+TEST(Options, ALineOfOptionsGivesItsStatusForceFlagAndErrorText)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> options;
+        bool usable;
+        int status;
+        int forceFlash;
+        std::string errorText;
+    };
+    const Case cases[] = {
+        {"no ROM file", {}, false, 7, 0, "/iROMFILE is required for flashing\n"},
+        {"quiet", {"/q"}, true, 4, 0, ""},
+        {"image, target and version", {"/i", "rom.bin", "/t", "Qev22", "/v", "2.14"}, true, 0, 1, ""},
+        {"long forms", {"/irom.bin", "/tQev22", "/v2.14"}, true, 0, 1, ""},
+        {"no target", {"/i", "rom.bin", "/v", "2.14"}, false, 7, 0, "/tDEVICEID is required for flashing\n"},
+        {"no version", {"/i", "rom.bin", "/t", "Qev22"}, false, 7, 0, "/vROMVERSION is required for flashing\n"},
+        {"rewrite switch still forces", {"/e", "/i", "r", "/t", "Q", "/v", "1"}, true, 0, 1, ""},
+        {"downgrade switch needs the values", {"/g"}, false, 7, 0, "/iROMFILE is required for flashing\n"},
+        {"discovery needs no values", {"/d", "out.xml", "/i", "rom.bin"}, true, 4, 0, ""},
+        {"empty argument", {"/q", ""}, false, 7, 0, "Option \"\" is not valid\n"},
+        {"lone slash", {"/i", "rom.bin", "/"}, false, 7, 0, "Option \"/\" is not valid\n"},
+        {"value option standing last", {"/q", "/i"}, true, 4, 0, ""},
+        {"upper case, unknown words and bare texts are skipped", {"/Q", "/help", "word", "/q"}, true, 4, 0, ""},
+        {"a value is the next argument whatever it is",
+         {"/i", "/t", "Qev22", "/v", "1"},
+         false,
+         7,
+         0,
+         "/tDEVICEID is required for flashing\n"},
+        {"only the first target is checked",
+         {"/i", "r", "/t", "", "/t", "Q", "/v", "1"},
+         false,
+         7,
+         0,
+         "/tDEVICEID is required for flashing\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TessikFlash &engine = freshEngine();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(parse(engine, c.options), c.usable);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errorText);
+        EXPECT_EQ(engine.getStatus(), c.status);
+        EXPECT_EQ(engineState().forceFlash, c.forceFlash);
+    }
+}
+
+TEST(Options, SwitchesSetTheAllowedFlashes)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> options;
+        bool upgrade, rewrite, downgrade;
+    };
+    const Case cases[] = {
+        {"default", {}, true, false, false},
+        {"/e", {"/e"}, true, true, false},
+        {"/e /g", {"/e", "/g"}, false, true, true},
+        {"/f", {"/f"}, true, true, true},
+        {"/q after /f", {"/f", "/q"}, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TessikFlash &engine = freshEngine();
+        engine.setUpgradeAllowed(true);
+        testing::internal::CaptureStderr();
+        parse(engine, c.options);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(engine.isUpgradeAllowed(), c.upgrade);
+        EXPECT_EQ(engine.isRewriteAllowed(), c.rewrite);
+        EXPECT_EQ(engine.isDowngradeAllowed(), c.downgrade);
+    }
+}
+
+TEST(Options, DiscoveryModeIsSilentAndFlashesNothing)
+{
+    TessikFlash &engine = freshEngine();
+    ASSERT_TRUE(parse(engine, {"/d", "C:\\report.xml", "/t", "Qev22", "/t", "Qev26", "/v", "1.50"}));
+    const EngineState &state = engineState();
+    EXPECT_TRUE(engine.isSilent());
+    EXPECT_TRUE(state.discoveryMode);
+    EXPECT_FALSE(state.flashingEnabled);
+    EXPECT_EQ(state.discoveryFile, "C:\\report.xml");
+    EXPECT_EQ(state.romVersion, "1.50");
+    EXPECT_EQ(state.targetList, (std::vector<std::string>{"Qev22", "Qev26"}));
+    EXPECT_EQ(engine.getDiscoveryFile(), "C:\\report.xml");
+}
+
+TEST(Options, TheFixedCopiesHoldAtMost255Characters)
+{
+    TessikFlash &engine = freshEngine();
+    const std::string longVersion(300, '9');
+    ASSERT_TRUE(parse(engine, {"/q", "/v", longVersion}));
+    EXPECT_EQ(engineState().romVersion, std::string(255, '9'));
+    EXPECT_EQ(engine.getRomVersion(), longVersion);
+}
+
+TEST(Options, HelpInTheMiddleShowsTheTextAndIgnoresLaterOptions)
+{
+    files::control::TemporaryDriveRoot root;
+    TessikFlash &engine = freshEngine();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(EngineTest::init(engine, {"/i", "rom.bin", "/h", "/t", "Qev22", "/q"}), 5);
+    const std::string shown = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(engine.getStatus(), 4);
+    EXPECT_TRUE(engineState().targetList.empty());
+    EXPECT_EQ(engine.getRomFile(), "rom.bin");
+    const std::string help = "OPTIONS:\n"
+                             "       /d FILE      Write discovery information in XML\n"
+                             "       /e           Flash even if the device is already up to date\n"
+                             "       /f           Always flash applicable devices (same as /e /g)\n"
+                             "       /g           Flash if the device has a later firmware\n"
+                             "       /h /?        Display this text and exit\n"
+                             "       /i FILE      Set the ROM image file name (+)\n"
+                             "       /m           Flash devices that might be shared\n"
+                             "       /q           Display all discovered devices\n"
+                             "       /s           Silent, do not display any text\n"
+                             "       /t DEVICEID  Add a device to flash/product id (e.g. /tQev22) (+)\n"
+                             "       /v VERSION   Set the ROM version (+)\n"
+                             "   Options marked (+) are required for ROM flash.\n"
+                             "\n";
+    EXPECT_EQ(shown, help);
+    EXPECT_FALSE(std::filesystem::exists(root.path() + "/C/zovsystem")) << "no logs after the help";
+}
+
+TEST(Options, InitAnswersTheStatusAndOpensTheLogsOnlyForUsableOptions)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> options;
+        int answer;
+        bool logsOpened;
+    };
+    const Case cases[] = {
+        {"question mark", {"/?"}, 5, false},
+        {"rejected", {"/t", "Qev22"}, 7, false},
+        {"list only", {"/q", "/s"}, 4, true},
+        {"flash", {"/i", "rom.bin", "/t", "Qev22", "/v", "2.14", "/s"}, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        files::control::TemporaryDriveRoot root;
+        TessikFlash &engine = freshEngine();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(EngineTest::init(engine, c.options), c.answer);
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::filesystem::exists(root.path() + "/C/zovsystem/log/zovsetup.log"), c.logsOpened);
+        EXPECT_EQ(engine.getName(), "Qev Firmware Flash Engine");
+    }
+}
+
+TEST(Engine, TheSingletonIsTheRegisteredEngineAndItsAbsenceIsAnAssertion)
+{
+    TessikFlash &engine = freshEngine();
+    EXPECT_EQ(&::engine(), &engine);
+    PellisComponent::destroy();
+    try {
+        ::engine();
+        FAIL() << "no assertion";
+    } catch (const std::exception &failure) {
+        EXPECT_NE(std::string(failure.what()).find("SC_Ptr != 0"), std::string::npos) << failure.what();
+    }
+}
+
+TEST(Engine, ResetLetsDiscoveryStartAgainFromNoTargets)
+{
+    TessikFlash &engine = freshEngine();
+    engine.setDiscovered(true);
+    engine.flashTargets().emplace_back();
+    engine.reset();
+    EXPECT_FALSE(engine.isDiscovered());
+    std::vector<FlashTarget> targets;
+    engine.getTargets(targets);
+    EXPECT_TRUE(targets.empty());
+}
+
+} // namespace
