@@ -1,14 +1,8 @@
 #include "operations/flash/WriteBackgroundActivityFilter.h"
 
-#include "operations/discovery/FilterControllerStatus.h"
-#include "operations/settings/FilterIsVirtualStateCacheEmpty.h"
-
-#include "core/Device.h"
+#include "operations/flash/FlashPrerequisites.h"
 
 Core::FilterReturn WriteBackgroundActivityFilter::Evaluate(Core::DevicePtr device)
 {
-    Core::FilterReturn answer = FilterIsVirtualStateCacheEmpty().Evaluate(device);
-    if (answer.IsAvailable())
-        answer = FilterControllerStatus().Evaluate(device);
-    return answer;
+    return evaluateFlashPrerequisites(device);
 }

@@ -1,13 +1,12 @@
 #include "operations/flash/WriteFlashSEPFirmwareFilter.h"
 
 #include "operations/flash/ControllerFirmwareMinimums.h"
+#include "operations/flash/FlashPrerequisites.h"
 #include "operations/flash/FlashVocabulary.h"
 #include "operations/flash/SEPMinimumRevisionTable.h"
 
 #include "operations/discovery/ControllerVocabulary.h"
-#include "operations/discovery/FilterControllerStatus.h"
 #include "operations/discovery/SEPProductId.h"
-#include "operations/settings/FilterIsVirtualStateCacheEmpty.h"
 
 #include "core/DeviceFinder.h"
 #include "core/Vocabulary.h"
@@ -74,9 +73,7 @@ const char *flashRefusal(const Core::DevicePtr &device)
 
 Core::FilterReturn WriteFlashSEPFirmwareFilter::Evaluate(Core::DevicePtr device)
 {
-    Core::FilterReturn answer = FilterIsVirtualStateCacheEmpty().Evaluate(device);
-    if (answer.IsAvailable())
-        answer = FilterControllerStatus().Evaluate(device);
+    Core::FilterReturn answer = evaluateFlashPrerequisites(device);
     if (!answer.IsAvailable())
         return answer;
     if (const char *reason = flashRefusal(device))

@@ -52,12 +52,13 @@ constexpr const char *kIdentityKeys[] = {"name", "attached", "vendorId", "produc
                                          "wwid", "port",     "box"};
 constexpr const char *kDriveKeys[] = {"number",     "serialNumber", "interface", "rpm",   "blocks",    "blockSize",
                                       "solidState", "bay",          "boxIndex",  "paths", "activePath"};
-constexpr const char *kSepKeys[] = {"number",      "paths",         "activePath",  "sepType",
-                                    "imageFormat", "subcomponents", "elementTypes"};
+constexpr const char *kSepKeys[] = {"number",      "paths",         "activePath",   "sepType",
+                                    "imageFormat", "subcomponents", "elementTypes", "configurationMode"};
 constexpr const char *kExpanderKeys[] = {"number", "asicRevision"};
-constexpr const char *kTargetKeys[] = {"kind",        "address",       "number",       "serialNumber",
-                                       "bay",         "paths",         "activePath",   "sepType",
-                                       "imageFormat", "subcomponents", "elementTypes", "asicRevision"};
+constexpr const char *kTargetKeys[] = {
+    "kind",         "address",      "number",           "serialNumber", "bay",
+    "paths",        "activePath",   "sepType",          "imageFormat",  "subcomponents",
+    "elementTypes", "asicRevision", "configurationMode"};
 constexpr const char *kEnclosureKeys[] = {
     "name",        "attached",          "boxIndex",       "selector",     "box",
     "bays",        "targetId",          "port",           "serialNumber", "vendorId",

@@ -243,6 +243,11 @@ TargetModel target(const FleetNode &node, const TargetModel &inherited)
     model.sepType = byteValue(node, "sepType", 3);
     model.subcomponents = subcomponents(node);
     model.elementTypes = elementTypes(node);
+    if (node.has("configurationMode")) {
+        const FleetNode modes = node.at("configurationMode");
+        modes.allowOnly({"nvram", "current"});
+        model.configurationModes = {{byteValue(modes, "nvram", 0), byteValue(modes, "current", 0)}};
+    }
     return model;
 }
 

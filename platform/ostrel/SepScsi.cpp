@@ -19,6 +19,7 @@ constexpr uint8_t kElementDescriptorPage = 0x07;
 constexpr uint8_t kVendorMode = 0x01;
 constexpr uint8_t kVersionBuffer = 0xD0;
 constexpr uint8_t kActivateMode = 0x0F;
+constexpr uint8_t kConfigurationMode = 0x26;
 
 void good(Exchange &)
 {
@@ -80,6 +81,18 @@ void readExpanderBuffer(Exchange &exchange)
     reply(exchange, EnclosurePages::expanderRevision(*exchange.device().target), 10, 6, 3);
 }
 
+// The vendor command 26 00 00 00 00 00 11 00 04 00: the NVRAM and the current configuration mode.
+// A SEP that has no modes does not know the command.
+void readConfigurationMode(Exchange &exchange)
+{
+    const std::optional<std::array<uint8_t, 2>> &modes = exchange.device().target->configurationModes;
+    if (!modes) {
+        exchange.checkCondition({kSenseKeyIllegalRequest, kAscInvalidCommandOperationCode, 0, 0});
+        return;
+    }
+    reply(exchange, {(*modes)[0], (*modes)[1], 0, 0}, 10, 7, 2);
+}
+
 void writeBuffer(Exchange &exchange)
 {
     std::span<const uint8_t> cdb = exchange.request().cdb;
@@ -118,6 +131,7 @@ void addSepScsi(ResponderTable &table)
     table.add(DeviceKind::Sep, RequestFamily::Scsi, kReceiveDiagnosticResults, receiveDiagnosticResults);
     table.add(DeviceKind::Sep, RequestFamily::Scsi, kReadBuffer, readSepBuffer);
     table.add(DeviceKind::Sep, RequestFamily::Scsi, kWriteBuffer, writeBuffer);
+    table.add(DeviceKind::Sep, RequestFamily::Scsi, kConfigurationMode, readConfigurationMode);
     table.add(DeviceKind::Expander, RequestFamily::Scsi, kReadBuffer, readExpanderBuffer);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,6 +58,8 @@ struct TargetModel {
     uint8_t sepType = 3;       // SEPs: the type code of the bus reply
     std::vector<Subcomponent> subcomponents;
     std::vector<ElementType> elementTypes;
+    // SEPs that report configuration modes: the one kept in NVRAM, then the current one.
+    std::optional<std::array<uint8_t, 2>> configurationModes;
 };
 
 } // namespace OstrelSim

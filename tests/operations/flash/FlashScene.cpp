@@ -6,6 +6,7 @@
 #include "operations/flash/MakeSEPFlashWorker.h"
 #include "operations/flash/SEPFlashTable.h"
 #include "operations/flash/WriteFlashSEPFirmware.h"
+#include "operations/flash/WriteResetSEP.h"
 
 #include "operations/discovery/DiscoverSEP.h"
 #include "operations/discovery/OperationVocabulary.h"
@@ -74,6 +75,8 @@ void discoverForFlash(const std::string &seps, const std::string &controllerKeys
                                        new DeviceOperationCreator<Operations::WriteFlashSEPFirmware>());
         Core::attachOperation(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_WRITE_FLASH_SEP_FIRMWARE);
         Core::attachOperation(ATTR_VALUE_TYPE_SEP, OPERATION_WRITE_FLASH_SEP_FIRMWARE);
+        Core::registerOperationCreator(ATTR_VALUE_TYPE_SEP, new DeviceOperationCreator<Operations::WriteResetSEP>());
+        Core::attachOperation(ATTR_VALUE_TYPE_SEP, OPERATION_WRITE_RESET_SEP);
         return true;
     }();
     (void)attached;

@@ -26,7 +26,7 @@ void discoverProcessors(const std::string &seps, const std::string &controllerKe
 
 // discoverProcessors with the controller at firmware 2.50 (further controller keys may follow, each
 // after a comma), and the processor flash and reset operations registered and attached to array
-// controllers and processors, as the flash engine attaches them.
+// controllers and processors and the reset to processors, as the flash engine attaches them.
 void discoverForFlash(const std::string &seps, const std::string &controllerKeys = "");
 
 // Performs the operation on the device with the arguments, each given as a plain value.

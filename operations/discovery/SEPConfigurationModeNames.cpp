@@ -1,0 +1,34 @@
+#include "operations/discovery/SEPConfigurationModeNames.h"
+
+#include <iterator>
+
+namespace {
+
+struct ModeNames {
+    const char *nvram;
+    const char *current;
+};
+
+// Indexed by the mode byte.
+const ModeNames names[] = {
+    {"ATTR_VALUE_NVRAM_CONFIGURATION_MODE_0", "ATTR_VALUE_CURRENT_CONFIGURATION_MODE_0"},
+    {"ATTR_VALUE_NVRAM_CONFIGURATION_MODE_1", "ATTR_VALUE_CURRENT_CONFIGURATION_MODE_1"},
+    {"ATTR_VALUE_NVRAM_CONFIGURATION_MODE_2", "ATTR_VALUE_CURRENT_CONFIGURATION_MODE_2"},
+    {"ATTR_VALUE_NVRAM_CONFIGURATION_MODE_3", "ATTR_VALUE_CURRENT_CONFIGURATION_MODE_3"},
+    {"ATTR_VALUE_NVRAM_CONFIGURATION_MODE_4", "ATTR_VALUE_CURRENT_CONFIGURATION_MODE_4"},
+    {"ATTR_VALUE_NVRAM_CONFIGURATION_MODE_5", "ATTR_VALUE_CURRENT_CONFIGURATION_MODE_5"},
+    {"ATTR_VALUE_NVRAM_CONFIGURATION_MODE_6", "ATTR_VALUE_CURRENT_CONFIGURATION_MODE_6"},
+    {"ATTR_VALUE_NVRAM_CONFIGURATION_MODE_7", "ATTR_VALUE_CURRENT_CONFIGURATION_MODE_7"},
+};
+
+} // namespace
+
+Common::string nvramConfigurationModeName(unsigned char mode)
+{
+    return mode < std::size(names) ? Common::string(names[mode].nvram) : Common::string();
+}
+
+Common::string currentConfigurationModeName(unsigned char mode)
+{
+    return mode < std::size(names) ? Common::string(names[mode].current) : Common::string();
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "foundation/String.h"
+
+// The texts of an enclosure processor's configuration modes 0 to 7; the empty text for any other
+// byte, which has no name and is not published.
+Common::string nvramConfigurationModeName(unsigned char mode);
+Common::string currentConfigurationModeName(unsigned char mode);

@@ -1,0 +1,14 @@
+#include "operations/flash/FlashPrerequisites.h"
+
+#include "operations/discovery/FilterControllerStatus.h"
+#include "operations/settings/FilterIsVirtualStateCacheEmpty.h"
+
+#include "core/Device.h"
+
+Core::FilterReturn evaluateFlashPrerequisites(const Core::DevicePtr &device)
+{
+    Core::FilterReturn answer = FilterIsVirtualStateCacheEmpty().Evaluate(device);
+    if (answer.IsAvailable())
+        answer = FilterControllerStatus().Evaluate(device);
+    return answer;
+}
