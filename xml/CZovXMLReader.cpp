@@ -1,0 +1,273 @@
+#include "xml/CZovXMLReader.h"
+
+#include "foundation/Utf.h"
+#include "foundation/WideText.h"
+#include "xml/Expat.h"
+#include "xml/ShiftJisEncoding.h"
+
+#include <climits>
+#include <cstdio>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+// What the handlers share during one parse.
+struct ParseState {
+    XML_Parser parser = nullptr;
+    CZovXMLNode *current = nullptr;
+    bool textExpected = true;
+    bool inCdata = false;
+    bool firstText = false;
+    bool failed = false;
+    CZovXMLNode *lastText = nullptr;
+    // A text node that found its element's first child taken: it stays outside the tree, takes
+    // the runs appended to it, and is freed here.
+    std::unique_ptr<CZovXMLNode> detachedText;
+};
+
+const char16_t *wide(const XML_Char *text)
+{
+    return reinterpret_cast<const char16_t *>(text);
+}
+
+// The handlers run inside the parser's C frames, which no exception may cross: a failure stops
+// the parse instead, and the parse then fails.
+template <typename Work>
+void guarded(void *data, Work work)
+{
+    ParseState &state = *static_cast<ParseState *>(data);
+    if (state.failed)
+        return;
+    try {
+        work(state);
+    } catch (...) {
+        state.failed = true;
+        XML_StopParser(state.parser, XML_FALSE);
+    }
+}
+
+// Links a new element or CDATA node: the first child of the current node, or right behind that
+// first child.
+void attach(ParseState &state, std::unique_ptr<CZovXMLNode> node)
+{
+    CZovXMLNode *raw = node.get();
+    CZovXMLNode *first = state.current->GetFirstChild();
+    if (first != nullptr)
+        first->AddSibling(node, true);
+    else
+        state.current->SetFirstChild(node);
+    state.current = raw;
+}
+
+void onStartElement(void *data, const XML_Char *name, const XML_Char **attributes)
+{
+    guarded(data, [&](ParseState &state) {
+        state.textExpected = true;
+        state.firstText = true;
+        attach(state, std::make_unique<CZovXMLNode>(wide(name), reinterpret_cast<const char16_t *const *>(attributes),
+                                                    CZovXMLNode::Element));
+    });
+}
+
+void onEndElement(void *data, const XML_Char *)
+{
+    guarded(data, [](ParseState &state) {
+        if (state.current->GetParent() != nullptr)
+            state.current = state.current->GetParent();
+    });
+}
+
+void startText(ParseState &state, const char16_t *run, int length)
+{
+    if (util::isWideSpace(run[0])) {
+        state.textExpected = false;
+        return;
+    }
+    auto node = std::make_unique<CZovXMLNode>(u"#TEXT", nullptr, CZovXMLNode::CharacterData);
+    node->SetText(run, static_cast<std::size_t>(length));
+    state.lastText = node.get();
+    state.firstText = false;
+    if (state.current->SetFirstChild(node))
+        state.detachedText.reset();
+    else
+        state.detachedText = std::move(node);
+}
+
+void onCharacterData(void *data, const XML_Char *text, int length)
+{
+    guarded(data, [&](ParseState &state) {
+        const char16_t *run = wide(text);
+        if (length <= 0)
+            return;
+        if (state.inCdata) {
+            state.current->AppendText(run, static_cast<std::size_t>(length));
+            return;
+        }
+        if (!state.textExpected)
+            return;
+        if (state.firstText) {
+            startText(state, run, length);
+            return;
+        }
+        if (!util::isWideSpace(run[0]) && state.lastText != nullptr)
+            state.lastText->AppendText(run, static_cast<std::size_t>(length));
+    });
+}
+
+void onStartCdata(void *data)
+{
+    guarded(data, [](ParseState &state) {
+        state.textExpected = true;
+        state.inCdata = true;
+        attach(state, std::make_unique<CZovXMLNode>(u"#CDATA", nullptr, CZovXMLNode::CharacterData));
+    });
+}
+
+void onEndCdata(void *data)
+{
+    guarded(data, [](ParseState &state) {
+        state.inCdata = false;
+        state.textExpected = false;
+        if (state.current->GetParent() != nullptr)
+            state.current = state.current->GetParent();
+    });
+}
+
+int onUnknownEncoding(void *, const XML_Char *name, XML_Encoding *info)
+{
+    return xml::fillShiftJisEncoding(name, info);
+}
+
+struct ParserDeleter {
+    void operator()(XML_ParserStruct *parser) const { XML_ParserFree(parser); }
+};
+
+struct FileCloser {
+    void operator()(std::FILE *file) const { std::fclose(file); }
+};
+
+// Reads the whole file in one piece; 0, or the load code of what went wrong.
+int readWhole(const char16_t *path, std::vector<char> &content)
+{
+    const std::string name = util::u16tou8(path, '?');
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "rb"));
+    struct stat status {};
+    if (!file || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode))
+        return CZovXMLReader::CannotOpen;
+    if (std::fseek(file.get(), 0, SEEK_END) != 0)
+        return CZovXMLReader::ReadFailed;
+    const long size = std::ftell(file.get());
+    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
+        return CZovXMLReader::ReadFailed;
+    content.resize(static_cast<std::size_t>(size));
+    if (std::fread(content.data(), 1, content.size(), file.get()) != content.size())
+        return CZovXMLReader::ReadFailed;
+    return CZovXMLReader::Loaded;
+}
+
+} // namespace
+
+CZovXMLReader::CZovXMLReader()
+{
+    Reset();
+}
+
+CZovXMLReader::~CZovXMLReader()
+{
+    Clear();
+}
+
+void CZovXMLReader::Reset()
+{
+    if (root_ || parsed_)
+        Clear();
+    root_ = std::make_unique<CZovXMLNode>(u"#DOCROOT", nullptr, CZovXMLNode::Element);
+}
+
+void CZovXMLReader::Clear()
+{
+    root_.reset();
+    encoding_.reset();
+    parsed_ = false;
+}
+
+void CZovXMLReader::SetEncoding(const char16_t *name)
+{
+    if (name == nullptr)
+        encoding_.reset();
+    else
+        encoding_.emplace(name);
+}
+
+CZovXMLNode *CZovXMLReader::FindNode(CZovXMLNode *parent, const char16_t *name, const char16_t *attributeName,
+                                     const char16_t *attributeValue) const
+{
+    if (!parsed_ || name == nullptr)
+        return nullptr;
+    if (parent == nullptr)
+        parent = root_.get();
+    const bool byAttribute = attributeName != nullptr && attributeValue != nullptr;
+    for (CZovXMLNode *node = parent->GetFirstChild(); node != nullptr; node = node->GetNextSibling()) {
+        if (std::u16string_view(node->GetName()) != name)
+            continue;
+        if (!byAttribute)
+            return node;
+        const char16_t *value = node->GetAttribute(attributeName);
+        if (value != nullptr && util::equalNoCase(value, attributeValue))
+            return node;
+    }
+    return nullptr;
+}
+
+int CZovXMLReader::LoadFile(const char16_t *path)
+{
+    try {
+        Reset();
+        if (parsed_)
+            return AlreadyParsed;
+        if (!root_)
+            return NoRoot;
+        if (path == nullptr)
+            return CannotOpen;
+        std::vector<char> content;
+        if (const int code = readWhole(path, content); code != Loaded)
+            return code;
+        if (!Parse(content.data(), content.size()))
+            return ParseFailed;
+        parsed_ = true;
+        return Loaded;
+    } catch (...) {
+        return ReadFailed;
+    }
+}
+
+int CZovXMLReader::LoadBuffer(const char *buffer, std::size_t length)
+{
+    Reset();
+    if (!Parse(buffer, length))
+        return ParseFailed;
+    parsed_ = true;
+    return Loaded;
+}
+
+bool CZovXMLReader::Parse(const char *buffer, std::size_t length)
+{
+    if (!root_ || length > static_cast<std::size_t>(INT_MAX))
+        return false;
+    const XML_Char *encoding = encoding_ ? reinterpret_cast<const XML_Char *>(encoding_->c_str()) : nullptr;
+    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(encoding));
+    if (!parser)
+        return false;
+    ParseState state;
+    state.parser = parser.get();
+    state.current = root_.get();
+    XML_SetUserData(parser.get(), &state);
+    XML_SetElementHandler(parser.get(), onStartElement, onEndElement);
+    XML_SetCharacterDataHandler(parser.get(), onCharacterData);
+    XML_SetCdataSectionHandler(parser.get(), onStartCdata, onEndCdata);
+    XML_SetUnknownEncodingHandler(parser.get(), onUnknownEncoding, nullptr);
+    const XML_Status status = XML_Parse(parser.get(), buffer, static_cast<int>(length), XML_TRUE);
+    return status == XML_STATUS_OK && !state.failed;
+}
