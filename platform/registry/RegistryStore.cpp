@@ -1,0 +1,335 @@
+#include "platform/registry/RegistryControl.h"
+#include "platform/registry/RegistryStore.h"
+
+#include "foundation/Utf.h"
+#include "foundation/WideText.h"
+#include "platform/files/WindowsPath.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace registry {
+
+namespace {
+
+using nlohmann::json;
+
+struct StoredValue {
+    std::u16string name;
+    Value value;
+};
+
+struct Key {
+    std::u16string path;
+    std::map<std::u16string, StoredValue> values; // by lower-case name
+};
+
+using Hive = std::map<std::u16string, Key>; // by lower-case path
+
+const char *rootName(Root root)
+{
+    switch (root) {
+    case Root::ClassesRoot:
+        return "HKEY_CLASSES_ROOT";
+    case Root::CurrentUser:
+        return "HKEY_CURRENT_USER";
+    case Root::LocalMachine:
+        return "HKEY_LOCAL_MACHINE";
+    case Root::Users:
+        return "HKEY_USERS";
+    }
+    return "HKEY_UNKNOWN";
+}
+
+std::filesystem::path hiveFile(Root root)
+{
+    return std::filesystem::path(files::driveRoot()) / "registry" / (std::string(rootName(root)) + ".json");
+}
+
+std::string narrow(const std::u16string &text)
+{
+    return util::u16tou8(text, '?');
+}
+
+std::u16string widen(const std::string &text)
+{
+    return util::u8tou16(text, u'\uFFFD');
+}
+
+std::u16string trimmed(std::u16string_view path)
+{
+    while (!path.empty() && path.front() == u'\\')
+        path.remove_prefix(1);
+    while (!path.empty() && path.back() == u'\\')
+        path.remove_suffix(1);
+    return std::u16string(path);
+}
+
+// A file that cannot be read or is not a hive counts as an empty root.
+Hive readHive(Root root)
+{
+    Hive hive;
+    std::ifstream in(hiveFile(root));
+    const json document = json::parse(in, nullptr, false);
+    if (!document.is_object() || !document.contains("keys") || !document["keys"].is_array())
+        return hive;
+    try {
+        for (const json &entry : document["keys"]) {
+            Key key{widen(entry.at("path").get<std::string>()), {}};
+            for (const json &stored : entry.at("values")) {
+                StoredValue value{
+                    widen(stored.at("name").get<std::string>()),
+                    {stored.at("type").get<std::uint32_t>(), stored.at("data").get<std::vector<std::uint8_t>>()}};
+                key.values[util::lowerWide(value.name)] = value;
+            }
+            hive[util::lowerWide(key.path)] = key;
+        }
+    } catch (const json::exception &) {
+        return Hive();
+    }
+    return hive;
+}
+
+std::uint32_t writeHive(Root root, const Hive &hive)
+{
+    json keys = json::array();
+    for (const auto &[lower, key] : hive) {
+        json values = json::array();
+        for (const auto &[lowerName, stored] : key.values)
+            values.push_back({{"name", narrow(stored.name)}, {"type", stored.value.type}, {"data", stored.value.data}});
+        keys.push_back({{"path", narrow(key.path)}, {"values", values}});
+    }
+    std::error_code error;
+    const std::filesystem::path file = hiveFile(root);
+    std::filesystem::create_directories(file.parent_path(), error);
+    std::ofstream out(file, std::ios::trunc);
+    out << json{{"keys", keys}}.dump(1) << '\n';
+    return out ? Success : AccessDenied;
+}
+
+// The volatile keys of every root, and the lock that orders every call.
+struct Memory {
+    std::mutex mutex;
+    std::map<Root, Hive> volatileKeys;
+};
+
+Memory &memory()
+{
+    static Memory instance;
+    return instance;
+}
+
+// Where a key lives, if anywhere: its hive (persistent or volatile) and whether it is volatile.
+struct Located {
+    Hive *hive = nullptr;
+    Key *key = nullptr;
+    bool isVolatile = false;
+};
+
+Located locate(Hive &persistent, Hive &volatileKeys, const std::u16string &lower)
+{
+    if (auto found = persistent.find(lower); found != persistent.end())
+        return {&persistent, &found->second, false};
+    if (auto found = volatileKeys.find(lower); found != volatileKeys.end())
+        return {&volatileKeys, &found->second, true};
+    return {};
+}
+
+std::u16string parentOf(const std::u16string &path)
+{
+    const std::size_t slash = path.rfind(u'\\');
+    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
+}
+
+// Runs work over the root's persistent keys (read from its file) and its volatile keys, under
+// the lock; writes the file back when work says it changed it.
+template <typename Work>
+std::uint32_t withRoot(Root root, Work work)
+{
+    std::lock_guard lock(memory().mutex);
+    Hive persistent = readHive(root);
+    bool changed = false;
+    const std::uint32_t result = work(persistent, memory().volatileKeys[root], changed);
+    if (result == Success && changed)
+        return writeHive(root, persistent);
+    return result;
+}
+
+} // namespace
+
+std::uint32_t openKey(Root root, std::u16string_view path)
+{
+    const std::u16string lower = util::lowerWide(trimmed(path));
+    return withRoot(root, [&](Hive &persistent, Hive &volatileKeys, bool &) {
+        return lower.empty() || locate(persistent, volatileKeys, lower).key != nullptr ? Success : FileNotFound;
+    });
+}
+
+std::uint32_t createKey(Root root, std::u16string_view path, bool isVolatile)
+{
+    const std::u16string full = trimmed(path);
+    return withRoot(root, [&](Hive &persistent, Hive &volatileKeys, bool &changed) -> std::uint32_t {
+        std::vector<std::u16string> missing;
+        std::u16string current = full;
+        bool parentVolatile = false;
+        while (!current.empty()) {
+            const Located found = locate(persistent, volatileKeys, util::lowerWide(current));
+            if (found.key != nullptr) {
+                parentVolatile = found.isVolatile;
+                break;
+            }
+            missing.push_back(current);
+            current = parentOf(current);
+        }
+        if (!missing.empty() && parentVolatile && !isVolatile)
+            return ChildMustBeVolatile;
+        Hive &target = isVolatile ? volatileKeys : persistent;
+        for (const std::u16string &key : missing)
+            target[util::lowerWide(key)] = Key{key, {}};
+        changed = !missing.empty() && !isVolatile;
+        return Success;
+    });
+}
+
+std::uint32_t queryValue(Root root, std::u16string_view path, std::u16string_view name, Value &value)
+{
+    const std::u16string lower = util::lowerWide(trimmed(path));
+    return withRoot(root, [&](Hive &persistent, Hive &volatileKeys, bool &) -> std::uint32_t {
+        const Located found = locate(persistent, volatileKeys, lower);
+        if (found.key == nullptr)
+            return FileNotFound;
+        const auto stored = found.key->values.find(util::lowerWide(name));
+        if (stored == found.key->values.end())
+            return FileNotFound;
+        value = stored->second.value;
+        return Success;
+    });
+}
+
+std::uint32_t setValue(Root root, std::u16string_view path, std::u16string_view name, const Value &value)
+{
+    const std::u16string lower = util::lowerWide(trimmed(path));
+    return withRoot(root, [&](Hive &persistent, Hive &volatileKeys, bool &changed) -> std::uint32_t {
+        const Located found = locate(persistent, volatileKeys, lower);
+        if (found.key == nullptr)
+            return FileNotFound;
+        found.key->values[util::lowerWide(name)] = StoredValue{std::u16string(name), value};
+        changed = !found.isVolatile;
+        return Success;
+    });
+}
+
+std::uint32_t deleteValue(Root root, std::u16string_view path, std::u16string_view name)
+{
+    const std::u16string lower = util::lowerWide(trimmed(path));
+    return withRoot(root, [&](Hive &persistent, Hive &volatileKeys, bool &changed) -> std::uint32_t {
+        const Located found = locate(persistent, volatileKeys, lower);
+        if (found.key == nullptr || found.key->values.erase(util::lowerWide(name)) == 0)
+            return FileNotFound;
+        changed = !found.isVolatile;
+        return Success;
+    });
+}
+
+namespace {
+
+// The direct subkeys' names below a lower-case path, in lower-case order.
+std::vector<std::u16string> subkeys(const Hive &persistent, const Hive &volatileKeys, const std::u16string &lower)
+{
+    const std::u16string prefix = lower.empty() ? lower : lower + u"\\";
+    std::map<std::u16string, std::u16string> names;
+    for (const Hive *hive : {&persistent, &volatileKeys})
+        for (const auto &[keyLower, key] : *hive)
+            if (keyLower.size() > prefix.size() && keyLower.compare(0, prefix.size(), prefix) == 0 &&
+                keyLower.find(u'\\', prefix.size()) == std::u16string::npos)
+                names.emplace(keyLower, key.path.substr(prefix.size()));
+    std::vector<std::u16string> result;
+    for (const auto &[keyLower, name] : names)
+        result.push_back(name);
+    return result;
+}
+
+} // namespace
+
+std::uint32_t enumKey(Root root, std::u16string_view path, std::uint32_t index, std::u16string &name)
+{
+    const std::u16string lower = util::lowerWide(trimmed(path));
+    return withRoot(root, [&](Hive &persistent, Hive &volatileKeys, bool &) -> std::uint32_t {
+        if (!lower.empty() && locate(persistent, volatileKeys, lower).key == nullptr)
+            return FileNotFound;
+        const std::vector<std::u16string> names = subkeys(persistent, volatileKeys, lower);
+        if (index >= names.size())
+            return NoMoreItems;
+        name = names[index];
+        return Success;
+    });
+}
+
+std::uint32_t deleteKey(Root root, std::u16string_view path)
+{
+    const std::u16string lower = util::lowerWide(trimmed(path));
+    return withRoot(root, [&](Hive &persistent, Hive &volatileKeys, bool &changed) -> std::uint32_t {
+        const Located found = locate(persistent, volatileKeys, lower);
+        if (lower.empty() || found.key == nullptr)
+            return FileNotFound;
+        if (!subkeys(persistent, volatileKeys, lower).empty())
+            return AccessDenied;
+        found.hive->erase(lower);
+        changed = !found.isVolatile;
+        return Success;
+    });
+}
+
+std::vector<std::uint8_t> multiStringBytes(const std::vector<std::u16string> &strings)
+{
+    std::vector<std::uint8_t> bytes;
+    auto appendUnit = [&](char16_t unit) {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    };
+    for (const std::u16string &text : strings) {
+        for (char16_t unit : text)
+            appendUnit(unit);
+        appendUnit(u'\0');
+    }
+    appendUnit(u'\0');
+    return bytes;
+}
+
+std::vector<std::u16string> multiStrings(const std::uint8_t *bytes, std::size_t size)
+{
+    std::vector<std::u16string> strings;
+    std::u16string current;
+    for (std::size_t i = 0; i + 1 < size; i += 2) {
+        const char16_t unit = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+        if (unit != u'\0') {
+            current.push_back(unit);
+            continue;
+        }
+        if (current.empty())
+            return strings;
+        strings.push_back(current);
+        current.clear();
+    }
+    if (!current.empty())
+        strings.push_back(current);
+    return strings;
+}
+
+namespace control {
+
+void forgetVolatileKeys()
+{
+    std::lock_guard lock(memory().mutex);
+    memory().volatileKeys.clear();
+}
+
+} // namespace control
+
+} // namespace registry

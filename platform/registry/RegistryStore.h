@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Stands in for the system's registry: roots, keys, and values kept as a type and raw bytes. Key
+// and value names compare without regard to case and keep the case they were created with. Each
+// root lives in one file under the drive root, read at every call and written through at every
+// change; volatile keys live in this process's memory only, as they last until the system
+// restarts. Answers are the system's error codes.
+namespace registry {
+
+enum class Root : std::uint32_t { ClassesRoot, CurrentUser, LocalMachine, Users };
+
+enum Error : std::uint32_t {
+    Success = 0,
+    FileNotFound = 2,
+    AccessDenied = 5,
+    InvalidParameter = 87,
+    MoreData = 234,
+    NoMoreItems = 259,
+    ChildMustBeVolatile = 1021,
+};
+
+enum ValueType : std::uint32_t { None = 0, Sz = 1, ExpandSz = 2, Binary = 3, Dword = 4, MultiSz = 7 };
+
+struct Value {
+    std::uint32_t type = None;
+    std::vector<std::uint8_t> data;
+};
+
+// Paths are backslash-separated below the root; leading and trailing backslashes are ignored.
+std::uint32_t openKey(Root root, std::u16string_view path);
+// Creates the key and every missing key above it. A key below a volatile key must be volatile too.
+std::uint32_t createKey(Root root, std::u16string_view path, bool isVolatile);
+std::uint32_t queryValue(Root root, std::u16string_view path, std::u16string_view name, Value &value);
+std::uint32_t setValue(Root root, std::u16string_view path, std::u16string_view name, const Value &value);
+std::uint32_t deleteValue(Root root, std::u16string_view path, std::u16string_view name);
+// The index-th direct subkey, in the order of their lower-case names; NoMoreItems past the last.
+std::uint32_t enumKey(Root root, std::u16string_view path, std::uint32_t index, std::u16string &name);
+// Deletes a key without subkeys; one with subkeys is refused as AccessDenied.
+std::uint32_t deleteKey(Root root, std::u16string_view path);
+
+// The bytes of a multi-string value: each string with its terminator, then an empty string.
+std::vector<std::uint8_t> multiStringBytes(const std::vector<std::u16string> &strings);
+// The strings of multi-string bytes, up to the empty string or the end of the bytes; a string cut
+// by the end counts.
+std::vector<std::u16string> multiStrings(const std::uint8_t *bytes, std::size_t size);
+
+} // namespace registry
