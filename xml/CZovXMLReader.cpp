@@ -2,6 +2,7 @@
 
 #include "foundation/Utf.h"
 #include "foundation/WideText.h"
+#include "platform/files/WindowsPath.h"
 #include "xml/Expat.h"
 #include "xml/ShiftJisEncoding.h"
 
@@ -151,7 +152,7 @@ struct FileCloser {
 // Reads the whole file in one piece; 0, or the load code of what went wrong.
 int readWhole(const char16_t *path, std::vector<char> &content)
 {
-    const std::string name = util::u16tou8(path, '?');
+    const std::string name = files::nativePath(util::u16tou8(path, '?'));
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "rb"));
     struct stat status {};
     if (!file || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode))

@@ -1,5 +1,6 @@
 #include "TreeDump.h"
 
+#include "platform/files/FilesControl.h"
 #include "tests/support/scratch/ScratchFolder.h"
 #include "xml/CZovXMLReader.h"
 
@@ -7,6 +8,8 @@
 
 #include <clocale>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 using xmltest::dump;
@@ -153,6 +156,18 @@ TEST(CZovXMLReader, AnswersLoadCodesAndKeepsOnlyTheLastTree)
     ASSERT_EQ(reader.LoadFile(wide(good).c_str()), 0);
     ASSERT_EQ(reader.LoadFile(wide(second).c_str()), 0);
     EXPECT_EQ(dump(reader.GetRoot()), "second\n");
+}
+
+TEST(CZovXMLReader, ReadsDrivePathsThroughThePathLayer)
+{
+    files::control::TemporaryDriveRoot drives;
+    const std::filesystem::path file = std::filesystem::path(drives.path()) / "C" / "pkg" / "zvpkg.xml";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "<zov_package/>";
+
+    CZovXMLReader reader;
+    ASSERT_EQ(reader.LoadFile(u"C:\\pkg\\zvpkg.xml"), 0);
+    EXPECT_EQ(dump(reader.GetRoot()), "zov_package\n");
 }
 
 TEST(CZovXMLReader, ReadsAUtf16FileWithItsByteOrderMark)
