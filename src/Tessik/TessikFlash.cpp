@@ -61,7 +61,6 @@ int TessikFlash::init(int argc, const char *const *argv)
 
 void TessikFlash::reset()
 {
-    bytes_.clear();
     discovered_ = false;
     // Discovery appends its targets; a rerun after WrapUp starts from none.
     flashTargets_.clear();

@@ -7,7 +7,6 @@
 #include "core/Capability.h"
 #include "core/Device.h"
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -68,8 +67,6 @@ private:
 
     bool discovered_ = false;
     bool dualDomain_ = false;
-    Core::DevicePtr device_;
-    std::vector<std::uint8_t> bytes_;
     std::vector<FlashTarget> flashTargets_;
 };
 
