@@ -30,6 +30,11 @@ TessikFlash *createEngine()
     return made;
 }
 
+namespace {
+// The engine exists from the moment the component is loaded until the process ends.
+[[maybe_unused]] TessikFlash *const loadedEngine = createEngine();
+} // namespace
+
 TessikFlash &engine()
 {
     auto *registered = dynamic_cast<TessikFlash *>(PellisComponent::registered());

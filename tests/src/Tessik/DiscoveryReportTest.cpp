@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -21,12 +22,14 @@ protected:
     {
         TessikFlash &engine = EngineTest::freshEngine();
         EXPECT_TRUE(EngineTest::parse(engine, options));
+        // After the engine: the one it replaces points the logger at standard output as it goes.
+        log.emplace();
         return engine;
     }
     std::string reportPath() const { return root.path() + "/C/report.xml"; }
 
     files::control::TemporaryDriveRoot root;
-    EngineTest::LogCapture log;
+    std::optional<EngineTest::LogCapture> log;
 };
 
 bool wellFormed(const std::string &path)
@@ -58,7 +61,7 @@ TEST_F(DiscoveryReport, ListsEachApplicableProcessorAsTheGoldenFileShows)
         readFile(std::string(std::getenv("KIVA_SOURCE_DIR")) + "/tests/src/Tessik/golden/discovery-report.xml");
     EXPECT_EQ(readFile(reportPath()), golden);
     EXPECT_TRUE(wellFormed(reportPath()));
-    EXPECT_TRUE(log.has("Writing Discovery XML to C:\\report.xml"));
+    EXPECT_TRUE(log->has("Writing Discovery XML to C:\\report.xml"));
     EXPECT_EQ(engineState().reportFile, nullptr);
 }
 
@@ -98,7 +101,7 @@ TEST_F(DiscoveryReport, AReportThatCannotBeOpenedIsNotUsable)
     TessikFlash &engine = discoveryEngine({"/d", "C:\\missing\\report.xml"});
     EXPECT_FALSE(openDiscoveryReport());
     EXPECT_EQ(engine.getStatus(), 7);
-    const std::vector<std::string> lines = log.lines();
+    const std::vector<std::string> lines = log->lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Failed to open XML output file C:\\missing\\report.xml - No such file or directory");
     EXPECT_EQ(lines[1].rfind("Quarn Storage Enclosure ROM Flash: Configuration error: ", 0), 0u);

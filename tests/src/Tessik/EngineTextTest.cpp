@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -91,6 +92,8 @@ protected:
     {
         engine = &EngineTest::freshEngine();
         engine->setSilent(false);
+        // After the engine: the one it replaces points the logger at standard output as it goes.
+        log.emplace();
     }
     std::string write(const char *name, const std::string &bytes)
     {
@@ -101,7 +104,7 @@ protected:
 
     files::control::TemporaryDriveRoot root;
     TessikFlash *engine = nullptr;
-    EngineTest::LogCapture log;
+    std::optional<EngineTest::LogCapture> log;
 };
 
 TEST_F(RomImage, IsReadWholeFromTheMappedPath)
@@ -109,8 +112,8 @@ TEST_F(RomImage, IsReadWholeFromTheMappedPath)
     const std::string image("S0\0\x01\xff rest", 10);
     EXPECT_EQ(engine->readRomImage(write("rom.bin", image)), 0);
     EXPECT_EQ(std::string(engineState().romImage.begin(), engineState().romImage.end()), image);
-    EXPECT_TRUE(log.has("ROM is 10 bytes"));
-    EXPECT_TRUE(log.has("ROM Image was 10 bytes from disk"));
+    EXPECT_TRUE(log->has("ROM is 10 bytes"));
+    EXPECT_TRUE(log->has("ROM Image was 10 bytes from disk"));
 }
 
 TEST_F(RomImage, AnEmptyFileIsAnEmptyImage)
@@ -118,8 +121,8 @@ TEST_F(RomImage, AnEmptyFileIsAnEmptyImage)
     engineState().romImage = {1, 2, 3};
     EXPECT_EQ(engine->readRomImage(write("empty.bin", "")), 0);
     EXPECT_TRUE(engineState().romImage.empty());
-    EXPECT_TRUE(log.has("ROM is 0 bytes"));
-    EXPECT_TRUE(log.has("ROM Image was 0 bytes from disk"));
+    EXPECT_TRUE(log->has("ROM is 0 bytes"));
+    EXPECT_TRUE(log->has("ROM Image was 0 bytes from disk"));
 }
 
 TEST_F(RomImage, AMissingFileIsNotUsableAndLeavesTheImage)
@@ -130,7 +133,7 @@ TEST_F(RomImage, AMissingFileIsNotUsableAndLeavesTheImage)
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Error: ROM image file \"C:\\roms\\missing.bin\" could not be opened\n");
     EXPECT_EQ(engineState().romImage, (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_TRUE(log.has("Unable to open ROM image C:\\roms\\missing.bin - No such file or directory"));
+    EXPECT_TRUE(log->has("Unable to open ROM image C:\\roms\\missing.bin - No such file or directory"));
 }
 
 TEST_F(RomImage, AFolderInPlaceOfTheFileIsNotUsable)
@@ -140,9 +143,9 @@ TEST_F(RomImage, AFolderInPlaceOfTheFileIsNotUsable)
     EXPECT_EQ(engine->readRomImage("C:\\roms\\folder.bin"), 7);
     testing::internal::GetCapturedStdout();
     bool shortRead = false;
-    for (const std::string &line : log.lines())
+    for (const std::string &line : log->lines())
         shortRead = shortRead || line.rfind("Cannot read ROM image C:\\roms\\folder.bin: (", 0) == 0;
-    EXPECT_TRUE(shortRead) << testing::PrintToString(log.lines());
+    EXPECT_TRUE(shortRead) << testing::PrintToString(log->lines());
 }
 
 } // namespace

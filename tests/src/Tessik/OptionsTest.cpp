@@ -167,6 +167,17 @@ TEST(Options, InitAnswersTheStatusAndOpensTheLogsOnlyForUsableOptions)
     }
 }
 
+TEST(Engine, ExistsFromTheStartWithItsDefaults)
+{
+    TessikFlash &loaded = engine();
+    EXPECT_EQ(loaded.getStatus(), 0);
+    EXPECT_EQ(loaded.getName(), "Quarn PellisComponent for Firmware update.");
+    EXPECT_FALSE(loaded.isFlashRequested());
+    EXPECT_EQ(engineState().flashDuration, 900u);
+    EXPECT_EQ(engineState().productLine, "Qev");
+    EXPECT_TRUE(engineState().flashingEnabled);
+}
+
 TEST(Engine, TheSingletonIsTheRegisteredEngineAndItsAbsenceIsAnAssertion)
 {
     TessikFlash &engine = freshEngine();
