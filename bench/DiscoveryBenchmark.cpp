@@ -3,12 +3,12 @@
 
 #include "bench/GeneratedFleet.h"
 
-#include "tests/support/LibraryBringUp.h"
+#include "bench/support/LibraryBringUp.h"
 
 #include "core/DeviceFinder.h"
 #include "core/Vocabulary.h"
 #include "module/DeviceFactory.h"
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "platform/ostrel/include/ostrel_sim.h"
 
 #include <benchmark/benchmark.h>

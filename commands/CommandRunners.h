@@ -47,9 +47,10 @@ bool runBmicCommand(BmicCommand &command, Device *device, Core::OperationReturn 
     return runCommand<BMICDevice>(command, device, result);
 }
 
-// Runs a SCSI command (one attempt) through the SCSI facet of the device.
-template <class Device>
-bool runScsiCommand(ScsiCommand &command, Device *device, Core::OperationReturn &result)
+// Runs a SCSI command (one attempt) through the device's SCSI facet. Not a template: the
+// enclosure processor's runner (operations/common/RunScsiCommand.h) overloads this name for
+// Schema::SEP *, and the better conversion, not a deduced near match, picks the route.
+inline bool runScsiCommand(ScsiCommand &command, SCSIDevice *device, Core::OperationReturn &result)
 {
     return runCommand<SCSIDevice>(command, device, result);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/discovery/OperationVocabulary.h"
+#include "operations/common/OperationVocabulary.h"
 #include "operations/discovery/PlaceholderAssociation.h"
 
 namespace Operations {

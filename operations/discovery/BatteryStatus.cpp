@@ -1,6 +1,6 @@
 #include "operations/discovery/BatteryStatus.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 
 #include "foundation/BitArray.h"
 

@@ -1,6 +1,6 @@
 #include "operations/discovery/BusTypeNames.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 
 #include "foundation/Map.h"
 

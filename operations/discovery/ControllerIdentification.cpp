@@ -1,7 +1,7 @@
 #include "operations/discovery/ControllerIdentification.h"
 
 #include "operations/discovery/ControllerIdentityRows.h"
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "operations/discovery/boards/BoardIds.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 

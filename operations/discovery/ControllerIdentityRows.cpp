@@ -1,6 +1,6 @@
 #include "operations/discovery/ControllerIdentityRows.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 
 #include <iterator>
 

@@ -1,7 +1,7 @@
 #include "operations/discovery/ControllerParameterAttributes.h"
 
-#include "operations/discovery/AttributeWriter.h"
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/AttributeWriter.h"
+#include "operations/common/ControllerVocabulary.h"
 
 #include "commands/ConfiguredLogicalDriveCount.h"
 #include "commands/payloads/SurfaceAnalysisSettings.h"

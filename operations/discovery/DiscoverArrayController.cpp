@@ -1,10 +1,10 @@
 #include "operations/discovery/DiscoverArrayController.h"
 
-#include "operations/discovery/AttributeWriter.h"
+#include "operations/common/AttributeWriter.h"
 #include "operations/discovery/BusTypeNames.h"
 #include "operations/discovery/ControllerIdentification.h"
 #include "operations/discovery/ControllerIdentityKey.h"
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "operations/discovery/HostLocation.h"
 #include "operations/discovery/LibraryVersion.h"
 #include "operations/discovery/switches/DiscoveryMask.h"

@@ -1,9 +1,9 @@
 #include "operations/discovery/DiscoverExpander.h"
 
 #include "operations/discovery/DiscoverExpanderFilter.h"
-#include "operations/discovery/EnclosureDeviceIdentity.h"
-#include "operations/discovery/OperationVocabulary.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/EnclosureDeviceIdentity.h"
+#include "operations/common/OperationVocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "schema/ArrayController.h"
 #include "schema/Expander.h"

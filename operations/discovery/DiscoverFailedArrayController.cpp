@@ -1,12 +1,12 @@
 #include "operations/discovery/DiscoverFailedArrayController.h"
 
-#include "operations/discovery/AttributeWriter.h"
+#include "operations/common/AttributeWriter.h"
 #include "operations/discovery/BootControllerQuery.h"
 #include "operations/discovery/ControllerIdentification.h"
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "operations/discovery/HostLocation.h"
 #include "operations/discovery/LibraryRecordIterator.h"
-#include "operations/discovery/OperationVocabulary.h"
+#include "operations/common/OperationVocabulary.h"
 #include "operations/discovery/switches/DiscoveryMask.h"
 
 #include "schema/FailedArrayController.h"

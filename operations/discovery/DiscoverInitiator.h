@@ -1,7 +1,7 @@
 #pragma once
 
-#include "operations/discovery/OperationVocabulary.h"
-#include "operations/discovery/PlaceholderOperation.h"
+#include "operations/common/OperationVocabulary.h"
+#include "operations/common/PlaceholderOperation.h"
 
 namespace Operations {
 

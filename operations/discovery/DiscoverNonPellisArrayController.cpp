@@ -1,9 +1,9 @@
 #include "operations/discovery/DiscoverNonPellisArrayController.h"
 
-#include "operations/discovery/AttributeWriter.h"
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/AttributeWriter.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "operations/discovery/LibraryRecordIterator.h"
-#include "operations/discovery/OperationVocabulary.h"
+#include "operations/common/OperationVocabulary.h"
 
 #include "schema/ModRoot.h"
 #include "schema/NonPellisArrayController.h"

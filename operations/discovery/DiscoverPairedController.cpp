@@ -1,9 +1,9 @@
 #include "operations/discovery/DiscoverPairedController.h"
 
-#include "operations/discovery/AttributeWriter.h"
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/AttributeWriter.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "operations/discovery/FilterIsPairableController.h"
-#include "operations/discovery/OperationVocabulary.h"
+#include "operations/common/OperationVocabulary.h"
 
 #include "commands/CommandRunners.h"
 #include "commands/ControllerCommand.h"

@@ -1,13 +1,13 @@
 #include "operations/discovery/DiscoverSEP.h"
 
-#include "operations/discovery/AttributeWriter.h"
+#include "operations/common/AttributeWriter.h"
 #include "operations/discovery/DiscoverSEPFilter.h"
-#include "operations/discovery/EnclosureDeviceIdentity.h"
-#include "operations/discovery/OperationVocabulary.h"
+#include "operations/common/EnclosureDeviceIdentity.h"
+#include "operations/common/OperationVocabulary.h"
 #include "operations/discovery/SEPProductId.h"
 #include "operations/discovery/SEPVersionAttributes.h"
-#include "operations/discovery/SEPVocabulary.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/SEPVocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "commands/ControllerCommand.h"
 #include "commands/ReadCommandTraits.h"

@@ -1,8 +1,8 @@
 #include "operations/discovery/DiscoverSEPFilter.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "operations/discovery/FilterSASControllerFeatures.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "core/Device.h"
 

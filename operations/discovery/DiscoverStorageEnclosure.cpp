@@ -1,9 +1,9 @@
 #include "operations/discovery/DiscoverStorageEnclosure.h"
 
-#include "operations/discovery/AttributeWriter.h"
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/AttributeWriter.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "operations/discovery/EnclosureHealth.h"
-#include "operations/discovery/FilterControllerStatus.h"
+#include "operations/common/FilterControllerStatus.h"
 
 #include "commands/CommandRunners.h"
 #include "commands/ControllerCommand.h"

@@ -1,11 +1,11 @@
 #include "operations/discovery/DiscoverStorageSystem.h"
 
 #include "operations/discovery/BusTypeNames.h"
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "operations/discovery/LibraryVersion.h"
-#include "operations/discovery/OperationVocabulary.h"
+#include "operations/common/OperationVocabulary.h"
 #include "operations/discovery/StorageSystemNames.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/Vocabulary.h"
 #include "operations/discovery/switches/DiscoveryMask.h"
 
 #include "commands/ControllerCommand.h"

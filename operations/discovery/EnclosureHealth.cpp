@@ -1,6 +1,6 @@
 #include "operations/discovery/EnclosureHealth.h"
 
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "commands/payloads/AlarmStructure.h"
 

@@ -1,8 +1,8 @@
 #include "operations/discovery/FilterIsHostModeController.h"
 
 #include "foundation/NumberText.h"
-#include "operations/discovery/ControllerGroup.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/ControllerGroup.h"
+#include "operations/common/Vocabulary.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "operations/discovery/FilterIsKVZ2Controller.h"
 
-#include "operations/discovery/ControllerGroup.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/ControllerGroup.h"
+#include "operations/common/Vocabulary.h"
 
 namespace {
 

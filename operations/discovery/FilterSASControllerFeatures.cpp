@@ -1,7 +1,7 @@
 #include "operations/discovery/FilterSASControllerFeatures.h"
 
 #include "core/DeviceFinder.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/Vocabulary.h"
 #include "schema/ArrayController.h"
 
 Core::FilterReturn FilterSASControllerFeatures::Evaluate(Core::DevicePtr device)

@@ -1,7 +1,7 @@
 #include "operations/discovery/HostLocation.h"
 
-#include "operations/discovery/AttributeWriter.h"
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/AttributeWriter.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "operations/discovery/boards/BoardIds.h"
 
 namespace Operations {

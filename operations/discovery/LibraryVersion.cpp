@@ -1,7 +1,7 @@
 #include "operations/discovery/LibraryVersion.h"
 
-#include "operations/discovery/AttributeWriter.h"
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/AttributeWriter.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "platform/ostrel/include/ostrel.h"
 
 #include "foundation/TextUtilities.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/discovery/PlaceholderOperation.h"
+#include "operations/common/PlaceholderOperation.h"
 
 #include "core/DeviceAssociationOperation.h"
 

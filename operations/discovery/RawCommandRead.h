@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/discovery/SetArgumentStatus.h"
+#include "operations/common/SetArgumentStatus.h"
 
 #include "core/Device.h"
 #include "core/DeviceOperation.h"

@@ -1,10 +1,10 @@
 #include "operations/discovery/ReadArrayControllerInfo.h"
 
-#include "operations/discovery/AttributeWriter.h"
+#include "operations/common/AttributeWriter.h"
 #include "operations/discovery/BuildArrayControllerCapability.h"
 #include "operations/discovery/ControllerIdentification.h"
 #include "operations/discovery/ControllerParameterAttributes.h"
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "operations/discovery/switches/BusRescanSwitch.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 

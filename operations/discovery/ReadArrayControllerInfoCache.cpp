@@ -1,10 +1,10 @@
 #include "operations/discovery/ReadArrayControllerInfo.h"
 
-#include "operations/discovery/AttributeWriter.h"
+#include "operations/common/AttributeWriter.h"
 #include "operations/discovery/BatteryStatus.h"
 #include "operations/discovery/CacheDisableStates.h"
 #include "operations/discovery/ControllerParameterAttributes.h"
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 
 #include "commands/ControllerCommand.h"
 #include "commands/ReadCommandTraits.h"

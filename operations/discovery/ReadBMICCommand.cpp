@@ -1,8 +1,8 @@
 #include "operations/discovery/ReadBMICCommand.h"
 
-#include "operations/discovery/OperationVocabulary.h"
+#include "operations/common/OperationVocabulary.h"
 #include "operations/discovery/RawCommandRead.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "commands/CommandRunners.h"
 

@@ -1,9 +1,9 @@
 #include "operations/discovery/ReadSCSICommand.h"
 
-#include "operations/discovery/OperationVocabulary.h"
-#include "operations/discovery/PerformScsiCommand.h"
+#include "operations/common/OperationVocabulary.h"
+#include "operations/common/PerformScsiCommand.h"
 #include "operations/discovery/RawCommandRead.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 namespace Operations {
 

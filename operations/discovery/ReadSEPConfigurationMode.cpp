@@ -1,9 +1,9 @@
 #include "operations/discovery/ReadSEPConfigurationMode.h"
 
 #include "operations/discovery/ReadSEPConfigurationModeFilter.h"
-#include "operations/discovery/RunScsiCommand.h"
+#include "operations/common/RunScsiCommand.h"
 #include "operations/discovery/SEPConfigurationModeNames.h"
-#include "operations/discovery/SEPVocabulary.h"
+#include "operations/common/SEPVocabulary.h"
 
 #include "schema/SEP.h"
 #include "transport/ReadSEPConfigurationMode.h"

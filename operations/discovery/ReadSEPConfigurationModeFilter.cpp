@@ -1,6 +1,6 @@
 #include "operations/discovery/ReadSEPConfigurationModeFilter.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 
 #include "core/Vocabulary.h"
 #include "schema/SEP.h"

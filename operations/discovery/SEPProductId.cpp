@@ -1,6 +1,6 @@
 #include "operations/discovery/SEPProductId.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 
 #include "core/Device.h"
 #include "foundation/Synchronization/ProcessMutex.h"

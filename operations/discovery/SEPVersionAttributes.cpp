@@ -1,6 +1,6 @@
 #include "operations/discovery/SEPVersionAttributes.h"
 
-#include "operations/discovery/SEPVocabulary.h"
+#include "operations/common/SEPVocabulary.h"
 
 #include "transport/ReadEnclosureSubcomponentVersions.h"
 #include "transport/ReadEnclosureSubcomponentVersions2.h"

@@ -1,7 +1,7 @@
 #include "operations/flash/ControllerFirmwareMinimums.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "core/DeviceFinder.h"
 #include "core/Vocabulary.h"

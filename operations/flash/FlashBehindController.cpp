@@ -7,7 +7,7 @@
 #include "operations/flash/SEPProductKinds.h"
 
 #include "operations/discovery/SEPProductId.h"
-#include "operations/discovery/SetArgumentStatus.h"
+#include "operations/common/SetArgumentStatus.h"
 
 #include "core/DeviceFinder.h"
 #include "core/NumericAttributeOrder.h"

@@ -1,7 +1,7 @@
 #include "operations/flash/FlashPrerequisites.h"
 
-#include "operations/discovery/FilterControllerStatus.h"
-#include "operations/settings/FilterIsVirtualStateCacheEmpty.h"
+#include "operations/common/FilterControllerStatus.h"
+#include "operations/common/FilterIsVirtualStateCacheEmpty.h"
 
 #include "core/Device.h"
 

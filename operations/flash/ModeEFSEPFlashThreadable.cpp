@@ -3,8 +3,8 @@
 #include "operations/flash/FlashVocabulary.h"
 #include "operations/flash/LogFlashMessage.h"
 
-#include "operations/discovery/EnclosureDeviceIdentity.h"
-#include "operations/discovery/RunScsiCommand.h"
+#include "operations/common/EnclosureDeviceIdentity.h"
+#include "operations/common/RunScsiCommand.h"
 
 #include "core/Vocabulary.h"
 #include "foundation/TextUtilities.h"

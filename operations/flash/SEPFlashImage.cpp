@@ -2,7 +2,7 @@
 
 #include "operations/flash/FlashVocabulary.h"
 
-#include "operations/discovery/SetArgumentStatus.h"
+#include "operations/common/SetArgumentStatus.h"
 
 #include "core/Vocabulary.h"
 

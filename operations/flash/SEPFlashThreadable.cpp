@@ -2,7 +2,7 @@
 
 #include "operations/flash/LogFlashMessage.h"
 
-#include "operations/discovery/RunScsiCommand.h"
+#include "operations/common/RunScsiCommand.h"
 
 #include "core/Vocabulary.h"
 #include "schema/SEP.h"

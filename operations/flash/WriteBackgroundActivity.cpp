@@ -4,7 +4,7 @@
 #include "operations/flash/FlashVocabulary.h"
 #include "operations/flash/WriteBackgroundActivityFilter.h"
 
-#include "operations/discovery/SetArgumentStatus.h"
+#include "operations/common/SetArgumentStatus.h"
 
 #include "commands/ControllerCommand.h"
 #include "commands/WriteCommandTraits.h"

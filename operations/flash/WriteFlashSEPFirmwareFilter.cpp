@@ -5,7 +5,7 @@
 #include "operations/flash/FlashVocabulary.h"
 #include "operations/flash/SEPMinimumRevisionTable.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "operations/discovery/SEPProductId.h"
 
 #include "core/DeviceFinder.h"

@@ -3,7 +3,7 @@
 #include "operations/flash/FlashVocabulary.h"
 #include "operations/flash/WriteResetSEPFilter.h"
 
-#include "operations/discovery/RunScsiCommand.h"
+#include "operations/common/RunScsiCommand.h"
 
 #include "schema/SEP.h"
 #include "transport/FlashSEPFirmware.h"

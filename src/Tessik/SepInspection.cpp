@@ -10,7 +10,7 @@
 #include "core/NumericAttributeOrder.h"
 #include "core/Vocabulary.h"
 #include "foundation/Logging.h"
-#include "operations/discovery/SEPVocabulary.h"
+#include "operations/common/SEPVocabulary.h"
 #include "operations/flash/FlashVocabulary.h"
 #include "schema/Vocabulary.h"
 

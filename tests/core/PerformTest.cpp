@@ -1,4 +1,4 @@
-#include "DebugLogCapture.h"
+#include "tests/support/DebugLogCapture.h"
 #include "StubDevices.h"
 #include "TestOperation.h"
 
@@ -27,7 +27,7 @@ protected:
     DevicePtr root;
     DevicePtr device;
     Stub::TestOperationPtr operation;
-    Stub::DebugLogCapture log;
+    TestSupport::DebugLogCapture log;
 };
 
 TEST_F(Perform, RunsTheVisitAndStampsTheResult)

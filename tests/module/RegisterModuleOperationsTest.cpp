@@ -1,7 +1,7 @@
 #include "module/RegisterModuleOperations.h"
 
 #include "operations/discovery/DiscoverPhy.h"
-#include "operations/discovery/OperationVocabulary.h"
+#include "operations/common/OperationVocabulary.h"
 #include "operations/discovery/ReadSCSICommand.h"
 
 #include "core/DeviceEventSource.h"

@@ -1,10 +1,10 @@
-#include "tests/support/LibraryBringUp.h"
+#include "bench/support/LibraryBringUp.h"
 
 #include "module/DeviceFactory.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
-#include "operations/discovery/SEPVocabulary.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
+#include "operations/common/SEPVocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "core/DeviceFinder.h"
 #include "core/DeviceOperationRegistry.h"

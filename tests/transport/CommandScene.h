@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DebugLogCapture.h"
+#include "tests/support/DebugLogCapture.h"
 #include "SimulatedLibrary.h"
 
 #include "foundation/RecordingClock.h"
@@ -65,7 +65,7 @@ protected:
     static std::vector<std::vector<uint8_t>> sentCdbs();
 
     Common::RecordingClock clock_;
-    DebugLogCapture log_;
+    TestSupport::DebugLogCapture log_;
 
 private:
     ConcretePassThruDevice sep_;

@@ -1,4 +1,4 @@
-#include "DebugLogCapture.h"
+#include "tests/support/DebugLogCapture.h"
 #include "SimulatedLibrary.h"
 
 #include "foundation/RecordingClock.h"
@@ -102,7 +102,7 @@ protected:
     }
 
     Common::RecordingClock clock_;
-    DebugLogCapture debugLog_;
+    TestSupport::DebugLogCapture debugLog_;
 };
 
 TEST_F(CommandTest, BmicCommandRetriesWhileTheControllerIsNotReady)

@@ -1,4 +1,4 @@
-#include "DebugLogCapture.h"
+#include "tests/support/DebugLogCapture.h"
 #include "FacetSend.h"
 #include "SimulatedLibrary.h"
 
@@ -18,7 +18,7 @@ class TimingTest : public SimulatedLibrary {
 protected:
     // The clock stands still, so every command takes no time.
     Common::RecordingClock clock_;
-    DebugLogCapture debugLog_;
+    TestSupport::DebugLogCapture debugLog_;
 };
 
 TEST_F(TimingTest, FacetsWriteHowLongACommandTookOnlyWhileTheSwitchIsSet)

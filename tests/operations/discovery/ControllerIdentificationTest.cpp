@@ -1,6 +1,6 @@
 #include "operations/discovery/BusTypeNames.h"
 #include "operations/discovery/ControllerIdentification.h"
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "operations/discovery/StorageSystemNames.h"
 #include "operations/discovery/boards/BoardIds.h"
 #include "operations/discovery/switches/CapabilityMask.h"

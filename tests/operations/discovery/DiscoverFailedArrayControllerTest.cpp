@@ -1,9 +1,9 @@
-#include "DiscoveryScene.h"
+#include "tests/support/DiscoveryScene.h"
 
 #include "operations/discovery/BootControllerQuery.h"
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "operations/discovery/DiscoverFailedArrayController.h"
-#include "operations/discovery/OperationVocabulary.h"
+#include "operations/common/OperationVocabulary.h"
 #include "operations/discovery/boards/BoardIds.h"
 
 #include "foundation/NumberText.h"

@@ -1,6 +1,6 @@
-#include "DiscoveryScene.h"
+#include "tests/support/DiscoveryScene.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 
 #include "commands/payloads/SubsystemParameters.h"
 #include "core/DeviceOperation.h"

@@ -1,9 +1,9 @@
-#include "DiscoveryScene.h"
+#include "tests/support/DiscoveryScene.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "operations/discovery/DiscoverPairedController.h"
-#include "operations/discovery/OperationVocabulary.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/OperationVocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "commands/payloads/RedundantControllerParameters.h"
 #include "schema/ArrayController.h"

@@ -1,11 +1,11 @@
-#include "DiscoveryScene.h"
+#include "tests/support/DiscoveryScene.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "operations/discovery/DiscoverSEP.h"
-#include "operations/discovery/OperationVocabulary.h"
+#include "operations/common/OperationVocabulary.h"
 #include "operations/discovery/SchemaHooks.h"
-#include "operations/discovery/SEPVocabulary.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/SEPVocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "commands/payloads/PhysicalDriveStatus.h"
 #include "schema/ArrayController.h"

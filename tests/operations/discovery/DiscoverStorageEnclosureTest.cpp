@@ -1,10 +1,10 @@
-#include "DiscoveryScene.h"
+#include "tests/support/DiscoveryScene.h"
 
-#include "tests/support/LibraryBringUp.h"
+#include "bench/support/LibraryBringUp.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "operations/discovery/DiscoverStorageEnclosure.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "core/DeviceFinder.h"
 #include "schema/StorageEnclosure.h"

@@ -1,9 +1,9 @@
 #include "FleetScene.h"
 
-#include "operations/discovery/OperationVocabulary.h"
+#include "operations/common/OperationVocabulary.h"
 #include "operations/discovery/ReadBMICCommand.h"
 #include "operations/discovery/ReadSCSICommand.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "commands/ControllerCommand.h"
 #include "commands/ReadCommandTraits.h"

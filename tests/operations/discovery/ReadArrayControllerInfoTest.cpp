@@ -1,6 +1,6 @@
-#include "DiscoveryScene.h"
+#include "tests/support/DiscoveryScene.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "operations/discovery/ReadArrayControllerInfo.h"
 #include "operations/discovery/boards/BoardIds.h"
 #include "operations/discovery/switches/BusRescanSwitch.h"

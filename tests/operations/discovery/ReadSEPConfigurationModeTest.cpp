@@ -1,10 +1,10 @@
-#include "DiscoveryScene.h"
+#include "tests/support/DiscoveryScene.h"
 
 #include "operations/discovery/DiscoverSEP.h"
-#include "operations/discovery/OperationVocabulary.h"
+#include "operations/common/OperationVocabulary.h"
 #include "operations/discovery/ReadSEPConfigurationMode.h"
 #include "operations/discovery/ReadSEPConfigurationModeFilter.h"
-#include "operations/discovery/SEPVocabulary.h"
+#include "operations/common/SEPVocabulary.h"
 #include "operations/discovery/SchemaHooks.h"
 
 #include "core/Vocabulary.h"

@@ -1,4 +1,4 @@
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "operations/discovery/SEPProductId.h"
 
 #include "schema/ArrayController.h"

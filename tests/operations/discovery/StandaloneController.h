@@ -3,7 +3,7 @@
 // An array controller outside any tree and without a library handle, for the attribute groups
 // that only read replies and write attributes.
 
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 
 #include "schema/ArrayController.h"
 

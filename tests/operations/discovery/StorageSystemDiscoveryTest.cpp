@@ -1,6 +1,6 @@
 #include "FleetScene.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "operations/discovery/DiscoverStorageSystem.h"
 #include "operations/discovery/switches/DiscoveryMask.h"
 #include "operations/discovery/switches/SwitchVocabulary.h"

@@ -1,6 +1,6 @@
 #include "FlashScene.h"
 
-#include "operations/discovery/DiscoveryScene.h"
+#include "tests/support/DiscoveryScene.h"
 
 #include "operations/flash/FlashVocabulary.h"
 #include "operations/flash/MakeSEPFlashWorker.h"
@@ -9,7 +9,7 @@
 #include "operations/flash/WriteResetSEP.h"
 
 #include "operations/discovery/DiscoverSEP.h"
-#include "operations/discovery/OperationVocabulary.h"
+#include "operations/common/OperationVocabulary.h"
 #include "operations/discovery/SEPProductId.h"
 #include "operations/discovery/SchemaHooks.h"
 

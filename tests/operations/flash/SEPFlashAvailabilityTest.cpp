@@ -1,11 +1,11 @@
 #include "FlashScene.h"
 
-#include "operations/discovery/DiscoveryScene.h"
+#include "tests/support/DiscoveryScene.h"
 
 #include "operations/flash/FlashVocabulary.h"
 #include "operations/flash/WriteFlashSEPFirmwareFilter.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 
 #include "core/CapabilityFinder.h"
 #include "core/Vocabulary.h"

@@ -1,8 +1,8 @@
 #include "FlashScene.h"
 
-#include "operations/discovery/DiscoveryScene.h"
+#include "tests/support/DiscoveryScene.h"
 
-#include "operations/discovery/SEPVocabulary.h"
+#include "operations/common/SEPVocabulary.h"
 #include "operations/flash/FlashVocabulary.h"
 
 #include "core/Vocabulary.h"

@@ -1,8 +1,8 @@
 #include "operations/flash/FlashVocabulary.h"
 #include "operations/flash/WriteBackgroundActivity.h"
 
-#include "operations/discovery/Vocabulary.h"
-#include "operations/settings/Vocabulary.h"
+#include "operations/common/Vocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "core/AttributePublisher.h"
 #include "core/Vocabulary.h"

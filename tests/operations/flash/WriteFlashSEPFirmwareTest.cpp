@@ -1,6 +1,6 @@
 #include "FlashScene.h"
 
-#include "operations/discovery/DiscoveryScene.h"
+#include "tests/support/DiscoveryScene.h"
 
 #include "operations/flash/FlashVocabulary.h"
 

@@ -8,7 +8,7 @@
 #include "core/DeviceOperationRegistry.h"
 #include "core/Vocabulary.h"
 #include "foundation/Logging.h"
-#include "operations/discovery/SEPVocabulary.h"
+#include "operations/common/SEPVocabulary.h"
 #include "operations/flash/FlashVocabulary.h"
 #include "schema/ModRoot.h"
 #include "schema/Vocabulary.h"

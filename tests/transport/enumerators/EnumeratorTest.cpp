@@ -1,4 +1,4 @@
-#include "transport/DebugLogCapture.h"
+#include "tests/support/DebugLogCapture.h"
 
 #include "platform/ostrel/include/ostrel.h"
 #include "platform/ostrel/include/ostrel_sim.h"
@@ -106,7 +106,7 @@ protected:
     void *alpha() const { return controllerHandles_.at(0); }
     void *gamma() const { return controllerHandles_.at(1); }
 
-    TransportTest::DebugLogCapture log_;
+    TestSupport::DebugLogCapture log_;
 
 private:
     std::vector<void *> controllerHandles_;

@@ -1,6 +1,6 @@
-#include "operations/settings/FilterIsVirtualStateCacheEmpty.h"
+#include "operations/common/FilterIsVirtualStateCacheEmpty.h"
 
-#include "operations/settings/Vocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "core/Device.h"
 #include "platform/ostrel/include/ostrel.h"

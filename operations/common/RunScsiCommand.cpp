@@ -1,4 +1,4 @@
-#include "operations/discovery/RunScsiCommand.h"
+#include "operations/common/RunScsiCommand.h"
 
 #include "schema/SEP.h"
 

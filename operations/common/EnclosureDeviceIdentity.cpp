@@ -1,9 +1,9 @@
-#include "operations/discovery/EnclosureDeviceIdentity.h"
+#include "operations/common/EnclosureDeviceIdentity.h"
 
-#include "operations/discovery/AttributeWriter.h"
-#include "operations/discovery/ControllerVocabulary.h"
-#include "operations/discovery/SEPVocabulary.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/AttributeWriter.h"
+#include "operations/common/ControllerVocabulary.h"
+#include "operations/common/SEPVocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "core/DeviceFinder.h"
 #include "schema/FindController.h"

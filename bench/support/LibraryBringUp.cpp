@@ -1,4 +1,4 @@
-#include "tests/support/LibraryBringUp.h"
+#include "bench/support/LibraryBringUp.h"
 
 #include "module/ModuleInit.h"
 #include "module/RegisterModuleOperations.h"
@@ -6,7 +6,7 @@
 #include "commands/RegisterPayloadStructures.h"
 #include "core/OperationRegistration.h"
 #include "core/Vocabulary.h"
-#include "operations/discovery/OperationVocabulary.h"
+#include "operations/common/OperationVocabulary.h"
 #include "operations/settings/Vocabulary.h"
 
 namespace {

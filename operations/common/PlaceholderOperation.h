@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/discovery/NotSupportedFilter.h"
+#include "operations/common/NotSupportedFilter.h"
 
 #include "core/DeviceOperation.h"
 #include "core/Vocabulary.h"

@@ -1,4 +1,4 @@
-#include "operations/discovery/NotSupportedFilter.h"
+#include "operations/common/NotSupportedFilter.h"
 
 #include "core/Vocabulary.h"
 

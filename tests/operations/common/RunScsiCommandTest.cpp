@@ -1,6 +1,6 @@
-#include "DiscoveryScene.h"
+#include "tests/support/DiscoveryScene.h"
 
-#include "operations/discovery/RunScsiCommand.h"
+#include "operations/common/RunScsiCommand.h"
 
 #include "core/OperationReturn.h"
 #include "core/Vocabulary.h"
@@ -145,7 +145,7 @@ TEST_F(RunScsiCommandTest, SendsNothingOnceTheResultHoldsAFailureOrThereIsNoProc
     EXPECT_EQ(attributesOf(failed), (Attributes{{ATTR_NAME_STATUS, ATTR_VALUE_STATUS_FAILURE}}));
 
     Core::OperationReturn result;
-    EXPECT_FALSE(Operations::runScsiCommand(command, nullptr, result));
+    EXPECT_FALSE(Operations::runScsiCommand(command, static_cast<Schema::SEP *>(nullptr), result));
     EXPECT_EQ(attributesOf(result), (Attributes{{ATTR_NAME_STATUS, ATTR_VALUE_STATUS_FAILURE}}));
     EXPECT_TRUE(controlRequests().empty());
 }

@@ -1,4 +1,4 @@
-#include "operations/discovery/ControllerGroup.h"
+#include "operations/common/ControllerGroup.h"
 
 #include "core/DeviceFinder.h"
 #include "schema/FindController.h"

@@ -1,12 +1,12 @@
-#include "DiscoveryScene.h"
+#include "tests/support/DiscoveryScene.h"
 
 #include "operations/discovery/DiscoverArrayController.h"
 #include "operations/discovery/DiscoverHostBusAdapter.h"
 #include "operations/discovery/DiscoverStorageSystem.h"
 #include "operations/discovery/ReadArrayControllerInfo.h"
 #include "operations/discovery/SchemaHooks.h"
-#include "operations/discovery/ControllerVocabulary.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "core/DeviceFinder.h"
 #include "core/DeviceOperationCreator.h"

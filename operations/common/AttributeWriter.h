@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/discovery/FlagAttribute.h"
+#include "operations/common/FlagAttribute.h"
 
 #include "core/Device.h"
 

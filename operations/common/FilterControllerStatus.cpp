@@ -1,7 +1,7 @@
-#include "operations/discovery/FilterControllerStatus.h"
+#include "operations/common/FilterControllerStatus.h"
 
-#include "operations/discovery/ControllerGroup.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/ControllerGroup.h"
+#include "operations/common/Vocabulary.h"
 
 namespace {
 

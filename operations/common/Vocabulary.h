@@ -2,9 +2,9 @@
 
 #include "schema/Vocabulary.h"
 
-// The names and values of controller and enclosure discovery and of array, drive and host
-// discovery, declared once, here; the schema's and the core's names come in through
-// schema/Vocabulary.h.
+// The names and values that the operation folders share (controller and enclosure discovery,
+// array, drive and host discovery, and why an operation is not offered), declared once, here; the
+// schema's and the core's names come in through schema/Vocabulary.h.
 
 // Why an operation is not offered
 inline constexpr char ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_NOT_YET_DISCOVERED[] =
@@ -19,6 +19,8 @@ inline constexpr char ATTR_VALUE_UNAVAILABLE_REASON_HOST_MODES_NOT_SUPPORTED[] =
     "ATTR_VALUE_UNAVAILABLE_REASON_HOST_MODES_NOT_SUPPORTED";
 inline constexpr char ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_IN_HBA_MODE[] =
     "ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_IN_HBA_MODE";
+inline constexpr char ATTR_VALUE_UNAVAILABLE_REASON_VIRTUAL_STATE_HAS_UNSAVED_COMMANDS[] =
+    "ATTR_VALUE_UNAVAILABLE_REASON_VIRTUAL_STATE_HAS_UNSAVED_COMMANDS";
 
 // Controllers
 inline constexpr char ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_NOT_PRESENT[] =

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace TransportTest {
+namespace TestSupport {
 
 // Registers a buffer stream with the library debug log and reads back the messages written since
 // the last clear, without their time stamps.
@@ -48,4 +48,4 @@ private:
     std::size_t seen_ = 0;
 };
 
-} // namespace TransportTest
+} // namespace TestSupport

@@ -1,6 +1,6 @@
-#include "operations/discovery/PerformScsiCommand.h"
-#include "operations/discovery/SetArgumentStatus.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/PerformScsiCommand.h"
+#include "operations/common/SetArgumentStatus.h"
+#include "operations/common/Vocabulary.h"
 #include "transport/BmicCommand.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "operations/discovery/OperationVocabulary.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/OperationVocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 // The names and values of controller discovery and of the controller information read, declared
 // once, here, each with its own name as its text. Names that other subsystems share come in
-// through operations/discovery/Vocabulary.h.
+// through operations/common/Vocabulary.h.
 
 // Attributes, each followed by its values
 inline constexpr char ATTR_NAME_ALTERNATE_QEV_CACHE_ALGORITHM[] = "ATTR_NAME_ALTERNATE_QEV_CACHE_ALGORITHM";

@@ -1,4 +1,4 @@
-#include "operations/discovery/SetArgumentStatus.h"
+#include "operations/common/SetArgumentStatus.h"
 
 #include "core/Vocabulary.h"
 

@@ -1,4 +1,4 @@
-#include "operations/discovery/PerformScsiCommand.h"
+#include "operations/common/PerformScsiCommand.h"
 
 #include "commands/CommandRunners.h"
 
@@ -6,7 +6,7 @@ namespace Operations {
 
 bool PerformScsiCommand(ScsiCommand &command, SCSIDevice &device, Core::OperationReturn &result)
 {
-    return runScsiCommand<SCSIDevice>(command, &device, result);
+    return runScsiCommand(command, &device, result);
 }
 
 } // namespace Operations

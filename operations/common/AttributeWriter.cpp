@@ -1,4 +1,4 @@
-#include "operations/discovery/AttributeWriter.h"
+#include "operations/common/AttributeWriter.h"
 
 #include "foundation/NumberText.h"
 
