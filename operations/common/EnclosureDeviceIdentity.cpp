@@ -10,6 +10,7 @@
 #include "schema/StorageEnclosure.h"
 #include "transport/ConcreteBMICDevice.h"
 #include "transport/ConcreteSCSIDevice.h"
+#include "transport/ReportPhysicalLunsType2.h"
 #include "foundation/HexText.h"
 #include "foundation/TextUtilities.h"
 
@@ -29,6 +30,19 @@ void publishPort(AttributeWriter &writer, const _PHYSICAL_DRIVE_STATUS &reply)
     if (port == "  ")
         return;
     writer.text(ATTR_NAME_PORT, port == "??" ? Common::string(ATTR_VALUE_PORT_UNKNOWN) : port);
+}
+
+bool isPhysicalDeviceOfType(const LunEntry &entry, EnclosureDeviceType type)
+{
+    return entry.deviceType() == static_cast<unsigned char>(type) && (entry.address()[3] & 0x3F) == 0;
+}
+
+OSTREL_PASSTHRU_TARGET targetOf(void *handle, const LunEntry &entry)
+{
+    OSTREL_PASSTHRU_TARGET target{};
+    target.handle = handle;
+    std::memcpy(target.address, entry.address(), sizeof target.address);
+    return target;
 }
 
 } // namespace
@@ -52,17 +66,18 @@ EnclosureAccess enclosureAccess(Schema::StorageEnclosure &enclosure)
     return {bmic, scsi, enclosure.GetPrivateAttribute(ATTR_NAME_BOX_INDEX).as<unsigned char>()};
 }
 
-bool isPhysicalDeviceOfType(const LunEntry &entry, unsigned char deviceType)
+bool forEachDeviceBehind(ConcreteSCSIDevice &controlling, EnclosureDeviceType type, const EnclosureDeviceVisit &visit)
 {
-    return entry.deviceType() == deviceType && (entry.address()[3] & 0x3F) == 0;
-}
-
-OSTREL_PASSTHRU_TARGET targetOf(void *handle, const LunEntry &entry)
-{
-    OSTREL_PASSTHRU_TARGET target{};
-    target.handle = handle;
-    std::memcpy(target.address, entry.address(), sizeof target.address);
-    return target;
+    ReportPhysicalLunsType2 luns;
+    if (!luns.execute(controlling))
+        return false;
+    for (const LunEntry &entry : luns) {
+        if (!isPhysicalDeviceOfType(entry, type))
+            continue;
+        if (!visit(targetOf(controlling.getHandle(), entry)))
+            break;
+    }
+    return true;
 }
 
 void publishIdentity(Core::Device &device, const _PHYSICAL_DRIVE_STATUS &reply, const char *productId)

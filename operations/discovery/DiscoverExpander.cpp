@@ -12,7 +12,6 @@
 #include "schema/StorageEnclosure.h"
 #include "transport/ConcreteBMICDevice.h"
 #include "transport/ConcreteSCSIDevice.h"
-#include "transport/ReportPhysicalLunsType2.h"
 
 namespace Operations {
 
@@ -22,7 +21,6 @@ using ExpanderPtr = Common::shared_ptr<Schema::Expander>;
 
 // Expanders outside any enclosure carry this box index.
 constexpr unsigned char kNoEnclosure = 255;
-constexpr unsigned char kExpanderDeviceType = 5;
 
 } // namespace
 
@@ -47,7 +45,7 @@ Core::FilterPtr DiscoverExpander::pFilterImpl() const
 
 Core::OperationReturn DiscoverExpander::Visit(Schema::ArrayController &controller)
 {
-    return discover(controller, controller, controller, controller.ConcreteSCSIDevice::getHandle(), kNoEnclosure);
+    return discover(controller, controller, controller, kNoEnclosure);
 }
 
 Core::OperationReturn DiscoverExpander::Visit(Schema::StorageEnclosure &enclosure)
@@ -55,33 +53,29 @@ Core::OperationReturn DiscoverExpander::Visit(Schema::StorageEnclosure &enclosur
     const EnclosureAccess access = enclosureAccess(enclosure);
     if (access.scsi == nullptr)
         return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
-    return discover(enclosure, *access.bmic, *access.scsi, access.scsi->getHandle(), access.boxIndex);
+    return discover(enclosure, *access.bmic, *access.scsi, access.boxIndex);
 }
 
 // Storage systems have no path of their own here: their expanders are listed by the same report,
 // through the storage system's SCSI facet.
-Core::OperationReturn DiscoverExpander::discover(Core::Device &visited, BMICDevice &bmic, SCSIDevice &scsi,
-                                                 void *handle, unsigned char boxIndex)
+Core::OperationReturn DiscoverExpander::discover(Core::Device &visited, BMICDevice &bmic, ConcreteSCSIDevice &scsi,
+                                                 unsigned char boxIndex)
 {
     Core::OperationReturn result;
     const Core::DevicePtr controlling = Schema::FindController(visited.GetSharedThis());
-    ReportPhysicalLunsType2 luns;
-    if (!luns.execute(scsi))
-        return result;
-    for (const LunEntry &entry : luns) {
-        if (!result.IsSuccess())
-            break;
-        if (!isPhysicalDeviceOfType(entry, kExpanderDeviceType))
-            continue;
-        const ExpanderPtr expander(new Schema::Expander(targetOf(handle, entry)));
+    forEachDeviceBehind(scsi, EnclosureDeviceType::Expander, [&](const OSTREL_PASSTHRU_TARGET &target) {
+        const ExpanderPtr expander(new Schema::Expander(target));
         Common::copy_ptr<_PHYSICAL_DRIVE_STATUS> reply;
         result = Schema::IdentifyPhysicalDevice(controlling, bmic, expander->GetExpanderNumber(), reply);
-        if (!result.IsSuccess() || reply->bBoxIndex != boxIndex)
-            continue;
+        if (!result.IsSuccess())
+            return false;
+        if (reply->bBoxIndex != boxIndex)
+            return true;
         publishIdentity(*expander, *reply, reply->sDriveSerialNumber);
         publishActivePath(*expander, controlling, *reply);
         Publish(&visited, expander);
-    }
+        return true;
+    });
     return result;
 }
 

@@ -4,7 +4,7 @@
 #include "schema/Visitor.h"
 
 class BMICDevice;
-class SCSIDevice;
+class ConcreteSCSIDevice;
 
 namespace Operations {
 
@@ -28,7 +28,7 @@ public:
 private:
     Core::FilterPtr pFilterImpl() const override;
 
-    Core::OperationReturn discover(Core::Device &visited, BMICDevice &bmic, SCSIDevice &scsi, void *handle,
+    Core::OperationReturn discover(Core::Device &visited, BMICDevice &bmic, ConcreteSCSIDevice &scsi,
                                    unsigned char boxIndex);
 };
 

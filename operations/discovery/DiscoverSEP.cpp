@@ -21,7 +21,6 @@
 #include "transport/ReadEnclosureConfigurationDiagnosticPage.h"
 #include "transport/ReadEnclosureSubcomponentVersions.h"
 #include "transport/ReadEnclosureSubcomponentVersions2.h"
-#include "transport/ReportPhysicalLunsType2.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -37,7 +36,6 @@ using IdentifyReply = Common::copy_ptr<_PHYSICAL_DRIVE_STATUS>;
 
 // Processors outside any enclosure carry this box index.
 constexpr unsigned char kNoEnclosure = 255;
-constexpr unsigned char kSEPDeviceType = 6;
 // The bus reply has room for this many processor numbers; a larger count names nothing more.
 constexpr int kSEPNumbers = 16;
 
@@ -118,7 +116,7 @@ Core::FilterPtr DiscoverSEP::pFilterImpl() const
 
 Core::OperationReturn DiscoverSEP::Visit(Schema::ArrayController &controller)
 {
-    return createDevice(controller, controller, controller, controller.ConcreteSCSIDevice::getHandle(), kNoEnclosure);
+    return createDevice(controller, controller, controller, kNoEnclosure);
 }
 
 Core::OperationReturn DiscoverSEP::Visit(Schema::StorageEnclosure &enclosure)
@@ -126,10 +124,10 @@ Core::OperationReturn DiscoverSEP::Visit(Schema::StorageEnclosure &enclosure)
     const EnclosureAccess access = enclosureAccess(enclosure);
     if (access.scsi == nullptr)
         return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
-    return createDevice(enclosure, *access.bmic, *access.scsi, access.scsi->getHandle(), access.boxIndex);
+    return createDevice(enclosure, *access.bmic, *access.scsi, access.boxIndex);
 }
 
-Core::OperationReturn DiscoverSEP::createDevice(Core::Device &visited, BMICDevice &bmic, SCSIDevice &scsi, void *handle,
+Core::OperationReturn DiscoverSEP::createDevice(Core::Device &visited, BMICDevice &bmic, ConcreteSCSIDevice &scsi,
                                                 unsigned char boxIndex)
 {
     Core::OperationReturn result;
@@ -146,16 +144,10 @@ Core::OperationReturn DiscoverSEP::createDevice(Core::Device &visited, BMICDevic
         }
         return result;
     }
-    ReportPhysicalLunsType2 luns;
-    if (!luns.execute(scsi))
-        return result;
-    for (const LunEntry &entry : luns) {
-        if (!result.IsSuccess())
-            break;
-        if (!isPhysicalDeviceOfType(entry, kSEPDeviceType))
-            continue;
-        result = discover(visited, controlling, bmic, SEPPtr(new Schema::SEP(targetOf(handle, entry))), boxIndex);
-    }
+    forEachDeviceBehind(scsi, EnclosureDeviceType::SEP, [&](const OSTREL_PASSTHRU_TARGET &target) {
+        result = discover(visited, controlling, bmic, SEPPtr(new Schema::SEP(target)), boxIndex);
+        return result.IsSuccess();
+    });
     return result;
 }
 

@@ -4,7 +4,7 @@
 #include "schema/Visitor.h"
 
 class BMICDevice;
-class SCSIDevice;
+class ConcreteSCSIDevice;
 
 namespace Schema {
 class SEP;
@@ -33,7 +33,7 @@ public:
 private:
     Core::FilterPtr pFilterImpl() const override;
 
-    Core::OperationReturn createDevice(Core::Device &visited, BMICDevice &bmic, SCSIDevice &scsi, void *handle,
+    Core::OperationReturn createDevice(Core::Device &visited, BMICDevice &bmic, ConcreteSCSIDevice &scsi,
                                        unsigned char boxIndex);
     Core::OperationReturn discover(Core::Device &visited, const Core::DevicePtr &controlling, BMICDevice &bmic,
                                    const Common::shared_ptr<Schema::SEP> &sep, unsigned char boxIndex);

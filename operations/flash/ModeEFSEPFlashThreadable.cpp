@@ -15,7 +15,6 @@
 #include "transport/BMICDevice.h"
 #include "transport/ConcreteSCSIDevice.h"
 #include "transport/FlashSEPFirmware.h"
-#include "transport/ReportPhysicalLunsType2.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -31,7 +30,6 @@ constexpr int32_t kSRecordBlocks = 3;
 constexpr int32_t kChunksWithOffsets = 4;
 constexpr int32_t kActivation = 5;
 constexpr uint32_t kChunkSize = 4096;
-constexpr unsigned char kSEPDeviceType = 6;
 constexpr int kPaths = 8;
 constexpr uint32_t kNotFoundAgain = 0x80000000u;
 // Its WWID moves by 8 in the last byte over a reset; which way depends on the revision it ran.
@@ -183,23 +181,18 @@ void ModeEFSEPFlashThreadable::rediscover()
 bool ModeEFSEPFlashThreadable::findAgain(const Core::DevicePtr &controller, BMICDevice &bmic,
                                          ConcreteSCSIDevice &scsi) const
 {
-    ReportPhysicalLunsType2 luns;
-    if (!luns.execute(scsi))
-        return false;
-    Core::OperationReturn identified;
-    for (const LunEntry &entry : luns) {
-        // A candidate that could not be identified is still checked, but ends the search.
-        if (!identified.IsSuccess())
-            return false;
-        if (!Operations::isPhysicalDeviceOfType(entry, kSEPDeviceType))
-            continue;
-        const Common::shared_ptr<Schema::SEP> candidate(new Schema::SEP(Operations::targetOf(scsi.getHandle(), entry)));
-        IdentifyReply reply;
-        identified = Schema::IdentifyPhysicalDevice(controller, bmic, candidate->GetSEPNumber(), reply);
-        if (isThisProcessor(*reply))
-            return true;
-    }
-    return false;
+    bool found = false;
+    Operations::forEachDeviceBehind(
+        scsi, Operations::EnclosureDeviceType::SEP, [&](const OSTREL_PASSTHRU_TARGET &target) {
+            const Common::shared_ptr<Schema::SEP> candidate(new Schema::SEP(target));
+            IdentifyReply reply;
+            const Core::OperationReturn identified =
+                Schema::IdentifyPhysicalDevice(controller, bmic, candidate->GetSEPNumber(), reply);
+            found = isThisProcessor(*reply);
+            // A candidate that could not be identified is still checked, but ends the search.
+            return !found && identified.IsSuccess();
+        });
+    return found;
 }
 
 bool ModeEFSEPFlashThreadable::isThisProcessor(const _PHYSICAL_DRIVE_STATUS &reply) const
