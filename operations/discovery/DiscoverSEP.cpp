@@ -6,6 +6,7 @@
 #include "operations/common/OperationVocabulary.h"
 #include "operations/discovery/SEPProductId.h"
 #include "operations/discovery/SEPVersionAttributes.h"
+#include "operations/common/SEPProductRows.h"
 #include "operations/common/SEPVocabulary.h"
 #include "operations/common/Vocabulary.h"
 
@@ -38,14 +39,6 @@ using IdentifyReply = Common::copy_ptr<_PHYSICAL_DRIVE_STATUS>;
 constexpr unsigned char kNoEnclosure = 255;
 // The bus reply has room for this many processor numbers; a larger count names nothing more.
 constexpr int kSEPNumbers = 16;
-
-const char *const readBufferProducts[] = {"Qev26", "Qev22", "KDQ450"};
-const char *const diagnosticPageProducts[] = {"716SASKR305B", "717SASKR306B"};
-
-bool isOneOf(const Common::string &id, std::span<const char *const> known)
-{
-    return std::any_of(known.begin(), known.end(), [&id](const char *each) { return id == each; });
-}
 
 template <class Command>
 void publishVersions(Schema::SEP &sep, const Command &command, std::span<const char *const> attributes)
@@ -86,11 +79,16 @@ void publishSubcomponentVersions(const SEPPtr &sep)
 {
     if (!sep->HasAttribute(ATTR_NAME_PRODUCT_ID))
         return;
-    const Common::string id = SEPProductId::normalize(sep).trim();
-    if (isOneOf(id, readBufferProducts))
+    switch (sepVersionSource(SEPProductId::normalize(sep).trim())) {
+    case SEPVersionSource::ReadBuffer:
         readBufferVersions(*sep);
-    else if (isOneOf(id, diagnosticPageProducts))
+        return;
+    case SEPVersionSource::DiagnosticPages:
         diagnosticPageVersions(*sep);
+        return;
+    case SEPVersionSource::None:
+        return;
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "operations/common/SEPProductRows.h"
+
 #include <cstdint>
 
 // How the enclosure processors of one product take firmware: the WRITE BUFFER scheme, the bytes
@@ -7,14 +9,11 @@
 // copies, so a changed wait lasts as long as the table it was made in.
 class FlashProductInfo {
 public:
-    // Download with mode 0x0E, then activate with mode 0x0F and look for the processor again.
-    static constexpr unsigned char kModeActivate = 0xEF;
-    // Download with mode 0x0E at buffer offsets.
-    static constexpr unsigned char kModeOffsets = 0x0E;
-    // Download with mode 7.
-    static constexpr unsigned char kModeAppend = 7;
-    // sortBeforeFlash: put the product's processors in order before flashing several.
-    static constexpr unsigned char kSorted = 255;
+    // The schemes and the sorting flag, as the product rows give them.
+    static constexpr unsigned char kModeActivate = SEPProductRow::kModeActivate;
+    static constexpr unsigned char kModeOffsets = SEPProductRow::kModeOffsets;
+    static constexpr unsigned char kModeAppend = SEPProductRow::kModeAppend;
+    static constexpr unsigned char kSorted = SEPProductRow::kSorted;
 
     FlashProductInfo() = default;
     FlashProductInfo(unsigned char mode, int32_t chunkSize, int32_t resetWaitMs, unsigned char resetAfterFlashError,

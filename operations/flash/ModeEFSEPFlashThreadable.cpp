@@ -4,6 +4,7 @@
 #include "operations/flash/LogFlashMessage.h"
 
 #include "operations/common/EnclosureDeviceIdentity.h"
+#include "operations/common/SEPProductRows.h"
 #include "operations/common/RunScsiCommand.h"
 
 #include "core/Vocabulary.h"
@@ -32,27 +33,8 @@ constexpr int32_t kActivation = 5;
 constexpr uint32_t kChunkSize = 4096;
 constexpr int kPaths = 8;
 constexpr uint32_t kNotFoundAgain = 0x80000000u;
-// Its WWID moves by 8 in the last byte over a reset; which way depends on the revision it ran.
-constexpr char kMovingWWIDProduct[] = "KLV 24          ";
 constexpr float kLastRevisionMovingUp = 1.42f;
 constexpr unsigned char kWWIDMove = 8;
-
-// Products activated by a reset that nevertheless take binary chunks; every other one takes its
-// image as S-record text.
-const char *const binaryProducts[] = {
-    "KDQ450          ", "716 SAS KR305B  ", "717 SAS KR306B  ", "Z7160 SAS KR305B", "Z7170 SAS KR306B",
-    "Z71x0  Disk Enc.", "MV27x25SFF      ", "Z7120vb14       ", "QUARN 6G SAS SWH", "IE Internal TQB ",
-    "EE External TQB ", "Mk-8 ServBP 12+2", "Mk-8 ServBP 25+2", "Mk-8 ServBP 12+6", "Mk-8 ServBP 16+8",
-    "Mk-8 ServBP 10  ", "Z9400           ",
-};
-
-// Products whose processors may come back with another WWID: any processor of the product counts.
-const char *const renamedProducts[] = {"MV27x25SFF      ", "Z7120vb14       "};
-
-bool isOneOf(const Common::string &id, std::span<const char *const> known)
-{
-    return std::any_of(known.begin(), known.end(), [&id](const char *each) { return id == each; });
-}
 
 // A port text that names a port: not blank, not empty, not unknown ("??"); else empty.
 Common::string portOf(const char *field)
@@ -115,7 +97,7 @@ void ModeEFSEPFlashThreadable::learn(const _PHYSICAL_DRIVE_STATUS &reply, const 
     box = boxOf(reply.bPhysicalBox);
     if (!port.empty() && box != 0 && controller.get() != nullptr && Operations::supportsMultiPath(controller))
         activePathOf(reply, activePathPort, activePathBox);
-    if (productId == kMovingWWIDProduct) {
+    if (hasSEPProductQuirk(productId, SEPProductQuirk::kWWIDMovesOverReset)) {
         firmwareRevision =
             Common::toFloat(Common::fromFixedField(reply.sDriveFirmwareRevision, sizeof reply.sDriveFirmwareRevision));
     }
@@ -123,7 +105,9 @@ void ModeEFSEPFlashThreadable::learn(const _PHYSICAL_DRIVE_STATUS &reply, const 
 
 void ModeEFSEPFlashThreadable::operator()()
 {
-    const int32_t selector = isOneOf(productId, binaryProducts) ? kChunksWithOffsets : kSRecordBlocks;
+    // Binary chunks for the products whose row says so; every other one takes S-record text.
+    const int32_t selector =
+        hasSEPProductQuirk(productId, SEPProductQuirk::kBinaryChunks) ? kChunksWithOffsets : kSRecordBlocks;
     FlashSEPFirmware command(selector, image, imageSize, kChunkSize);
     download(command);
     logFlashMessage(kLevel, "Flash finished");
@@ -201,9 +185,9 @@ bool ModeEFSEPFlashThreadable::isThisProcessor(const _PHYSICAL_DRIVE_STATUS &rep
     std::memcpy(found.data(), reply.bWWID, found.size());
     if (found == wwid || samePath(reply))
         return true;
-    if (isOneOf(productId, renamedProducts))
+    if (hasSEPProductQuirk(productId, SEPProductQuirk::kComesBackRenamed))
         return productOf(reply) == productId;
-    return productId == kMovingWWIDProduct && sameWWIDOverReset(found);
+    return hasSEPProductQuirk(productId, SEPProductQuirk::kWWIDMovesOverReset) && sameWWIDOverReset(found);
 }
 
 // The last of the eight bytes moves by 8, without carry into the byte before: up from a revision

@@ -1,7 +1,7 @@
 #include "operations/flash/SEPFlashTable.h"
 
 #include "operations/flash/FlashVocabulary.h"
-#include "operations/flash/SEPProductRows.h"
+#include "operations/common/SEPProductRows.h"
 
 #include "core/Vocabulary.h"
 

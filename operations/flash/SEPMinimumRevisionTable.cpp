@@ -1,6 +1,6 @@
 #include "operations/flash/SEPMinimumRevisionTable.h"
 
-#include "operations/flash/SEPProductRows.h"
+#include "operations/common/SEPProductRows.h"
 
 #include "foundation/NumberText.h"
 #include "schema/Vocabulary.h"
