@@ -13,6 +13,8 @@ constexpr unsigned char asFound = 1;
 constexpr unsigned binary = SEPProductQuirk::kBinaryChunks;
 constexpr unsigned renamed = SEPProductQuirk::kComesBackRenamed;
 constexpr unsigned movingWWID = SEPProductQuirk::kWWIDMovesOverReset;
+constexpr unsigned enclosure = SEPProductQuirk::kEnclosure;
+constexpr unsigned blade = SEPProductQuirk::kBlade;
 constexpr SEPVersionSource noVersions = SEPVersionSource::None;
 constexpr SEPVersionSource readBuffer = SEPVersionSource::ReadBuffer;
 constexpr SEPVersionSource diagnosticPages = SEPVersionSource::DiagnosticPages;
@@ -32,13 +34,13 @@ const SEPProductRow rows[] = {
     {"MV27xM6BP       ", activate, 0, 255000, 1, asFound, 0.02f},
     {"QUARN14HDD      ", activate, 0, 135000, 1, asFound, 0.02f},
     {"MV430s          ", activate, 0, 135000, 1, asFound, 1.2f},
-    {"QUARN 3G SAS PTM", activate, 0, 135000, 0, sorted, 0.02f},
+    {"QUARN 3G SAS PTM", activate, 0, 135000, 0, sorted, 0.02f, blade},
     {"KLV 24          ", activate, 0, 375000, 0, sorted, 0.02f, movingWWID},
     {"QUARN EXP Card  ", offsets, 256, 0, 0, sorted, 0.02f},
-    {"QUARN 3G SAS SWH", offsets, 4096, 0, 0, sorted, 0.02f},
-    {"QUARN 6G SAS SWH", offsets, 4096, 0, 0, sorted, 0.02f, binary},
-    {"KDQ450          ", activate, 0, 135000, 0, sorted, 0.02f, binary, readBuffer, "KDQ450"},
-    {"Z9400           ", activate, 0, 135000, 0, sorted, 0.02f, binary},
+    {"QUARN 3G SAS SWH", offsets, 4096, 0, 0, sorted, 0.02f, blade},
+    {"QUARN 6G SAS SWH", offsets, 4096, 0, 0, sorted, 0.02f, binary | blade},
+    {"KDQ450          ", activate, 0, 135000, 0, sorted, 0.02f, binary | enclosure, readBuffer, "KDQ450"},
+    {"Z9400           ", activate, 0, 135000, 0, sorted, 0.02f, binary | enclosure},
     {"Z71x0  Disk Enc.", activate, 0, 135000, 0, sorted, 0.0f, binary},
     {"Z7160 SAS KR305B", activate, 0, 135000, 0, sorted, 0.0f, binary},
     {"Z7170 SAS KR306B", activate, 0, 135000, 0, sorted, 0.0f, binary},

@@ -21,6 +21,12 @@ inline constexpr unsigned kBinaryChunks = 1u << 0;
 inline constexpr unsigned kComesBackRenamed = 1u << 1;
 // Its WWID moves by 8 in the last byte over a reset; which way depends on the revision it ran.
 inline constexpr unsigned kWWIDMovesOverReset = 1u << 2;
+// An enclosure product: paused 2,000 ms before its reset, flashed in batches of 8 unless told
+// otherwise, and offering the reset and hot-plug choices in its flash.
+inline constexpr unsigned kEnclosure = 1u << 3;
+// A blade switch or the pass-through module: flashed by rising device number, where the other
+// sorted products go from the highest box down.
+inline constexpr unsigned kBlade = 1u << 4;
 } // namespace SEPProductQuirk
 
 // The enclosure-processor products, one row per product in the order the flash tables take them:

@@ -1,11 +1,13 @@
 #include "operations/flash/SEPProductKinds.h"
 
+#include "operations/common/SEPProductRows.h"
+
 bool isSEPEnclosureProduct(const Common::string &productId)
 {
-    return productId == "KDQ450          " || productId == "Z9400           ";
+    return hasSEPProductQuirk(productId, SEPProductQuirk::kEnclosure);
 }
 
 bool isSEPBladeProduct(const Common::string &productId)
 {
-    return productId == "QUARN 3G SAS PTM" || productId == "QUARN 3G SAS SWH" || productId == "QUARN 6G SAS SWH";
+    return hasSEPProductQuirk(productId, SEPProductQuirk::kBlade);
 }
