@@ -246,11 +246,15 @@ int CZovXMLReader::LoadFile(const char16_t *path)
 
 int CZovXMLReader::LoadBuffer(const char *buffer, std::size_t length)
 {
-    Reset();
-    if (!Parse(buffer, length))
+    try {
+        Reset();
+        if (!Parse(buffer, length))
+            return ParseFailed;
+        parsed_ = true;
+        return Loaded;
+    } catch (...) {
         return ParseFailed;
-    parsed_ = true;
-    return Loaded;
+    }
 }
 
 bool CZovXMLReader::Parse(const char *buffer, std::size_t length)
