@@ -105,6 +105,15 @@ void registerOperationCreator(const Common::string &typeName, DeviceOperationCre
         creators().append(std::move(offered));
 }
 
+void registerOperationRows(std::span<const OperationRow> rows)
+{
+    for (const OperationRow &row : rows) {
+        // The type is announced again before each of its pairs; the table keeps the first.
+        registerTypeRegistry(row.typeName, row.operations());
+        registerOperationCreator(row.typeName, row.newCreator());
+    }
+}
+
 void attachOperation(const Common::string &typeName, const Common::string &operationName)
 {
     if (!hasTypeOperation(typeName, operationName))

@@ -49,7 +49,6 @@
 #include "operations/settings/WriteSetCapabilityMask.h"
 #include "operations/settings/WriteStorageReenumerate.h"
 
-#include "core/DeviceOperationRegistry.h"
 #include "core/Vocabulary.h"
 #include "schema/Visitor.h"
 
@@ -60,20 +59,8 @@ namespace {
 using namespace Operations;
 using namespace Schema;
 
-template <class T>
-OperationList *listOf()
-{
-    return DeviceOperationRegistry<T>::GetOperationList();
-}
-
-template <class X>
-DeviceOperationCreatorBase *creatorOf()
-{
-    return new DeviceOperationCreator<X>();
-}
-
 // Runs of one device type each; a type may come back in a later run.
-const ModuleOperationRow rows[] = {
+const OperationRow rows[] = {
     {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, listOf<ArrayController>, creatorOf<AssociationArrayControllerHostBusAdapter>},
     {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, listOf<ArrayController>, creatorOf<AssociationArrayControllerLogicalDrive>},
     {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, listOf<ArrayController>, creatorOf<AssociationArrayControllerPhysicalDrive>},
@@ -145,7 +132,7 @@ const ModuleOperationRow rows[] = {
 
 } // namespace
 
-std::span<const ModuleOperationRow> moduleOperationRows()
+std::span<const OperationRow> moduleOperationRows()
 {
     return rows;
 }

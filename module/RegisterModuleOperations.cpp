@@ -18,15 +18,6 @@ constexpr uint8_t ANY = 0xFF;
 constexpr uint8_t CHECK_CONDITION = 2;
 constexpr uint8_t ILLEGAL_REQUEST = 5;
 
-void registerOperationPairs()
-{
-    for (const ModuleOperationRow &row : moduleOperationRows()) {
-        // The type is announced again before each of its pairs; the table keeps the first.
-        registerTypeRegistry(row.typeName, row.operations());
-        registerOperationCreator(row.typeName, row.newCreator());
-    }
-}
-
 void addStatusTexts()
 {
     SCSIStatus::addStatusRow(ANY_COMMAND_STATUS, CHECK_CONDITION, ILLEGAL_REQUEST, 0x24, ANY,
@@ -42,7 +33,7 @@ void addStatusTexts()
 void registerModuleOperations()
 {
     registerEventSource(EVENT_SOURCE_OSTREL_HUB, new EventSourceCreator<EventSourceOstrelHub>());
-    registerOperationPairs();
+    registerOperationRows(moduleOperationRows());
     addStatusTexts();
 }
 
