@@ -13,6 +13,7 @@ inline constexpr char ATTR_NAME_PRODUCT_ID[] = "ATTR_NAME_PRODUCT_ID";
 inline constexpr char ATTR_NAME_FIRMWARE_REVISION[] = "ATTR_NAME_FIRMWARE_REVISION";
 inline constexpr char ATTR_NAME_SERIAL_NUMBER[] = "ATTR_NAME_SERIAL_NUMBER";
 inline constexpr char ATTR_NAME_BOX[] = "ATTR_NAME_BOX";
+inline constexpr char ATTR_NAME_BAY[] = "ATTR_NAME_BAY";
 inline constexpr char ATTR_NAME_PORT[] = "ATTR_NAME_PORT";
 inline constexpr char ATTR_NAME_BUS_TYPE[] = "ATTR_NAME_BUS_TYPE";
 inline constexpr char ATTR_VALUE_BUS_TYPE_ISA[] = "ATTR_VALUE_BUS_TYPE_ISA";
@@ -205,6 +206,7 @@ inline constexpr char ATTR_VALUE_SEP_TYPE_SSP[] = "ATTR_VALUE_SEP_TYPE_SSP";
 inline constexpr char ATTR_VALUE_SEP_TYPE_DIRECT_I2C[] = "ATTR_VALUE_SEP_TYPE_DIRECT_I2C";
 
 // Physical drives
+inline constexpr char ATTR_NAME_TOTAL_BLOCKS[] = "ATTR_NAME_TOTAL_BLOCKS";
 inline constexpr char ATTR_NAME_DRIVE_TYPE[] = "ATTR_NAME_DRIVE_TYPE";
 inline constexpr char ATTR_VALUE_DRIVE_TYPE_DATA[] = "ATTR_VALUE_DRIVE_TYPE_DATA";
 inline constexpr char ATTR_VALUE_DRIVE_TYPE_SPARE[] = "ATTR_VALUE_DRIVE_TYPE_SPARE";

@@ -80,3 +80,12 @@ inline constexpr char ATTR_VALUE_IS_PATH_ACTIVE_FALSE[] = "ATTR_VALUE_IS_PATH_AC
 // Private: the position an enclosure answered at, as an unsigned 8-bit value. SEP and expander
 // discovery compare it with the box index of their identify replies.
 inline constexpr char ATTR_NAME_BOX_INDEX[] = "ATTR_NAME_BOX_INDEX";
+
+// Presentation texts
+inline constexpr char ATTR_NAME_ARRAY_LABEL[] = "ATTR_NAME_ARRAY_LABEL";
+inline constexpr char ATTR_NAME_MARKETING_NAME[] = "ATTR_NAME_MARKETING_NAME";
+inline constexpr char ATTR_NAME_MARKETING_BLOCKS[] = "ATTR_NAME_MARKETING_BLOCKS";
+inline constexpr char ATTR_NAME_LOCATION_HINT[] = "ATTR_NAME_LOCATION_HINT";
+inline constexpr char ATTR_VALUE_LOCATION_HINT_NONE[] = "ATTR_VALUE_LOCATION_HINT_NONE";
+inline constexpr char ATTR_VALUE_LOCATION_HINT_CLOSEST_TO_MEMORY[] = "ATTR_VALUE_LOCATION_HINT_CLOSEST_TO_MEMORY";
+inline constexpr char ATTR_VALUE_LOCATION_HINT_FARTHEST_FROM_MEMORY[] = "ATTR_VALUE_LOCATION_HINT_FARTHEST_FROM_MEMORY";
