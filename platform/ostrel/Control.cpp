@@ -98,6 +98,16 @@ void setLatency(std::chrono::microseconds latency, const Match &match)
 {
     Simulator::instance().setLatency(latency, match);
 }
+void addLatency(std::chrono::microseconds latency, const Match &match)
+{
+    Simulator::instance().addLatency(latency, match);
+}
+
+std::chrono::microseconds busyTime(const std::string &device)
+{
+    return Simulator::instance().busyTime(device);
+}
+
 void setSleeper(Sleeper sleeper)
 {
     Simulator::instance().setSleeper(std::move(sleeper));

@@ -453,13 +453,19 @@ void Simulator::useDefaultFleet()
 
 void Simulator::waitLatency(const CallSite &site)
 {
-    std::chrono::microseconds latency;
+    std::chrono::microseconds latency{0};
     Sleeper sleeper;
     {
         std::lock_guard lock(latencyMutex_);
-        if (latency_.count() == 0 || !site.matches(latencyMatch_))
+        for (const auto &[match, entry] : latencies_) {
+            if (site.matches(match)) {
+                latency = entry;
+                break;
+            }
+        }
+        if (latency.count() == 0)
             return;
-        latency = latency_;
+        busy_[std::string(site.device)] += latency;
         sleeper = sleeper_;
     }
     if (sleeper) {
@@ -472,8 +478,21 @@ void Simulator::waitLatency(const CallSite &site)
 void Simulator::setLatency(std::chrono::microseconds latency, const Match &match)
 {
     std::lock_guard lock(latencyMutex_);
-    latency_ = latency;
-    latencyMatch_ = match;
+    latencies_.assign(1, {match, latency});
+    busy_.clear();
+}
+
+void Simulator::addLatency(std::chrono::microseconds latency, const Match &match)
+{
+    std::lock_guard lock(latencyMutex_);
+    latencies_.push_back({match, latency});
+}
+
+std::chrono::microseconds Simulator::busyTime(const std::string &device) const
+{
+    std::lock_guard lock(latencyMutex_);
+    const auto found = busy_.find(device);
+    return found == busy_.end() ? std::chrono::microseconds{0} : found->second;
 }
 
 void Simulator::setSleeper(Sleeper sleeper)

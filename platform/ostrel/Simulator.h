@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -52,6 +53,8 @@ public:
     std::optional<ControllerState> controllerState(const std::string &controller) const;
     std::optional<SepState> sepState(const std::string &sep) const;
     void setLatency(std::chrono::microseconds latency, const Match &match);
+    void addLatency(std::chrono::microseconds latency, const Match &match);
+    std::chrono::microseconds busyTime(const std::string &device) const;
     void setSleeper(Sleeper sleeper);
     LoadResult saveFleetState(const std::string &path) const;
     LoadResult loadFleetState(const std::string &path);
@@ -87,8 +90,10 @@ private:
     std::atomic<bool> ready_{true};
     std::atomic<uint32_t> busRescan_{1};
     mutable std::mutex latencyMutex_;
-    std::chrono::microseconds latency_{0};
-    Match latencyMatch_{};
+    // The first entry whose match selects a request gives its latency.
+    std::vector<std::pair<Match, std::chrono::microseconds>> latencies_;
+    // The latency waited out per device reached, since the last reset.
+    std::map<std::string, std::chrono::microseconds> busy_;
     Sleeper sleeper_;
 };
 

@@ -185,6 +185,11 @@ OSTREL_SIM_API std::optional<SepState> sepState(const std::string &sep);
 // Every control request that a device answers and that the match selects first waits this long
 // (none by default; reset() clears it). The wait goes through the sleeper, which tests replace.
 OSTREL_SIM_API void setLatency(std::chrono::microseconds latency, const Match &match = {});
+// A further latency for the requests its match selects, tried after those set before it, so that
+// commands may cost differently; setLatency replaces them all and clears the busy times.
+OSTREL_SIM_API void addLatency(std::chrono::microseconds latency, const Match &match);
+// The latency that the requests reaching the device have waited out since the latencies were set.
+OSTREL_SIM_API std::chrono::microseconds busyTime(const std::string &device);
 OSTREL_SIM_API void setSleeper(Sleeper sleeper); // empty: sleep for real
 
 // Writes what has changed in the loaded fleet (each SEP's running firmware revision, which devices

@@ -228,4 +228,26 @@ TEST(Latency, RequestsWaitTheirLatencyThroughTheSleeper)
     EXPECT_TRUE(run().empty());
 }
 
+TEST(Latency, CommandsMayCostDifferentlyAndEachDeviceCountsWhatItWaited)
+{
+    std::vector<std::chrono::microseconds> waits;
+    OstrelSim::setSleeper([&](std::chrono::microseconds wait) { waits.push_back(wait); });
+    void *controller = arrayControllers().at(0);
+    using std::chrono::microseconds;
+    OstrelSim::setLatency(microseconds(3000), {.controlCode = OSTREL_CONTROL_BMIC, .code = 0x11});
+    OstrelSim::addLatency(microseconds(500), {.controlCode = OSTREL_CONTROL_BMIC});
+    // A later entry never overrides an earlier one that already selects the request.
+    OstrelSim::addLatency(microseconds(9), {.controlCode = OSTREL_CONTROL_BMIC, .code = 0x11});
+    BmicCall identify(0x11);
+    identify.send(controller);
+    sense(controller, 0x64, 512);
+    EXPECT_EQ(waits, (std::vector<microseconds>{microseconds(3000), microseconds(500)}));
+    EXPECT_EQ(OstrelSim::busyTime("ctl0"), microseconds(3500));
+    EXPECT_EQ(OstrelSim::busyTime("ctl0/enc0/sep0"), microseconds(0));
+
+    // Setting the latency anew starts the count again.
+    OstrelSim::setLatency(microseconds(1), {.code = 0x3B});
+    EXPECT_EQ(OstrelSim::busyTime("ctl0"), microseconds(0));
+}
+
 } // namespace
