@@ -6,7 +6,10 @@
 
 #include "core/Capability.h"
 #include "core/Device.h"
+#include "foundation/sys/Thread.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,40 @@ public:
     void setDiscovered(bool discovered) { discovered_ = discovered; }
     bool isDualDomain() const { return dualDomain_; }
     void setDualDomain(bool dualDomain) { dualDomain_ = dualDomain; }
+
+    // Discovery once per session (until `reset`): reads the ROM image (status 7 when it cannot), then
+    // runs discovery, whose answer is not passed on.
+    void discover();
+    // Brings the library up, walks the controllers that offer the processor flash and records
+    // their targets, or writes the report in discovery mode: 0, 7 when the report cannot be opened,
+    // or the first non-zero answer of a controller inspection.
+    int runDiscovery();
+    // The cabling of a controller's processors: 1 single domain, 2 dual domain, 0 not supported.
+    int checkDomainConfiguration(const Core::DeviceList &seps);
+    int inspectSingleDomain(const Core::DevicePtr &device);
+    // One target per processor product behind the controller; always 0.
+    int inspectEnclosures(const Core::DevicePtr &controller);
+    // One target for the controller, flashed port by port; always 0.
+    int inspectDualDomain(const Core::DevicePtr &controller);
+    // A storage system's own array controller, compared, reported and flashed at once.
+    int inspectStorageSystem(const Core::DevicePtr &storageSystem);
+    // The first array controller at or below the device; null when there is none.
+    static Core::DevicePtr findDevices(const Core::DevicePtr &device);
+    // 9 when the device does not offer the operation, else 0 whatever the perform answers.
+    static int performOperation(const Core::DevicePtr &device, const char *name);
+
+    // Discovers, then either closes the discovery report (status 4) or flashes the targets on the
+    // worker thread within the thread runner's limit; a worker still running then gives status 9.
+    void install();
+    // On the worker: the targets in order, up to the first that fails; the status is the last
+    // answer, unchanged when there is no target.
+    void flashAll();
+    int flashTarget(const FlashTarget &target);
+    int flashSep(const Core::DevicePtr &device, const std::string &productId);
+    int flashSepsBehindController(const FlashTarget &target);
+    int flashController(const Core::DevicePtr &controller);
+    // The worker of the last flash run, kept while its thread may run; null before the first.
+    sys::Thread *worker() const { return worker_.get(); }
 
     // Reads the whole file into the engine's ROM image: 0, or 7 with one console and one log line.
     int readRomImage(const std::string &fileName);
@@ -64,10 +101,20 @@ private:
     void inspectSep(const Core::DevicePtr &sep, EnclosureInfo &enclosure, const Core::CapabilityPtr &acceptedIds,
                     std::vector<std::string> &matchedIds, float romVersion, float &minVersion, bool &any);
     bool backplaneAdvisory(float minVersion, float romVersion) const;
+    void walkControllers(const Core::DeviceList &controllers);
+    // Whether any inspected processor is to be flashed.
+    bool inspectUnits(const Core::DevicePtr &controller, PortInfo &portInfo);
+    bool inspectPorts(const Core::DevicePtr &controller, PortInfo &portInfo);
+    struct PortOutcome;
+    PortOutcome flashPort(const Core::DevicePtr &controller, const std::string &port);
+    bool rediscoverPort(const Core::DevicePtr &controller, const std::string &port, std::size_t firstWwid);
+    int flashStorageSystemUnits(const Core::DevicePtr &storageSystem, const std::string &name, float romVersion,
+                                float controllerVersion);
 
     bool discovered_ = false;
     bool dualDomain_ = false;
     std::vector<FlashTarget> flashTargets_;
+    std::unique_ptr<sys::Thread> worker_;
 };
 
 // Makes the engine and registers it as the session singleton.
@@ -77,6 +124,10 @@ TessikFlash &engine();
 
 // "1.0.0.8 - Build local - Jan 18 2012 06:13:21".
 extern const char engineVersionText[];
+
+// The devices of the type at or below the root, depth first; with an operation name, only those
+// that offer it.
+Core::DeviceList devicesOfType(const Core::DevicePtr &root, const char *type, const char *operation = nullptr);
 
 // Logs a device attribute in readable form ("NAME = VALUE"), or that it is not available.
 void logDeviceAttribute(const Core::DevicePtr &device, const char *name);

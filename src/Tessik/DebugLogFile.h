@@ -1,0 +1,27 @@
+#pragma once
+
+#include "foundation/OutputStream.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+// The library debug log's file stream of the engine: registered once per process, and rewritten
+// from the start by `restart` on every discovery run, so a rerun after WrapUp neither adds a second
+// stream (every line would be written twice) nor appends to the previous session's lines. A file
+// that cannot be opened swallows the lines.
+class DebugLogFile : public Common::OutputStream {
+public:
+    explicit DebugLogFile(std::string path);
+    ~DebugLogFile() override;
+    DebugLogFile(const DebugLogFile &) = delete;
+    DebugLogFile &operator=(const DebugLogFile &) = delete;
+
+    void restart();
+    void write(const char *data, const int &length) override;
+
+private:
+    std::mutex guard_;
+    std::string path_;
+    std::FILE *file_ = nullptr;
+};

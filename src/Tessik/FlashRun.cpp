@@ -1,0 +1,258 @@
+#include "src/Tessik/TessikFlash.h"
+
+#include "src/Tessik/DiscoveryReport.h"
+#include "src/Tessik/EngineState.h"
+#include "src/Tessik/EngineStatus.h"
+#include "src/Tessik/EngineText.h"
+#include "src/Tessik/FlashSEPCtlr.h"
+#include "src/Tessik/OperationResultReport.h"
+#include "src/Tessik/RunThreads.h"
+
+#include "core/Vocabulary.h"
+#include "foundation/Clock.h"
+#include "foundation/Logging.h"
+#include "operations/common/SEPVocabulary.h"
+#include "operations/flash/FlashVocabulary.h"
+#include "schema/Vocabulary.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint32_t flashLimitMs = 3600000;
+// How long reset processors take to come back before the port is looked at again.
+constexpr std::uint32_t resetSettleMs = 135000;
+
+void addText(const Core::DeviceOperationPtr &operation, const char *name, const std::string &value)
+{
+    operation->AddArgument(Core::DeviceOperation::ACTION_ABSOLUTE, name, Core::AttributeValue(value.c_str()));
+}
+
+// The image travels as the decimal text of its full-width address and its length.
+void addImage(const Core::DeviceOperationPtr &operation)
+{
+    const std::vector<std::uint8_t> &image = engineState().romImage;
+    const std::string address = std::to_string(reinterpret_cast<std::uintptr_t>(image.data()));
+    util::log("Setting buffer address to %s for %p", address.c_str(), static_cast<const void *>(image.data()));
+    addText(operation, ATTR_NAME_BUFFER_ADDRESS, address);
+    const std::string size = std::to_string(image.size());
+    util::log("Setting Buffer size to %s", size.c_str());
+    addText(operation, ATTR_NAME_BUFFER_SIZE, size);
+}
+
+void logDuration(const char *shortLine, const char *longFormat)
+{
+    const std::uint32_t duration = engineState().flashDuration;
+    if (duration <= 10)
+        util::log("%s", shortLine);
+    else
+        util::log(longFormat, durationText(duration).c_str());
+}
+
+Core::OperationReturn setBackgroundActivity(const Core::DevicePtr &controller, const char *state)
+{
+    Core::DeviceOperationPtr operation = controller->GetOperation(OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE);
+    addText(operation, ATTR_NAME_BACKGROUND_ACTIVITY_STATE, state);
+    addText(operation, ATTR_NAME_DISABLE_HOTPLUG_EVENTS, ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_TRUE);
+    return controller->Perform(operation);
+}
+
+// Resumes background activity and hot-plug events; a controller that no longer offers the
+// operation counts as a failed resume.
+void resumeBackgroundActivity(const Core::DevicePtr &controller)
+{
+    if (controller->HasOperation(OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE) &&
+        setBackgroundActivity(controller, ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_ENABLE).IsSuccess()) {
+        util::log("Enabled Background activity and Hotplug events on controller");
+        return;
+    }
+    util::log("Operation failed: Enable Background activity and Hotplug events on controller after SEP flash");
+}
+
+// The worse of two flash answers: a failure stays, a critical failure outranks a plain one.
+int worse(int kept, int next)
+{
+    if (kept == STATUS_CRITICAL_FAILURE || next == STATUS_NOTHING_FAILED)
+        return kept;
+    return kept == STATUS_NOTHING_FAILED || next == STATUS_CRITICAL_FAILURE ? next : kept;
+}
+
+} // namespace
+
+struct TessikFlash::PortOutcome {
+    int answer = STATUS_NOTHING_FAILED;
+    bool flashed = false;
+};
+
+void TessikFlash::install()
+{
+    engine();
+    discover();
+    EngineState &state = engineState();
+    if (state.discoveryMode) {
+        // A report that could not be opened has left status 7: nothing was written.
+        if (state.reportFile == nullptr)
+            return;
+        closeDiscoveryReport();
+        util::log("%s: Completed discovery: %s", "Quarn Storage Enclosure ROM Flash", timestampText().c_str());
+        status_ = STATUS_NOTHING_TO_FLASH;
+        return;
+    }
+    // A worker still running from an earlier run shares the engine's state: no second one.
+    if (worker_ != nullptr && worker_->isRunning()) {
+        status_ = STATUS_FLASH_FAILED;
+        return;
+    }
+    worker_ = std::make_unique<FlashSEPCtlr>(*this);
+    if (!runThreads({worker_.get()}, "SEP Flash", flashLimitMs)) {
+        util::log("The SEP flash did not end within its time limit");
+        status_ = STATUS_FLASH_FAILED;
+    }
+}
+
+void TessikFlash::flashAll()
+{
+    engine();
+    for (const FlashTarget &listed : flashTargets_) {
+        const FlashTarget target = listed;
+        dualDomain_ = target.dualDomain;
+        const int answer = target.dualDomain ? flashSepsBehindController(target) : flashTarget(target);
+        status_ = answer;
+        if (answer != STATUS_NOTHING_FAILED)
+            return;
+    }
+}
+
+int TessikFlash::flashTarget(const FlashTarget &target)
+{
+    return flashSep(target.device, target.name.substr(0, EngineState::fixedTextLength));
+}
+
+int TessikFlash::flashSep(const Core::DevicePtr &device, const std::string &productId)
+{
+    util::log("Preparing to flash devices on the array controller...");
+    if (!device->HasOperation(OPERATION_WRITE_FLASH_SEP_FIRMWARE)) {
+        util::log("Device refused OPERATION_WRITE_FLASH...");
+        return STATUS_NO_FLASH_OPERATION;
+    }
+    Core::DeviceOperationPtr operation = device->GetOperation(OPERATION_WRITE_FLASH_SEP_FIRMWARE);
+    util::log("Setting PRODUCT_ID to %s", productId.c_str());
+    addText(operation, ATTR_NAME_PRODUCT_ID, productId);
+    addImage(operation);
+    logDuration("Requesting flash...", "Requesting flash - this could take up to %s...\n");
+    util::log("Requesting SEP flash.");
+    const Core::OperationReturn result = device->Perform(operation);
+    util::log("Flash complete.");
+    const int answer = reportOperationResult(result, "SEP flash");
+    // The flash operation leaves background activity paused after a failure.
+    if (answer != STATUS_NOTHING_FAILED)
+        resumeBackgroundActivity(device);
+    return answer;
+}
+
+int TessikFlash::flashController(const Core::DevicePtr &controller)
+{
+    static constexpr char flashName[] = "OPERATION_WRITE_FLASH_ARRAY_CONTROLLER_FIRMWARE";
+    util::log("Preparing to flash devices on the array controller...\n");
+    if (!controller->HasOperation(flashName)) {
+        util::log("Device refused OPERATION_WRITE_FLASH_ARRAY_CONTROLLER_FIRMWARE...");
+        return STATUS_NO_FLASH_OPERATION;
+    }
+    Core::DeviceOperationPtr operation = controller->GetOperation(flashName);
+    addImage(operation);
+    logDuration("Requesting flash...", "Requesting flash - this could take up to %s...");
+    util::log("Requesting array flash.");
+    const Core::OperationReturn result = controller->Perform(operation);
+    util::log("Flash complete.");
+    return reportOperationResult(result, "array flash");
+}
+
+int TessikFlash::flashSepsBehindController(const FlashTarget &target)
+{
+    const Core::DevicePtr &controller = target.device;
+    util::log("Preparing to flash devices on the array controller...");
+    if (!controller->HasOperation(OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE)) {
+        util::log("Operation not supported!: Disable Background activity and hot plug events on controller");
+        util::log("Not continuing with SEP flash");
+        return STATUS_FLASH_FAILED;
+    }
+    if (!setBackgroundActivity(controller, ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_DISABLE).IsSuccess()) {
+        util::log("Operation failed: Disable Background activity and Hotplug events on controller");
+        util::log("Not continuing with SEP flash");
+        return STATUS_FLASH_FAILED;
+    }
+    util::log("Disabled Background activity & Hotplug events on controller");
+    // Every port is flashed even when an earlier one failed, and the answer keeps the worst
+    // port's: a later port's success must not hide an earlier port's failure.
+    int answer = target.ports.empty() ? STATUS_FLASH_FAILED : STATUS_NOTHING_FAILED;
+    bool flashed = false;
+    for (const std::string &port : target.ports) {
+        const PortOutcome outcome = flashPort(controller, port);
+        answer = worse(answer, outcome.answer);
+        flashed = flashed || outcome.flashed;
+    }
+    resumeBackgroundActivity(controller);
+    if (flashed && answer == STATUS_NOTHING_FAILED)
+        util::log("Flash Completed Sucessfully.");
+    return answer;
+}
+
+TessikFlash::PortOutcome TessikFlash::flashPort(const Core::DevicePtr &controller, const std::string &port)
+{
+    EngineState &state = engineState();
+    if (!controller->HasOperation(OPERATION_WRITE_FLASH_SEP_FIRMWARE))
+        return {STATUS_FLASH_FAILED, false};
+    EnclosureInfo enclosure;
+    enclosure.port = getAttributeText(controller, ATTR_NAME_ACTIVE_PATH_PORT, "");
+    enclosure.box = getAttributeText(controller, ATTR_NAME_ACTIVE_PATH_BOX, "");
+    Core::DeviceList seps;
+    std::vector<std::string> matchedIds;
+    const std::size_t firstWwid = state.expectedWwids.size();
+    // A port that needs nothing leaves the other ports to be flashed.
+    if (!inspectSeps(controller, enclosure, port, seps, matchedIds) || !enclosure.needsFlash)
+        return {};
+    Core::DeviceOperationPtr operation = state.currentOperation;
+    for (const std::string &id : matchedIds)
+        addText(operation, ATTR_NAME_UNIQUE_ID, id);
+    addImage(operation);
+    char shortLine[160];
+    std::snprintf(shortLine, sizeof shortLine, "Requesting flash for SEPs in port: %s ...", port.c_str());
+    const std::string longFormat = "Requesting flash for SEPs in port: " + port + " - this could take up to %s...";
+    logDuration(shortLine, longFormat.c_str());
+    util::log("Requesting SEP flash for SEPs in port: %s.", port.c_str());
+    operation->AddArgument(Core::DeviceOperation::ACTION_ABSOLUTE, ATTR_NAME_MAX_SEPS_PARALLEL_FLASHABLE,
+                           Core::AttributeValue(0));
+    const int flash = reportOperationResult(controller->Perform(operation), "SEP flash");
+    if (flash != STATUS_NOTHING_FAILED)
+        return {flash, true};
+    util::log("Restarting the Devices...\n");
+    for (const Core::DevicePtr &sep : seps) {
+        if (!sep->HasOperation(OPERATION_WRITE_RESET_SEP))
+            continue;
+        const Core::OperationReturn reset = sep->Perform(sep->GetOperation(OPERATION_WRITE_RESET_SEP));
+        // A processor that was not reset may not run the new image: the port has failed.
+        if (!reset.IsSuccess())
+            return {reportOperationResult(reset, "SEP reset"), true};
+    }
+    if (!rediscoverPort(controller, port, firstWwid))
+        return {STATUS_FLASH_FAILED, true};
+    util::log("Device Reboot Successful");
+    return {STATUS_NOTHING_FAILED, true};
+}
+
+// Whether every processor inspected on the port came back after the reset: each one's WWID is
+// found again among the port's flashable processors.
+bool TessikFlash::rediscoverPort(const Core::DevicePtr &controller, const std::string &port, std::size_t firstWwid)
+{
+    Common::sleep(resetSettleMs);
+    controller->Reenumerate(Core::Device::ReenumeratePredicate());
+    std::set<std::string> found;
+    for (const Core::DevicePtr &sep :
+         devicesOfType(controller, ATTR_VALUE_TYPE_SEP, OPERATION_WRITE_FLASH_SEP_FIRMWARE)) {
+        if (getAttributeText(sep, ATTR_NAME_ACTIVE_PATH_PORT, "") == port)
+            found.insert(getAttributeText(sep, ATTR_NAME_WWID, ""));
+    }
+    const std::vector<std::string> &expected = engineState().expectedWwids;
+    return std::all_of(expected.begin() + static_cast<std::ptrdiff_t>(firstWwid), expected.end(),
+                       [&](const std::string &wwid) { return found.count(wwid) != 0; });
+}

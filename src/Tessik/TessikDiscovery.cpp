@@ -1,0 +1,339 @@
+#include "src/Tessik/TessikFlash.h"
+
+#include "src/Tessik/ControllerNames.h"
+#include "src/Tessik/DiscoveryReport.h"
+#include "src/Tessik/EngineBringUp.h"
+#include "src/Tessik/EngineState.h"
+#include "src/Tessik/EngineStatus.h"
+#include "src/Tessik/VersionNumber.h"
+
+#include "core/DeviceFinder.h"
+#include "core/Vocabulary.h"
+#include "foundation/Logging.h"
+#include "module/DeviceFactory.h"
+#include "operations/common/ControllerVocabulary.h"
+#include "operations/common/SEPVocabulary.h"
+#include "operations/common/Vocabulary.h"
+#include "operations/flash/FlashVocabulary.h"
+#include "schema/Vocabulary.h"
+
+#include <map>
+
+namespace {
+
+// What the processors of one target show: whether any needs an update, whether all run the ROM's
+// version, and the lowest version they run (by version, not by text).
+class TargetSummary {
+public:
+    void add(const SEPInfo &sep, float romVersion)
+    {
+        found_ = true;
+        if (lowest_.empty() || sep.activeVersion < parseVersion(lowest_))
+            lowest_ = sep.activeVersionText;
+        if (sep.updateNeeded) {
+            update_ = true;
+            util::log("%s", updateLine_);
+        } else if (!versionsEqual(sep.activeVersion, romVersion)) {
+            same_ = false;
+        }
+    }
+    void setUpdateLine(const char *line) { updateLine_ = line; }
+    bool found() const { return found_; }
+
+    FlashTarget target(const Core::DevicePtr &controller, const std::string &name, bool dualDomain) const
+    {
+        FlashTarget made;
+        made.device = controller;
+        made.name = name;
+        made.dualDomain = dualDomain;
+        made.ports = engineState().activePathPorts;
+        made.setVersion(lowest_);
+        made.setAction(update_ ? FlashTarget::UPGRADE : (same_ ? FlashTarget::REWRITE : FlashTarget::DOWNGRADE));
+        return made;
+    }
+
+private:
+    bool found_ = false;
+    bool update_ = false;
+    bool same_ = true;
+    std::string lowest_;
+    const char *updateLine_ = "";
+};
+
+// The product ids of the processors to be flashed, in text order, each once.
+std::set<std::string> productsToFlash(const PortInfo &portInfo)
+{
+    std::set<std::string> products;
+    for (const EnclosureInfo &enclosure : portInfo.enclosures) {
+        if (!enclosure.needsFlash)
+            continue;
+        for (const SEPInfo &sep : enclosure.processors) {
+            if (sep.flash)
+                products.insert(sep.productId);
+        }
+    }
+    return products;
+}
+
+void logControllerLine(const PortInfo &portInfo)
+{
+    if (portInfo.slot.empty())
+        util::log("Inspecting controller:");
+    else
+        util::log("Inspecting controller in slot %s:", portInfo.slot.c_str());
+}
+
+// The zoning line (single domain with a trailing blank) and the controller's attributes.
+void logZoning(const Core::DevicePtr &controller, const char *format)
+{
+    TessikFlash::logAttributes(controller);
+    const std::string zoning = TessikFlash::getAttributeText(controller, ATTR_NAME_ZONING_ENABLED, "");
+    util::log(format, zoning.c_str());
+    if (zoning == ATTR_VALUE_ZONING_ENABLED_TRUE)
+        util::log("Controller has zoning enabled...");
+}
+
+} // namespace
+
+Core::DeviceList devicesOfType(const Core::DevicePtr &root, const char *type, const char *operation)
+{
+    Core::DeviceFinder finder(root);
+    finder.AddAttribute(Core::Attribute(ATTR_NAME_TYPE, Core::AttributeValue(type)));
+    if (operation != nullptr)
+        finder.AddOperation(operation);
+    Core::DeviceList found;
+    finder.FindAll(found, Core::DeviceFinder::SCOPE_DESCENDANTS);
+    return found;
+}
+
+void TessikFlash::discover()
+{
+    if (discovered_)
+        return;
+    discovered_ = true;
+    if (readRomImage(getRomFile()) != STATUS_NOTHING_FAILED) {
+        status_ = STATUS_NOT_USABLE;
+        return;
+    }
+    runDiscovery();
+}
+
+int TessikFlash::runDiscovery()
+{
+    EngineState &state = engineState();
+    // A rerun after WrapUp finds the same targets again, not a second copy of them.
+    flashTargets_.clear();
+    if (state.discoveryMode && !openDiscoveryReport())
+        return STATUS_NOT_USABLE;
+    bringUpEngineLibrary();
+    Core::DevicePtr root = Core::DeviceFactory().GetRoot();
+    root->Reenumerate(Core::Device::ReenumeratePredicate());
+    const Core::DeviceList controllers =
+        devicesOfType(root, ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_WRITE_FLASH_SEP_FIRMWARE);
+    for (const Core::DevicePtr &controller : controllers) {
+        state.activePathPorts.clear();
+        const std::string slot = getAttributeText(controller, ATTR_NAME_SLOT, "");
+        const std::string name =
+            controllerModelName(cleanControllerName(getAttributeText(controller, ATTR_NAME_CONTROLLER_NAME, "")));
+        util::log("Inspecting Controller: %s in slot %s", name.c_str(), slot.c_str());
+        const Core::DeviceList seps =
+            devicesOfType(controller, ATTR_VALUE_TYPE_SEP, OPERATION_WRITE_FLASH_SEP_FIRMWARE);
+        util::log("   Found %d SEPs in total.\nChecking domain configuration...", static_cast<int>(seps.size()));
+        if (seps.empty())
+            continue;
+        int answer = 0;
+        switch (checkDomainConfiguration(seps)) {
+        case 1:
+            answer = inspectSingleDomain(controller);
+            break;
+        case 2:
+            answer = inspectDualDomain(controller);
+            break;
+        default:
+            util::log(" The cabling configuration is not supported.\nFlash operation will not continue. ");
+            continue;
+        }
+        if (answer != 0)
+            return answer;
+    }
+    return STATUS_NOTHING_FAILED;
+}
+
+int TessikFlash::checkDomainConfiguration(const Core::DeviceList &seps)
+{
+    EngineState &state = engineState();
+    dualDomain_ = false;
+    int c1E = 0;
+    int c2E = 0;
+    std::map<std::pair<std::string, std::string>, int> counts;
+    for (const Core::DevicePtr &sep : seps) {
+        const std::string active = getAttributeText(sep, ATTR_NAME_ACTIVE_PATH_PORT, "");
+        state.activePathPorts.insert(active);
+        const std::string port = getAttributeText(sep, ATTR_NAME_PORT, "");
+        const std::string box = getAttributeText(sep, ATTR_NAME_BOX, "");
+        if (!isApplicable(trimSpaces(getAttributeText(sep, ATTR_NAME_PRODUCT_ID, ""))))
+            continue;
+        c1E += active == "1E" ? 1 : 0;
+        c2E += active == "2E" ? 1 : 0;
+        const bool countedPort = port == "1E" || port == "2E";
+        const bool countedBox = box == "1" || box == "2" || box == "3" || box == "4";
+        if (countedPort && countedBox)
+            ++counts[{port, box}];
+    }
+    if (c1E != c2E || c1E == 0) {
+        util::log("Found Single Domain Configuration.");
+        return 1;
+    }
+    auto allNonZeroAre = [&](int value, std::initializer_list<const char *> boxes) {
+        bool any = false;
+        for (const char *port : {"1E", "2E"}) {
+            for (const char *box : boxes) {
+                const int n = counts[{port, box}];
+                if (n != 0 && n != value)
+                    return false;
+                any = any || n != 0;
+            }
+        }
+        return any;
+    };
+    if (allNonZeroAre(2, {"1", "2"})) {
+        util::log("Found Dual Domain Configuration.");
+        dualDomain_ = true;
+        return 2;
+    }
+    if (allNonZeroAre(1, {"1", "2", "3", "4"})) {
+        util::log("Found Single Domain Configuration.");
+        return 1;
+    }
+    return 0;
+}
+
+int TessikFlash::inspectSingleDomain(const Core::DevicePtr &device)
+{
+    if (!device->HasAttribute(ATTR_NAME_TYPE)) {
+        util::log("Missing Name attribute - api error");
+        return 0;
+    }
+    const std::string type = getAttributeText(device, ATTR_NAME_TYPE, "");
+    util::log("Device: %s", type.c_str());
+    logAttributes(device);
+    if (type == ATTR_VALUE_TYPE_STORAGE_SYSTEM) {
+        util::log("Storage system found.");
+        return inspectStorageSystem(device);
+    }
+    if (type == ATTR_VALUE_TYPE_ARRAY_CONTROLLER) {
+        util::log("Inspecting array controller.");
+        return inspectEnclosures(device);
+    }
+    return 0;
+}
+
+bool TessikFlash::inspectUnits(const Core::DevicePtr &controller, PortInfo &portInfo)
+{
+    util::log("   Finding Enclosures");
+    const Core::DeviceList units = devicesOfType(controller, ATTR_VALUE_TYPE_SEP);
+    util::log("   Found %d Enclosures/SEPs", static_cast<int>(units.size()));
+    bool needed = false;
+    for (const Core::DevicePtr &unit : units) {
+        util::log("Parsing enclosure data");
+        logAttributes(unit);
+        if (getAttributeText(unit, ATTR_NAME_PRODUCT_ID, "").empty()) {
+            util::log("  No product ID");
+            continue;
+        }
+        EnclosureInfo enclosure;
+        enclosure.port = getAttributeText(unit, ATTR_NAME_PORT, "");
+        enclosure.box = getAttributeText(unit, ATTR_NAME_BOX, "");
+        Core::DeviceList seps;
+        std::vector<std::string> matchedIds;
+        if (!inspectSeps(unit, enclosure, "1E", seps, matchedIds))
+            continue;
+        needed = needed || enclosure.needsFlash;
+        portInfo.enclosures.push_back(enclosure);
+    }
+    return needed;
+}
+
+int TessikFlash::inspectEnclosures(const Core::DevicePtr &controller)
+{
+    logZoning(controller, "Value of strControllerZoning is %s ");
+    if (!controller->HasAttribute(ATTR_NAME_UNIQUE_ID)) {
+        util::log("  No Unique ID\n");
+        return 0;
+    }
+    PortInfo portInfo;
+    portInfo.slot = getAttributeText(controller, ATTR_NAME_SLOT, "");
+    if (!inspectUnits(controller, portInfo))
+        return 0;
+    const float romVersion = parseVersion(engineState().romVersion);
+    for (const std::string &product : productsToFlash(portInfo)) {
+        util::log("Flashing %s", product.c_str());
+        logControllerLine(portInfo);
+        TargetSummary summary;
+        summary.setUpdateLine("\t\t\t\t (update required)");
+        for (const EnclosureInfo &enclosure : portInfo.enclosures) {
+            for (const SEPInfo &sep : enclosure.processors) {
+                if (sep.productId != product)
+                    continue;
+                util::log("    Port: %s  Box: %s  Device: %s  Firmware version: %s", enclosure.port.c_str(),
+                          enclosure.box.c_str(), sep.displayName.c_str(), sep.activeVersionText.c_str());
+                summary.add(sep, romVersion);
+            }
+        }
+        if (!summary.found())
+            continue;
+        char name[256];
+        std::snprintf(name, sizeof name, "%-16s", product.c_str());
+        flashTargets_.push_back(summary.target(controller, name, false));
+    }
+    return 0;
+}
+
+bool TessikFlash::inspectPorts(const Core::DevicePtr &controller, PortInfo &portInfo)
+{
+    bool needed = false;
+    for (const std::string &port : engineState().activePathPorts) {
+        if (!controller->HasOperation(OPERATION_WRITE_FLASH_SEP_FIRMWARE))
+            continue;
+        EnclosureInfo enclosure;
+        Core::DeviceList seps;
+        std::vector<std::string> matchedIds;
+        if (!inspectSeps(controller, enclosure, port, seps, matchedIds))
+            continue;
+        needed = needed || enclosure.needsFlash;
+        portInfo.enclosures.push_back(enclosure);
+    }
+    return needed;
+}
+
+int TessikFlash::inspectDualDomain(const Core::DevicePtr &controller)
+{
+    logZoning(controller, "Value of strControllerZoning is %s");
+    if (!controller->HasAttribute(ATTR_NAME_UNIQUE_ID)) {
+        util::log("  No Unique ID");
+        return 0;
+    }
+    PortInfo portInfo;
+    portInfo.slot = getAttributeText(controller, ATTR_NAME_SLOT, "");
+    if (!inspectPorts(controller, portInfo))
+        return 0;
+    const float romVersion = parseVersion(engineState().romVersion);
+    TargetSummary summary;
+    summary.setUpdateLine(" \t\t\t\t(update required)");
+    for (const std::string &product : productsToFlash(portInfo)) {
+        util::log("Flashing %s", product.c_str());
+        logControllerLine(portInfo);
+        for (const EnclosureInfo &enclosure : portInfo.enclosures) {
+            for (const SEPInfo &sep : enclosure.processors) {
+                if (sep.productId != product)
+                    continue;
+                util::log("    Port: %s  Box: %s  Device: %s  Firmware version: %s", sep.activePathPort.c_str(),
+                          sep.activePathBox.c_str(), sep.productId.c_str(), sep.activeVersionText.c_str());
+                summary.add(sep, romVersion);
+            }
+        }
+    }
+    if (summary.found())
+        flashTargets_.push_back(summary.target(controller, "", true));
+    return 0;
+}

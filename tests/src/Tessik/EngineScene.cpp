@@ -1,0 +1,177 @@
+#include "EngineScene.h"
+
+#include "module/DeviceFactory.h"
+#include "platform/files/WindowsPath.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace EngineScene {
+
+PassingClock::PassingClock() : previous_(Common::Clock::install(this))
+{
+}
+
+PassingClock::~PassingClock()
+{
+    Common::Clock::install(previous_);
+}
+
+void PassingClock::sleep(std::chrono::milliseconds duration)
+{
+    std::function<void(std::chrono::milliseconds)> hook;
+    {
+        std::lock_guard<std::mutex> lock(guard_);
+        sleeps_.push_back(duration);
+        hook = hook_;
+    }
+    if (hook)
+        hook(duration);
+}
+
+void PassingClock::onSleep(std::function<void(std::chrono::milliseconds)> hook)
+{
+    std::lock_guard<std::mutex> lock(guard_);
+    hook_ = std::move(hook);
+}
+
+std::vector<std::chrono::milliseconds> PassingClock::sleeps() const
+{
+    std::lock_guard<std::mutex> lock(guard_);
+    return sleeps_;
+}
+
+std::string controllerFleet(const std::string &seps)
+{
+    return R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},
+        "slot": 1, "serialNumber": "SIMCTL001", "firmwareRevision": "2.50", "multiPath": true, "seps": [)" +
+           seps + "]}]}";
+}
+
+std::string cabledFleet(const std::vector<Spot> &spots, const std::string &revision)
+{
+    std::string seps;
+    int number = 1;
+    for (const Spot &spot : spots) {
+        const std::string active = std::string(spot.activePort) == "1E" ? "0" : "1";
+        seps += std::string(number == 1 ? "" : ",") + R"({"number": )" + std::to_string(number) +
+                R"(, "productId": "Qev26", "firmwareRevision": ")" + revision + R"(", "port": ")" + spot.port +
+                R"(", "box": )" + spot.box + R"(, "paths": [{"port": "1E", "box": )" + spot.box +
+                R"(}, {"port": "2E", "box": )" + spot.box + R"(}], "activePath": )" + active + "}";
+        ++number;
+    }
+    return controllerFleet(seps);
+}
+
+std::vector<Spot> dualDomainSpots()
+{
+    std::vector<Spot> spots;
+    for (const char *port : {"1E", "2E"}) {
+        for (const char *box : {"1", "2"})
+            spots.insert(spots.end(), 2, Spot{port, box, port});
+    }
+    return spots;
+}
+
+std::string dualDomainFleet(const std::string &revision)
+{
+    return cabledFleet(dualDomainSpots(), revision);
+}
+
+Session::Session() : previousFolder_(std::filesystem::current_path().string())
+{
+    OstrelSim::reset();
+    std::filesystem::current_path(root_.path());
+    unsetenv("SYSTEMDRIVE");
+}
+
+Session::~Session()
+{
+    std::filesystem::current_path(previousFolder_);
+}
+
+namespace {
+
+// Set once an engine has brought the library up in this process.
+bool treeMade = false;
+
+void loadFleetFile(const std::string &path, const std::string &json)
+{
+    std::ofstream(path) << json;
+    const OstrelSim::LoadResult loaded = OstrelSim::loadFleet(path);
+    ASSERT_TRUE(loaded.ok) << loaded.message;
+}
+
+} // namespace
+
+void Session::loadFleet(const std::string &json)
+{
+    const std::string path = root_.path() + "/fleet.json";
+    // Devices of an earlier fleet would be matched with the new ones by identity and keep handles
+    // that name nothing in the new fleet: an empty machine drops them first.
+    if (treeMade) {
+        ASSERT_NO_FATAL_FAILURE(loadFleetFile(path, "{}"));
+        Core::DeviceFactory().GetRoot()->Reenumerate(Core::Device::ReenumeratePredicate());
+    }
+    if (json.empty())
+        OstrelSim::useDefaultFleet();
+    else
+        ASSERT_NO_FATAL_FAILURE(loadFleetFile(path, json));
+    OstrelSim::clearRequestLog();
+}
+
+void Session::writeImage(const std::string &revision)
+{
+    const std::vector<uint8_t> image = OstrelSim::firmwareImage(revision, OstrelSim::ImageFormat::SRecord);
+    std::ofstream(files::nativePath("C:\\rom.srec"), std::ios::binary)
+        .write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
+}
+
+TessikFlash &Session::start(const std::vector<std::string> &options)
+{
+    TessikFlash &engine = EngineTest::freshEngine();
+    treeMade = true;
+    testing::internal::CaptureStdout();
+    EngineTest::init(engine, options);
+    testing::internal::GetCapturedStdout();
+    return engine;
+}
+
+TessikFlash &Session::startFlash(const std::string &products, const std::string &version)
+{
+    writeImage(version);
+    return start({"/i", "C:\\rom.srec", "/t", products, "/v", version});
+}
+
+std::vector<std::string> Session::logLines() const
+{
+    std::vector<std::string> stripped;
+    for (const std::string &line :
+         EngineTest::splitLines(EngineTest::readFile(root_.path() + "/C/zovsystem/log/Qev-Z7100.log"))) {
+        // "h:mm:ss.mmm  " comes first.
+        std::size_t start = line.find("  ");
+        start = start == std::string::npos ? 0 : start + 2;
+        // A worker thread's lines name it: "[4ed6]  ".
+        if (line.compare(start, 1, "[") == 0 && line.find("]  ", start) != std::string::npos)
+            start = line.find("]  ", start) + 3;
+        stripped.push_back(line.substr(start));
+    }
+    return stripped;
+}
+
+bool Session::logged(const std::string &line) const
+{
+    const std::vector<std::string> lines = logLines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::string Session::revisionOf(const std::string &sep) const
+{
+    const std::optional<OstrelSim::SepState> state = OstrelSim::sepState(sep);
+    return state ? state->firmwareRevision : "(none)";
+}
+
+} // namespace EngineScene

@@ -1,0 +1,259 @@
+#include "EngineScene.h"
+
+#include "src/Tessik/EngineState.h"
+#include "src/Tessik/EngineStatus.h"
+#include "src/Tessik/OperationResultReport.h"
+
+#include "core/OperationReturn.h"
+#include "foundation/RecordingClock.h"
+#include "core/Vocabulary.h"
+#include "operations/flash/FlashVocabulary.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <thread>
+
+namespace {
+
+constexpr uint8_t kWriteBuffer = 0x3B;
+constexpr uint8_t kPause = 0x98;
+constexpr uint8_t kResume = 0x99;
+
+// What reached the controller and its processors: "pause <flag>", "resume <flag>", "wb <device>"
+// once per download, and every other request to a processor by its opcode.
+std::vector<std::string> trail()
+{
+    std::vector<std::string> lines;
+    std::string lastDownload;
+    for (const OstrelSim::LogEntry &entry : OstrelSim::requestLog()) {
+        if (entry.function != OstrelSim::Function::ControlObject)
+            continue;
+        if (entry.code == OSTREL_CONTROL_BMIC && (entry.opcode == kPause || entry.opcode == kResume)) {
+            lines.push_back((entry.opcode == kPause ? "pause " : "resume ") + std::to_string(entry.parameter));
+            lastDownload.clear();
+        } else if (entry.code != OSTREL_CONTROL_BMIC && entry.opcode == kWriteBuffer) {
+            const std::string line = "wb " + entry.device + " mode " + std::to_string(entry.cdb[1]);
+            if (line != lastDownload)
+                lines.push_back(line);
+            lastDownload = line;
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> downloadsIn(const std::vector<std::string> &lines, std::size_t from, std::size_t to)
+{
+    std::vector<std::string> devices(lines.begin() + static_cast<std::ptrdiff_t>(from),
+                                     lines.begin() + static_cast<std::ptrdiff_t>(to));
+    std::sort(devices.begin(), devices.end());
+    return devices;
+}
+
+TEST(FlashRun, FlashesEachProductBehindASingleDomainControllerWithOneOperation)
+{
+    EngineScene::Session session;
+    session.loadFleet(EngineScene::controllerFleet(
+        R"({"name": "a", "number": 1, "productId": "Qev26", "firmwareRevision": "2.10"},
+           {"name": "b", "number": 2, "productId": "Qev26", "firmwareRevision": "2.10"})"));
+    TessikFlash &engine = session.startFlash();
+    engine.install();
+
+    EXPECT_EQ(engine.getStatus(), STATUS_NOTHING_FAILED);
+    EXPECT_EQ(session.revisionOf("a"), "2.14");
+    EXPECT_EQ(session.revisionOf("b"), "2.14");
+    const std::vector<std::uint8_t> &image = engineState().romImage;
+    EXPECT_TRUE(session.logged("Setting PRODUCT_ID to Qev26           "));
+    // The full-width address, not a 32-bit cut of it.
+    EXPECT_TRUE(session.logged(
+        "Setting buffer address to " + std::to_string(reinterpret_cast<std::uintptr_t>(image.data())) + " for " + [&] {
+            char pointer[32];
+            std::snprintf(pointer, sizeof pointer, "%p", static_cast<const void *>(image.data()));
+            return std::string(pointer);
+        }()));
+    EXPECT_TRUE(session.logged("Setting Buffer size to " + std::to_string(image.size())));
+    EXPECT_TRUE(session.logged("The SEP flash operation succeeded."));
+    EXPECT_FALSE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
+}
+
+TEST(FlashRun, FlashesADualDomainControllerPortByPortWhilePaused)
+{
+    EngineScene::Session session;
+    session.loadFleet(EngineScene::dualDomainFleet());
+    TessikFlash &engine = session.startFlash();
+    engine.discover();
+    OstrelSim::clearRequestLog();
+    engine.install();
+
+    EXPECT_EQ(engine.getStatus(), STATUS_NOTHING_FAILED);
+    for (const char *sep :
+         {"ctl0/sep0", "ctl0/sep1", "ctl0/sep2", "ctl0/sep3", "ctl0/sep4", "ctl0/sep5", "ctl0/sep6", "ctl0/sep7"})
+        EXPECT_EQ(session.revisionOf(sep), "2.14") << sep;
+    // Pause with hot-plug events off; the processors active on 1E get the image (mode 14), then their
+    // resets activate it (mode 15); then those on 2E; then the resume.
+    const std::vector<std::string> lines = trail();
+    ASSERT_EQ(lines.size(), 18u) << testing::PrintToString(lines);
+    EXPECT_EQ(lines.front(), "pause 1");
+    auto port = [](int first, int mode) {
+        std::vector<std::string> expected;
+        for (int n = first; n < first + 4; ++n)
+            expected.push_back("wb ctl0/sep" + std::to_string(n) + " mode " + std::to_string(mode));
+        return expected;
+    };
+    EXPECT_EQ(downloadsIn(lines, 1, 5), port(0, 14));
+    EXPECT_EQ(downloadsIn(lines, 5, 9), port(0, 15));
+    EXPECT_EQ(downloadsIn(lines, 9, 13), port(4, 14));
+    EXPECT_EQ(downloadsIn(lines, 13, 17), port(4, 15));
+    EXPECT_EQ(lines.back(), "resume 1");
+    EXPECT_TRUE(session.logged("Found Dual Domain Configuration."));
+    EXPECT_TRUE(session.logged("Device Reboot Successful"));
+    EXPECT_TRUE(session.logged("Flash Completed Sucessfully."));
+    // Each port waits for its processors to come back.
+    const std::vector<std::chrono::milliseconds> sleeps = session.clock().sleeps();
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), std::chrono::milliseconds(135000)), 2);
+}
+
+TEST(FlashRun, FailsAndResumesWhenAProcessorDoesNotComeBack)
+{
+    EngineScene::Session session;
+    session.loadFleet(EngineScene::dualDomainFleet());
+    TessikFlash &engine = session.startFlash();
+    engine.discover();
+    // While the engine waits for the reset processors, one of them drops off.
+    session.clock().onSleep([](std::chrono::milliseconds wait) {
+        if (wait == std::chrono::milliseconds(135000))
+            OstrelSim::setAttached("ctl0/sep2", false);
+    });
+    engine.install();
+
+    EXPECT_EQ(engine.getStatus(), STATUS_FLASH_FAILED);
+    EXPECT_FALSE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
+    EXPECT_FALSE(session.logged("Flash Completed Sucessfully."));
+}
+
+TEST(FlashRun, GivesStatusNineWhenTheWorkerOutlastsTheLimit)
+{
+    EngineScene::Session session;
+    session.loadFleet(EngineScene::dualDomainFleet());
+    TessikFlash &engine = session.startFlash();
+    engine.discover();
+    // The first download waits until the test lets it go; the runner's waits pass at once.
+    std::mutex guard;
+    std::condition_variable changed;
+    bool released = false;
+    OstrelSim::Match downloads;
+    downloads.code = kWriteBuffer;
+    OstrelSim::setLatency(std::chrono::microseconds(1), downloads);
+    OstrelSim::setSleeper([&](std::chrono::microseconds) {
+        std::unique_lock<std::mutex> lock(guard);
+        changed.wait(lock, [&] { return released; });
+    });
+    {
+        Common::RecordingClock instant;
+        engine.install();
+    }
+    EXPECT_EQ(engine.getStatus(), STATUS_FLASH_FAILED);
+    ASSERT_NE(engine.worker(), nullptr);
+    EXPECT_TRUE(engine.worker()->isRunning());
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        released = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE(engine.worker()->waitForever());
+    OstrelSim::setSleeper({});
+}
+
+TEST(FlashRun, WritesTheReportInsteadOfFlashingInDiscoveryMode)
+{
+    EngineScene::Session session;
+    session.loadFleet(EngineScene::dualDomainFleet());
+    session.writeImage("2.14");
+    TessikFlash &engine = session.start({"/d", "C:\\report.xml", "/t", "Qev26", "/v", "2.14", "/i", "C:\\rom.srec"});
+    engine.install();
+
+    EXPECT_EQ(engine.getStatus(), STATUS_NOTHING_TO_FLASH);
+    EXPECT_EQ(EngineTest::readFile(session.folder() + "/C/report.xml"),
+              EngineTest::readFile(std::string(std::getenv("KIVA_SOURCE_DIR")) +
+                                   "/tests/src/Tessik/golden/dual-domain-report.xml"));
+    EXPECT_EQ(session.revisionOf("ctl0/sep0"), "2.10");
+    EXPECT_EQ(OstrelSim::controllerState("ctl0")->pauses, 0u);
+}
+
+Core::OperationReturn failedWith(const std::vector<std::pair<const char *, const char *>> &attributes)
+{
+    Core::OperationReturn item(ATTR_VALUE_STATUS_FAILURE);
+    for (const auto &[name, value] : attributes)
+        item.SetAttribute(Core::Attribute(name, Core::AttributeValue(value)));
+    Common::list<Core::OperationReturn> items;
+    if (!attributes.empty())
+        items.push_back(item);
+    else
+        items.push_back(Core::OperationReturn(ATTR_VALUE_STATUS_FAILURE));
+    Core::OperationReturn result(ATTR_VALUE_STATUS_OPERATION_RETURN_LIST);
+    result.SetAttribute(Core::Attribute(ATTR_NAME_OPERATION_RETURN_LIST, Core::AttributeValue(items)));
+    return result;
+}
+
+TEST(FlashRun, ExplainsAFailedResultWithItsComponentsAndSenseCode)
+{
+    struct Case {
+        const char *name;
+        Core::OperationReturn result;
+        int answer;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"critical, backplane component 1",
+         failedWith({{ATTR_NAME_ADDITIONAL_STATUS, "-2147483647"}}),
+         STATUS_CRITICAL_FAILURE,
+         {"   Internal Failure code 0x80000001", "     Backplane component 1 failed to flash - replace",
+          "   critical error: SEP component failed to flash - replace",
+          "   possible data loss - power off, unplug all cables, and contact support"}},
+        {"the same mask written unsigned",
+         failedWith({{ATTR_NAME_ADDITIONAL_STATUS, "2147483649"}}),
+         STATUS_CRITICAL_FAILURE,
+         {"   Internal Failure code 0x80000001"}},
+        {"invalid ROM image",
+         failedWith({{ATTR_NAME_SCSI_ASC, "38"}}),
+         STATUS_FLASH_FAILED,
+         {"   ATTR_NAME_SCSI_ASC = 38", "      Invalid ROM image."}},
+        {"fan modules",
+         failedWith({{ATTR_NAME_ADDITIONAL_STATUS, "48"}}),
+         STATUS_FLASH_FAILED,
+         {"    Fan Control Module 1 failed to flash - replace", "    Fan Control Module 2 failed to flash - replace"}},
+        {"no status list",
+         Core::OperationReturn(ATTR_VALUE_STATUS_FAILURE),
+         STATUS_FLASH_FAILED,
+         {"   No status information is available."}},
+        {"a success",
+         Core::OperationReturn(ATTR_VALUE_STATUS_SUCCESS),
+         STATUS_NOTHING_FAILED,
+         {"The SEP flash operation succeeded."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineTest::LogCapture log;
+        EXPECT_EQ(reportOperationResult(c.result, "SEP flash"), c.answer);
+        for (const std::string &line : c.lines)
+            EXPECT_TRUE(log.has(line)) << line;
+    }
+}
+
+TEST(FlashRun, RoundsDurationsToTheUnitThatFits)
+{
+    struct Case {
+        std::uint32_t seconds;
+        const char *text;
+    };
+    const Case cases[] = {{0, "0 seconds"}, {1, "1 second"},   {59, "59 seconds"},  {60, "1 minute"},
+                          {90, "1 minute"}, {91, "2 minutes"}, {900, "15 minutes"}, {3599, "60 minutes"},
+                          {3600, "1 hour"}, {5400, "1 hour"},  {5401, "2 hours"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(durationText(c.seconds), c.text);
+    }
+}
+
+} // namespace
