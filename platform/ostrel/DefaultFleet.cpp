@@ -4,8 +4,9 @@ namespace OstrelSim {
 
 std::string_view defaultFleetDescription()
 {
-    // ctl0 is the machine's SAS controller with two enclosures whose SEPs run firmware 1.20, older
-    // than the sample image of images/ (1.50). The adapter's board id is the server-line vendor id
+    // ctl0 is the machine's SAS controller with two enclosures whose SEPs run firmware 2.10, older
+    // than the sample image of images/ (2.14) and above the revision (1.49) below which a backplane
+    // must be replaced before an update. The adapter's board id is the server-line vendor id
     // (Boards::kServerLineVendorId) with subsystem id 0x0041; behind it stands one storage system,
     // whose controller reports its firmware revision in its family's four digits ("0300" is 3.00).
     return R"({
@@ -58,7 +59,7 @@ std::string_view defaultFleetDescription()
           "boxIndex": 0, "box": 1, "port": "1I", "bays": 8, "serialNumber": "SIMENC0001",
           "vendorId": "QUARN", "productId": "Qev26",
           "seps": [
-            {"number": 256, "vendorId": "QUARN", "productId": "Qev26", "firmwareRevision": "1.20",
+            {"number": 256, "vendorId": "QUARN", "productId": "Qev26", "firmwareRevision": "2.10",
              "wwid": "5001438011A1B200",
              "subcomponents": [{"kind": 1, "version": "1.04"}, {"kind": 6, "version": "2.10"}]}
           ],
@@ -71,7 +72,7 @@ std::string_view defaultFleetDescription()
           "boxIndex": 1, "box": 2, "port": "1E", "bays": 12, "serialNumber": "SIMENC0002",
           "external": true, "vendorId": "QUARN", "productId": "Qev26",
           "seps": [
-            {"number": 257, "vendorId": "QUARN", "productId": "Qev26", "firmwareRevision": "1.20",
+            {"number": 257, "vendorId": "QUARN", "productId": "Qev26", "firmwareRevision": "2.10",
              "wwid": "5001438011A1B300"}
           ]
         }

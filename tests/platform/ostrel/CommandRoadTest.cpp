@@ -117,7 +117,7 @@ TEST(CommandRoad, IdentifyPhysicalDriveReachesSepsOfControllersAndStorageSystems
 {
     void *controller = arrayControllers().at(0);
     ConcreteBMICDevice local(controller, 0, 32, 128);
-    EXPECT_EQ(sepRevisions(controller, local), (std::map<uint16_t, std::string>{{256, "1.20"}, {257, "1.20"}}));
+    EXPECT_EQ(sepRevisions(controller, local), (std::map<uint16_t, std::string>{{256, "2.10"}, {257, "2.10"}}));
 
     // A storage system's facet has option byte 1: the command swaps the number into bits 0-7.
     ConcreteBMICDevice box(remoteController(), 1, 32, 128);
@@ -154,11 +154,11 @@ TEST(CommandRoad, TheSampleImageFlashesThroughTheSepDownloadCommand)
     NoTransferControllerCommand<ResumeBackgroundActivityTrait> resume(1, 0);
     ASSERT_TRUE(resume.execute(bmic));
 
-    EXPECT_EQ(sepRevisions(controller, bmic), (std::map<uint16_t, std::string>{{256, "1.20"}, {257, "1.50"}}));
+    EXPECT_EQ(sepRevisions(controller, bmic), (std::map<uint16_t, std::string>{{256, "2.10"}, {257, "2.14"}}));
     std::vector<unsigned char> page(ReadEnclosureConfigurationDiagnosticPage::kReplyLength);
     ReadEnclosureConfigurationDiagnosticPage configuration(page.data());
     ASSERT_TRUE(configuration.execute(sep));
-    EXPECT_STREQ(configuration.getSEPVersion().c_str(), "1.50");
+    EXPECT_STREQ(configuration.getSEPVersion().c_str(), "2.14");
     OstrelSim::ControllerState state = *OstrelSim::controllerState("ctl0");
     EXPECT_FALSE(state.backgroundActivityPaused);
     EXPECT_EQ(state.rescans, 1u);
@@ -200,7 +200,7 @@ TEST(CommandRoad, SubcomponentVersionsFormatAsTheDiscoveryPublishesThem)
     ReadEnclosureSubcomponentVersions versions(reply.data());
     ASSERT_TRUE(versions.execute(sep));
     versions.formatVersions();
-    EXPECT_STREQ(versions.getVersion(0).c_str(), "(1) 1.20");
+    EXPECT_STREQ(versions.getVersion(0).c_str(), "(1) 2.10");
     EXPECT_STREQ(versions.getVersion(1).c_str(), "(1) 1.04");
     EXPECT_STREQ(versions.getVersion(6).c_str(), "(1) 2.10");
 }

@@ -152,12 +152,12 @@ TEST(FleetState, ASecondRunThatLoadsTheSavedStateSeesTheFlashedFirmware)
     // The second run starts from the same fleet, then takes the state.
     loadTwoControllerFleet();
     ASSERT_TRUE(OstrelSim::setAttached("ctl1", false));
-    EXPECT_EQ(OstrelSim::sepState("ctl0/enc1/sep0")->firmwareRevision, "1.20");
+    EXPECT_EQ(OstrelSim::sepState("ctl0/enc1/sep0")->firmwareRevision, "2.10");
     OstrelSim::LoadResult loaded = OstrelSim::loadFleetState(saved.path());
     ASSERT_TRUE(loaded.ok) << loaded.message;
     controller = arrayControllers().at(0);
     EXPECT_EQ(OstrelSim::sepState("ctl0/enc1/sep0")->firmwareRevision, "1.60");
-    EXPECT_EQ(OstrelSim::sepState("ctl0/enc0/sep0")->firmwareRevision, "1.20");
+    EXPECT_EQ(OstrelSim::sepState("ctl0/enc0/sep0")->firmwareRevision, "2.10");
     BmicCall identify = sense(controller, 0x15, 2048, 0x01000000, 0x0100);
     EXPECT_EQ(std::string(identify.data.begin() + 92, identify.data.begin() + 96), "1.60");
     EXPECT_EQ(enumerate(controller, OSTREL_CLASS_PHYSICAL_DRIVE).size(), 3u);
@@ -192,7 +192,7 @@ TEST(FleetState, AStateThatDoesNotFitTheFleetChangesNothing)
         OstrelSim::LoadResult result = OstrelSim::loadFleetState(file.path());
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.message, file.path() + ": " + c.problem);
-        EXPECT_EQ(OstrelSim::sepState("ctl0/enc0/sep0")->firmwareRevision, "1.20");
+        EXPECT_EQ(OstrelSim::sepState("ctl0/enc0/sep0")->firmwareRevision, "2.10");
         EXPECT_EQ(arrayControllers().size(), 1u);
     }
 }

@@ -278,7 +278,7 @@ Transfer download(void *controller, const std::array<uint8_t, 8> &sep, const std
 std::vector<uint8_t> sampleImage()
 {
     const char *root = std::getenv("KIVA_SOURCE_DIR");
-    std::ifstream file(std::string(root == nullptr ? "." : root) + "/platform/ostrel/images/sample-sep-1.50.srec",
+    std::ifstream file(std::string(root == nullptr ? "." : root) + "/platform/ostrel/images/sample-sep-2.14.srec",
                        std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }

@@ -125,7 +125,7 @@ Transfer activate(void *controller, const std::array<uint8_t, 8> &sep);
 // 0x2C00 characters. Stops at the first transfer that fails and returns it.
 Transfer download(void *controller, const std::array<uint8_t, 8> &sep, const std::vector<uint8_t> &image, uint8_t mode,
                   bool textBlocks);
-// The sample SEP image that the repository ships (S-record text, revision 1.50).
+// The sample SEP image that the repository ships (S-record text, revision 2.14).
 std::vector<uint8_t> sampleImage();
 
 // The 24-byte entries of REPORT PHYSICAL LUNS report type 2.

@@ -21,7 +21,7 @@ constexpr uint8_t kWholeAndActivate = 0x05;
 
 // One controller with a SEP of each way of taking firmware.
 const char *const kSeps = R"({"controllers": [{"name": "ctl", "seps": [
-  {"name": "text", "number": 256, "productId": "Qev26", "firmwareRevision": "1.20"},
+  {"name": "text", "number": 256, "productId": "Qev26", "firmwareRevision": "2.10"},
   {"name": "binary", "number": 257, "productId": "Z9400", "firmwareRevision": "0.90"},
   {"name": "forced", "number": 258, "productId": "Qev26", "imageFormat": "binary",
    "firmwareRevision": "1.00"}
@@ -51,7 +51,7 @@ TEST(SepFlash, SampleImageFlashesTheDefaultFleetsSepsAndRediscoveryFindsTheNewRe
     Transfer downloaded = download(controller, sep, image, kDeferred, true);
     ASSERT_EQ(downloaded.status, OSTREL_STATUS_SUCCESS);
     ASSERT_EQ(+downloaded.scsiStatus, 0);
-    EXPECT_EQ(revisionOf("ctl0/enc0/sep0"), "1.20"); // nothing runs before the activation
+    EXPECT_EQ(revisionOf("ctl0/enc0/sep0"), "2.10"); // nothing runs before the activation
     Transfer activated = activate(controller, sep);
     ASSERT_EQ(activated.status, OSTREL_STATUS_SUCCESS);
     ASSERT_EQ(+activated.scsiStatus, 0);
@@ -66,16 +66,16 @@ TEST(SepFlash, SampleImageFlashesTheDefaultFleetsSepsAndRediscoveryFindsTheNewRe
         std::array<uint8_t, 8> address = lunAddress(number);
         return std::string(address.begin(), address.end());
     };
-    EXPECT_EQ(revisions, (std::map<std::string, std::string>{{key(256), "1.50"}, {key(257), "1.20"}}));
+    EXPECT_EQ(revisions, (std::map<std::string, std::string>{{key(256), "2.14"}, {key(257), "2.10"}}));
 
     ScsiCall page({0x1C, 0x01, 0x01, 0x04, 0x0C, 0x00}, 1036);
     ASSERT_EQ(page.sendTo(controller, sep), OSTREL_STATUS_SUCCESS);
-    EXPECT_EQ(std::string(page.data.begin() + 44, page.data.begin() + 48), "1.50");
+    EXPECT_EQ(std::string(page.data.begin() + 44, page.data.begin() + 48), "2.14");
     ScsiCall versions({0x3C, 0x01, 0xD0, 0, 0, 0, 0, 0, 0xA4, 0}, 164);
     ASSERT_EQ(versions.sendTo(controller, sep), OSTREL_STATUS_SUCCESS);
-    EXPECT_EQ(std::string(versions.data.begin() + 8, versions.data.begin() + 12), "1.50");
+    EXPECT_EQ(std::string(versions.data.begin() + 8, versions.data.begin() + 12), "2.14");
     auto bus = recordOf<_SENSE_BUS_PARAMETERS>(sense(controller, 0x65, 1024, 0).data);
-    EXPECT_EQ(text(bus.boxInquiryData.sProductRevision, 4), "1.50");
+    EXPECT_EQ(text(bus.boxInquiryData.sProductRevision, 4), "2.14");
 
     OstrelSim::SepState state = *OstrelSim::sepState("ctl0/enc0/sep0");
     EXPECT_EQ(state.activations, 1u);
@@ -267,8 +267,8 @@ TEST(SepFlash, DownloadsToTwoSepsOfOneControllerRunAtOnceAndTheCountersShowIt)
     EXPECT_TRUE(met);
     for (const Transfer &result : results)
         EXPECT_EQ(+result.scsiStatus, 0);
-    EXPECT_EQ(revisionOf("ctl0/enc0/sep0"), "1.50");
-    EXPECT_EQ(revisionOf("ctl0/enc1/sep0"), "1.50");
+    EXPECT_EQ(revisionOf("ctl0/enc0/sep0"), "2.14");
+    EXPECT_EQ(revisionOf("ctl0/enc1/sep0"), "2.14");
     OstrelSim::Concurrency throughController = OstrelSim::downloads("ctl0");
     EXPECT_EQ(throughController.maximum, 2u);
     EXPECT_EQ(throughController.current, 0u);

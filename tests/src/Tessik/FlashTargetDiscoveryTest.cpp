@@ -156,3 +156,33 @@ TEST(FlashTargetDiscovery, RecordsNothingWhenTheImageCannotBeRead)
 }
 
 } // namespace
+
+namespace {
+
+// The options of the README's update of the default fleet with the shipped sample image.
+TEST(FlashTargetDiscovery, FindsAnUpgradeInTheDefaultFleetForTheSampleImage)
+{
+    EngineScene::Session session;
+    session.loadFleet("");
+    const std::string image =
+        std::string(std::getenv("KIVA_SOURCE_DIR")) + "/platform/ostrel/images/sample-sep-2.14.srec";
+    TessikFlash &engine = session.start({"/i", image, "/t", "Qev26", "/v", "2.14"});
+    const std::vector<FlashTarget> targets = discovered(engine);
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets[0].getAction(), FlashTarget::UPGRADE);
+    EXPECT_EQ(targets[0].getVersion(), "2.10");
+}
+
+// Below 1.49 an update to a later image waits for a new backplane.
+TEST(FlashTargetDiscovery, WithholdsTheFlashFromProcessorsThatNeedANewBackplane)
+{
+    EngineScene::Session session;
+    session.loadFleet(
+        EngineScene::controllerFleet(R"({"number": 1, "productId": "Qev26", "firmwareRevision": "1.20"})"));
+    const std::vector<FlashTarget> targets = discovered(session.startFlash());
+    EXPECT_TRUE(targets.empty());
+    EXPECT_TRUE(session.logged("This enclosure requires a backplane replacement before updating the firmware"));
+    EXPECT_TRUE(session.logged("to version 2.14.  To order a replacement backplane, contact Quarn support and"));
+}
+
+} // namespace
