@@ -68,11 +68,6 @@ AttributeValue &AttributeValue::operator=(const char *text)
     return *this;
 }
 
-Common::string AttributeValue::toString() const &
-{
-    return value_.toString();
-}
-
 bool AttributeValue::operator==(const AttributeValue &other) const
 {
     return value_ == other.value_;

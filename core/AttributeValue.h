@@ -48,9 +48,14 @@ public:
     // way, and two such values are equal only when they point at the same text.
     AttributeValue &operator=(const char *text);
 
-    // The held value's text; the empty text when nothing is held. Reference-qualified so that it
-    // does not replace the Convertible text, which stays empty as the list texts rely on.
-    Common::string toString() const &;
+    // The held value's text; the empty text when nothing is held. A member template so that it
+    // hides the Convertible text without overriding it: that text stays empty as the list texts
+    // rely on, and no compiler reads the two as one overload set.
+    template <typename = void>
+    Common::string toString() const
+    {
+        return value_.toString();
+    }
     // Same held type and equal by that type's rule; a value holding nothing equals nothing.
     bool operator==(const AttributeValue &other) const;
     // Text comparison, byte for byte.

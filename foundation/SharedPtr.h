@@ -1,12 +1,16 @@
 #pragma once
 
 #include <atomic>
+#include <type_traits>
 
 namespace Common {
 
 // The count cell that every shared pointer to one object shares. Atomic because flash worker
 // threads copy and release device pointers; the rules of the count are otherwise the plain ones.
 using SharedCount = std::atomic<int>;
+
+template <class From, class To>
+concept PointerConvertible = std::is_convertible_v<From *, To *>;
 
 // Shared ownership of one object through a separately allocated count cell. Every value, a null one
 // included, refers to a count cell; the release that brings it to 0 deletes the object (through its
@@ -25,8 +29,9 @@ public:
         }
     }
     shared_ptr(const shared_ptr &other) : object_(other.object_), count_(other.count_) { retain(); }
-    // A pointer to a derived type shares its count cell as a pointer to the base.
-    template <class U>
+    // A pointer to a derived type shares its count cell as a pointer to the base. Only that way:
+    // comparing a base pointer with a derived one then has a single reading.
+    template <PointerConvertible<T> U>
     shared_ptr(const shared_ptr<U> &other) : object_(other.object_), count_(other.count_)
     {
         retain();

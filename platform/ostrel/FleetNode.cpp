@@ -15,7 +15,7 @@ void FleetNode::allowOnly(std::span<const char *const> keys) const
     if (!value_.is_object())
         fail("expected an object");
     for (const auto &[key, member] : value_.items()) {
-        auto named = [&key](const char *allowed) { return key == allowed; };
+        auto named = [&name = key](const char *allowed) { return name == allowed; };
         if (std::find_if(keys.begin(), keys.end(), named) == keys.end()) {
             FleetNode(member, path_.empty() ? key : path_ + "." + key).fail("unknown key");
         }

@@ -98,7 +98,7 @@ Seen running(const char *revision)
 TEST(SEPRediscovery, FindsTheProcessorByWWIDProductOrPathAsItsProductAllows)
 {
     constexpr char klv[] = "KLV 24          ";
-    constexpr char renamed[] = "MV27x25SFF      ";
+    static constexpr char renamed[] = "MV27x25SFF      ";
     struct Case {
         const char *name;
         const char *productId;
