@@ -27,18 +27,39 @@ function(kiva_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
-# kiva_test(NAME [LABELS label...] LIBS target...)
+# kiva_test(NAME [LABELS label...] LIBS target... [THREADS suite...])
 # One test program per test folder, from every source in it; each test case runs in its own
-# process because the library keeps process-wide state.
+# process because the library keeps process-wide state. Tests that start threads carry the label
+# "threads": every test of a program labelled so, or the suites named after THREADS. They alone
+# are built and run in a ThreadSanitizer build (KIVA_TSAN), through the target threads_tests.
 function(kiva_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;THREADS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT sources)
+  set(threaded_program FALSE)
+  if("threads" IN_LIST ARG_LABELS)
+    set(threaded_program TRUE)
+  endif()
+  if(NOT sources OR (KIVA_TSAN AND NOT threaded_program AND NOT ARG_THREADS))
     return()
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-                       PROPERTIES ENVIRONMENT "KIVA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" LABELS "${ARG_LABELS}")
+  set(environment "KIVA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(threaded_program OR ARG_THREADS)
+    add_dependencies(threads_tests ${name})
+  endif()
+  if(NOT ARG_THREADS)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
+                         PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABELS}")
+    return()
+  endif()
+  list(TRANSFORM ARG_THREADS APPEND ".*")
+  list(JOIN ARG_THREADS ":" threaded)
+  gtest_discover_tests(${name} TEST_FILTER "${threaded}" DISCOVERY_TIMEOUT 120
+                       PROPERTIES ENVIRONMENT "${environment}" LABELS "threads;${ARG_LABELS}")
+  if(NOT KIVA_TSAN)
+    gtest_discover_tests(${name} TEST_FILTER "-${threaded}" DISCOVERY_TIMEOUT 120
+                         PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABELS}")
+  endif()
 endfunction()
