@@ -16,9 +16,15 @@
 namespace kernel {
 namespace {
 // One lock and one signal for every thread's start and end: a wait for any of several threads
-// then needs nothing more than a wait for one.
-std::mutex stateGuard;
-std::condition_variable stateChanged;
+// then needs nothing more than a wait for one. Never destroyed: a detached thread that ends late
+// still signals them while the process exits.
+struct ThreadStates {
+    std::mutex guard;
+    std::condition_variable changed;
+};
+ThreadStates &states = *new ThreadStates;
+std::mutex &stateGuard = states.guard;
+std::condition_variable &stateChanged = states.changed;
 
 template <class Ready>
 std::uint32_t waitUntil(std::unique_lock<std::mutex> &lock, std::uint32_t milliseconds, Ready ready)

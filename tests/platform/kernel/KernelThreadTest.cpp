@@ -8,7 +8,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -108,6 +111,29 @@ TEST(KernelThread, InjectedFaultsFailOnceWithTheirCode)
     EXPECT_EQ(kernel::waitForAnyThread({held.handle}, 0), kernel::waitFailed);
     EXPECT_EQ(kernel::lastError(), static_cast<std::uint32_t>(EIO));
     held.end();
+}
+
+// A detached thread that ends while the process exits still signals the shared state of every
+// thread; exit must not have destroyed it. ThreadSanitizer reports the race when it has.
+TEST(KernelThread, EndsSafelyWhileTheProcessExits)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::atomic<bool> exiting = false;
+            ASSERT_TRUE(kernel::createThread([] {
+                exiting.wait(false);
+                return 0u;
+            }));
+            // Runs before the library's own state is torn down, and gives the thread the time to end.
+            std::atexit([] {
+                exiting = true;
+                exiting.notify_all();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            });
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace
