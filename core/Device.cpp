@@ -47,8 +47,14 @@ bool Device::HasParent()
 
 DevicePtr Device::GetParent()
 {
-    TreeLockGuard guard(treeLock_);
-    return parent_ == nullptr ? DevicePtr() : parent_->GetSharedThis();
+    Device *parent = nullptr;
+    {
+        TreeLockGuard guard(treeLock_);
+        parent = parent_;
+    }
+    // Asked outside this device's lock: a parent in another lock domain is locked before its
+    // children, never after them.
+    return parent == nullptr ? DevicePtr() : parent->GetSharedThis();
 }
 
 DeviceList::iterator Device::BeginChildren()
@@ -76,9 +82,10 @@ bool Device::HasChild(DevicePtr device)
     return findSameDevice(BeginChildren(), EndChildren(), device.get()) != EndChildren();
 }
 
+// Without this device's lock: an id built from the devices above takes their locks, and a storage
+// system's lock held meanwhile would come before the root's, the reverse of adding a child.
 Common::string Device::GetUniqueId()
 {
-    TreeLockGuard guard(treeLock_);
     return BuildUniqueId();
 }
 
@@ -120,19 +127,28 @@ DeviceList::iterator Device::RemoveChild(DevicePtr)
 
 bool Device::AddChildDevice(DevicePtr child)
 {
-    TreeLockGuard guard(treeLock_);
-    DeviceList::iterator same = findSameDevice(BeginChildren(), EndChildren(), child.get());
-    if (same != EndChildren()) {
-        MergeInto(**same, child);
-        return false;
+    DevicePtr placed = child;
+    bool added = false;
+    {
+        TreeLockGuard guard(treeLock_);
+        DeviceList::iterator same = findSameDevice(BeginChildren(), EndChildren(), child.get());
+        if (same != EndChildren()) {
+            MergeInto(**same, child);
+            placed = *same;
+        } else {
+            if (child->shareLock_)
+                child->treeLock_ = treeLock_;
+            child->deleted_ = false;
+            added = AddChild(child);
+            child->parent_ = this;
+        }
     }
-    if (child->shareLock_)
-        child->treeLock_ = treeLock_;
-    child->deleted_ = false;
-    const bool added = AddChild(child);
-    child->parent_ = this;
-    // Read only now: a type whose id is built from the devices above it needs its place first.
-    child->SetAttribute(Attribute(ATTR_NAME_UNIQUE_ID, AttributeValue(child->GetUniqueId())));
+    // Read only now: a type whose id is built from the devices above needs its place first. And
+    // outside this device's lock: those devices' locks come before it, the root's before a
+    // storage system's.
+    const Common::string id = placed->GetUniqueId();
+    TreeLockGuard guard(placed->treeLock_);
+    placed->SetAttribute(Attribute(ATTR_NAME_UNIQUE_ID, AttributeValue(id)));
     return added;
 }
 
@@ -149,7 +165,6 @@ void Device::MergeInto(Device &existing, const DevicePtr &twin)
         existing.SetAttributes(*twin);
         existing.SetPrivateAttributes(*twin);
     }
-    existing.SetAttribute(Attribute(ATTR_NAME_UNIQUE_ID, AttributeValue(existing.GetUniqueId())));
 }
 
 DeviceList::iterator Device::DetachChild(DevicePtr child)
