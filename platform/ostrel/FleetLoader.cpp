@@ -147,6 +147,15 @@ ImageFormat imageFormat(const FleetNode &sep, const std::string &productId)
     node.fail("expected binary or srecord");
 }
 
+// The reader's message without its exception tag: "parse error at line L, column C: ...".
+std::string withoutTag(const nlohmann::json::exception &error)
+{
+    std::string what = error.what();
+    if (auto tag = what.find("] "); tag != std::string::npos)
+        what.erase(0, tag + 2);
+    return what;
+}
+
 } // namespace
 
 std::shared_ptr<Fleet> FleetLoader::parse(std::string_view text)
@@ -155,11 +164,10 @@ std::shared_ptr<Fleet> FleetLoader::parse(std::string_view text)
     try {
         root = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error &error) {
-        // Drop the library's exception tag; keep its "parse error at line L, column C: ...".
-        std::string what = error.what();
-        if (auto tag = what.find("] "); tag != std::string::npos)
-            what.erase(0, tag + 2);
-        throw FleetError("not JSON: " + what);
+        throw FleetError("not JSON: " + withoutTag(error));
+    } catch (const nlohmann::json::exception &error) {
+        // Grammatical JSON that the reader cannot hold, such as a number too large for a double.
+        throw FleetError(withoutTag(error));
     }
     auto fleet = std::make_shared<Fleet>();
     FleetLoader(*fleet).loadFleet(FleetNode(root, ""));

@@ -18,6 +18,7 @@ TEST(FleetFiles, BadFilesAreRefusedWithTheFileAndTheProblemNamed)
         {"misspelt nested key", R"({"controllers": [{"logicalDrives": [{"number": 0, "lable": "x"}]}]})",
          "controllers[0].logicalDrives[0].lable: unknown key"},
         {"list that is no list", R"({"controllers": {}})", "controllers: expected an array"},
+        {"number too large for a double", R"({"controllers": [{"slot": 3e666}]})", "number overflow parsing '3e666'"},
         {"number out of range", R"({"controllers": [{"pci": {"bus": 256, "device": 0, "function": 0}}]})",
          "controllers[0].pci.bus: expected an integer from 0 to 255"},
         {"negative number", R"({"controllers": [{"physicalDrives": [{"number": -1}]}]})",
