@@ -2,6 +2,7 @@
 
 #include "foundation/DebugLog.h"
 #include "foundation/Clock.h"
+#include "transport/FixedFormatSense.h"
 
 namespace {
 
@@ -15,9 +16,8 @@ bool notReadyYet(const BmicRequest &request)
 {
     if (request.scsiStatus != kCheckCondition)
         return false;
-    const uint8_t key = request.sense[2] & 0x0F;
-    const uint8_t asc = request.sense[12];
-    return key == 6 || (key == 2 && asc == 4) || (key == 5 && asc == 4);
+    const FixedFormatSense sense = FixedFormatSense::of(request);
+    return sense.senseKey == 6 || (sense.senseKey == 2 && sense.asc == 4) || (sense.senseKey == 5 && sense.asc == 4);
 }
 
 } // namespace
@@ -34,8 +34,9 @@ bool BmicCommand::execute(BMICDevice &device)
     preSend();
     bool result = false;
     bool retry = false;
-    // The request and sense buffer carry over between attempts, as the controller expects; the
-    // pause also follows an attempt that still asks for a retry when the limit is reached.
+    // The request and sense buffer carry over between attempts, as the controller expects, and
+    // each attempt offers the whole sense buffer again (a facet never shortens it); the pause also
+    // follows an attempt that still asks for a retry when the limit is reached.
     for (unsigned attempts = 0; attempts == 0 || (retry && attempts <= retryLimit_);) {
         ++attempts;
         result = issue(device, request);

@@ -17,7 +17,10 @@ struct BmicRequest {
     uint16_t commandStatus = 0;
     uint8_t scsiStatus = 0;
     unsigned char *sense = nullptr;
-    uint32_t senseLength = 0; // in: size of the sense buffer; out: sense bytes returned
+    // The size of the sense buffer, offered whole on every send: a facet never changes it, so a
+    // request sent again (a retry, the next transfer, the second of two sends) still offers it.
+    uint32_t senseLength = 0;
+    uint32_t senseReturned = 0; // out: the sense bytes the last send returned
     uint32_t tag = 0;
     bool cacheOption1 = false;
     bool cacheOption2 = false;

@@ -10,8 +10,9 @@
 OSTREL_SCSI_REQUEST makeScsiRecord(const ScsiRequest &request, const unsigned char *cdb, uint8_t cdbLength);
 
 // Takes the library's answer into the request: when the library accepted the request (status 0)
-// the record's command status, SCSI status and returned sense length, else the status alone, the
-// other outcome fields keeping what they held. True when accepted with SCSI status 0.
+// the record's command status, SCSI status and returned sense length (as senseReturned; the
+// request's offered length stays), else the status alone, the other outcome fields keeping what
+// they held. True when accepted with SCSI status 0.
 template <class Request, class Record>
 bool takeOutcome(Request &request, uint32_t status, const Record &record)
 {
@@ -21,6 +22,6 @@ bool takeOutcome(Request &request, uint32_t status, const Record &record)
     }
     request.commandStatus = record.commandStatus;
     request.scsiStatus = record.scsiStatus;
-    request.senseLength = record.senseLength;
+    request.senseReturned = record.senseLength;
     return request.scsiStatus == 0;
 }

@@ -13,7 +13,7 @@ struct OstrelRequest {
     uint32_t libraryStatus = 0;
     uint16_t commandStatus = 0;
     uint8_t scsiStatus = 0;
-    uint32_t senseLength = 0;
+    uint32_t senseReturned = 0;
     bool cacheOption1 = false;
     bool cacheOption2 = false;
     bool cacheOption3 = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transport/FixedFormatSense.h"
+
 #include <cstdint>
 
 // The outcome of a command's last execution: whether the device-information library took the
@@ -67,10 +69,7 @@ bool SCSIStatus::conclude(const Request &request, bool issued, uint32_t dataOutD
     }
     if (request.commandStatus == 0 && request.scsiStatus == 0)
         return issued;
-    // The sense buffer is the command's own 32 bytes, so bytes 12 and 13 are always there; they
-    // mean something only when the device returned more than one byte.
-    const bool withSense = request.senseLength > 1;
-    setDeviceOutcome(request.commandStatus, request.scsiStatus, withSense ? request.sense[2] & 0x0F : 0,
-                     withSense ? request.sense[12] : 0, withSense ? request.sense[13] : 0);
+    const FixedFormatSense sense = FixedFormatSense::of(request);
+    setDeviceOutcome(request.commandStatus, request.scsiStatus, sense.senseKey, sense.asc, sense.ascq);
     return request.commandStatus == 2 || request.commandStatus == 3;
 }

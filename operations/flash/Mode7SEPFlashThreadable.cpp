@@ -2,7 +2,6 @@
 
 namespace {
 
-constexpr int32_t kChunksWithoutOffsets = 1;
 constexpr uint32_t kChunkSize = 4096;
 
 } // namespace
@@ -17,5 +16,5 @@ Mode7SEPFlashThreadable::~Mode7SEPFlashThreadable() = default;
 
 void Mode7SEPFlashThreadable::operator()()
 {
-    downloadAlone(kChunksWithoutOffsets, kChunkSize);
+    downloadAlone(FlashSEPFirmware::Selector::Mode7Chunks, kChunkSize);
 }

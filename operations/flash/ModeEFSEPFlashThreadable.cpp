@@ -27,9 +27,6 @@ namespace {
 using IdentifyReply = Common::copy_ptr<_PHYSICAL_DRIVE_STATUS>;
 
 constexpr unsigned char kLevel = 2;
-constexpr int32_t kSRecordBlocks = 3;
-constexpr int32_t kChunksWithOffsets = 4;
-constexpr int32_t kActivation = 5;
 constexpr uint32_t kChunkSize = 4096;
 constexpr int kPaths = 8;
 constexpr uint32_t kNotFoundAgain = 0x80000000u;
@@ -106,8 +103,9 @@ void ModeEFSEPFlashThreadable::learn(const _PHYSICAL_DRIVE_STATUS &reply, const 
 void ModeEFSEPFlashThreadable::operator()()
 {
     // Binary chunks for the products whose row says so; every other one takes S-record text.
-    const int32_t selector =
-        hasSEPProductQuirk(productId, SEPProductQuirk::kBinaryChunks) ? kChunksWithOffsets : kSRecordBlocks;
+    const FlashSEPFirmware::Selector selector = hasSEPProductQuirk(productId, SEPProductQuirk::kBinaryChunks)
+                                                    ? FlashSEPFirmware::Selector::ModeEChunksAtOffsets
+                                                    : FlashSEPFirmware::Selector::ModeESRecordBlocks;
     FlashSEPFirmware command(selector, image, imageSize, kChunkSize);
     download(command);
     logFlashMessage(kLevel, "Flash finished");
@@ -134,7 +132,7 @@ void ModeEFSEPFlashThreadable::reset()
     if (!resetApplies())
         return;
     Core::OperationReturn activation;
-    FlashSEPFirmware command(kActivation, nullptr, 0, kChunkSize);
+    FlashSEPFirmware command(FlashSEPFirmware::Selector::Activation, nullptr, 0, kChunkSize);
     logFlashMessage(kLevel, "Resetting SEP");
     Operations::runScsiCommand(command, sepDevice(), activation);
     // After a device flash error the result keeps the flash's outcome; the reset shows in the log.

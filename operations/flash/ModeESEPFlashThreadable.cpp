@@ -1,11 +1,5 @@
 #include "operations/flash/ModeESEPFlashThreadable.h"
 
-namespace {
-
-constexpr int32_t kChunksWithOffsets = 4;
-
-} // namespace
-
 ModeESEPFlashThreadable::ModeESEPFlashThreadable(const Core::DevicePtr &sep, const Common::string &productId,
                                                  const unsigned char *image, uint32_t imageSize, int32_t chunkSize)
     : SEPFlashThreadable(sep, productId, image, imageSize), chunkSize(chunkSize)
@@ -16,5 +10,5 @@ ModeESEPFlashThreadable::~ModeESEPFlashThreadable() = default;
 
 void ModeESEPFlashThreadable::operator()()
 {
-    downloadAlone(kChunksWithOffsets, static_cast<uint32_t>(chunkSize));
+    downloadAlone(FlashSEPFirmware::Selector::ModeEChunksAtOffsets, static_cast<uint32_t>(chunkSize));
 }

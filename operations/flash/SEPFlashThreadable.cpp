@@ -3,10 +3,11 @@
 #include "operations/flash/LogFlashMessage.h"
 
 #include "operations/common/RunScsiCommand.h"
+#include "operations/common/SetArgumentStatus.h"
+#include "operations/flash/FlashVocabulary.h"
 
 #include "core/Vocabulary.h"
 #include "schema/SEP.h"
-#include "transport/FlashSEPFirmware.h"
 
 namespace {
 
@@ -35,10 +36,17 @@ void SEPFlashThreadable::publishUniqueId(Core::OperationReturn &into) const
 void SEPFlashThreadable::download(FlashSEPFirmware &command)
 {
     logFlashMessage(kLevel, "Flash started");
+    if (command.refusesArgument()) {
+        // Nothing is sent: an empty image is a size fault, any other the fault of what the address
+        // points at.
+        Operations::SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_INVALID,
+                                      imageSize == 0 ? ATTR_NAME_BUFFER_SIZE : ATTR_NAME_BUFFER_ADDRESS, result);
+        return;
+    }
     Operations::runScsiCommand(command, sepDevice_, result);
 }
 
-void SEPFlashThreadable::downloadAlone(int32_t selector, uint32_t chunkSize)
+void SEPFlashThreadable::downloadAlone(FlashSEPFirmware::Selector selector, uint32_t chunkSize)
 {
     FlashSEPFirmware command(selector, image, imageSize, chunkSize);
     download(command);

@@ -5,10 +5,9 @@
 #include "core/OperationReturn.h"
 #include "foundation/String.h"
 #include "foundation/Synchronization/Threadable.h"
+#include "transport/FlashSEPFirmware.h"
 
 #include <cstdint>
-
-class FlashSEPFirmware;
 
 namespace Schema {
 class SEP;
@@ -41,11 +40,14 @@ protected:
 
     Schema::SEP *sepDevice() const { return sepDevice_; }
     void publishUniqueId(Core::OperationReturn &into) const;
-    // Logs "Flash started" and runs the download into the result.
+    // Logs "Flash started" and runs the download into the result. An image that the download
+    // refuses (empty, or S-record text not whole) is refused before anything is sent with
+    // ATTR_VALUE_STATUS_ARGUMENT_INVALID, naming ATTR_NAME_BUFFER_SIZE for an empty image and
+    // ATTR_NAME_BUFFER_ADDRESS for any other: the caller's fault, not a communication error.
     void download(FlashSEPFirmware &command);
     // The whole flash of a processor that needs no activation: the download, the log line of its
     // outcome, and the processor's unique id in the result whatever the outcome.
-    void downloadAlone(int32_t selector, uint32_t chunkSize);
+    void downloadAlone(FlashSEPFirmware::Selector selector, uint32_t chunkSize);
 
     Core::OperationReturn result;
     Core::DevicePtr sep;

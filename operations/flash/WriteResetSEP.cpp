@@ -11,7 +11,6 @@
 namespace Operations {
 namespace {
 
-constexpr int32_t kActivation = 5;
 constexpr uint32_t kChunkSize = 4096;
 
 } // namespace
@@ -38,7 +37,7 @@ Core::FilterPtr WriteResetSEP::pFilterImpl() const
 Core::OperationReturn WriteResetSEP::Visit(Schema::SEP &sep)
 {
     Core::OperationReturn result;
-    FlashSEPFirmware activation(kActivation, nullptr, 0, kChunkSize);
+    FlashSEPFirmware activation(FlashSEPFirmware::Selector::Activation, nullptr, 0, kChunkSize);
     runScsiCommand(activation, &sep, result);
     return result;
 }

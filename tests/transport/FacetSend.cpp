@@ -29,7 +29,7 @@ void mark(Request &request)
 template <class Request>
 SentRequest outcome(bool result, const Request &request)
 {
-    return {result, request.libraryStatus, request.commandStatus, request.scsiStatus, request.senseLength};
+    return {result, request.libraryStatus, request.commandStatus, request.scsiStatus, request.senseReturned};
 }
 
 ScsiRequest scsiRequest(Buffers &buffers, uint32_t direction)

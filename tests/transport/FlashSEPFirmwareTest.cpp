@@ -13,6 +13,7 @@ namespace TransportTest {
 namespace {
 
 using namespace std::chrono_literals;
+using Selector = FlashSEPFirmware::Selector;
 
 constexpr uint8_t kWriteBuffer = 0x3B;
 
@@ -54,17 +55,29 @@ TEST_F(FlashSEPFirmwareTest, CutsTheImageIntoTheTransfersOfItsSelector)
 {
     struct Case {
         const char *name;
-        int32_t selector;
+        Selector selector;
         uint32_t imageLength;
         uint32_t chunk;
         std::vector<Transfer> expected;
     };
     const Case cases[] = {
-        {"whole image, mode 5", 0, 10000, 4096, {{0x05, 0, 10000}}},
-        {"chunks without offsets, mode 7", 1, 10000, 4096, {{0x07, 0, 4096}, {0x07, 0, 4096}, {0x07, 0, 1808}}},
-        {"chunks with offsets, mode 0x0E", 4, 10000, 4096, {{0x0E, 0, 4096}, {0x0E, 4096, 4096}, {0x0E, 8192, 1808}}},
-        {"an exact multiple has no remainder", 4, 8192, 4096, {{0x0E, 0, 4096}, {0x0E, 4096, 4096}}},
-        {"an image shorter than a chunk", 1, 100, 4096, {{0x07, 0, 100}}},
+        {"whole image, mode 5", Selector::WholeImage, 10000, 4096, {{0x05, 0, 10000}}},
+        {"chunks without offsets, mode 7",
+         Selector::Mode7Chunks,
+         10000,
+         4096,
+         {{0x07, 0, 4096}, {0x07, 0, 4096}, {0x07, 0, 1808}}},
+        {"chunks with offsets, mode 0x0E",
+         Selector::ModeEChunksAtOffsets,
+         10000,
+         4096,
+         {{0x0E, 0, 4096}, {0x0E, 4096, 4096}, {0x0E, 8192, 1808}}},
+        {"an exact multiple has no remainder",
+         Selector::ModeEChunksAtOffsets,
+         8192,
+         4096,
+         {{0x0E, 0, 4096}, {0x0E, 4096, 4096}}},
+        {"an image shorter than a chunk", Selector::Mode7Chunks, 100, 4096, {{0x07, 0, 100}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,7 +106,7 @@ TEST_F(FlashSEPFirmwareTest, CutsTheImageIntoTheTransfersOfItsSelector)
 TEST_F(FlashSEPFirmwareTest, ActivatesWithoutData)
 {
     RecordingDevice device(sep());
-    FlashSEPFirmware activation(5, nullptr, 0, 4096);
+    FlashSEPFirmware activation(Selector::Activation, nullptr, 0, 4096);
 
     ASSERT_TRUE(activation.execute(device));
 
@@ -108,14 +121,14 @@ TEST_F(FlashSEPFirmwareTest, RefusesWhatItCannotSendWithoutSendingAnything)
     const std::vector<unsigned char> image = imageOf(64);
     struct Case {
         const char *name;
-        int32_t selector;
+        Selector selector;
         uint32_t imageLength;
         uint32_t chunk;
     };
     const Case cases[] = {
-        {"selector outside 0 to 5", 6, 64, 16},
-        {"a chunk size of 0", 1, 64, 0},
-        {"a transfer longer than the length field carries", 0, 0x1000000, 0},
+        {"selector outside 0 to 5", static_cast<Selector>(6), 64, 16},
+        {"a chunk size of 0", Selector::Mode7Chunks, 64, 0},
+        {"a transfer longer than the length field carries", Selector::WholeImage, 0x1000000, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,7 +145,7 @@ TEST_F(FlashSEPFirmwareTest, RetriesUnitAttentionTenTimesThenFailsWithTheSenseIn
 {
     failStatus(kWriteBuffer, 2, {6, 0x29, 0, 0x11223344}, OstrelSim::kAlways);
     const std::vector<unsigned char> image = imageOf(10000);
-    FlashSEPFirmware download(1, image.data(), 10000, 4096);
+    FlashSEPFirmware download(Selector::Mode7Chunks, image.data(), 10000, 4096);
 
     EXPECT_FALSE(download.execute(sep()));
 
@@ -140,9 +153,10 @@ TEST_F(FlashSEPFirmwareTest, RetriesUnitAttentionTenTimesThenFailsWithTheSenseIn
     EXPECT_EQ(download.getSenseKey(), 6);
     EXPECT_EQ(download.getFailureInformation(), 0x11223344u);
     const std::vector<std::string> messages = log_.messages();
-    ASSERT_EQ(messages.size(), 11u);
+    ASSERT_EQ(messages.size(), 12u);
     EXPECT_EQ(messages.front(), "Unit Attention 1 Retrying Command\n");
-    EXPECT_EQ(messages.back(), "Unit Attention 11 Retrying Command\n");
+    EXPECT_EQ(messages[10], "Unit Attention 11 Retrying Command\n");
+    EXPECT_EQ(messages.back(), "WRITE BUFFER mode 0x07 transfer of 4096 bytes at image offset 0 failed\n");
     EXPECT_TRUE(clock_.sleeps().empty());
 }
 
@@ -150,7 +164,7 @@ TEST_F(FlashSEPFirmwareTest, WaitsOutAFullQueueAndGoesOn)
 {
     failStatus(kWriteBuffer, 0x28, {}, 2);
     const std::vector<unsigned char> image = imageOf(10000);
-    FlashSEPFirmware download(4, image.data(), 10000, 4096);
+    FlashSEPFirmware download(Selector::ModeEChunksAtOffsets, image.data(), 10000, 4096);
 
     EXPECT_TRUE(download.execute(sep()));
 
@@ -193,7 +207,7 @@ TEST_F(FlashSEPFirmwareTest, FailsWhenItStopsBeforeItsLastTransfer)
         fault.scsiStatus = c.scsiStatus;
         fault.sense = {4, 0x44, 0, 7};
         fail(kWriteBuffer, fault);
-        FlashSEPFirmware download(4, image.data(), 10000, 4096);
+        FlashSEPFirmware download(Selector::ModeEChunksAtOffsets, image.data(), 10000, 4096);
 
         EXPECT_EQ(download.execute(sep()), c.expected);
 
@@ -209,14 +223,23 @@ std::vector<unsigned char> textOf(const std::string &text)
     return std::vector<unsigned char>(text.begin(), text.end());
 }
 
-// A record of type 1 with n data bytes: "S1", two count digits, 2 x n hex digits.
-std::string record(unsigned n)
+std::string hexByte(unsigned value)
 {
     static const char *digits = "0123456789ABCDEF";
-    std::string text = "S1";
-    text += digits[n >> 4];
-    text += digits[n & 15];
-    return text + std::string(2 * n, 'A');
+    return {digits[(value >> 4) & 15], digits[value & 15]};
+}
+
+// A record of type 1 with count n (at least 3): "S1", two count digits, address 0000, n - 3 data
+// bytes 0xAA and the checksum; 4 + 2 x n characters.
+std::string record(unsigned n, unsigned checksumError = 0)
+{
+    unsigned sum = n;
+    std::string text = "S1" + hexByte(n) + "0000";
+    for (unsigned i = 3; i < n; ++i) {
+        text += "AA";
+        sum += 0xAA;
+    }
+    return text + hexByte(~sum + checksumError);
 }
 
 TEST_F(FlashSEPFirmwareTest, SendsSRecordTextInBlocksOfWholeRecords)
@@ -228,7 +251,7 @@ TEST_F(FlashSEPFirmwareTest, SendsSRecordTextInBlocksOfWholeRecords)
         text += record(0x13) + "\r\n";
     const std::vector<unsigned char> image = textOf(text);
     RecordingDevice device(sep());
-    FlashSEPFirmware download(3, image.data(), static_cast<uint32_t>(image.size()), 4096);
+    FlashSEPFirmware download(Selector::ModeESRecordBlocks, image.data(), static_cast<uint32_t>(image.size()), 4096);
 
     ASSERT_TRUE(download.execute(device));
 
@@ -242,22 +265,90 @@ TEST_F(FlashSEPFirmwareTest, SendsSRecordTextInBlocksOfWholeRecords)
     EXPECT_EQ(device.sent[0].data, image.data() + 2);
 }
 
-TEST_F(FlashSEPFirmwareTest, FailsOnAMalformedRecordAfterSendingTheBlocksBeforeIt)
+// The image is read whole before the first transfer: a fault anywhere in it sends nothing, and
+// the refusal reads as the caller's, not as the library's or the device's.
+TEST_F(FlashSEPFirmwareTest, RefusesAnImageThatIsNotWholeBeforeTheFirstTransfer)
 {
-    std::string text;
+    std::string good;
     for (int i = 0; i < 300; ++i)
-        text += record(0x13) + "\n";
-    text += "S1FF0102\n"; // counts 255 bytes, holds 2: runs past the end of the image
-    const std::vector<unsigned char> image = textOf(text);
-    FlashSEPFirmware download(2, image.data(), static_cast<uint32_t>(image.size()), 4096);
+        good += record(0x13) + "\n";
+    struct Case {
+        const char *name;
+        Selector selector;
+        std::string text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a whole S-record image", Selector::Mode7SRecordBlocks, good, false},
+        {"a wrong checksum in the last record", Selector::Mode7SRecordBlocks, good + record(0x13, 1) + "\n", true},
+        {"a wrong checksum in the first record", Selector::ModeESRecordBlocks, record(0x13, 0x80) + "\n" + good, true},
+        {"a count that runs past the end", Selector::Mode7SRecordBlocks, good + "S1FF0102\n", true},
+        {"a truncated last record", Selector::ModeESRecordBlocks, good + record(0x13).substr(0, 30), true},
+        {"a record type that does not exist", Selector::ModeESRecordBlocks, good + "S4030000FC\n", true},
+        {"a count too small for the address", Selector::ModeESRecordBlocks, "S1020000\n" + good, true},
+        {"an empty S-record image", Selector::ModeESRecordBlocks, "", true},
+        {"an empty binary image", Selector::ModeEChunksAtOffsets, "", true},
+        {"an empty whole image", Selector::WholeImage, "", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OstrelSim::clearRequestLog();
+        const std::vector<unsigned char> image = textOf(c.text);
+        FlashSEPFirmware download(c.selector, image.data(), static_cast<uint32_t>(image.size()), 4096);
+        EXPECT_EQ(download.refusesArgument(), c.refused);
 
-    EXPECT_FALSE(download.execute(sep()));
+        EXPECT_EQ(download.execute(sep()), !c.refused);
 
-    const std::vector<Transfer> seen = transfers(controlRequests());
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].mode, 0x07);
-    EXPECT_EQ(seen[0].length, 262u * 43); // the first length of at least 0x2C00
-    EXPECT_STRNE(download.getStatusName(), "ATTR_VALUE_STATUS_SUCCESS");
+        EXPECT_EQ(download.refusedArgument(), c.refused);
+        EXPECT_EQ(controlRequests().empty(), c.refused);
+        if (c.refused) {
+            EXPECT_EQ(download.getLowLevelStatus(), OSTREL_STATUS_INVALID_PARAMETER);
+        }
+    }
+    FlashSEPFirmware lengthWithoutImage(Selector::Mode7Chunks, nullptr, 64, 4096);
+    EXPECT_FALSE(lengthWithoutImage.execute(sep()));
+    EXPECT_TRUE(lengthWithoutImage.refusedArgument());
+}
+
+// The facet writes the sense length a send returned back into the request; the next transfer
+// must still offer the whole sense buffer, so a device's answer to a later transfer is read.
+TEST_F(FlashSEPFirmwareTest, EveryTransferOffersTheWholeSenseBufferAndItsWholeData)
+{
+    const std::vector<unsigned char> image = imageOf(4 * 4096);
+    struct Case {
+        const char *name;
+        OstrelSim::Sense sense;
+        uint32_t times;
+        bool result;
+        uint8_t senseKey;
+        uint32_t information;
+        std::size_t sends;
+    };
+    const Case cases[] = {
+        {"a refusal of the third transfer", {5, 0x2C, 0, 5}, 1, false, 5, 5, 3},
+        {"a unit attention on the third transfer, retried", {6, 0x29, 0, 0}, 2, true, 0, 0, 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OstrelSim::clearFaults();
+        OstrelSim::clearRequestLog();
+        accept(kWriteBuffer);
+        letThrough(kWriteBuffer, 2);
+        failStatus(kWriteBuffer, 2, c.sense, c.times);
+        FlashSEPFirmware download(Selector::ModeEChunksAtOffsets, image.data(), 4 * 4096, 4096);
+
+        EXPECT_EQ(download.execute(sep()), c.result);
+
+        EXPECT_EQ(download.getSenseKey(), c.senseKey);
+        EXPECT_EQ(download.getFailureInformation(), c.information);
+        const std::vector<OstrelSim::LogEntry> sent = controlRequests();
+        ASSERT_EQ(sent.size(), c.sends);
+        for (const OstrelSim::LogEntry &entry : sent) {
+            EXPECT_EQ(entry.senseLength, 32u);
+            EXPECT_EQ(entry.dataLength, 4096u);
+        }
+    }
+    EXPECT_EQ(log_.count("WRITE BUFFER mode 0x0E transfer of 4096 bytes at image offset 8192 failed\n"), 1u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +18,7 @@ struct Reading {
 
 Reading readAll(const std::string &text)
 {
-    SRecordBlockReader reader(reinterpret_cast<const unsigned char *>(text.data()), static_cast<uint32_t>(text.size()));
+    SRecordBlockReader reader(std::span(reinterpret_cast<const unsigned char *>(text.data()), text.size()));
     Reading reading;
     uint32_t start = 0;
     uint32_t length = 0;
@@ -37,8 +38,8 @@ std::string records(int count, const std::string &record, const std::string &lin
     return text;
 }
 
-// "S1", count 0x13, 38 data digits: 42 characters.
-const std::string kRecord = "S113" + std::string(38, 'F');
+// "S1", count 0x13, address 0000, 16 data bytes 0xFF and the checksum 0xFC: 42 characters.
+const std::string kRecord = "S1130000" + std::string(32, 'F') + "FC";
 
 TEST(SRecordBlockReaderTest, CutsWholeRecordsWithTheirLineEnds)
 {
@@ -64,7 +65,8 @@ TEST(SRecordBlockReaderTest, CutsWholeRecordsWithTheirLineEnds)
          Result::End},
         {"an empty text", "", {}, Result::End},
         {"line ends only", "\r\n", {}, Result::End},
-        {"lower-case hex digits", "S102ab0c\n", {{0, 9}}, Result::End},
+        {"lower-case hex digits", "S103ab0c45\n", {{0, 11}}, Result::End},
+        {"a 32-bit address", "S30500000000FA\n", {{0, 15}}, Result::End},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +89,11 @@ TEST(SRecordBlockReaderTest, RefusesMalformedAndTruncatedRecords)
         {"type not a digit", "SX13" + std::string(38, 'F')},
         {"count digit not hex", "S1G3" + std::string(38, 'F')},
         {"count runs past the end", "S1FF0102"},
-        {"data digit not hex", "S102AB0Z"},
+        {"data digit not hex", "S103AB0Z45"},
+        {"a wrong checksum", "S103AB0C46"},
+        {"a count of 0", "S100"},
+        {"a count too small for a 32-bit address", "S3040000FB"},
+        {"a record type that does not exist", "S4030000FC"},
         {"shorter than a record head", "S1"},
         {"a record head cut after the type", "S11"},
         {"a good record, then a truncated one", kRecord + "\r\nS105AA"},

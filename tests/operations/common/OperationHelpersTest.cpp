@@ -33,7 +33,7 @@ public:
         request.sense[2] = senseKey;
         request.sense[12] = asc;
         request.sense[13] = ascq;
-        request.senseLength = scsiStatus == 0 ? 0 : 18;
+        request.senseReturned = scsiStatus == 0 ? 0 : 18;
         return scsiStatus == 0;
     }
     uint32_t getMaxTransferLength() override { return 0; }

@@ -144,9 +144,10 @@ TEST(CommandRoad, TheSampleImageFlashesThroughTheSepDownloadCommand)
 
     NoTransferControllerCommand<PauseBackgroundActivityTrait> pause(1, 0);
     ASSERT_TRUE(pause.execute(bmic));
-    FlashSEPFirmware download(3, image.data(), static_cast<uint32_t>(image.size()), 4096);
+    FlashSEPFirmware download(FlashSEPFirmware::Selector::ModeESRecordBlocks, image.data(),
+                              static_cast<uint32_t>(image.size()), 4096);
     ASSERT_TRUE(download.execute(sep));
-    FlashSEPFirmware reset(5, nullptr, 0, 4096);
+    FlashSEPFirmware reset(FlashSEPFirmware::Selector::Activation, nullptr, 0, 4096);
     ASSERT_TRUE(reset.execute(sep));
     EXPECT_TRUE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
     ConcreteSCSIDevice scsi(controller);
@@ -172,9 +173,10 @@ TEST(CommandRoad, TheSampleImageFlashesThroughTheSepDownloadCommand)
     ConcretePassThruDevice binary(target);
     std::vector<uint8_t> corrupt = OstrelSim::firmwareImage("0.95", OstrelSim::ImageFormat::Binary, 9000);
     corrupt[10] ^= 0xFF;
-    FlashSEPFirmware chunks(4, corrupt.data(), static_cast<uint32_t>(corrupt.size()), 4096);
+    FlashSEPFirmware chunks(FlashSEPFirmware::Selector::ModeEChunksAtOffsets, corrupt.data(),
+                            static_cast<uint32_t>(corrupt.size()), 4096);
     ASSERT_TRUE(chunks.execute(binary));
-    FlashSEPFirmware refused(5, nullptr, 0, 4096);
+    FlashSEPFirmware refused(FlashSEPFirmware::Selector::Activation, nullptr, 0, 4096);
     EXPECT_FALSE(refused.execute(binary));
     EXPECT_EQ(refused.getFailureInformation(), 4u);
     EXPECT_EQ(OstrelSim::sepState("ctl0/sep0")->firmwareRevision, "0.90");
