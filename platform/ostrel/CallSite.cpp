@@ -18,7 +18,7 @@ bool CallSite::matches(const Match &match) const
         return false;
     if (match.controlCode && match.controlCode != controlCode)
         return false;
-    return fits(match.code, code) && fits(match.index, index);
+    return fits(match.code, code) && fits(match.index, index) && fits(match.parameter, parameter);
 }
 
 } // namespace OstrelSim

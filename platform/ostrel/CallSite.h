@@ -15,6 +15,7 @@ struct CallSite {
     std::optional<uint32_t> controlCode{};
     uint32_t code = 0;
     uint32_t index = 0;
+    uint32_t parameter = 0; // of a BMIC request
 
     bool matches(const Match &match) const;
 };

@@ -33,6 +33,27 @@ struct BackgroundActivity {
     uint32_t resumes = 0;
 };
 
+// What the controller's flash and maintenance commands change. A firmware image arrives in
+// numbered pieces between a free and the flash command; the flash writes it into the ROM image the
+// controller does not run and makes that one active, so the new revision runs from the next soft
+// reset. The toggle switches the active ROM image, again for the next reset. The NVRAM devices on
+// its I2C buses (ids 4 and 5) hold 256 bytes each; the cache module and the drive carriers exist
+// only where the fleet names their firmware.
+struct ControllerFirmware {
+    std::vector<uint8_t> collected;
+    uint16_t pieceCount = 0; // 0 before the first piece after a free
+    uint16_t nextPiece = 1;
+    std::array<std::string, 2> roms;
+    uint8_t activeRom = 0;
+    uint32_t flashes = 0;
+    uint32_t lastFlashParameter = 0;
+    uint32_t softResets = 0;
+    bool cacheModule = false;
+    std::string cacheModuleRevision;
+    std::map<uint8_t, std::array<uint8_t, 256>> nvram;
+    std::map<uint16_t, std::string> carriers; // physical drive number -> carrier firmware
+};
+
 // A controller as its BMIC commands describe it: an array controller, a host bus adapter, or the
 // controller of a storage system reached through one of those. The identity and the devices it
 // reaches are fixed at load; the parameters record, the background activity and the rescan count
@@ -93,6 +114,7 @@ struct ControllerModel {
 
     std::array<uint8_t, 512> parameters{}; // CONTROLLER_PARAMETERS as sensed and set
     BackgroundActivity background;
+    ControllerFirmware firmware;
     uint32_t rescans = 0;
 };
 

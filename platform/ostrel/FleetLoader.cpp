@@ -40,7 +40,8 @@ constexpr const char *kControllerModelKeys[] = {"firmwareRevision",
                                                 "enclosures",
                                                 "seps",
                                                 "targets",
-                                                "controllerDirections"};
+                                                "controllerDirections",
+                                                "cacheModuleFirmware"};
 constexpr const char *kArrayControllerKeys[] = {
     "lockupCode",    "productId",      "accessId",   "separateLogicalDriveClasses",
     "logicalDrives", "physicalDrives", "tapeDrives", "remoteDevices"};
@@ -50,8 +51,9 @@ constexpr const char *kAdapterKeys[] = {
     "wwnNode", "wwnPort", "remoteDevices", "firmwareRevision", "serialNumber", "vendorId", "productId", "sas", "ports"};
 constexpr const char *kIdentityKeys[] = {"name", "attached", "vendorId", "productId", "firmwareRevision",
                                          "wwid", "port",     "box"};
-constexpr const char *kDriveKeys[] = {"number",     "serialNumber", "interface", "rpm",   "blocks",    "blockSize",
-                                      "solidState", "bay",          "boxIndex",  "paths", "activePath"};
+constexpr const char *kDriveKeys[] = {"number",   "serialNumber", "interface",  "rpm",
+                                      "blocks",   "blockSize",    "solidState", "bay",
+                                      "boxIndex", "paths",        "activePath", "carrierFirmware"};
 constexpr const char *kSepKeys[] = {"number",      "paths",         "activePath",   "sepType",
                                     "imageFormat", "subcomponents", "elementTypes", "configurationMode"};
 constexpr const char *kExpanderKeys[] = {"number", "asicRevision"};
@@ -350,6 +352,8 @@ void FleetLoader::loadPhysicalDrives(const FleetNode &controllerNode, Device &co
         if (number > UINT16_MAX)
             continue;
         auto shortNumber = static_cast<uint16_t>(number);
+        if (node.has("carrierFirmware"))
+            controller.controller->firmware.carriers[shortNumber] = node.text("carrierFirmware", 8);
         std::optional<LunAddress> address;
         if (shortNumber <= kMaxAddressedNumber)
             address = addressOf(shortNumber);

@@ -189,6 +189,10 @@ ControllerModel controller(const FleetNode &node, const ControllerDefaults &defa
     model.surfaceDelay = wordValue(node, "surfaceDelay", 0);
     model.mnpDelay = wordValue(node, "mnpDelay", 0);
     model.parameters = parameters(node);
+    model.firmware.roms = {model.firmwareRevision, model.firmwareRevision};
+    model.firmware.nvram = {{4, {}}, {5, {}}};
+    model.firmware.cacheModule = node.has("cacheModuleFirmware");
+    model.firmware.cacheModuleRevision = node.text("cacheModuleFirmware", 8);
     return model;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ostrel/Simulator.h"
 
 #include "platform/ostrel/BackgroundActivity.h"
+#include "platform/ostrel/ControllerFlash.h"
 #include "platform/ostrel/BusParameters.h"
 #include "platform/ostrel/ControllerIdentity.h"
 #include "platform/ostrel/ControllerParameters.h"
@@ -127,6 +128,7 @@ Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription()))
     addPhysicalDeviceIdentify(responders_);
     addLogicalDriveReplies(responders_);
     addBackgroundActivity(responders_);
+    addControllerFlash(responders_);
     addControllerScsi(responders_);
     addSepScsi(responders_);
 }
@@ -353,7 +355,7 @@ uint32_t Simulator::control(LogEntry &entry, void *handle, uint32_t code, uint32
         downloadInFleet.emplace(current->downloads);
         downloadThroughController.emplace(device->downloads);
     }
-    CallSite site{Function::ControlObject, target->name, code, decoded.opcode};
+    CallSite site{Function::ControlObject, target->name, code, decoded.opcode, 0, decoded.parameter};
     std::optional<Fault> fault = faults.take(site);
     if (fault && fault->libraryStatus != OSTREL_STATUS_SUCCESS)
         return fault->libraryStatus;
@@ -555,9 +557,20 @@ std::optional<ControllerState> Simulator::controllerState(const std::string &con
     if (found == nullptr || !found->controller)
         return std::nullopt;
     std::lock_guard lock(found->mutex);
-    const BackgroundActivity &background = found->controller->background;
-    return ControllerState{background.paused, background.hotPlugFlag, background.pauses, background.resumes,
-                           found->controller->rescans};
+    const ControllerModel &model = *found->controller;
+    const BackgroundActivity &background = model.background;
+    ControllerState state{background.paused, background.hotPlugFlag, background.pauses, background.resumes,
+                          model.rescans};
+    state.firmwareRevision = model.firmwareRevision;
+    state.activeRom = model.firmware.activeRom;
+    state.firmwareFlashes = model.firmware.flashes;
+    state.lastFlashParameter = model.firmware.lastFlashParameter;
+    state.softResets = model.firmware.softResets;
+    state.cacheModuleFirmware = model.firmware.cacheModuleRevision;
+    for (const auto &[id, bytes] : model.firmware.nvram)
+        state.nvram[id].assign(bytes.begin(), bytes.end());
+    state.carrierFirmware = model.firmware.carriers;
+    return state;
 }
 
 std::optional<SepState> Simulator::sepState(const std::string &sep) const

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -41,7 +42,8 @@ struct Match {
     std::optional<uint32_t> controlCode{}; // 0x8001, 0x8002 or 0x8005
     // Class (open, enumerate), information type, set code, option, BMIC opcode or CDB byte 0.
     std::optional<uint32_t> code{};
-    std::optional<uint32_t> index{}; // enumeration index
+    std::optional<uint32_t> index{};     // enumeration index
+    std::optional<uint32_t> parameter{}; // BMIC request parameter
 };
 
 inline constexpr uint32_t kAlways = UINT32_MAX;
@@ -129,7 +131,15 @@ struct ControllerState {
     uint32_t hotPlugFlag = 0;              // the parameter of the last pause or resume
     uint32_t pauses = 0;
     uint32_t resumes = 0;
-    uint32_t rescans = 0; // controller bus rescans (the 16-byte CDB 02 00 ...)
+    uint32_t rescans = 0;           // controller bus rescans (the 16-byte CDB 02 00 ...)
+    std::string firmwareRevision{}; // what it runs: a flash shows after the next soft reset
+    uint8_t activeRom = 0;          // the ROM image (0 or 1) it runs from its next reset
+    uint32_t firmwareFlashes = 0;
+    uint32_t lastFlashParameter = 0; // of the last accepted 0xF7
+    uint32_t softResets = 0;
+    std::string cacheModuleFirmware{};                 // empty without a cache module
+    std::map<uint8_t, std::vector<uint8_t>> nvram{};   // I2C id -> its 256 bytes
+    std::map<uint16_t, std::string> carrierFirmware{}; // physical drive number -> carrier firmware
 };
 
 // A SEP's firmware: the revision it runs and what a download has assembled so far.
