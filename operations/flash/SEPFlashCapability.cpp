@@ -1,6 +1,7 @@
 #include "operations/flash/SEPFlashCapability.h"
 
 #include "operations/flash/ArgumentCapability.h"
+#include "operations/flash/FirmwareFileArgument.h"
 #include "operations/flash/FlashVocabulary.h"
 #include "operations/flash/SEPMinimumRevisionTable.h"
 #include "operations/flash/SEPProductKinds.h"
@@ -26,14 +27,6 @@ struct ProductGroup {
 
 // Keyed by normalised id, so the groups are visited in ascending order of it.
 using ProductGroups = std::map<std::string, ProductGroup>;
-
-Core::CapabilityPtr fileNameArgument()
-{
-    Core::CapabilityPtr fileName = argumentClass(ATTR_NAME_FIRMWARE_FILE_NAME, ATTR_VALUE_INSTANCE_TYPE_FILE,
-                                                 ATTR_VALUE_CARDINALITY_SINGLE, ATTR_VALUE_INSTANCE_RANGE_OPEN);
-    CapabilityPublisher::PublishCapability(fileName.get(), argumentValue(Core::AttributeValue(""), true));
-    return fileName;
-}
 
 bool isControllerForm(const Core::DevicePtr &device)
 {
@@ -124,7 +117,7 @@ void describeController(const Core::DevicePtr &device, const Core::CapabilityPtr
         CapabilityPublisher::PublishCapability(root.get(), classes.uniqueIds);
     if (!classes.anyProduct && !classes.anyUniqueId)
         return;
-    CapabilityPublisher::PublishCapability(root.get(), fileNameArgument());
+    CapabilityPublisher::PublishCapability(root.get(), Operations::firmwareFileArgument());
     CapabilityPublisher::PublishCapability(root.get(), batchBoundArgument(classes.offered));
     CapabilityPublisher::PublishCapability(root.get(), flashTypeArgument());
 }
@@ -138,7 +131,7 @@ Core::CapabilityPtr describeSEPFlashArguments(const Core::DevicePtr &device)
         describeController(device, root);
         return root;
     }
-    CapabilityPublisher::PublishCapability(root.get(), fileNameArgument());
+    CapabilityPublisher::PublishCapability(root.get(), Operations::firmwareFileArgument());
     describeResetArguments(root, SEPProductId::normalize(device));
     return root;
 }

@@ -1,34 +1,17 @@
 #include "operations/flash/SEPFlashImage.h"
 
+#include "operations/flash/ArgumentNumber.h"
 #include "operations/flash/FlashVocabulary.h"
+#include "operations/flash/ImageArgument.h"
 
 #include "operations/common/SetArgumentStatus.h"
 
 #include "core/Vocabulary.h"
 
-#include <charconv>
-#include <cstring>
-
-namespace {
-
-// The whole text as a decimal number; anything else (empty, a sign, trailing characters, too
-// many digits) is no number.
-bool parseDecimal(const Common::string &text, uint64_t &value)
-{
-    const char *first = text.c_str();
-    const char *last = first + std::strlen(first);
-    const std::from_chars_result parsed = std::from_chars(first, last, value);
-    return first != last && parsed.ec == std::errc() && parsed.ptr == last;
-}
-
-} // namespace
 
 void checkSEPFlashImagePresent(const Core::DeviceOperation &operation, Core::OperationReturn &result)
 {
-    for (const char *name : {ATTR_NAME_BUFFER_ADDRESS, ATTR_NAME_BUFFER_SIZE}) {
-        if (!operation.HasArgument(name))
-            Operations::SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_MISSING, name, result);
-    }
+    Operations::requireArguments(operation, {ATTR_NAME_BUFFER_ADDRESS, ATTR_NAME_BUFFER_SIZE}, result);
 }
 
 SEPFlashImage readSEPFlashImage(const Core::DeviceOperation &operation, Core::OperationReturn &result)
@@ -36,19 +19,12 @@ SEPFlashImage readSEPFlashImage(const Core::DeviceOperation &operation, Core::Op
     SEPFlashImage image;
     if (!result.IsSuccess())
         return image;
-    uint64_t size = 0;
-    if (!parseDecimal(operation.GetArgument(ATTR_NAME_BUFFER_SIZE), size) || size == 0 || size > kMaxSEPImageSize) {
-        Operations::SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_INVALID, ATTR_NAME_BUFFER_SIZE, result);
+    const std::optional<std::span<const uint8_t>> bytes =
+        Operations::readImageArgument(operation, kMaxSEPImageSize, result);
+    if (!bytes)
         return image;
-    }
-    uint64_t address = 0;
-    if (!parseDecimal(operation.GetArgument(ATTR_NAME_BUFFER_ADDRESS), address) || address == 0 ||
-        address > UINTPTR_MAX) {
-        Operations::SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_INVALID, ATTR_NAME_BUFFER_ADDRESS, result);
-        return image;
-    }
-    image.bytes = reinterpret_cast<const unsigned char *>(static_cast<uintptr_t>(address));
-    image.size = static_cast<uint32_t>(size);
+    image.bytes = bytes->data();
+    image.size = static_cast<uint32_t>(bytes->size());
     return image;
 }
 
@@ -62,11 +38,11 @@ bool readSEPFlashNumber(const Core::DeviceOperation &operation, const char *name
 {
     if (!operation.HasArgument(name) || !result.IsSuccess())
         return false;
-    uint64_t read = 0;
-    if (!parseDecimal(operation.GetArgument(name), read) || read > maximum) {
+    const std::optional<uint64_t> read = Operations::wholeDecimal(operation.GetArgument(name).c_str(), maximum);
+    if (!read) {
         Operations::SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_INVALID, name, result);
         return false;
     }
-    value = read;
+    value = *read;
     return true;
 }

@@ -1,0 +1,20 @@
+#include "operations/flash/WriteToggleActiveRomImageFilter.h"
+
+#include "operations/flash/ControllerFlashVocabulary.h"
+
+#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/discovery/FilterControllerStatus.h"
+#include "operations/settings/FilterIsVirtualStateCacheEmpty.h"
+
+#include "core/Device.h"
+
+Core::FilterReturn WriteToggleActiveRomImageFilter::Evaluate(Core::DevicePtr device)
+{
+    Core::FilterReturn answer = FilterIsVirtualStateCacheEmpty().Evaluate(device);
+    if (answer.IsAvailable())
+        answer = FilterControllerStatus().Evaluate(device);
+    if (answer.IsAvailable() &&
+        device->HasPrivateAttributeValue(ATTR_NAME_RECOVERY_ROM_SUPPORTED, ATTR_VALUE_RECOVERY_ROM_SUPPORTED_FALSE))
+        return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_RECOVERY_ROM_NOT_SUPPORTED);
+    return answer;
+}
