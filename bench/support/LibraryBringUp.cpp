@@ -4,6 +4,8 @@
 #include "module/RegisterModuleOperations.h"
 
 #include "commands/RegisterPayloadStructures.h"
+#include "operations/flash/ControllerFlashVocabulary.h"
+#include "operations/flash/RegisterFlashOperations.h"
 #include "core/OperationRegistration.h"
 #include "core/Vocabulary.h"
 #include "operations/common/OperationVocabulary.h"
@@ -16,7 +18,6 @@ struct Attachment {
     const char *operation;
 };
 
-// The flash operations have no vocabulary yet: their names are written out until they are built.
 const Attachment allowList[] = {
     {ATTR_VALUE_TYPE_MOD_ROOT, OPERATION_DISCOVER_HOST_BUS_ADAPTERS},
     {ATTR_VALUE_TYPE_MOD_ROOT, OPERATION_DISCOVER_STORAGE_SYSTEMS},
@@ -29,13 +30,13 @@ const Attachment allowList[] = {
     {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_READ_ARRAY_CONTROLLER_INFO},
     {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_DISCOVER_STORAGE_ENCLOSURES},
     {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_DISCOVER_SEPS},
-    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "OPERATION_WRITE_FLASH_ARRAY_CONTROLLER_FIRMWARE"},
-    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE"},
-    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "OPERATION_WRITE_FLASH_SEP_FIRMWARE"},
-    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "OPERATION_WRITE_SOFT_RESET_ARRAY_CONTROLLER"},
+    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_WRITE_FLASH_ARRAY_CONTROLLER_FIRMWARE},
+    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE},
+    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_WRITE_FLASH_SEP_FIRMWARE},
+    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_WRITE_SOFT_RESET_ARRAY_CONTROLLER},
     {ATTR_VALUE_TYPE_STORAGE_ENCLOSURE, OPERATION_DISCOVER_SEPS},
-    {ATTR_VALUE_TYPE_SEP, "OPERATION_WRITE_FLASH_SEP_FIRMWARE"},
-    {ATTR_VALUE_TYPE_SEP, "OPERATION_WRITE_RESET_SEP"},
+    {ATTR_VALUE_TYPE_SEP, OPERATION_WRITE_FLASH_SEP_FIRMWARE},
+    {ATTR_VALUE_TYPE_SEP, OPERATION_WRITE_RESET_SEP},
 };
 
 void attachAllowList()
@@ -51,6 +52,7 @@ void bringUpLibrary()
     RegisterPayloadStructures(false);
     Core::moduleInit(false, false);
     Core::registerModuleOperations();
+    registerFlashOperations();
     static bool attached = false;
     if (attached)
         return;

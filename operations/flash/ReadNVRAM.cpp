@@ -57,7 +57,8 @@ Core::FilterPtr ReadNVRAM::pFilterImpl() const
 
 Core::CapabilityPtr ReadNVRAM::GetCapability(Core::DevicePtr device)
 {
-    Core::CapabilityPtr file = argumentClass(ATTR_NAME_OUTPUT_FILE_NAME, ATTR_VALUE_INSTANCE_TYPE_STRING, ATTR_VALUE_CARDINALITY_SINGLE, ATTR_VALUE_INSTANCE_RANGE_OPEN);
+    Core::CapabilityPtr file = argumentClass(ATTR_NAME_OUTPUT_FILE_NAME, ATTR_VALUE_INSTANCE_TYPE_STRING,
+                                             ATTR_VALUE_CARDINALITY_SINGLE, ATTR_VALUE_INSTANCE_RANGE_OPEN);
     PublishCapability(file.get(), argumentValue(Core::AttributeValue(""), true));
     return buildNVRAMCapability(device, file);
 }

@@ -7,6 +7,7 @@
 #include "operations/flash/WriteFlashDrivePellisCarrier.h"
 #include "operations/flash/WriteFlashFBWC.h"
 #include "operations/flash/WriteFlashNVRAM.h"
+#include "operations/flash/WriteFlashSEPFirmware.h"
 #include "operations/flash/WriteSoftResetArrayController.h"
 #include "operations/flash/WriteToggleActiveRomImage.h"
 
@@ -15,6 +16,7 @@
 #include "core/Vocabulary.h"
 #include "schema/ArrayController.h"
 #include "schema/PhysicalDrive.h"
+#include "schema/SEP.h"
 #include "transport/SCSIStatus.h"
 
 namespace {
@@ -42,9 +44,11 @@ void registerFlashOperations()
     registerPair<ArrayController, WriteFlashNVRAM>(ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
     registerPair<ArrayController, ReadNVRAM>(ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
     registerPair<ArrayController, WriteFlashFBWC>(ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
+    registerPair<ArrayController, WriteFlashSEPFirmware>(ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
     registerPair<ArrayController, WriteToggleActiveRomImage>(ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
     registerPair<ArrayController, WriteSoftResetArrayController>(ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
     registerPair<ArrayController, WriteBackgroundActivity>(ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
+    registerPair<Schema::SEP, WriteFlashSEPFirmware>(ATTR_VALUE_TYPE_SEP);
     registerPair<Schema::PhysicalDrive, WriteFlashDrivePellisCarrier>(ATTR_VALUE_TYPE_PHYSICAL_DRIVE);
     SCSIStatus::addStatusRow(ANY_COMMAND_STATUS, CHECK_CONDITION, ILLEGAL_REQUEST, FLASH_ERROR_ASC, ANY,
                              ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR);

@@ -8,7 +8,6 @@
 
 #include "core/Vocabulary.h"
 
-
 void checkSEPFlashImagePresent(const Core::DeviceOperation &operation, Core::OperationReturn &result)
 {
     Operations::requireArguments(operation, {ATTR_NAME_BUFFER_ADDRESS, ATTR_NAME_BUFFER_SIZE}, result);
