@@ -187,7 +187,7 @@ TEST_F(WholeDiscovery, AnotherReenumerationKeepsTheSameTree)
     EXPECT_EQ(uniqueIdsBelow(root), first);
 }
 
-// The pairs whose operations are not registered yet (flash and maintenance) attach nothing, and a
+// The pairs whose operations are not registered yet (the processor reset) attach nothing, and a
 // second bring-up does not attach the others again.
 TEST_F(WholeDiscovery, AttachesTheRegisteredPairsOfTheAllowListOnce)
 {
@@ -195,9 +195,9 @@ TEST_F(WholeDiscovery, AttachesTheRegisteredPairsOfTheAllowListOnce)
 
     EXPECT_EQ(attached<Schema::ModRoot>(), 4u);
     EXPECT_EQ(attached<Schema::StorageSystem>(), 4u);
-    EXPECT_EQ(attached<Schema::ArrayController>(), 3u);
+    EXPECT_EQ(attached<Schema::ArrayController>(), 7u);
     EXPECT_EQ(attached<Schema::StorageEnclosure>(), 1u);
-    EXPECT_EQ(attached<Schema::SEP>(), 0u);
+    EXPECT_EQ(attached<Schema::SEP>(), 1u);
 }
 
 } // namespace
