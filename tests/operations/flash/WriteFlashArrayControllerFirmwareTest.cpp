@@ -224,8 +224,9 @@ TEST_F(WriteFlashArrayControllerFirmwareTest, TheOptionIsDescribedOnlyForAContro
             names.push_back((*it)->GetAttribute(ATTR_NAME_ATTRIBUTE_NAME).c_str());
         ASSERT_EQ(names.size(), c.classes);
         EXPECT_EQ(names[0], ATTR_NAME_FIRMWARE_FILE_NAME);
-        if (c.classes == 2)
+        if (c.classes == 2) {
             EXPECT_EQ(names[1], ATTR_NAME_VUXO);
+        }
     }
 }
 
@@ -247,9 +248,10 @@ TEST_F(WriteFlashArrayControllerFirmwareTest, AControllerReportedMissingIsNotOff
             Core::AttributePublisher::Publish(*controller_, Core::Attribute(ATTR_NAME_CONTROLLER_STATE, c.state));
         const Core::FilterReturn answer = operation_->GetFilter()->Apply(controller_);
         EXPECT_EQ(answer.IsAvailable(), c.available);
-        if (!c.available)
+        if (!c.available) {
             EXPECT_EQ(std::string(answer.GetAttribute(ATTR_NAME_UNAVAILABLE_REASON).c_str()),
                       ATTR_VALUE_UNAVAILABLE_REASON_UNKNOWN);
+        }
     }
 }
 
