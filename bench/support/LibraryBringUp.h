@@ -2,8 +2,7 @@
 
 // The storage library brought up as the flash engine brings it up before it discovers: the module
 // initialisers that exist (payload structures, module init, module operation registration, flash
-// operation registration), then
-// the engine's allow-list of (device type, operation) pairs, in its order. Pairs whose operations
-// no initialiser registers yet attach nothing. The attachments are made once per process, as the
-// engine makes them, so a later bring-up does not double the operations each device runs.
+// operation registration), then the engine's allow-list of (device type, operation) pairs, in its
+// order. The attachments are made once per process, as the engine makes them, so a later bring-up
+// does not double the operations each device runs.
 void bringUpLibrary();

@@ -8,6 +8,7 @@
 #include "operations/flash/WriteFlashFBWC.h"
 #include "operations/flash/WriteFlashNVRAM.h"
 #include "operations/flash/WriteFlashSEPFirmware.h"
+#include "operations/flash/WriteResetSEP.h"
 #include "operations/flash/WriteSoftResetArrayController.h"
 #include "operations/flash/WriteToggleActiveRomImage.h"
 
@@ -49,6 +50,7 @@ void registerFlashOperations()
     registerPair<ArrayController, WriteSoftResetArrayController>(ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
     registerPair<ArrayController, WriteBackgroundActivity>(ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
     registerPair<Schema::SEP, WriteFlashSEPFirmware>(ATTR_VALUE_TYPE_SEP);
+    registerPair<Schema::SEP, WriteResetSEP>(ATTR_VALUE_TYPE_SEP);
     registerPair<Schema::PhysicalDrive, WriteFlashDrivePellisCarrier>(ATTR_VALUE_TYPE_PHYSICAL_DRIVE);
     SCSIStatus::addStatusRow(ANY_COMMAND_STATUS, CHECK_CONDITION, ILLEGAL_REQUEST, FLASH_ERROR_ASC, ANY,
                              ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR);

@@ -187,8 +187,8 @@ TEST_F(WholeDiscovery, AnotherReenumerationKeepsTheSameTree)
     EXPECT_EQ(uniqueIdsBelow(root), first);
 }
 
-// The pairs whose operations are not registered yet (the processor reset) attach nothing, and a
-// second bring-up does not attach the others again.
+// Every pair of the allow-list is registered and attaches once: a second bring-up does not attach
+// again.
 TEST_F(WholeDiscovery, AttachesTheRegisteredPairsOfTheAllowListOnce)
 {
     bringUpLibrary();
@@ -197,7 +197,7 @@ TEST_F(WholeDiscovery, AttachesTheRegisteredPairsOfTheAllowListOnce)
     EXPECT_EQ(attached<Schema::StorageSystem>(), 4u);
     EXPECT_EQ(attached<Schema::ArrayController>(), 7u);
     EXPECT_EQ(attached<Schema::StorageEnclosure>(), 1u);
-    EXPECT_EQ(attached<Schema::SEP>(), 1u);
+    EXPECT_EQ(attached<Schema::SEP>(), 2u);
 }
 
 } // namespace

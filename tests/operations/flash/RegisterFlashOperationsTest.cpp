@@ -65,6 +65,9 @@ TEST(RegisterFlashOperations, EachOperationAttachesToItsTypesOnlyAndOnceAfterASe
     EXPECT_EQ(attach<Schema::ArrayController>(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, sepFlash), Added{sepFlash});
     EXPECT_EQ(attach<Schema::SEP>(ATTR_VALUE_TYPE_SEP, sepFlash), Added{sepFlash});
     EXPECT_EQ(attach<Schema::StorageSystem>(ATTR_VALUE_TYPE_STORAGE_SYSTEM, sepFlash), Added{});
+    const char *sepReset = OPERATION_WRITE_RESET_SEP;
+    EXPECT_EQ(attach<Schema::SEP>(ATTR_VALUE_TYPE_SEP, sepReset), Added{sepReset});
+    EXPECT_EQ(attach<Schema::ArrayController>(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, sepReset), Added{});
     const char *carrier = OPERATION_WRITE_FLASH_DRIVE_PELLIS_CARRIER;
     EXPECT_EQ(attach<Schema::PhysicalDrive>(ATTR_VALUE_TYPE_PHYSICAL_DRIVE, carrier), Added{carrier});
     EXPECT_EQ(attach<Schema::ArrayController>(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, carrier), Added{});
