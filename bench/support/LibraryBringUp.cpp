@@ -2,6 +2,7 @@
 
 #include "module/ModuleInit.h"
 #include "module/RegisterModuleOperations.h"
+#include "module/RegisterWriteOperations.h"
 
 #include "commands/RegisterPayloadStructures.h"
 #include "operations/flash/ControllerFlashVocabulary.h"
@@ -52,6 +53,7 @@ void bringUpLibrary()
     RegisterPayloadStructures(false);
     Core::moduleInit(false, false);
     Core::registerModuleOperations();
+    Operations::RegisterWriteOperations();
     registerFlashOperations();
     static bool attached = false;
     if (attached)

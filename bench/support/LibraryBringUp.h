@@ -1,8 +1,8 @@
 #pragma once
 
 // The storage library brought up as the flash engine brings it up before it discovers: the module
-// initialisers that exist (payload structures, module init, module operation registration, flash
-// operation registration), then the engine's allow-list of (device type, operation) pairs, in its
-// order. The attachments are made once per process, as the engine makes them, so a later bring-up
-// does not double the operations each device runs.
+// initialisers that exist (payload structures, module init, module operation registration, write
+// and flash operation registration), then the engine's allow-list of (device type, operation)
+// pairs, in its order. The attachments are made once per process, as the engine makes them, so a
+// later bring-up does not double the operations each device runs.
 void bringUpLibrary();

@@ -81,3 +81,12 @@ Common::string getControllerFirmwareFamily(const Common::string &controllerName)
     identifyController(Common::string());
     return lookUp(firmwareFamilyByControllerName(), controllerName);
 }
+
+std::vector<Common::string> controllerNamesInTableOrder()
+{
+    identifyController(Common::string());
+    std::vector<Common::string> names;
+    for (const auto &row : controllerNameByKey())
+        names.push_back(row.second);
+    return names;
+}

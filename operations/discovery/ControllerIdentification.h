@@ -2,6 +2,8 @@
 
 #include "foundation/String.h"
 
+#include <vector>
+
 // Controller identification: a controller's board id (unsigned decimal text, as published in
 // ATTR_NAME_SUBSYSTEM_ID) or a storage system's 16-character product id gives the controller's
 // code name, and a code name gives its firmware family. Keys compare exactly: a leading zero, a
@@ -16,3 +18,7 @@ Common::string identifyController(const Common::string &key);
 // The family of a code name (ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_UNKNOWN for the generic
 // controller); empty for a name that is not in the table.
 Common::string getControllerFirmwareFamily(const Common::string &controllerName);
+
+// The code name of every row of the identification table, in ascending order of the keys (a name
+// that several keys carry comes once per key); the tables are filled first.
+std::vector<Common::string> controllerNamesInTableOrder();

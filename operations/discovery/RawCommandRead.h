@@ -2,6 +2,7 @@
 
 #include "operations/common/SetArgumentStatus.h"
 
+#include "commands/CommandRunners.h"
 #include "core/Device.h"
 #include "core/DeviceOperation.h"
 #include "core/Filter.h"
@@ -9,8 +10,9 @@
 
 namespace Operations {
 
-// What the raw command reads share: the caller's own command object, passed by pointer under one
-// argument, goes out through one facet of the device; the reply stays in the caller's object.
+// What the raw command operations share, reads and writes alike (they differ only in kind and
+// reenumerate mask): the caller's own command object, passed by pointer under one argument, goes
+// out through one facet of the device; the reply stays in the caller's object.
 
 // Offered on devices that have the facet, refused for the reason on any other.
 template <class Facet, const char *Reason>
@@ -24,12 +26,12 @@ public:
     }
 };
 
-// The perform of both reads. A device without the facet fails and is sent nothing: performed
-// anyway, the read must not pass for a success that sent no command.
+// The perform of all of them. A device without the facet fails and is sent nothing: performed
+// anyway, the command must not pass for a success that was never sent.
 template <class Facet, class Command>
-Core::OperationReturn readRawCommand(Core::DeviceOperation &operation, Core::Device *device, const char *argumentName,
-                                     Command *(Core::AttributeValue::*commandOf)() const,
-                                     bool (*send)(Command &, Facet &, Core::OperationReturn &))
+Core::OperationReturn performRawCommand(Core::DeviceOperation &operation, Core::Device *device,
+                                        const char *argumentName, Command *(Core::AttributeValue::*commandOf)() const,
+                                        bool (*send)(Command &, Facet &, Core::OperationReturn &))
 {
     Core::OperationReturn result;
     if (!operation.HasArgument(argumentName)) {
@@ -46,6 +48,12 @@ Core::OperationReturn readRawCommand(Core::DeviceOperation &operation, Core::Dev
     }
     send(*command, *facet, result);
     return result;
+}
+
+// A BMIC command sent with the command runner's retries.
+inline bool sendRawBmicCommand(BmicCommand &command, BMICDevice &device, Core::OperationReturn &result)
+{
+    return runBmicCommand<BMICDevice>(command, &device, result);
 }
 
 } // namespace Operations

@@ -4,18 +4,7 @@
 #include "operations/discovery/RawCommandRead.h"
 #include "operations/common/Vocabulary.h"
 
-#include "commands/CommandRunners.h"
-
 namespace Operations {
-
-namespace {
-
-bool sendBmic(BmicCommand &command, BMICDevice &device, Core::OperationReturn &result)
-{
-    return runBmicCommand<BMICDevice>(command, &device, result);
-}
-
-} // namespace
 
 ReadBMICCommand::ReadBMICCommand() : Core::DeviceOperation(0)
 {
@@ -25,8 +14,8 @@ ReadBMICCommand::~ReadBMICCommand() = default;
 
 Core::OperationReturn ReadBMICCommand::Visit(Core::Device *device)
 {
-    return readRawCommand<BMICDevice, BmicCommand>(*this, device, ATTR_NAME_BMIC_COMMAND,
-                                                   &Core::AttributeValue::AsBmicCommand, sendBmic);
+    return performRawCommand<BMICDevice, BmicCommand>(*this, device, ATTR_NAME_BMIC_COMMAND,
+                                                      &Core::AttributeValue::AsBmicCommand, sendRawBmicCommand);
 }
 
 Common::string ReadBMICCommand::GetName()

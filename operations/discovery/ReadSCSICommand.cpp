@@ -15,8 +15,8 @@ ReadSCSICommand::~ReadSCSICommand() = default;
 
 Core::OperationReturn ReadSCSICommand::Visit(Core::Device *device)
 {
-    return readRawCommand<SCSIDevice, ScsiCommand>(*this, device, ATTR_NAME_SCSI_COMMAND,
-                                                   &Core::AttributeValue::AsScsiCommand, PerformScsiCommand);
+    return performRawCommand<SCSIDevice, ScsiCommand>(*this, device, ATTR_NAME_SCSI_COMMAND,
+                                                      &Core::AttributeValue::AsScsiCommand, PerformScsiCommand);
 }
 
 Common::string ReadSCSICommand::GetName()

@@ -30,15 +30,28 @@ const StorageSystemNameRow storageSystemNameRows[] = {
     {"QEV CONTROLLER  ", ATTR_VALUE_STORAGE_SYSTEM_NAME_DOLVANE_EL},
 };
 
+const Common::map<Common::string, Common::string> &storageSystemNameByProductId()
+{
+    static Common::map<Common::string, Common::string> table;
+    if (table.empty()) {
+        for (const StorageSystemNameRow &row : storageSystemNameRows)
+            table.insert({row.productId, row.name});
+    }
+    return table;
+}
+
 } // namespace
 
 Common::string getStorageSystemName(const Common::string &productId)
 {
-    static Common::map<Common::string, Common::string> storageSystemNameByProductId;
-    if (storageSystemNameByProductId.empty()) {
-        for (const StorageSystemNameRow &row : storageSystemNameRows)
-            storageSystemNameByProductId.insert({row.productId, row.name});
-    }
-    const auto found = storageSystemNameByProductId.find(productId);
-    return found == storageSystemNameByProductId.end() ? Common::string() : found->second;
+    const auto found = storageSystemNameByProductId().find(productId);
+    return found == storageSystemNameByProductId().end() ? Common::string() : found->second;
+}
+
+std::vector<Common::string> storageSystemNamesInTableOrder()
+{
+    std::vector<Common::string> names;
+    for (const auto &row : storageSystemNameByProductId())
+        names.push_back(row.second);
+    return names;
 }

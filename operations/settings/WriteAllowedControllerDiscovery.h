@@ -1,13 +1,25 @@
 #pragma once
 
-#include "operations/settings/Vocabulary.h"
-#include "operations/common/PlaceholderOperation.h"
+#include "core/CapabilityPublisher.h"
+#include "core/DeviceOperation.h"
+#include "schema/Visitor.h"
 
 namespace Operations {
 
-// Replaces the discovery mask of controller and storage-system names. Its work is not built yet.
-class WriteAllowedControllerDiscovery
-    : public PlaceholderOperation<OPERATION_WRITE_ALLOWED_CONTROLLER_DISCOVERY, Core::DeviceOperation::KIND_WRITE, 7,
-                                  Schema::ModRoot> {};
+// "OPERATION_WRITE_ALLOWED_CONTROLLER_DISCOVERY", on the root: replaces the discovery mask whole
+// (DiscoveryMask) with the mask type given and the controller and storage-system names given.
+// The type is stored unchecked, so an absent or unknown one admits nothing. Always a success.
+class WriteAllowedControllerDiscovery : public Schema::VisitorModRoot,
+                                        public Core::DeviceOperation,
+                                        public Core::CapabilityPublisher {
+public:
+    WriteAllowedControllerDiscovery();
+
+    using Core::DeviceOperation::Visit;
+    Core::OperationReturn Visit(Schema::ModRoot &root) override;
+    Core::CapabilityPtr GetCapability(Core::DevicePtr device) override;
+    Common::string GetName() override;
+    int GetKind() override;
+};
 
 } // namespace Operations

@@ -1,12 +1,24 @@
 #pragma once
 
-#include "operations/settings/Vocabulary.h"
-#include "operations/common/PlaceholderOperation.h"
+#include "core/DeviceOperation.h"
 
 namespace Operations {
 
-// Sends a caller's own BMIC write command. Its work is not built yet.
-class WriteBMICCommand
-    : public PlaceholderOperation<OPERATION_WRITE_BMIC_COMMAND, Core::DeviceOperation::KIND_WRITE, 7> {};
+// "OPERATION_WRITE_BMIC_COMMAND": sends a caller's own BMIC command (a BmicCommand pointer under
+// ATTR_NAME_BMIC_COMMAND) through the device's BMIC facet, with the command runner's retries; the
+// write twin of ReadBMICCommand. A failure leaves its outcome in the result, the reply lies in
+// the caller's command. Works on any device type it is attached to; one without BMIC access does
+// not offer it, and performed there anyway it fails and sends nothing.
+class WriteBMICCommand : public Core::DeviceOperation {
+public:
+    WriteBMICCommand();
+
+    Core::OperationReturn Visit(Core::Device *device) override;
+    Common::string GetName() override;
+    int GetKind() override;
+
+private:
+    Core::FilterPtr pFilterImpl() const override;
+};
 
 } // namespace Operations

@@ -1,12 +1,23 @@
 #pragma once
 
-#include "operations/settings/Vocabulary.h"
-#include "operations/common/PlaceholderOperation.h"
+#include "core/DeviceOperation.h"
 
 namespace Operations {
 
-// Sends a caller's own SCSI write command. Its work is not built yet.
-class WriteSCSICommand
-    : public PlaceholderOperation<OPERATION_WRITE_SCSI_COMMAND, Core::DeviceOperation::KIND_WRITE, 7> {};
+// "OPERATION_WRITE_SCSI_COMMAND": sends a caller's own SCSI command (a ScsiCommand pointer under
+// ATTR_NAME_SCSI_COMMAND) once through the device's SCSI facet; the write twin of ReadSCSICommand.
+// A failure leaves its outcome in the result, the reply lies in the caller's command. A device
+// without SCSI access does not offer it, and performed there anyway it fails and sends nothing.
+class WriteSCSICommand : public Core::DeviceOperation {
+public:
+    WriteSCSICommand();
+
+    Core::OperationReturn Visit(Core::Device *device) override;
+    Common::string GetName() override;
+    int GetKind() override;
+
+private:
+    Core::FilterPtr pFilterImpl() const override;
+};
 
 } // namespace Operations

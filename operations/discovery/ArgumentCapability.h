@@ -3,7 +3,7 @@
 #include "core/AttributeValue.h"
 #include "core/Capability.h"
 
-// The nodes of the flash operations' argument descriptions: an argument class whose values are
+// The nodes of the operations' argument descriptions: an argument class whose values are
 // applied as given, and one allowed value of it.
 Core::CapabilityPtr argumentClass(const char *name, const char *instanceType, const char *cardinality,
                                   const char *instanceRange);

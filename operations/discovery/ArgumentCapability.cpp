@@ -1,4 +1,4 @@
-#include "operations/flash/ArgumentCapability.h"
+#include "operations/discovery/ArgumentCapability.h"
 
 #include "core/CapabilityClass.h"
 #include "core/CapabilityInstance.h"

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "operations/configuration/Vocabulary.h"
+#include "operations/discovery/PlaceholderOperation.h"
+
+namespace Operations {
+
+// Deletes every array and logical drive. Its work is not built yet.
+class WriteClearConfiguration
+    : public PlaceholderOperation<OPERATION_WRITE_CLEAR_CONFIGURATION, Core::DeviceOperation::KIND_WRITE, 7,
+                                  Schema::StorageSystem, Schema::ArrayController> {};
+
+} // namespace Operations

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "operations/configuration/Vocabulary.h"
+#include "operations/discovery/PlaceholderOperation.h"
+
+namespace Operations {
+
+// Moves a logical drive to another array. Its work is not built yet.
+class WriteMoveLogicalDrive : public PlaceholderOperation<OPERATION_WRITE_MOVE_LOGICAL_DRIVE,
+                                                          Core::DeviceOperation::KIND_WRITE, 7, Schema::LogicalDrive> {
+};
+
+} // namespace Operations

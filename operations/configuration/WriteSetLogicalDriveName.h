@@ -1,0 +1,13 @@
+#pragma once
+
+#include "operations/configuration/Vocabulary.h"
+#include "operations/discovery/PlaceholderOperation.h"
+
+namespace Operations {
+
+// Names a logical drive. Its work is not built yet.
+class WriteSetLogicalDriveName
+    : public PlaceholderOperation<OPERATION_WRITE_SET_LOGICAL_DRIVE_NAME, Core::DeviceOperation::KIND_WRITE, 7,
+                                  Schema::LogicalDrive> {};
+
+} // namespace Operations

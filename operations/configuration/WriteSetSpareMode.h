@@ -1,0 +1,12 @@
+#pragma once
+
+#include "operations/configuration/Vocabulary.h"
+#include "operations/discovery/PlaceholderOperation.h"
+
+namespace Operations {
+
+// Sets the controller's spare activation mode. Its work is not built yet.
+class WriteSetSpareMode : public PlaceholderOperation<OPERATION_WRITE_SET_SPARE_MODE, Core::DeviceOperation::KIND_WRITE,
+                                                      7, Schema::ArrayController> {};
+
+} // namespace Operations

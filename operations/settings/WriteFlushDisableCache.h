@@ -1,0 +1,13 @@
+#pragma once
+
+#include "operations/settings/Vocabulary.h"
+#include "operations/discovery/PlaceholderOperation.h"
+
+namespace Operations {
+
+// Flushes and disables the controller cache. Its work is not built yet.
+class WriteFlushDisableCache
+    : public PlaceholderOperation<OPERATION_WRITE_FLUSH_DISABLE_CACHE, Core::DeviceOperation::KIND_WRITE, 7,
+                                  Schema::ArrayController> {};
+
+} // namespace Operations

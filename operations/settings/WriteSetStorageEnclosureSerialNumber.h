@@ -1,0 +1,13 @@
+#pragma once
+
+#include "operations/settings/Vocabulary.h"
+#include "operations/discovery/PlaceholderOperation.h"
+
+namespace Operations {
+
+// Writes a storage enclosure's serial number. Its work is not built yet.
+class WriteSetStorageEnclosureSerialNumber
+    : public PlaceholderOperation<OPERATION_WRITE_SET_STORAGE_ENCLOSURE_SERIAL_NUMBER,
+                                  Core::DeviceOperation::KIND_WRITE, 7, Schema::StorageEnclosure> {};
+
+} // namespace Operations

@@ -1,0 +1,28 @@
+#pragma once
+
+// Helpers of the settings tests: an operation performed by a host with its arguments, and what
+// the result and the simulated library saw.
+
+#include "core/Device.h"
+#include "core/DeviceOperation.h"
+#include "platform/ostrel/include/ostrel_sim.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace SettingsScene {
+
+using Arguments = std::vector<std::pair<std::string, std::string>>;
+
+// Performs the operation on the device with the arguments, each given absolute, in order.
+Core::OperationReturn perform(const Core::DevicePtr &device, const Core::DeviceOperationPtr &operation,
+                              const Arguments &arguments);
+
+// The attribute's text, or "(absent)".
+std::string text(const Core::AttributeSource &source, const char *name);
+
+// The requests of the library function that the log holds, oldest first.
+std::vector<OstrelSim::LogEntry> callsOf(OstrelSim::Function function);
+
+} // namespace SettingsScene
