@@ -1,6 +1,6 @@
 #include "operations/flash/FirmwareFileArgument.h"
 
-#include "operations/discovery/ArgumentCapability.h"
+#include "operations/common/ArgumentCapability.h"
 #include "operations/flash/FlashVocabulary.h"
 
 #include "core/CapabilityPublisher.h"

@@ -3,7 +3,7 @@
 #include "operations/flash/ArgumentNumber.h"
 #include "operations/flash/ControllerFlashVocabulary.h"
 
-#include "operations/discovery/SetArgumentStatus.h"
+#include "operations/common/SetArgumentStatus.h"
 
 #include "core/Vocabulary.h"
 

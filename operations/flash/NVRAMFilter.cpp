@@ -3,9 +3,9 @@
 #include "operations/flash/ControllerFlashVocabulary.h"
 #include "operations/flash/NVRAMCapability.h"
 
-#include "operations/discovery/FilterControllerStatus.h"
+#include "operations/common/FilterControllerStatus.h"
 #include "operations/discovery/FilterSASControllerFeatures.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "core/Device.h"
 #include "core/Vocabulary.h"

@@ -1,6 +1,6 @@
 #include "operations/flash/WriteBackgroundActivity.h"
 
-#include "operations/discovery/ArgumentCapability.h"
+#include "operations/common/ArgumentCapability.h"
 #include "operations/flash/FlashVocabulary.h"
 #include "operations/flash/WriteBackgroundActivityFilter.h"
 

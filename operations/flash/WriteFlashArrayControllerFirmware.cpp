@@ -1,14 +1,14 @@
 #include "operations/flash/WriteFlashArrayControllerFirmware.h"
 
-#include "operations/discovery/ArgumentCapability.h"
+#include "operations/common/ArgumentCapability.h"
 #include "operations/flash/FirmwareFileArgument.h"
 #include "operations/flash/ControllerFlashVocabulary.h"
 #include "operations/flash/FlashCommandTraits.h"
 #include "operations/flash/ImageArgument.h"
 #include "operations/flash/WriteFlashArrayControllerFirmwareFilter.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "commands/CommandRunners.h"
 #include "commands/ControllerCommand.h"

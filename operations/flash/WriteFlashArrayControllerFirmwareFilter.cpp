@@ -1,7 +1,7 @@
 #include "operations/flash/WriteFlashArrayControllerFirmwareFilter.h"
 
-#include "operations/discovery/Vocabulary.h"
-#include "operations/settings/FilterIsVirtualStateCacheEmpty.h"
+#include "operations/common/Vocabulary.h"
+#include "operations/common/FilterIsVirtualStateCacheEmpty.h"
 
 #include "core/Device.h"
 #include "core/Vocabulary.h"

@@ -3,7 +3,7 @@
 #include "operations/flash/CarrierController.h"
 #include "operations/flash/ControllerFlashVocabulary.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 
 #include "core/Device.h"
 #include "schema/Vocabulary.h"

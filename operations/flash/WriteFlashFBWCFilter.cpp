@@ -2,8 +2,8 @@
 
 #include "operations/flash/ControllerFlashVocabulary.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
-#include "operations/discovery/FilterControllerStatus.h"
+#include "operations/common/ControllerVocabulary.h"
+#include "operations/common/FilterControllerStatus.h"
 
 #include "core/Device.h"
 #include "schema/Vocabulary.h"

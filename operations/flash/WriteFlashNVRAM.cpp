@@ -1,6 +1,6 @@
 #include "operations/flash/WriteFlashNVRAM.h"
 
-#include "operations/discovery/ArgumentCapability.h"
+#include "operations/common/ArgumentCapability.h"
 #include "operations/flash/FirmwareFileArgument.h"
 #include "operations/flash/ControllerFlashVocabulary.h"
 #include "operations/flash/FlashCommandTraits.h"

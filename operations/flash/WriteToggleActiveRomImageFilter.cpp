@@ -2,9 +2,9 @@
 
 #include "operations/flash/ControllerFlashVocabulary.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
-#include "operations/discovery/FilterControllerStatus.h"
-#include "operations/settings/FilterIsVirtualStateCacheEmpty.h"
+#include "operations/common/ControllerVocabulary.h"
+#include "operations/common/FilterControllerStatus.h"
+#include "operations/common/FilterIsVirtualStateCacheEmpty.h"
 
 #include "core/Device.h"
 

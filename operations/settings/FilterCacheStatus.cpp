@@ -3,8 +3,8 @@
 #include "operations/settings/ArrayControllersUnder.h"
 #include "operations/settings/Vocabulary.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "core/Vocabulary.h"
 #include "schema/Vocabulary.h"

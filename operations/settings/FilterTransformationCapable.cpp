@@ -3,7 +3,7 @@
 #include "operations/settings/ArrayControllersUnder.h"
 #include "operations/settings/Vocabulary.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 
 #include "core/DeviceFinder.h"
 #include "core/Vocabulary.h"

@@ -1,6 +1,6 @@
 #include "operations/settings/LogicalReenumeratePredicate.h"
 
-#include "operations/discovery/OperationVocabulary.h"
+#include "operations/common/OperationVocabulary.h"
 
 #include "core/Vocabulary.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 // The operation names of the controller settings operations, declared once, here.
 

@@ -2,10 +2,10 @@
 
 #include "operations/settings/Vocabulary.h"
 
-#include "operations/discovery/ArgumentCapability.h"
+#include "operations/common/ArgumentCapability.h"
 #include "operations/discovery/ControllerIdentification.h"
 #include "operations/discovery/StorageSystemNames.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/Vocabulary.h"
 #include "operations/discovery/switches/DiscoveryMask.h"
 #include "operations/discovery/switches/SwitchVocabulary.h"
 

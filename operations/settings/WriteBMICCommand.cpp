@@ -3,7 +3,7 @@
 #include "operations/settings/Vocabulary.h"
 
 #include "operations/discovery/RawCommandRead.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 namespace Operations {
 

@@ -2,8 +2,8 @@
 
 #include "operations/settings/Vocabulary.h"
 
-#include "operations/discovery/ArgumentCapability.h"
-#include "operations/discovery/SetArgumentStatus.h"
+#include "operations/common/ArgumentCapability.h"
+#include "operations/common/SetArgumentStatus.h"
 #include "operations/discovery/switches/BusRescanSwitch.h"
 
 #include "core/Vocabulary.h"

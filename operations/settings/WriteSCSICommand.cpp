@@ -2,9 +2,9 @@
 
 #include "operations/settings/Vocabulary.h"
 
-#include "operations/discovery/PerformScsiCommand.h"
+#include "operations/common/PerformScsiCommand.h"
 #include "operations/discovery/RawCommandRead.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 namespace Operations {
 

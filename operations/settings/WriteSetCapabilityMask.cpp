@@ -2,7 +2,7 @@
 
 #include "operations/settings/Vocabulary.h"
 
-#include "operations/discovery/ArgumentCapability.h"
+#include "operations/common/ArgumentCapability.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 
 #include "core/NullFilter.h"

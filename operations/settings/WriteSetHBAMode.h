@@ -1,7 +1,7 @@
 #pragma once
 
 #include "operations/settings/Vocabulary.h"
-#include "operations/discovery/PlaceholderOperation.h"
+#include "operations/common/PlaceholderOperation.h"
 
 namespace Operations {
 

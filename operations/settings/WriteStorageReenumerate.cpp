@@ -3,10 +3,10 @@
 #include "operations/settings/LogicalReenumeratePredicate.h"
 #include "operations/settings/Vocabulary.h"
 
-#include "operations/discovery/ArgumentCapability.h"
-#include "operations/discovery/ControllerVocabulary.h"
-#include "operations/discovery/FilterControllerStatus.h"
-#include "operations/discovery/OperationVocabulary.h"
+#include "operations/common/ArgumentCapability.h"
+#include "operations/common/ControllerVocabulary.h"
+#include "operations/common/FilterControllerStatus.h"
+#include "operations/common/OperationVocabulary.h"
 
 #include "core/Device.h"
 #include "core/DeviceFinder.h"

@@ -6,7 +6,7 @@
 #include "operations/flash/WriteFlashDrivePellisCarrier.h"
 #include "operations/flash/WriteFlashFBWC.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 
 #include "core/AttributePublisher.h"
 #include "core/Vocabulary.h"

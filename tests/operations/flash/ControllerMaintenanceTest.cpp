@@ -7,8 +7,8 @@
 #include "operations/flash/WriteSoftResetArrayController.h"
 #include "operations/flash/WriteToggleActiveRomImage.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "core/AttributePublisher.h"
 #include "core/Vocabulary.h"

@@ -1,6 +1,6 @@
 #include "tests/operations/flash/ControllerScene.h"
 
-#include "tests/operations/discovery/DiscoveryScene.h"
+#include "tests/support/DiscoveryScene.h"
 
 #include "core/AttributePublisher.h"
 #include "schema/PhysicalDrive.h"

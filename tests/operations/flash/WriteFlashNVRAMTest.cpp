@@ -6,7 +6,7 @@
 #include "operations/flash/RegisterFlashOperations.h"
 #include "operations/flash/WriteFlashNVRAM.h"
 
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "core/AttributePublisher.h"
 #include "core/Vocabulary.h"

@@ -1,4 +1,4 @@
-#include "tests/operations/discovery/DiscoveryScene.h"
+#include "tests/support/DiscoveryScene.h"
 #include "tests/operations/settings/SettingsScene.h"
 
 #include "operations/settings/Vocabulary.h"
@@ -6,8 +6,8 @@
 #include "operations/settings/WriteBusRescanType.h"
 #include "operations/settings/WriteSetCapabilityMask.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
+#include "operations/common/Vocabulary.h"
 #include "operations/discovery/switches/BusRescanSwitch.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 #include "operations/discovery/switches/SwitchVocabulary.h"

@@ -1,10 +1,10 @@
-#include "tests/operations/discovery/DiscoveryScene.h"
+#include "tests/support/DiscoveryScene.h"
 #include "tests/operations/settings/SettingsScene.h"
 
 #include "operations/settings/WriteBMICCommand.h"
 #include "operations/settings/WriteSCSICommand.h"
 
-#include "operations/discovery/Vocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "commands/ControllerCommand.h"
 #include "commands/ReadCommandTraits.h"

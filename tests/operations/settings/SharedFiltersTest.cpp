@@ -1,12 +1,12 @@
-#include "tests/operations/discovery/DiscoveryScene.h"
+#include "tests/support/DiscoveryScene.h"
 #include "tests/operations/settings/SettingsScene.h"
 
 #include "operations/settings/FilterCacheStatus.h"
-#include "operations/settings/FilterIsVirtualStateCacheEmpty.h"
+#include "operations/common/FilterIsVirtualStateCacheEmpty.h"
 #include "operations/settings/FilterTransformationCapable.h"
 #include "operations/settings/Vocabulary.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 
 #include "commands/LogicalDriveMap.h"
 #include "commands/PhysicalDriveMap.h"

@@ -1,11 +1,11 @@
-#include "tests/operations/discovery/DiscoveryScene.h"
+#include "tests/support/DiscoveryScene.h"
 #include "tests/operations/settings/SettingsScene.h"
-#include "tests/support/LibraryBringUp.h"
+#include "bench/support/LibraryBringUp.h"
 
 #include "operations/settings/Vocabulary.h"
 #include "operations/settings/WriteStorageReenumerate.h"
 
-#include "operations/discovery/ControllerVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
 
 #include "core/AttributePublisher.h"
 #include "module/DeviceFactory.h"

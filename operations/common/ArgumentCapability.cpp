@@ -1,4 +1,4 @@
-#include "operations/discovery/ArgumentCapability.h"
+#include "operations/common/ArgumentCapability.h"
 
 #include "core/CapabilityClass.h"
 #include "core/CapabilityInstance.h"
