@@ -25,6 +25,14 @@ std::vector<uint8_t> binaryImage(std::size_t payload)
     return OstrelSim::firmwareImage("2.00", OstrelSim::ImageFormat::Binary, payload);
 }
 
+OstrelSim::Fault checkCondition(uint8_t key, uint8_t asc, uint32_t information = 0)
+{
+    OstrelSim::Fault fault;
+    fault.scsiStatus = 2;
+    fault.sense = {key, asc, 0, information};
+    return fault;
+}
+
 // The second transfer of a download to the processor fails as given: a fault that only sets a
 // good command status lets the first one through untouched.
 void failSecondTransfer(const std::string &sep, OstrelSim::Fault fault)
@@ -85,6 +93,24 @@ TEST(WriteFlashSEPFirmware, FlashesOneProcessorInItsProductsDownloadMode)
         EXPECT_EQ(clock.sleeps(), c.sleeps);
         EXPECT_EQ(OstrelSim::sepState(c.sep)->firmwareRevision, c.revision);
     }
+}
+
+TEST(WriteFlashSEPFirmware, AProcessorThatRefusesTheImageMidwayIsStillResetButStaysPaused)
+{
+    discoverForFlash(R"({"name": "sep", "number": 1, "productId": "KDQ450", "firmwareRevision": "1.20"})");
+    failSecondTransfer("sep", checkCondition(5, 0x2C, 5));
+    Common::RecordingClock clock;
+    const Core::OperationReturn result = perform(processor(1), flashOperation(), imageArguments(binaryImage(8192)));
+
+    EXPECT_EQ(attributesOf(result)[ATTR_NAME_STATUS], ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR);
+    EXPECT_EQ(attributesOf(result)[ATTR_NAME_ADDITIONAL_STATUS], "5");
+    EXPECT_EQ(attributesOf(result)[ATTR_NAME_SCSI_ASC], "44");
+    EXPECT_EQ(commandTrail(), (Trail{"pause 1", "identify", "wb sep 14 0 4096", "wb sep 14 4096 4096", "wb sep 15 0 0",
+                                     "luns", "luns", "identify"}))
+        << "the processor judged the image, so it is reset and looked for; no resume after a failure";
+    EXPECT_EQ(clock.sleeps(), (std::vector<std::chrono::milliseconds>{135000ms}));
+    EXPECT_EQ(OstrelSim::sepState("sep")->firmwareRevision, "1.20");
+    EXPECT_TRUE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
 }
 
 TEST(WriteFlashSEPFirmware, ALibraryErrorMidwayFailsTheFlashWithoutActivation)
