@@ -117,6 +117,9 @@ std::uint32_t writeHive(Root root, const Hive &hive)
 struct Memory {
     std::mutex mutex;
     std::map<Root, Hive> volatileKeys;
+    // Protected keys by root and lower-case path: whether the caller may reset their access list.
+    std::map<std::pair<Root, std::u16string>, bool> protectedKeys;
+    std::uint32_t accessListResets = 0;
 };
 
 Memory &memory()
@@ -278,12 +281,82 @@ std::uint32_t deleteKey(Root root, std::u16string_view path)
         const Located found = locate(persistent, volatileKeys, lower);
         if (lower.empty() || found.key == nullptr)
             return FileNotFound;
-        if (!subkeys(persistent, volatileKeys, lower).empty())
+        if (!subkeys(persistent, volatileKeys, lower).empty() || memory().protectedKeys.contains({root, lower}))
             return AccessDenied;
         found.hive->erase(lower);
         changed = !found.isVolatile;
         return Success;
     });
+}
+
+std::uint32_t deleteTree(Root root, std::u16string_view path)
+{
+    const std::u16string key = trimmed(path);
+    std::u16string child;
+    while (enumKey(root, key, 0, child) == Success)
+        if (const std::uint32_t result = deleteTree(root, key + u"\\" + child); result != Success)
+            return result;
+    return deleteKey(root, key);
+}
+
+std::uint32_t connect(std::u16string_view machine)
+{
+    return machine.empty() ? Success : BadNetPath;
+}
+
+std::uint32_t resetAccessList(Root root, std::u16string_view path)
+{
+    const std::u16string lower = util::lowerWide(trimmed(path));
+    return withRoot(root, [&](Hive &persistent, Hive &volatileKeys, bool &) -> std::uint32_t {
+        if (lower.empty() || locate(persistent, volatileKeys, lower).key == nullptr)
+            return FileNotFound;
+        const auto protection = memory().protectedKeys.find({root, lower});
+        if (protection != memory().protectedKeys.end() && !protection->second)
+            return AccessDenied;
+        if (protection != memory().protectedKeys.end())
+            memory().protectedKeys.erase(protection);
+        ++memory().accessListResets;
+        return Success;
+    });
+}
+
+Value stringValue(std::u16string_view text)
+{
+    Value value{Sz, {}};
+    for (char16_t unit : text) {
+        value.data.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        value.data.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    value.data.insert(value.data.end(), {0, 0});
+    return value;
+}
+
+Value dwordValue(std::uint32_t number)
+{
+    Value value{Dword, {}};
+    for (int shift = 0; shift < 32; shift += 8)
+        value.data.push_back(static_cast<std::uint8_t>(number >> shift));
+    return value;
+}
+
+std::u16string stringOf(const Value &value)
+{
+    std::u16string text(value.data.size() / 2, u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char16_t>(value.data[2 * i] | (value.data[2 * i + 1] << 8));
+    while (!text.empty() && text.back() == u'\0')
+        text.pop_back();
+    return text;
+}
+
+std::optional<std::uint32_t> dwordOf(const Value &value)
+{
+    if (value.type != Dword || value.data.size() != 4)
+        return std::nullopt;
+    std::uint32_t number = 0;
+    for (int i = 3; i >= 0; --i)
+        number = (number << 8) | value.data[i];
+    return number;
 }
 
 std::vector<std::uint8_t> multiStringBytes(const std::vector<std::u16string> &strings)
@@ -328,6 +401,25 @@ void forgetVolatileKeys()
 {
     std::lock_guard lock(memory().mutex);
     memory().volatileKeys.clear();
+}
+
+void protectKey(Root root, std::u16string_view path, bool resettable)
+{
+    std::lock_guard lock(memory().mutex);
+    memory().protectedKeys[{root, util::lowerWide(trimmed(path))}] = resettable;
+}
+
+void forgetProtections()
+{
+    std::lock_guard lock(memory().mutex);
+    memory().protectedKeys.clear();
+    memory().accessListResets = 0;
+}
+
+std::uint32_t accessListResets()
+{
+    std::lock_guard lock(memory().mutex);
+    return memory().accessListResets;
 }
 
 } // namespace control

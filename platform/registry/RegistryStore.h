@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@ enum Error : std::uint32_t {
     Success = 0,
     FileNotFound = 2,
     AccessDenied = 5,
+    BadNetPath = 53,
     InvalidParameter = 87,
     MoreData = 234,
     NoMoreItems = 259,
@@ -40,8 +42,25 @@ std::uint32_t setValue(Root root, std::u16string_view path, std::u16string_view 
 std::uint32_t deleteValue(Root root, std::u16string_view path, std::u16string_view name);
 // The index-th direct subkey, in the order of their lower-case names; NoMoreItems past the last.
 std::uint32_t enumKey(Root root, std::u16string_view path, std::uint32_t index, std::u16string &name);
-// Deletes a key without subkeys; one with subkeys is refused as AccessDenied.
+// Deletes a key without subkeys; one with subkeys is refused as AccessDenied, and so is a key
+// whose access list refuses deletion until it is reset.
 std::uint32_t deleteKey(Root root, std::u16string_view path);
+
+// Connects to a machine's registry: only the local machine (the empty name) is reachable.
+std::uint32_t connect(std::u16string_view machine);
+// Replaces the key's access list with one that grants the caller full access. A key that a test
+// protected refuses it as AccessDenied unless its protection lets the caller reset it.
+std::uint32_t resetAccessList(Root root, std::u16string_view path);
+
+// Deletes the key and every key below it, deepest first; stops at the first key refused.
+std::uint32_t deleteTree(Root root, std::u16string_view path);
+
+// Values of the common types, and their contents back: a string without its trailing
+// terminators, read by its stored size; a DWORD only when the value is one.
+Value stringValue(std::u16string_view text);
+Value dwordValue(std::uint32_t number);
+std::u16string stringOf(const Value &value);
+std::optional<std::uint32_t> dwordOf(const Value &value);
 
 // The bytes of a multi-string value: each string with its terminator, then an empty string.
 std::vector<std::uint8_t> multiStringBytes(const std::vector<std::u16string> &strings);

@@ -4,6 +4,7 @@
 #include "platform/devices/DevicesControl.h"
 #include "platform/kernel/SystemControl.h"
 #include "platform/registry/RegistryControl.h"
+#include "platform/services/ServicesControl.h"
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,8 @@ InstallScene::InstallScene() : folder_(testsupport::ScratchFolder::Current::Ente
 {
     kernel::control::resetSystem();
     registry::control::forgetVolatileKeys();
+    registry::control::forgetProtections();
+    services::control::reset();
     devices::control::resetEnumerations();
 }
 
@@ -21,6 +24,8 @@ InstallScene::~InstallScene()
 {
     kernel::control::resetSystem();
     registry::control::forgetVolatileKeys();
+    registry::control::forgetProtections();
+    services::control::reset();
 }
 
 std::string InstallScene::writeOnDriveC(const std::string &relative, const std::string &content) const

@@ -8,7 +8,8 @@
 namespace installtest {
 
 // A scratch folder that is the current folder, a drive root of its own, a default system, no
-// devices and no count of enumerations: what every install-framework test starts from.
+// devices, no protected keys, services stopped with the database free, and no count of
+// enumerations: what every install-framework test starts from.
 class InstallScene {
 public:
     InstallScene();
