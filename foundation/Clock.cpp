@@ -1,7 +1,8 @@
 #include "foundation/Clock.h"
 
+#include "platform/process/ProcessSleep.h"
+
 #include <atomic>
-#include <thread>
 
 namespace Common {
 namespace {
@@ -10,7 +11,8 @@ class SystemClock final : public Clock {
 public:
     WallTime now() const override { return std::chrono::system_clock::now(); }
     SteadyTime steadyNow() const override { return std::chrono::steady_clock::now(); }
-    void sleep(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
+    // The system's sleep, which a host may take over for every module of its process.
+    void sleep(std::chrono::milliseconds duration) override { kernel::sleepFor(duration); }
     std::chrono::milliseconds blockingTime(std::chrono::milliseconds wait) override { return wait; }
 };
 

@@ -1,0 +1,37 @@
+#include "platform/process/ProcessSleep.h"
+#include "platform/process/ProcessControl.h"
+
+#include <mutex>
+#include <thread>
+
+namespace kernel {
+namespace {
+
+std::mutex guard;
+std::function<void(std::chrono::milliseconds)> installed;
+
+} // namespace
+
+void sleepFor(std::chrono::milliseconds duration)
+{
+    std::function<void(std::chrono::milliseconds)> sleeper;
+    {
+        std::lock_guard lock(guard);
+        sleeper = installed;
+    }
+    if (sleeper)
+        sleeper(duration);
+    else
+        std::this_thread::sleep_for(duration);
+}
+
+namespace control {
+
+void setSleeper(std::function<void(std::chrono::milliseconds)> sleeper)
+{
+    std::lock_guard lock(guard);
+    installed = std::move(sleeper);
+}
+
+} // namespace control
+} // namespace kernel
