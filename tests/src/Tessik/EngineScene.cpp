@@ -1,5 +1,7 @@
 #include "EngineScene.h"
 
+#include "tests/support/EngineLogLines.h"
+
 #include "module/DeviceFactory.h"
 #include "platform/files/WindowsPath.h"
 
@@ -148,18 +150,7 @@ TessikFlash &Session::startFlash(const std::string &products, const std::string 
 
 std::vector<std::string> Session::logLines() const
 {
-    std::vector<std::string> stripped;
-    for (const std::string &line :
-         EngineTest::splitLines(EngineTest::readFile(root_.path() + "/C/zovsystem/log/Qev-Z7100.log"))) {
-        // "h:mm:ss.mmm  " comes first.
-        std::size_t start = line.find("  ");
-        start = start == std::string::npos ? 0 : start + 2;
-        // A worker thread's lines name it: "[4ed6]  ".
-        if (line.compare(start, 1, "[") == 0 && line.find("]  ", start) != std::string::npos)
-            start = line.find("]  ", start) + 3;
-        stripped.push_back(line.substr(start));
-    }
-    return stripped;
+    return testsupport::engineLogLines(root_.path());
 }
 
 bool Session::logged(const std::string &line) const

@@ -1,0 +1,240 @@
+#include "ComponentHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+using componenttest::ComponentHost;
+
+constexpr std::int32_t installedOlder = 2;
+
+std::size_t requestsLogged()
+{
+    return OstrelSim::requestLog().size();
+}
+
+TEST(ComponentExports, UpdateTheDefaultFleetsProcessorsAndRediscoverAfterWrapUp)
+{
+    ComponentHost host;
+    host.loadFleet("");
+    host.loadForUpdate();
+
+    std::int32_t version = 0;
+    EXPECT_EQ(host.getInterfaceVersion(nullptr), 0);
+    EXPECT_EQ(host.getInterfaceVersion(&version), 1);
+    EXPECT_EQ(version, 100);
+
+    const ComponentHost::Status before = host.installStatus();
+    EXPECT_EQ(before.answer, 1);
+    EXPECT_EQ(before.status, installedOlder);
+    EXPECT_EQ(host.textProperty(COMPONENT_PROPERTY_INSTALLED_VERSION), "2.10");
+    EXPECT_EQ(host.textProperty(COMPONENT_PROPERTY_VERSION), "2.14");
+    EXPECT_EQ(host.textProperty(COMPONENT_PROPERTY_VERSION, 2), "2");
+    EXPECT_EQ(host.textProperty(COMPONENT_PROPERTY_NAME), "Qev26 enclosure processor firmware");
+
+    std::array<char16_t, 64> message{};
+    EXPECT_EQ(host.install(0, nullptr, message.data(), message.size(), u"en"), 1);
+    EXPECT_TRUE(host.logged("The SEP flash operation succeeded."));
+    EXPECT_TRUE(host.logged("Exiting with successful completion"));
+    for (const char *sep : {"ctl0/enc0/sep0", "ctl0/enc1/sep0"}) {
+        SCOPED_TRACE(sep);
+        EXPECT_EQ(OstrelSim::sepState(sep)->firmwareRevision, "2.14");
+    }
+
+    // Discovery is done once per session: a query before WrapUp asks the library nothing.
+    OstrelSim::clearRequestLog();
+    EXPECT_EQ(host.installStatus().status, installedOlder);
+    EXPECT_EQ(requestsLogged(), 0u);
+
+    EXPECT_EQ(host.wrapUp(), 1);
+    const ComponentHost::Status after = host.installStatus();
+    EXPECT_GT(requestsLogged(), 0u);
+    EXPECT_EQ(after.answer, 1);
+    EXPECT_EQ(after.status, 1) << "the flashed processors run the offered version";
+    EXPECT_EQ(host.textProperty(COMPONENT_PROPERTY_INSTALLED_VERSION), "2.14");
+}
+
+TEST(ComponentExports, TheInstallStatusRecordNeedsAllItsBytes)
+{
+    ComponentHost host;
+    host.loadFleet("");
+    host.loadForUpdate();
+
+    struct Case {
+        const char *name;
+        std::int32_t size;
+        int answer;
+        bool written;
+    };
+    const Case cases[] = {
+        {"one byte short", 2051, 0, false},
+        {"zero", 0, 0, false},
+        {"whole", 2052, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<unsigned char, 2060> record;
+        record.fill(0xA5);
+        EXPECT_EQ(host.getProperty(COMPONENT_PROPERTY_INSTALL_STATUS, record.data(), c.size, u"en"), c.answer);
+        std::int32_t status = 0;
+        std::memcpy(&status, record.data(), sizeof status);
+        EXPECT_EQ(status == installedOlder, c.written);
+        EXPECT_EQ(record[2052], 0xA5) << "nothing past the record";
+        if (!c.written) {
+            EXPECT_TRUE(std::all_of(record.begin(), record.end(), [](unsigned char b) { return b == 0xA5; }));
+        }
+    }
+    EXPECT_EQ(host.getProperty(COMPONENT_PROPERTY_INSTALL_STATUS, nullptr, 2052, u"en"), 0);
+    EXPECT_EQ(host.getProperty(9, std::array<char16_t, 64>{}.data(), 64, u"en"), 0);
+}
+
+TEST(ComponentExports, TheInstalledVersionIsTheLowestByVersionNotByText)
+{
+    ComponentHost host;
+    host.loadFleet(componenttest::fleetOfControllers({"10.00", "2.10"}));
+    host.loadForUpdate();
+    EXPECT_EQ(host.textProperty(COMPONENT_PROPERTY_INSTALLED_VERSION), "2.10");
+    EXPECT_EQ(host.textProperty(COMPONENT_PROPERTY_INSTALLED_VERSION, 3), "2.") << "cut to the buffer";
+}
+
+TEST(ComponentExports, AnswerZeroOnceDetached)
+{
+    ComponentHost host;
+    host.loadFleet("");
+    host.loadForUpdate();
+    EXPECT_EQ(host.dllMain(nullptr, COMPONENT_THREAD_ATTACH, nullptr), 1);
+    EXPECT_EQ(host.dllMain(nullptr, COMPONENT_PROCESS_DETACH, nullptr), 1);
+
+    std::array<char16_t, 64> message;
+    message.fill(u'#');
+    std::array<char16_t, 64> text{};
+    EXPECT_EQ(host.getProperty(COMPONENT_PROPERTY_VERSION, text.data(), text.size(), u"en"), 0);
+    EXPECT_EQ(host.install(0, nullptr, message.data(), message.size(), u"en"), 0);
+    EXPECT_EQ(host.wrapUp(), 0);
+    EXPECT_TRUE(std::all_of(message.begin(), message.end(), [](char16_t c) { return c == u'#'; }));
+    std::int32_t version = 0;
+    EXPECT_EQ(host.getInterfaceVersion(&version), 1);
+    EXPECT_EQ(version, 100);
+
+    // Attached again, it reads the command line again.
+    EXPECT_EQ(host.dllMain(nullptr, COMPONENT_PROCESS_ATTACH, nullptr), 1);
+    EXPECT_EQ(host.textProperty(COMPONENT_PROPERTY_VERSION), "2.14");
+}
+
+// An exception that escapes the component's install: raised by the host's sleeper when the first
+// controller read asks for a retry pause during discovery.
+struct Escape {
+    const char *name;
+    bool standard;
+    std::int32_t length;
+    const char *message; // null: the buffer is untouched
+};
+
+void PrintTo(const Escape &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class EscapingInstall : public testing::TestWithParam<Escape> {};
+
+TEST_P(EscapingInstall, FillsTheMessageBufferOnlyWhenItHoldsMoreThanTenCharacters)
+{
+    const Escape &c = GetParam();
+    ComponentHost host;
+    host.loadFleet("");
+    host.loadForUpdate();
+    OstrelSim::Fault retry;
+    retry.match.device = "ctl0";
+    retry.match.controlCode = 0x8001;
+    retry.scsiStatus = 2;
+    retry.sense.key = 6;
+    retry.times = OstrelSim::kAlways;
+    OstrelSim::injectFault(retry);
+    host.onSleep([standard = c.standard](std::chrono::milliseconds) {
+        if (standard)
+            throw std::runtime_error("abc");
+        throw 42;
+    });
+
+    std::array<char16_t, 80> message;
+    message.fill(u'#');
+    message.back() = u'\0';
+    const std::u16string untouched(message.data());
+    EXPECT_EQ(host.install(0, nullptr, message.data(), c.length, u"en"), 0);
+    EXPECT_FALSE(host.sleeps().empty()) << "the fault did not reach a pause";
+    EXPECT_EQ(componenttest::narrow(message.data()),
+              c.message != nullptr ? c.message : componenttest::narrow(untouched.c_str()));
+}
+
+const Escape escapes[] = {
+    {"StandardInElevenCharacters", true, 11, "abc"},
+    {"StandardInTen", true, 10, nullptr},
+    {"OtherInEight", false, 8, nullptr},
+    {"OtherInSixtyFour", false, 64, "Unknwon exception"},
+    {"OtherCutToTwelve", false, 12, "Unknwon exc"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, EscapingInstall, testing::ValuesIn(escapes),
+                         [](const testing::TestParamInfo<Escape> &info) { return std::string(info.param.name); });
+
+// What the host is told before it installs, by the options and the processors found.
+struct StatusCase {
+    const char *name;
+    const char16_t *commandLine;
+    std::vector<std::string> revisions; // processors of ctl0, ctl1, ...; empty: the default fleet
+    int answer;
+    std::int32_t status;
+    const char *text;
+};
+
+void PrintTo(const StatusCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class InstallStatus : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(InstallStatus, FollowsTheOptionsAndTheTargetsActions)
+{
+    const StatusCase &c = GetParam();
+    ComponentHost host;
+    host.loadFleet(c.revisions.empty() ? "" : componenttest::fleetOfControllers(c.revisions));
+    host.writeImage("2.14");
+    host.load(c.commandLine);
+    const ComponentHost::Status status = host.installStatus();
+    EXPECT_EQ(status.answer, c.answer);
+    EXPECT_EQ(status.status, c.status);
+    EXPECT_EQ(status.text, c.text);
+}
+
+constexpr char16_t update[] = u"host.exe /irom.srec /tQev26 /v2.14";
+const StatusCase statusCases[] = {
+    {"Help", u"host.exe /h", {}, 0, 6, ""},
+    {"NoImage",
+     u"host.exe /tQev26 /v2.14",
+     {},
+     1,
+     7,
+     "The firmware update options are not valid. Run with /h to see them."},
+    {"EmptyArgument",
+     u"host.exe /irom.srec \"\" /tQev26 /v2.14",
+     {},
+     1,
+     7,
+     "The firmware update options are not valid. Run with /h to see them."},
+    {"DiscoveryReport", u"host.exe /d report.xml /irom.srec /tQev26 /v2.14", {}, 1, 2, ""},
+    {"OlderInstalled", update, {}, 1, 2, ""},
+    {"RewriteDowngradeRewrite", update, {"2.14", "2.20", "2.14"}, 1, 3, ""},
+    {"RewriteThenUpgrade", update, {"2.14", "2.10", "2.20"}, 1, 2, ""},
+    {"RewriteOnly", update, {"2.14"}, 1, 1, ""},
+    {"SameVersionWrittenOtherwise", update, {"0214"}, 1, 1, ""},
+    {"NoProcessor", update, {""}, 1, 6, "No enclosure processor that this firmware applies to was found."},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, InstallStatus, testing::ValuesIn(statusCases),
+                         [](const testing::TestParamInfo<StatusCase> &info) { return std::string(info.param.name); });
+
+} // namespace

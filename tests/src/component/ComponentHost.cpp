@@ -1,0 +1,163 @@
+#include "ComponentHost.h"
+
+#include "foundation/Utf.h"
+#include "platform/process/ProcessControl.h"
+#include "tests/support/EngineLogLines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <dlfcn.h>
+
+namespace componenttest {
+
+namespace {
+
+template <class Function>
+Function exported(void *library, const char *name)
+{
+    return reinterpret_cast<Function>(dlsym(library, name));
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+std::string narrow(const char16_t *text)
+{
+    return util::u16tou8(text, '?');
+}
+
+std::string fleetOfControllers(const std::vector<std::string> &revisions)
+{
+    std::string controllers;
+    for (std::size_t i = 0; i < revisions.size(); ++i) {
+        const std::string number = std::to_string(i);
+        const std::string sep = revisions[i].empty() ? ""
+                                                     : R"({"number": 1, "productId": "Qev26", "firmwareRevision": ")" +
+                                                           revisions[i] + R"("})";
+        controllers +=
+            std::string(i == 0 ? "" : ",") + R"({"name": "ctl)" + number + R"(", "board": "KOLVISH", "pci": {"bus": )" +
+            std::to_string(3 + i) + R"(, "device": 0, "function": 0}, "slot": )" + std::to_string(1 + i) +
+            R"(, "serialNumber": "SIMCTL00)" + number + R"(", "firmwareRevision": "2.50", "seps": [)" + sep + "]}";
+    }
+    return R"({"controllers": [)" + controllers + "]}";
+}
+
+ComponentHost::ComponentHost() : folder_(testsupport::ScratchFolder::Current::Enter)
+{
+    OstrelSim::reset();
+    unsetenv("SYSTEMDRIVE");
+    const std::string package = std::string(std::getenv("KIVA_SOURCE_DIR")) + "/tools/package/";
+    for (const char *file : {"zvQev26.xml", "install.xml"})
+        folder_.write(file, readFile(package + file));
+    kernel::control::setSleeper([this](std::chrono::milliseconds wait) {
+        std::function<void(std::chrono::milliseconds)> hook;
+        {
+            std::lock_guard lock(guard_);
+            sleeps_.push_back(wait);
+            hook = hook_;
+        }
+        if (hook)
+            hook(wait);
+    });
+}
+
+// The component stays loaded: its unload hook runs at process end, as a host's would at exit.
+ComponentHost::~ComponentHost()
+{
+    kernel::control::setSleeper({});
+}
+
+void ComponentHost::loadFleet(const std::string &json)
+{
+    if (json.empty()) {
+        OstrelSim::useDefaultFleet();
+        return;
+    }
+    const std::filesystem::path path = folder_.write("fleet.json", json);
+    const OstrelSim::LoadResult loaded = OstrelSim::loadFleet(path.string());
+    ASSERT_TRUE(loaded.ok) << loaded.message;
+}
+
+void ComponentHost::writeImage(const std::string &revision)
+{
+    const std::vector<uint8_t> image = OstrelSim::firmwareImage(revision, OstrelSim::ImageFormat::SRecord);
+    folder_.write("rom.srec", std::string(image.begin(), image.end()));
+}
+
+void ComponentHost::load(const std::u16string &commandLine)
+{
+    kernel::control::setCommandLine(commandLine);
+    testing::internal::CaptureStdout();
+    library_ = dlopen(KIVA_COMPONENT_PATH, RTLD_NOW | RTLD_LOCAL);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(library_, nullptr) << dlerror();
+    dllMain = exported<DllMainFunction>(library_, "DllMain");
+    getInterfaceVersion = exported<GetInterfaceVersionFunction>(library_, "GetInterfaceVersion");
+    getProperty = exported<GetPropertyFunction>(library_, "GetProperty");
+    install = exported<InstallFunction>(library_, "Install");
+    wrapUp = exported<WrapUpFunction>(library_, "WrapUp");
+    ASSERT_TRUE(dllMain && getInterfaceVersion && getProperty && install && wrapUp);
+}
+
+void ComponentHost::loadForUpdate()
+{
+    writeImage("2.14");
+    load(u"C:\\tools\\host.exe /irom.srec /tQev26 /v2.14");
+}
+
+void ComponentHost::onSleep(std::function<void(std::chrono::milliseconds)> hook)
+{
+    std::lock_guard lock(guard_);
+    hook_ = std::move(hook);
+}
+
+std::vector<std::chrono::milliseconds> ComponentHost::sleeps() const
+{
+    std::lock_guard lock(guard_);
+    return sleeps_;
+}
+
+ComponentHost::Status ComponentHost::installStatus()
+{
+    struct {
+        std::int32_t status;
+        char16_t text[1024];
+    } record{};
+    static_assert(sizeof record == 2052);
+    Status answer{};
+    answer.answer = getProperty(COMPONENT_PROPERTY_INSTALL_STATUS, &record, sizeof record, u"en");
+    answer.status = record.status;
+    answer.text = narrow(record.text);
+    return answer;
+}
+
+std::string ComponentHost::textProperty(std::int32_t id, std::int32_t characters)
+{
+    std::vector<char16_t> buffer(static_cast<std::size_t>(characters) + 1, u'#');
+    buffer.back() = u'\0';
+    if (getProperty(id, buffer.data(), characters, u"en") == 0)
+        return "(0)";
+    return narrow(buffer.data());
+}
+
+std::vector<std::string> ComponentHost::logLines() const
+{
+    return testsupport::engineLogLines(drives_.path());
+}
+
+bool ComponentHost::logged(const std::string &line) const
+{
+    const std::vector<std::string> lines = logLines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+} // namespace componenttest
