@@ -154,6 +154,12 @@ int CComponent::fillInstallStatus(install::InstallStatusRecord &record)
         return 1;
     }
     m_Flasher->discover();
+    // An image that cannot be read leaves no target: that is not "no device to update".
+    if (flasher.getStatus() == STATUS_NOT_USABLE) {
+        copyResource(IDS_NOT_USABLE, record);
+        record.status = install::CannotInstall;
+        return 1;
+    }
     if (!flasher.getDiscoveryFile().empty()) {
         record.status = install::InstalledOlder;
         return 1;

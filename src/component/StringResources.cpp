@@ -15,6 +15,7 @@ struct StringResource {
 constexpr StringResource table[] = {
     {IDS_OPTIONS_REJECTED, u"The firmware update options are not valid. Run with /h to see them."},
     {IDS_NO_DEVICE_TO_UPDATE, u"No enclosure processor that this firmware applies to was found."},
+    {IDS_NOT_USABLE, u"The ROM image or the discovery report file cannot be used; the engine log says why."},
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 enum StringResourceId : std::uint32_t {
     IDS_OPTIONS_REJECTED = 103,
     IDS_NO_DEVICE_TO_UPDATE = 106,
+    IDS_NOT_USABLE = 107,
 };
 
 int loadString(std::uint32_t id, char16_t *buffer, int length);
