@@ -1,0 +1,37 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// Shows the lines that the flash engine writes to its log while the host waits in the component:
+// from where the log ended when the follower started (from its start when the engine set the
+// old log aside since), each whole line as soon as it is written.
+class EngineLogFollower {
+public:
+    EngineLogFollower(std::string path, std::FILE *out);
+    ~EngineLogFollower();
+    EngineLogFollower(const EngineLogFollower &) = delete;
+    EngineLogFollower &operator=(const EngineLogFollower &) = delete;
+
+    // Starts showing; lines written before this call and after the mark are shown too.
+    void start();
+    // Shows what was written up to now, so that the host's own lines come after it.
+    void showNow();
+    // Shows what is left and stops.
+    void stop();
+
+private:
+    void showNewLines();
+
+    std::mutex guard_;
+    std::string path_;
+    std::FILE *out_;
+    std::uintmax_t offset_ = 0;
+    std::string partial_;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};

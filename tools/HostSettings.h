@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The host program's own settings. They come from the environment, never from the command line,
+// which goes to the component unchanged: the engine takes any argument that begins with "/d",
+// "/i", "/t", "/v" or "/x" as an option, so a path such as "/tmp/state.json" would become one.
+struct HostSettings {
+    // KIVA_FLEET_FILE: the simulated machine's fleet description; none means the built-in fleet.
+    std::optional<std::string> fleetFile;
+    // KIVA_STATE_FILE: what earlier runs flashed, read before and written after an install;
+    // by default "kiva/fleet-state.json" in the user's state folder.
+    std::string stateFile;
+    // KIVA_PACKAGE_DIR: the folder with the package descriptor, which the host runs from; by
+    // default the one installed beside the host ("../share/kiva/package").
+    std::string packageFolder;
+    // The component library installed beside the host ("../lib/kiva/libkiva_component.so").
+    std::string componentLibrary;
+
+    static HostSettings fromEnvironment();
+};

@@ -1,0 +1,179 @@
+// kiva-update: the host installer's stand-in. It sets up the simulated machine (its fleet and what
+// earlier runs flashed), loads the component from the package folder as a host installer does,
+// shows the component's properties, installs when the installed firmware is older (or when the
+// options ask for the discovery report or allow the other direction), shows the engine log of
+// this run as it is written and says how it ended. Exit codes: 0 updated or nothing to do,
+// 1 the update failed, 2 bad usage (options, image or fleet file not usable).
+
+#include "ComponentLibrary.h"
+#include "EngineLogFollower.h"
+#include "HostSettings.h"
+
+#include "install/InstallStatus.h"
+#include "platform/files/WindowsPath.h"
+#include "platform/ostrel/include/ostrel_sim.h"
+#include "platform/process/ProcessControl.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+enum ExitCode { Done = 0, Failed = 1, BadUsage = 2 };
+
+// The simulated devices come back from a reset at once: the waits that the update asks for
+// (minutes after a processor's reset) pass a thousand times faster.
+constexpr int simulatedTimeFactor = 1000;
+
+int fail(ExitCode code, const std::string &line)
+{
+    std::fprintf(stderr, "kiva-update: %s\n", line.c_str());
+    return code;
+}
+
+bool hasOption(const std::vector<std::string> &options, const char *option)
+{
+    return std::find(options.begin(), options.end(), option) != options.end();
+}
+
+bool asksForReport(const std::vector<std::string> &options)
+{
+    return std::any_of(options.begin(), options.end(), [](const std::string &o) { return o.rfind("/d", 0) == 0; });
+}
+
+// The options that let the engine write a version that is not newer than the installed one.
+bool mayInstall(std::int32_t status, const std::vector<std::string> &options)
+{
+    if (status == install::InstalledOlder)
+        return true;
+    if (status == install::InstalledSameVersion)
+        return hasOption(options, "/e") || hasOption(options, "/f");
+    if (status == install::InstalledNewer)
+        return hasOption(options, "/g") || hasOption(options, "/f");
+    return false;
+}
+
+const char *statusMeaning(std::int32_t status)
+{
+    switch (status) {
+    case install::InstalledSameVersion:
+        return "the installed version is the offered one";
+    case install::InstalledOlder:
+        return "the installed version is older";
+    case install::InstalledNewer:
+        return "the installed version is newer";
+    case install::HardwareAbsentNotInstalled:
+        return "no device to update";
+    case install::CannotInstall:
+        return "cannot be installed";
+    default:
+        return "undetermined";
+    }
+}
+
+std::optional<std::string> setUpMachine(const HostSettings &settings)
+{
+    if (settings.fleetFile) {
+        const OstrelSim::LoadResult fleet = OstrelSim::loadFleet(*settings.fleetFile);
+        if (!fleet.ok)
+            return fleet.message;
+    }
+    if (!std::filesystem::exists(settings.stateFile))
+        return std::nullopt;
+    const OstrelSim::LoadResult state = OstrelSim::loadFleetState(settings.stateFile);
+    return state.ok ? std::nullopt : std::optional<std::string>(state.message);
+}
+
+std::optional<std::string> saveMachine(const HostSettings &settings)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(settings.stateFile).parent_path(), ignored);
+    const OstrelSim::LoadResult saved = OstrelSim::saveFleetState(settings.stateFile);
+    return saved.ok ? std::nullopt : std::optional<std::string>(saved.message);
+}
+
+std::string engineLogPath()
+{
+    const char *drive = std::getenv("SYSTEMDRIVE");
+    return files::nativePath(std::string(drive != nullptr && *drive != '\0' ? drive : "C:") +
+                             "\\zovsystem\\log\\Qev-Z7100.log");
+}
+
+void showProperties(const ComponentLibrary &component, const ComponentLibrary::InstallStatus &status,
+                    EngineLogFollower &log)
+{
+    const std::string installed = component.text(COMPONENT_PROPERTY_INSTALLED_VERSION);
+    log.showNow();
+    std::printf("Component:          %s\n", component.text(COMPONENT_PROPERTY_NAME).c_str());
+    std::printf("Description:        %s\n", component.text(COMPONENT_PROPERTY_DESCRIPTION).c_str());
+    std::printf("Installed version:  %s\n", installed.empty() ? "(none found)" : installed.c_str());
+    std::printf("Offered version:    %s\n", component.text(COMPONENT_PROPERTY_VERSION).c_str());
+    std::printf("Install status:     %d (%s)%s%s\n", status.status, statusMeaning(status.status),
+                status.text.empty() ? "" : ": ", status.text.c_str());
+}
+
+int installAndReport(const ComponentLibrary &component, const HostSettings &settings, EngineLogFollower &log,
+                     const std::vector<std::string> &options)
+{
+    const ComponentLibrary::InstallResult result = component.install();
+    log.stop();
+    if (const std::optional<std::string> failure = saveMachine(settings))
+        return fail(Failed, "the machine's state was not saved: " + *failure);
+    if (result.answer != 1)
+        return fail(Failed, "the update failed" +
+                                (result.message.empty() ? std::string(": see the log above") : ": " + result.message));
+    if (asksForReport(options)) {
+        std::printf("The discovery report is written.\n");
+        return Done;
+    }
+    component.wrapUp();
+    std::printf("Updated: the enclosure processors now run %s.\n",
+                component.text(COMPONENT_PROPERTY_INSTALLED_VERSION).c_str());
+    return Done;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::vector<std::string> options(argv + 1, argv + argc);
+    const HostSettings settings = HostSettings::fromEnvironment();
+    if (const std::optional<std::string> failure = setUpMachine(settings))
+        return fail(BadUsage, *failure);
+    kernel::control::setSleeper(
+        [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait / simulatedTimeFactor); });
+    std::error_code failure;
+    std::filesystem::current_path(settings.packageFolder, failure);
+    if (failure)
+        return fail(BadUsage,
+                    "the package folder " + settings.packageFolder + " cannot be entered: " + failure.message());
+
+    EngineLogFollower log(engineLogPath(), stdout);
+    ComponentLibrary component;
+    if (const std::optional<std::string> loadFailure = component.load(settings.componentLibrary))
+        return fail(Failed, *loadFailure);
+    log.start();
+    const ComponentLibrary::InstallStatus status = component.installStatus();
+    // The help text was shown: nothing more to do.
+    if (status.answer == 0 && status.status == install::HardwareAbsentNotInstalled)
+        return Done;
+    // Before the other properties: with options it cannot use, the engine would still discover.
+    if (status.status == install::CannotInstall) {
+        log.stop();
+        return fail(BadUsage, status.text.empty() ? "the options or the image are not usable" : status.text);
+    }
+    showProperties(component, status, log);
+    if (status.answer != 1)
+        return fail(Failed, "the component could not tell the install status");
+    if (!asksForReport(options) && !mayInstall(status.status, options)) {
+        log.stop();
+        std::printf("Nothing to update: %s.\n", statusMeaning(status.status));
+        return Done;
+    }
+    return installAndReport(component, settings, log, options);
+}
