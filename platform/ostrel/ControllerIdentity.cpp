@@ -5,6 +5,7 @@
 #include "platform/ostrel/PayloadFields.h"
 #include "platform/ostrel/ReplyBuffer.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace OstrelSim {
@@ -19,8 +20,16 @@ using PayloadFields::putText;
 constexpr uint8_t kIdentifyController = 0x11;
 constexpr uint8_t kSenseSubsystemInformation = 0x66;
 constexpr uint8_t kSasFeatures = 0x20;
+constexpr uint8_t kDriveGroups = 0x10;
+constexpr uint8_t kLargeLogicalDrives = 0x80;
+constexpr std::size_t kTripleMirrorByte = 5; // of pbFeaturesSupported
+constexpr uint8_t kTripleMirror = 0x02;
+constexpr uint32_t kNoRaid5 = 1u << 0;
+constexpr uint32_t kNoActiveActiveSubmode = 1u << 12;
 constexpr uint32_t kMultiPathFlag = 1u << 17;
 constexpr uint32_t kZoningFlag = 1u << 19;
+constexpr uint32_t kEvenMoreFlagsValid = 1u << 20;
+constexpr uint32_t kLargePhysicalDrives = 1u << 9; // of dwEvenMoreControllerFlags
 constexpr uint8_t kUseExtendedCount = 0xFF;
 
 uint8_t presentExpanders(const ControllerModel &model)
@@ -31,6 +40,20 @@ uint8_t presentExpanders(const ControllerModel &model)
             count += expander->reachable();
     }
     return static_cast<uint8_t>(count);
+}
+
+void putRaidFeatures(_IDENTIFY_CONTROLLER &reply, const RaidFeatures &raid)
+{
+    reply.bMoreControllerFlags |=
+        (raid.driveGroups ? kDriveGroups : 0) | (raid.largeLogicalDrives ? kLargeLogicalDrives : 0);
+    reply.pbFeaturesSupported[kTripleMirrorByte] |= raid.tripleMirror ? kTripleMirror : 0;
+    reply.dwYetMoreControllerFlags = reply.dwYetMoreControllerFlags | (raid.raid5 ? 0 : kNoRaid5) |
+                                     (raid.noActiveActiveSubmode ? kNoActiveActiveSubmode : 0) |
+                                     (raid.largePhysicalDrives ? kEvenMoreFlagsValid : 0);
+    reply.dwEvenMoreControllerFlags = raid.largePhysicalDrives ? kLargePhysicalDrives : 0;
+    reply.wMaximumRAID01StripeSize = raid.maxStripeRaid01;
+    reply.wMaximumRAID45StripeSize = raid.maxStripeRaid45;
+    reply.wMaximumRAID6StripeSize = raid.maxStripeRaid6;
 }
 
 void identifyController(Exchange &exchange)
@@ -58,6 +81,7 @@ void identifyController(Exchange &exchange)
     reply.bEnclosureCount = static_cast<uint8_t>(model.presentEnclosures().size());
     reply.bExpanderCount = presentExpanders(model);
     reply.dwYetMoreControllerFlags = (model.multiPath ? kMultiPathFlag : 0) | (model.zoning ? kZoningFlag : 0);
+    putRaidFeatures(reply, model.raid);
     reply.bPCISlot = model.slot;
     reply.dwFixedStructureLength = sizeof reply;
     putText(reply.sVendorID, model.vendorId, ' ');
@@ -100,6 +124,8 @@ void senseSubsystemInformation(Exchange &exchange)
     putText(reply.sCacheSerialNumber, model.cacheSerialNumber);
     putPorts(reply, model.ports);
     putText(reply.sProductID, model.productId, ' ');
+    std::copy_n(model.host.nodeName.begin(), std::min<std::size_t>(model.host.nodeName.size(), sizeof reply.bNodeName),
+                reply.bNodeName);
     reply.dwTotalStructureLength = sizeof reply;
     exchange.sendRecord(reply);
 }

@@ -17,7 +17,31 @@ struct Redundancy {
     uint8_t currentMode = 0;
     uint8_t status = 0;
     uint8_t slotFlags = 0;
+    uint16_t moreSlotFlags = 0;
     std::string linkedIdentifier;
+    std::vector<uint16_t> lunOwnership; // logical-drive numbers the current controller owns
+};
+
+// The RAID features that IDENTIFY CONTROLLER announces, and its three maximum stripe sizes (0 for
+// older controllers, which announce none).
+struct RaidFeatures {
+    bool raid5 = true;
+    bool tripleMirror = false;
+    bool driveGroups = false;
+    bool largeLogicalDrives = false;
+    bool largePhysicalDrives = false; // drives over 2 TiB: 64-bit data offsets and blocks per drive
+    bool noActiveActiveSubmode = false;
+    uint16_t maxStripeRaid01 = 0;
+    uint16_t maxStripeRaid45 = 0;
+    uint16_t maxStripeRaid6 = 0;
+};
+
+// What a storage system's controller tells about its host side: its node name and its host modes
+// by number, which REPORT HOST MODES gives only with the device key in its CDB when one is set.
+struct HostSide {
+    std::vector<uint8_t> nodeName; // 8 bytes, or empty
+    std::map<uint8_t, std::string> hostModes;
+    std::string deviceKey;
 };
 
 struct ControllerPort {
@@ -99,6 +123,8 @@ struct ControllerModel {
     uint8_t drivesPerBus = 0;
     uint8_t slot = 255;
     Redundancy redundancy;
+    RaidFeatures raid;
+    HostSide host;
     std::vector<ControllerPort> ports;
     uint16_t cacheMemoryMB = 0;
     uint8_t readCachePercent = 0;

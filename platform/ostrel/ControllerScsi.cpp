@@ -17,6 +17,12 @@ constexpr uint8_t kTestUnitReady = 0x00;
 constexpr uint8_t kRescan = 0x02;
 constexpr uint8_t kReportPhysicalLuns = 0xC3;
 constexpr uint8_t kWrapped = 0xC5;
+constexpr uint8_t kAccessControlIn = 0x86;
+constexpr uint8_t kReportHostModes = 0x18;
+constexpr std::size_t kKeyAt = 2;
+constexpr std::size_t kKeyLength = 8;
+constexpr std::size_t kHostModeEntry = 20;
+constexpr std::size_t kHostModeName = 4;
 constexpr uint8_t kExtendedReport = 2;
 constexpr std::size_t kEntryBytes = 24;
 constexpr std::size_t kEntryDeviceType = 16;
@@ -114,6 +120,41 @@ void wrapped(Exchange &exchange)
     exchange.sendData(reply);
 }
 
+// The key of an ACCESS CONTROL IN CDB matches the device key, or the device has none.
+bool keyAccepted(const HostSide &host, std::span<const uint8_t> cdb)
+{
+    if (host.deviceKey.empty())
+        return true;
+    std::array<uint8_t, kKeyLength> expected{};
+    std::copy(host.deviceKey.begin(), host.deviceKey.end(), expected.begin());
+    return std::equal(expected.begin(), expected.end(), cdb.begin() + kKeyAt);
+}
+
+// REPORT HOST MODES: the list length, the generation (0) and one 20-byte entry per mode.
+void accessControlIn(Exchange &exchange)
+{
+    std::span<const uint8_t> cdb = exchange.request().cdb;
+    if (cdb.size() < 16 || (cdb[1] & 0x1F) != kReportHostModes) {
+        exchange.checkCondition(kUnknownCommand);
+        return;
+    }
+    const HostSide &host = exchange.device().controller->host;
+    if (!keyAccepted(host, cdb)) {
+        exchange.refuseField();
+        return;
+    }
+    std::vector<uint8_t> reply(8);
+    for (const auto &[number, name] : host.hostModes) {
+        std::size_t at = reply.size();
+        reply.resize(at + kHostModeEntry);
+        reply[at] = number;
+        std::copy_n(name.begin(), std::min(name.size(), kHostModeEntry - kHostModeName),
+                    reply.begin() + at + kHostModeName);
+    }
+    putBigEndian(reply.data(), static_cast<uint32_t>(reply.size() - 4), 4);
+    sendAllocated(exchange, std::move(reply), bigEndian(cdb, 10, 4));
+}
+
 } // namespace
 
 void addControllerScsi(ResponderTable &table)
@@ -124,6 +165,7 @@ void addControllerScsi(ResponderTable &table)
         table.add(kind, RequestFamily::Scsi, kReportPhysicalLuns, reportPhysicalLuns);
     }
     table.add(DeviceKind::RemoteDevice, RequestFamily::Scsi, kWrapped, wrapped);
+    table.add(DeviceKind::RemoteDevice, RequestFamily::Scsi, kAccessControlIn, accessControlIn);
 }
 
 } // namespace OstrelSim

@@ -10,11 +10,13 @@
 #include "platform/ostrel/ReplyBuffer.h"
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace OstrelSim {
 namespace {
 
+using PayloadFields::driveMap;
 using PayloadFields::extendedMapBytes;
 using PayloadFields::putText;
 
@@ -84,16 +86,21 @@ void senseRedundantParameters(Exchange &exchange)
     reply.bCurrentControllerMode = redundancy.currentMode;
     reply.bControllerStatus = redundancy.status;
     reply.bSlotControlFlags = redundancy.slotFlags;
+    reply.wMoreSlotControlFlags = redundancy.moreSlotFlags;
     putText(reply.sCurrentControllerIdentifier, model.serialNumber);
     putText(reply.sLinkedControllerIdentifier, redundancy.linkedIdentifier);
     reply.wMaximumLogicalDevicesSupported = model.maxLogicalDrives;
     reply.dwFixedStructureLength = sizeof reply;
+    std::vector<uint8_t> ownership = driveMap(extendedMapBytes(model.maxLogicalDrives), redundancy.lunOwnership);
+    uint8_t legacy[4] = {};
+    PayloadFields::setMapBits(legacy, sizeof legacy, redundancy.lunOwnership);
+    std::memcpy(&reply.dwCurrentLunOwnership, legacy, sizeof legacy);
     ReplyBuffer buffer(reply);
     if (model.large()) {
-        buffer.appendAreas({{offsetof(_REDUNDANT_CONTROLLER_PARAMETERS, wOffsetToExtendedCurrentLunOwnership), 2,
-                             logicalDriveArea(model, 0)},
-                            {offsetof(_REDUNDANT_CONTROLLER_PARAMETERS, wOffsetToExtendedPreferedLunOwnership), 2,
-                             logicalDriveArea(model, 0)}});
+        buffer.appendAreas(
+            {{offsetof(_REDUNDANT_CONTROLLER_PARAMETERS, wOffsetToExtendedCurrentLunOwnership), 2, ownership},
+             {offsetof(_REDUNDANT_CONTROLLER_PARAMETERS, wOffsetToExtendedPreferedLunOwnership), 2,
+              logicalDriveArea(model, 0)}});
     }
     exchange.sendData(buffer.finish(offsetof(_REDUNDANT_CONTROLLER_PARAMETERS, dwTotalStructureLength)));
 }

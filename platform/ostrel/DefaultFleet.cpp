@@ -8,7 +8,8 @@ std::string_view defaultFleetDescription()
     // than the sample image of images/ (2.14) and above the revision (1.49) below which a backplane
     // must be replaced before an update. The adapter's board id is the server-line vendor id
     // (Boards::kServerLineVendorId) with subsystem id 0x0041; behind it stands one storage system,
-    // whose controller reports its firmware revision in its family's four digits ("0300" is 3.00).
+    // whose controller reports its firmware revision in its family's four digits ("0300" is 3.00),
+    // a node name and two host modes. ctl0 supports drive groups and names its stripe maxima.
     return R"({
   "libraryVersion": "8.60.2.0",
   "controllers": [
@@ -24,6 +25,7 @@ std::string_view defaultFleetDescription()
       "vendorId": "QUARN",
       "productId": "KOLVISH",
       "cache": {"memoryMB": 1024, "readPercent": 25, "batteries": 1},
+      "raid": {"driveGroups": true, "maxStripeSizes": {"raid01": 1024, "raid45": 512, "raid6": 512}},
       "ports": [
         {"name": "1I", "sasAddress": "50014380029A1C00"},
         {"name": "1E", "external": true, "sasAddress": "50014380029A1C04"}
@@ -93,7 +95,8 @@ std::string_view defaultFleetDescription()
         {
           "name": "box0", "deviceType": 12, "bus": "FIBRE", "productId": "QEV2410s",
           "serialNumber": "SIMBOXCTL01", "chassisSerialNumber": "SIMBOX0001",
-          "firmwareRevision": "0300",
+          "firmwareRevision": "0300", "nodeName": "50014380029A1B30",
+          "hostModes": [{"number": 1, "name": "Standard"}, {"number": 2, "name": "Clustered"}],
           "enclosures": [
             {"boxIndex": 0, "box": 1, "bays": 12, "serialNumber": "SIMBOXENC01",
              "vendorId": "QUARN", "productId": "QEV2410s",

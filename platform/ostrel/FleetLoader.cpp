@@ -41,7 +41,11 @@ constexpr const char *kControllerModelKeys[] = {"firmwareRevision",
                                                 "seps",
                                                 "targets",
                                                 "controllerDirections",
-                                                "cacheModuleFirmware"};
+                                                "cacheModuleFirmware",
+                                                "raid",
+                                                "nodeName",
+                                                "hostModes",
+                                                "deviceKey"};
 constexpr const char *kArrayControllerKeys[] = {
     "lockupCode",    "productId",      "accessId",   "separateLogicalDriveClasses",
     "logicalDrives", "physicalDrives", "tapeDrives", "remoteDevices"};
@@ -299,7 +303,7 @@ void FleetLoader::loadLogicalDrives(const FleetNode &controllerNode, Device &con
         const FleetNode &node = nodes[i];
         node.allowOnly({"name", "attached", "number", "label", "inUse", "remote", "identifier", "enclosureProductId",
                         "enclosureWwid", "extents", "blocks", "blockSize", "faultTolerance", "status", "drives",
-                        "spares"});
+                        "spares", "originalDrives", "activeSpares", "failedDrives"});
         Device &drive = addDevice(node, DeviceKind::LogicalDrive, childName(controller, "ld", i), &controller);
         drive.info[OSTREL_INFO_LOGICAL_DRIVE_NUMBER] = InfoRecords::logicalDriveNumber(node);
         drive.info[OSTREL_INFO_LOGICAL_DRIVE] = InfoRecords::logicalDrive(node);

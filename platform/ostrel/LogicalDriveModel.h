@@ -17,6 +17,11 @@ struct LogicalDriveModel {
     uint8_t status = 0; // bUnitStatus
     std::vector<uint16_t> drives;
     std::vector<uint16_t> spares;
+    // The layout before a transformation: SENSE ORIGINAL LOGICAL DRIVE CONFIGURATION answers only
+    // while there is one, and the configuration says so.
+    std::vector<uint16_t> originalDrives;
+    std::vector<uint16_t> activeSpares;
+    std::vector<uint16_t> failedDrives;
 };
 
 } // namespace OstrelSim

@@ -21,6 +21,8 @@ using PayloadFields::putText;
 constexpr uint8_t kIdentifyLogicalDrive = 0x10;
 constexpr uint8_t kSenseLogicalDriveStatus = 0x12;
 constexpr uint8_t kSenseLogicalDriveConfiguration = 0x50;
+constexpr uint8_t kSenseOriginalLogicalDriveConfiguration = 0x55;
+constexpr uint8_t kOriginalConfigurationExists = 0x02;
 
 using LogicalDriveResponder = void (*)(Exchange &, const ControllerModel &, const LogicalDriveModel &);
 
@@ -59,6 +61,8 @@ void senseLogicalDriveStatus(Exchange &exchange, const ControllerModel &controll
 {
     _LOGICAL_DRIVE_STATUS reply{};
     reply.bUnitStatus = drive.status;
+    putLegacyDriveMap(reply.dwActiveSpareMap, reply.pbBigActiveSpareMap, drive.activeSpares);
+    putLegacyDriveMap(reply.dwDriveFailureMap, reply.pbBigDriveFailureMap, drive.failedDrives);
     reply.wMaximumPhysicalDevicesSupported = controller.maxPhysicalDrives;
     reply.dwFixedStructureLength = sizeof reply;
     ReplyBuffer buffer(reply);
@@ -68,9 +72,11 @@ void senseLogicalDriveStatus(Exchange &exchange, const ControllerModel &controll
         std::vector<uint8_t> map(extendedMapBytes(drives));
         std::vector<uint8_t> words(2u * drives);
         buffer.appendAreas(
-            {{offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedDriveFailureMap), 2, map},
+            {{offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedDriveFailureMap), 2,
+              driveMap(map.size(), drive.failedDrives)},
              {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedReplacementDriveMap), 2, map},
-             {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedActiveSpareMap), 2, map},
+             {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedActiveSpareMap), 2,
+              driveMap(map.size(), drive.activeSpares)},
              {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedReplacedMarkedOKMap), 2, map},
              {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedSpareToReplaceMap), 2, words},
              {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedRemapCount), 2, words},
@@ -90,16 +96,19 @@ std::vector<uint8_t> driveOrder(const LogicalDriveModel &drive, uint16_t maxDriv
     return order;
 }
 
-void senseLogicalDriveConfiguration(Exchange &exchange, const ControllerModel &controller,
-                                    const LogicalDriveModel &drive)
+// The configuration with the given data drives: the current one, or the one before a
+// transformation.
+void sendConfiguration(Exchange &exchange, const ControllerModel &controller, const LogicalDriveModel &drive,
+                       const std::vector<uint16_t> &dataDrives)
 {
     _LOGICAL_DRIVE_CONFIG reply{};
-    reply.wPhysicalDrives = static_cast<uint16_t>(drive.drives.size() + drive.spares.size());
-    reply.wAssignedDrives = static_cast<uint16_t>(drive.drives.size());
+    reply.wPhysicalDrives = static_cast<uint16_t>(dataDrives.size() + drive.spares.size());
+    reply.wAssignedDrives = static_cast<uint16_t>(dataDrives.size());
+    reply.bConfigurationFlags = drive.originalDrives.empty() ? 0 : kOriginalConfigurationExists;
     reply.wFaultToleranceMode = drive.faultTolerance;
     reply.qwBigBlocksInLogicalDrive = drive.blocks;
     reply.wBlockSize = drive.blockSize;
-    putLegacyDriveMap(reply.dwDriveAssignmentMap, reply.pbBigDriveAssignmentMap, drive.drives);
+    putLegacyDriveMap(reply.dwDriveAssignmentMap, reply.pbBigDriveAssignmentMap, dataDrives);
     putLegacyDriveMap(reply.dwSpareAssignmentMap, reply.pbBigSpareAssignmentMap, drive.spares);
     reply.dwBlocksOnVolume = blocks32(drive.blocks);
     reply.wMaximumPhysicalDevicesSupported = controller.maxPhysicalDrives;
@@ -108,12 +117,29 @@ void senseLogicalDriveConfiguration(Exchange &exchange, const ControllerModel &c
     if (controller.large()) {
         std::size_t map = extendedMapBytes(controller.maxPhysicalDrives);
         buffer.appendAreas(
-            {{offsetof(_LOGICAL_DRIVE_CONFIG, wOffsetToExtendedDriveAssignmentMap), 2, driveMap(map, drive.drives)},
+            {{offsetof(_LOGICAL_DRIVE_CONFIG, wOffsetToExtendedDriveAssignmentMap), 2, driveMap(map, dataDrives)},
              {offsetof(_LOGICAL_DRIVE_CONFIG, wOffsetToExtendedSpareAssignmentMap), 2, driveMap(map, drive.spares)},
              {offsetof(_LOGICAL_DRIVE_CONFIG, wOffsetToExtendedPhysicalDriveOrderList), 2,
               driveOrder(drive, controller.maxPhysicalDrives)}});
     }
     exchange.sendData(buffer.finish(offsetof(_LOGICAL_DRIVE_CONFIG, dwTotalStructureLength)));
+}
+
+void senseLogicalDriveConfiguration(Exchange &exchange, const ControllerModel &controller,
+                                    const LogicalDriveModel &drive)
+{
+    sendConfiguration(exchange, controller, drive, drive.drives);
+}
+
+// Answered only while the drive keeps its layout from before a transformation.
+void senseOriginalLogicalDriveConfiguration(Exchange &exchange, const ControllerModel &controller,
+                                            const LogicalDriveModel &drive)
+{
+    if (drive.originalDrives.empty()) {
+        exchange.refuseField();
+        return;
+    }
+    sendConfiguration(exchange, controller, drive, drive.originalDrives);
 }
 
 } // namespace
@@ -124,6 +150,7 @@ void addLogicalDriveReplies(ResponderTable &table)
         {kIdentifyLogicalDrive, identifyLogicalDrive},
         {kSenseLogicalDriveStatus, senseLogicalDriveStatus},
         {kSenseLogicalDriveConfiguration, senseLogicalDriveConfiguration},
+        {kSenseOriginalLogicalDriveConfiguration, senseOriginalLogicalDriveConfiguration},
     };
     for (const auto &[opcode, respond] : responders) {
         table.add(DeviceKind::ArrayController, RequestFamily::Bmic, opcode, forLogicalDrive(respond));

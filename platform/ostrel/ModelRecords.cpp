@@ -26,9 +26,55 @@ Redundancy redundancy(const FleetNode &controller)
     if (!controller.has("redundancy"))
         return {};
     FleetNode node = controller.at("redundancy");
-    node.allowOnly({"supportedModes", "mode", "status", "slotFlags", "linkedIdentifier"});
-    return {byteValue(node, "supportedModes", 0), byteValue(node, "mode", 0), byteValue(node, "status", 0),
-            byteValue(node, "slotFlags", 0), node.text("linkedIdentifier", 32)};
+    node.allowOnly(
+        {"supportedModes", "mode", "status", "slotFlags", "moreSlotFlags", "linkedIdentifier", "lunOwnership"});
+    Redundancy result{byteValue(node, "supportedModes", 0),
+                      byteValue(node, "mode", 0),
+                      byteValue(node, "status", 0),
+                      byteValue(node, "slotFlags", 0),
+                      wordValue(node, "moreSlotFlags", 0),
+                      node.text("linkedIdentifier", 32),
+                      {}};
+    for (const FleetNode &number : node.list("lunOwnership"))
+        result.lunOwnership.push_back(static_cast<uint16_t>(number.integer(0, 65535)));
+    return result;
+}
+
+RaidFeatures raidFeatures(const FleetNode &controller)
+{
+    if (!controller.has("raid"))
+        return {};
+    FleetNode node = controller.at("raid");
+    node.allowOnly({"raid5", "tripleMirror", "driveGroups", "largeLogicalDrives", "largePhysicalDrives",
+                    "noActiveActiveSubmode", "maxStripeSizes"});
+    RaidFeatures raid;
+    raid.raid5 = node.flag("raid5", true);
+    raid.tripleMirror = node.flag("tripleMirror", false);
+    raid.driveGroups = node.flag("driveGroups", false);
+    raid.largeLogicalDrives = node.flag("largeLogicalDrives", false);
+    raid.largePhysicalDrives = node.flag("largePhysicalDrives", false);
+    raid.noActiveActiveSubmode = node.flag("noActiveActiveSubmode", false);
+    if (node.has("maxStripeSizes")) {
+        FleetNode sizes = node.at("maxStripeSizes");
+        sizes.allowOnly({"raid01", "raid45", "raid6"});
+        raid.maxStripeRaid01 = wordValue(sizes, "raid01", 0);
+        raid.maxStripeRaid45 = wordValue(sizes, "raid45", 0);
+        raid.maxStripeRaid6 = wordValue(sizes, "raid6", 0);
+    }
+    return raid;
+}
+
+HostSide hostSide(const FleetNode &controller)
+{
+    HostSide host;
+    if (controller.has("nodeName"))
+        host.nodeName = controller.at("nodeName").hexBytes(8);
+    for (const FleetNode &mode : controller.list("hostModes")) {
+        mode.allowOnly({"number", "name"});
+        host.hostModes[byteValue(mode, "number", 0)] = mode.text("name", 16);
+    }
+    host.deviceKey = controller.text("deviceKey", 8);
+    return host;
 }
 
 std::vector<ControllerPort> ports(const FleetNode &controller)
@@ -183,6 +229,8 @@ ControllerModel controller(const FleetNode &node, const ControllerDefaults &defa
     model.drivesPerBus = byteValue(node, "drivesPerBus", 0);
     model.slot = static_cast<uint8_t>(std::min<int64_t>(node.integer("slot", 0, 65535, 255), 255));
     model.redundancy = redundancy(node);
+    model.raid = raidFeatures(node);
+    model.host = hostSide(node);
     model.ports = ports(node);
     cache(node, model);
     model.expansionMemory = static_cast<uint32_t>(node.unsignedInteger("expansionMemory", UINT32_MAX, 0));
@@ -270,6 +318,15 @@ LogicalDriveModel logicalDrive(const FleetNode &node)
     }
     for (const FleetNode &spare : node.list("spares")) {
         model.spares.push_back(static_cast<uint16_t>(spare.integer(0, 65535)));
+    }
+    const std::pair<const char *, std::vector<uint16_t> *> lists[] = {
+        {"originalDrives", &model.originalDrives},
+        {"activeSpares", &model.activeSpares},
+        {"failedDrives", &model.failedDrives},
+    };
+    for (const auto &[key, numbers] : lists) {
+        for (const FleetNode &number : node.list(key))
+            numbers->push_back(static_cast<uint16_t>(number.integer(0, 65535)));
     }
     return model;
 }
