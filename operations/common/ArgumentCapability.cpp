@@ -18,6 +18,14 @@ Core::CapabilityPtr closedTextArgument(const char *name)
                          ATTR_VALUE_INSTANCE_RANGE_CLOSED);
 }
 
+Core::CapabilityPtr closedTextChoice(const char *name)
+{
+    return Core::CapabilityPtr(new CapabilityClass(
+        Core::AttributeValue(name), Core::AttributeValue(ATTR_VALUE_INSTANCE_TYPE_STRING),
+        Core::AttributeValue(ATTR_VALUE_CARDINALITY_SINGLE), Core::AttributeValue(ATTR_VALUE_ACTION_NONE),
+        Core::AttributeValue(ATTR_VALUE_INSTANCE_RANGE_CLOSED)));
+}
+
 Core::CapabilityPtr argumentValue(const Core::AttributeValue &value, bool isDefault, bool isCurrent)
 {
     return Core::CapabilityPtr(new CapabilityInstance(value, isDefault, isCurrent));
