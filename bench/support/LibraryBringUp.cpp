@@ -1,6 +1,7 @@
 #include "bench/support/LibraryBringUp.h"
 
 #include "module/ModuleInit.h"
+#include "module/ModuleOperationTable.h"
 #include "module/RegisterModuleOperations.h"
 #include "module/RegisterWriteOperations.h"
 
@@ -11,6 +12,12 @@
 #include "core/Vocabulary.h"
 #include "operations/common/OperationVocabulary.h"
 #include "operations/settings/Vocabulary.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,18 +53,55 @@ void attachAllowList()
         Core::attachOperation(pair.type, pair.operation);
 }
 
-} // namespace
-
-void bringUpLibrary()
+void registerEverything()
 {
     RegisterPayloadStructures(false);
     Core::moduleInit(false, false);
     Core::registerModuleOperations();
     Operations::RegisterWriteOperations();
     registerFlashOperations();
+}
+
+using Pair = std::pair<std::string, std::string>;
+
+// The module table's pairs in order, each once.
+std::vector<Pair> moduleTablePairs()
+{
+    std::vector<Pair> pairs;
+    for (const Core::OperationRow &row : Core::moduleOperationRows()) {
+        std::unique_ptr<DeviceOperationCreatorBase> creator(row.newCreator());
+        Core::DeviceOperationPtr operation = creator->Create();
+        Pair pair{row.typeName, operation->GetName().c_str()};
+        if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end())
+            pairs.push_back(pair);
+    }
+    return pairs;
+}
+
+} // namespace
+
+void bringUpLibrary()
+{
+    registerEverything();
     static bool attached = false;
     if (attached)
         return;
     attachAllowList();
+    attached = true;
+}
+
+void bringUpWholeLibrary()
+{
+    registerEverything();
+    static bool attached = false;
+    if (attached)
+        return;
+    std::vector<Pair> pairs = moduleTablePairs();
+    for (const Pair &pair : pairs)
+        Core::attachOperation(pair.first.c_str(), pair.second.c_str());
+    for (const Attachment &pair : allowList) {
+        if (std::find(pairs.begin(), pairs.end(), Pair{pair.type, pair.operation}) == pairs.end())
+            Core::attachOperation(pair.type, pair.operation);
+    }
     attached = true;
 }

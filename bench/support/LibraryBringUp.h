@@ -6,3 +6,9 @@
 // pairs, in its order. The attachments are made once per process, as the engine makes them, so a
 // later bring-up does not double the operations each device runs.
 void bringUpLibrary();
+
+// The library brought up with every (device type, operation) pair of the module registration
+// attached in the table's order, as a host that wants the whole device model attaches them, then
+// the engine's pairs that the table lacks (the flash and write operations). Once per process, as
+// bringUpLibrary; a process uses one of the two.
+void bringUpWholeLibrary();

@@ -1,13 +1,24 @@
 #pragma once
 
-#include "operations/common/OperationVocabulary.h"
-#include "operations/common/PlaceholderOperation.h"
+#include "core/DeviceOperation.h"
+#include "schema/Visitor.h"
 
 namespace Operations {
 
-// Finds the disk extents of a logical drive. Its work is not built yet.
-class DiscoverDiskExtent : public PlaceholderOperation<OPERATION_DISCOVER_DISK_EXTENTS,
-                                                       Core::DeviceOperation::KIND_DISCOVER, 7, Schema::LogicalDrive> {
+// "OPERATION_DISCOVER_DISK_EXTENTS": makes the disk extents of a logical drive from the library's
+// extent objects below the drive's handle, in 512-byte blocks. Library failures only leave an
+// extent out; the walk stops where the library says there are no more, and after 4,096 indexes
+// when it never says so. Always a success.
+class DiscoverDiskExtent : public Schema::VisitorLogicalDrive, public Core::DeviceOperation {
+public:
+    static constexpr uint32_t kMostIndexes = 4096;
+
+    DiscoverDiskExtent();
+
+    using Core::DeviceOperation::Visit;
+    Core::OperationReturn Visit(Schema::LogicalDrive &drive) override;
+    Common::string GetName() override;
+    int GetKind() override;
 };
 
 } // namespace Operations

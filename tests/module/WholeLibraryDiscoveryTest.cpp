@@ -1,0 +1,83 @@
+#include "bench/support/LibraryBringUp.h"
+
+#include "module/DeviceFactory.h"
+
+#include "operations/common/ControllerVocabulary.h"
+#include "operations/common/StorageVocabulary.h"
+
+#include "core/Capability.h"
+#include "core/DeviceOperation.h"
+#include "core/DeviceFinder.h"
+#include "core/Vocabulary.h"
+#include "platform/ostrel/include/ostrel_sim.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Expected {
+    const char *uniqueId;
+    std::vector<std::pair<const char *, const char *>> attributes;
+};
+
+// What the built-in fleet shows once every operation of the module registration is attached:
+// beyond the engine's tree, the storage system's own counts, names and node name.
+const Expected fleetDetails[] = {
+    {"SS:SIMBOX0001",
+     {{ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK},
+      {ATTR_NAME_LOGICAL_DRIVE_COUNT, "0"},
+      {ATTR_NAME_PHYSICAL_DRIVE_COUNT, "0"},
+      {ATTR_NAME_BOX_NAME, "SIMBOX0001"},
+      {ATTR_NAME_NODE_NAME, "50014380029A1B30"}}},
+};
+
+Core::DevicePtr deviceById(const Core::DevicePtr &root, const char *uniqueId)
+{
+    Core::DeviceList found;
+    Core::DeviceFinder(root).FindAll(found, Core::DeviceFinder::SCOPE_DESCENDANTS);
+    for (const Core::DevicePtr &device : found) {
+        if (device->GetUniqueId() == uniqueId)
+            return device;
+    }
+    return Core::DevicePtr();
+}
+
+// The library brought up with the whole module registration attached, over the built-in fleet,
+// and the root reenumerated once after the factory has built and refreshed it.
+class WholeLibraryDiscovery : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OstrelSim::reset();
+        bringUpWholeLibrary();
+        root = Core::DeviceFactory().GetRoot();
+        results = root->Reenumerate(Core::Device::ReenumeratePredicate());
+    }
+    void TearDown() override { OstrelSim::reset(); }
+
+    void expectDetails()
+    {
+        for (const Expected &device : fleetDetails) {
+            SCOPED_TRACE(device.uniqueId);
+            Core::DevicePtr found = deviceById(root, device.uniqueId);
+            ASSERT_NE(found.get(), nullptr);
+            for (const auto &[name, value] : device.attributes)
+                EXPECT_STREQ(found->GetAttribute(name).c_str(), value) << name;
+        }
+    }
+
+    Core::DevicePtr root;
+    Core::OperationReturnList results;
+};
+
+TEST_F(WholeLibraryDiscovery, ShowsTheDetailsOfTheFleetAndKeepsThemOnAnotherReenumeration)
+{
+    expectDetails();
+    root->Reenumerate(Core::Device::ReenumeratePredicate());
+    expectDetails();
+}
+
+} // namespace
