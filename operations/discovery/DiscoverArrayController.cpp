@@ -137,11 +137,16 @@ Core::OperationReturn DiscoverArrayController::Visit(Schema::ModRoot &root)
     Core::OperationReturn result;
     const ArrayControllerIterator controllers;
     publishLibraryVersion(root);
+    // A controller that could not be read is reported, and a later one read well does not hide it.
+    if (controllers.unansweredCount() != 0)
+        result = Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
     for (void *handle : controllers) {
         ControllerPtr controller = buildLocalController(handle, controllers.getHostDeviceInfo(handle));
         if (!isNamed(controller))
             continue;
-        result = readFirmwareVersion(*controller);
+        const Core::OperationReturn read = readFirmwareVersion(*controller);
+        if (result.IsSuccess())
+            result = read;
         Publish(&root, controller);
     }
     return result;

@@ -91,6 +91,13 @@ void publishSubcomponentVersions(const SEPPtr &sep)
     }
 }
 
+// A list of processors that could not be read is not a list of none: a caller that updates them
+// must learn that some may be missing.
+Core::OperationReturn listFailed()
+{
+    return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+}
+
 } // namespace
 
 DiscoverSEP::DiscoverSEP() : Core::DeviceOperation(7)
@@ -134,7 +141,7 @@ Core::OperationReturn DiscoverSEP::createDevice(Core::Device &visited, BMICDevic
         controlling->HasAttributeValue(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_STORAGE_SYSTEM)) {
         SenseControllerCommand<SenseBusParametersTrait> bus(boxIndex, 0);
         if (!bus.execute(bmic))
-            return result;
+            return listFailed();
         const int count = std::min<int>(bus.payload()->bSEPCount, kSEPNumbers);
         for (int i = 0; i < count && result.IsSuccess(); ++i) {
             const SEPPtr sep(new Schema::SEP(static_cast<unsigned short>(bus.payload()->wSEPDeviceNumbers[i])));
@@ -142,11 +149,11 @@ Core::OperationReturn DiscoverSEP::createDevice(Core::Device &visited, BMICDevic
         }
         return result;
     }
-    forEachDeviceBehind(scsi, EnclosureDeviceType::SEP, [&](const OSTREL_PASSTHRU_TARGET &target) {
+    const bool listed = forEachDeviceBehind(scsi, EnclosureDeviceType::SEP, [&](const OSTREL_PASSTHRU_TARGET &target) {
         result = discover(visited, controlling, bmic, SEPPtr(new Schema::SEP(target)), boxIndex);
         return result.IsSuccess();
     });
-    return result;
+    return listed ? result : listFailed();
 }
 
 Core::OperationReturn DiscoverSEP::discover(Core::Device &visited, const Core::DevicePtr &controlling, BMICDevice &bmic,

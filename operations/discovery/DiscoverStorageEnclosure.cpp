@@ -32,6 +32,8 @@ constexpr uint16_t EXTERNAL_CONNECTION = 0x0001;
 constexpr uint16_t CABLING_NOT_RECOMMENDED = 0x6000;
 constexpr int PATH_COUNT = 8;
 constexpr uint8_t LAST_SAS_POSITION = 254;
+constexpr uint8_t CHECK_CONDITION = 0x02;
+constexpr uint8_t ILLEGAL_REQUEST = 0x05;
 
 // Storage systems always qualify; a local controller while its controller group is discovered
 // and in order; nothing else.
@@ -81,6 +83,7 @@ struct ScanState {
     Core::DevicePtr controlling;
     const _IDENTIFY_CONTROLLER *identify = nullptr;
     bool sas = false;
+    bool senseFailed = false;
 };
 
 // One answering position and what its reply says about the enclosure there.
@@ -344,12 +347,22 @@ void addEnclosure(ScanState &scan, const Position &position)
     Core::DevicePublisher::Publish(&scan.visited, device);
 }
 
+// A controller refuses the question for a position that holds nothing with ILLEGAL REQUEST; any
+// other failure leaves the position unknown.
+bool isEmptyPosition(const SCSIStatus &outcome)
+{
+    return outcome.getLowLevelStatus() == 0 && outcome.getScsiStatus() == CHECK_CONDITION &&
+           outcome.getSenseKey() == ILLEGAL_REQUEST;
+}
+
 // True when an enclosure answers at the position.
 bool discover(ScanState &scan, uint8_t bus, uint8_t box)
 {
     BusParametersCommand sense(box * 256u + bus, 0);
-    if (!sense.execute(scan.bmic))
+    if (!sense.execute(scan.bmic)) {
+        scan.senseFailed = scan.senseFailed || !isEmptyPosition(sense);
         return false;
+    }
     const _SENSE_BUS_PARAMETERS &reply = *sense.payload();
     Position position(bus, box, reply);
     if (!answersAsEnclosure(scan, position))
@@ -366,8 +379,9 @@ bool discover(ScanState &scan, uint8_t bus, uint8_t box)
 }
 
 // SAS controllers number their enclosures by box index and say how many there are; the walk stops
-// once that many answered. Other controllers have two boxes per protocol chip.
-void probePositions(ScanState &scan)
+// once that many answered. Other controllers have two boxes per protocol chip. False when a position
+// could not be asked and an enclosure may be missing for it: on SAS, fewer answered than counted.
+bool probePositions(ScanState &scan)
 {
     if (scan.sas) {
         unsigned found = 0;
@@ -375,12 +389,13 @@ void probePositions(ScanState &scan)
             if (discover(scan, static_cast<uint8_t>(bus), 0))
                 ++found;
         }
-        return;
+        return found >= scan.identify->bEnclosureCount || !scan.senseFailed;
     }
     for (uint8_t box = 0; box < 2; ++box) {
         for (unsigned bus = 0; bus < scan.identify->bProtocolChipCount; ++bus)
             discover(scan, static_cast<uint8_t>(bus), box);
     }
+    return !scan.senseFailed;
 }
 
 } // namespace
@@ -423,7 +438,10 @@ Core::OperationReturn DiscoverStorageEnclosure::scan(Core::Device &visited, BMIC
         state.controlling = Schema::FindController(visited.GetSharedThis());
         state.identify = identify.payload().get();
         state.sas = (state.identify->bMoreControllerFlags & SAS_FEATURES) != 0;
-        probePositions(state);
+        // Enclosures missing from a scan are not an empty scan: the caller must not take the
+        // processors found as all there are.
+        if (!probePositions(state))
+            result = Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
     }
     for (auto it = state.existing.begin(); it != state.existing.end(); ++it)
         Core::DevicePublisher::UnpublishDevice(&visited, *it);

@@ -6,6 +6,7 @@
 
 #include "operations/common/SetArgumentStatus.h"
 
+#include "commands/CommandRunners.h"
 #include "commands/ControllerCommand.h"
 #include "commands/WriteCommandTraits.h"
 #include "core/Vocabulary.h"
@@ -14,11 +15,13 @@
 namespace Operations {
 namespace {
 
+// A pause or resume the controller did not carry out is reported: a caller about to flash must not
+// take the controller for paused, nor leave it paused believing it resumed.
 template <class Trait>
-void send(Schema::ArrayController &controller, uint32_t hotPlugFlag)
+void send(Schema::ArrayController &controller, uint32_t hotPlugFlag, Core::OperationReturn &result)
 {
     NoTransferControllerCommand<Trait> command(hotPlugFlag, 0);
-    command.execute(controller);
+    runBmicCommand(command, &controller, result);
 }
 
 } // namespace
@@ -74,9 +77,9 @@ Core::OperationReturn WriteBackgroundActivity::Visit(Schema::ArrayController &co
     const uint32_t hotPlugFlag = hotPlugEventsDisabled() ? 1 : 0;
     const Common::string state = GetArgument(ATTR_NAME_BACKGROUND_ACTIVITY_STATE);
     if (state == ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_DISABLE) {
-        send<PauseBackgroundActivityTrait>(controller, hotPlugFlag);
+        send<PauseBackgroundActivityTrait>(controller, hotPlugFlag, result);
     } else if (state == ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_ENABLE) {
-        send<ResumeBackgroundActivityTrait>(controller, hotPlugFlag);
+        send<ResumeBackgroundActivityTrait>(controller, hotPlugFlag, result);
     } else {
         // A state that names neither would otherwise pass for a success that changed nothing,
         // and a caller about to flash would believe the controller paused.

@@ -8,8 +8,8 @@ namespace Operations {
 
 // "OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE": pauses or resumes a controller's background
 // activity with one BMIC command without data, keeping hot-plug events off during it unless told
-// otherwise. The command is housekeeping: whether the controller took it is not looked at, so a
-// rejected pause still answers a success. One object serves every controller and keeps nothing.
+// otherwise. A command the controller did not carry out fails the operation with its details. One
+// object serves every controller and keeps nothing.
 class WriteBackgroundActivity : public Schema::VisitorArrayController,
                                 public Core::DeviceOperation,
                                 public Core::CapabilityPublisher {

@@ -49,24 +49,61 @@ void logDuration(const char *shortLine, const char *longFormat)
         util::log(longFormat, durationText(duration).c_str());
 }
 
-Core::OperationReturn setBackgroundActivity(const Core::DevicePtr &controller, const char *state)
+Core::OperationReturn setBackgroundActivity(const Core::DevicePtr &controller,
+                                            const Core::DeviceOperationPtr &operation, const char *state)
 {
-    Core::DeviceOperationPtr operation = controller->GetOperation(OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE);
     addText(operation, ATTR_NAME_BACKGROUND_ACTIVITY_STATE, state);
     addText(operation, ATTR_NAME_DISABLE_HOTPLUG_EVENTS, ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_TRUE);
     return controller->Perform(operation);
 }
 
-// Resumes background activity and hot-plug events; a controller that no longer offers the
-// operation counts as a failed resume.
-void resumeBackgroundActivity(const Core::DevicePtr &controller)
+// The controller's background-activity operation, taken before anything is paused and kept for the
+// resume: a rediscovery that fails to read the controller withdraws the operation from it, and the
+// controller must still be resumed. Null when the controller does not offer it.
+Core::DeviceOperationPtr backgroundActivityOperation(const Core::DevicePtr &controller)
 {
-    if (controller->HasOperation(OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE) &&
-        setBackgroundActivity(controller, ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_ENABLE).IsSuccess()) {
-        util::log("Enabled Background activity and Hotplug events on controller");
-        return;
+    if (!controller->HasOperation(OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE))
+        return Core::DeviceOperationPtr();
+    return controller->GetOperation(OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE);
+}
+
+// A controller left paused stops rebuilding and watching its drives: a resume that fails is tried
+// again before the run gives up on it.
+constexpr int resumeAttempts = 3;
+
+// Resumes background activity and hot-plug events: 0, or 9 when the controller has not taken the
+// resume.
+int resumeBackgroundActivity(const Core::DevicePtr &controller, const Core::DeviceOperationPtr &operation)
+{
+    for (int attempt = 0; attempt < resumeAttempts && operation.get() != nullptr; ++attempt) {
+        if (setBackgroundActivity(controller, operation, ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_ENABLE).IsSuccess()) {
+            util::log("Enabled Background activity and Hotplug events on controller");
+            return STATUS_NOTHING_FAILED;
+        }
     }
     util::log("Operation failed: Enable Background activity and Hotplug events on controller after SEP flash");
+    return STATUS_FLASH_FAILED;
+}
+
+// A processor still coming back may not answer the first rediscovery; one that fails every time
+// leaves the tree short of devices that later ports would then take for absent.
+constexpr int rediscoveryAttempts = 3;
+
+bool isSuccess(const Core::OperationReturn &result)
+{
+    return result.IsSuccess();
+}
+
+// Whether a reenumeration of the controller's subtree read every device.
+bool reenumerateWhole(const Core::DevicePtr &controller)
+{
+    for (int attempt = 0; attempt < rediscoveryAttempts; ++attempt) {
+        const Core::OperationReturnList results = controller->Reenumerate(Core::Device::ReenumeratePredicate());
+        if (std::all_of(results.begin(), results.end(), isSuccess))
+            return true;
+    }
+    util::log("Rediscovery of the controller failed");
+    return false;
 }
 
 // The worse of two flash answers: a failure stays, a critical failure outranks a plain one.
@@ -108,6 +145,10 @@ void TessikFlash::install()
         util::log("The SEP flash did not end within its time limit");
         status_ = STATUS_FLASH_FAILED;
     }
+    if (discoveryFailed_ && status_ == STATUS_NOTHING_FAILED) {
+        util::log("Discovery did not complete: devices that were not found were not flashed.");
+        status_ = STATUS_FLASH_FAILED;
+    }
 }
 
 void TessikFlash::flashAll()
@@ -136,6 +177,7 @@ int TessikFlash::flashSep(const Core::DevicePtr &device, const std::string &prod
         return STATUS_NO_FLASH_OPERATION;
     }
     Core::DeviceOperationPtr operation = device->GetOperation(OPERATION_WRITE_FLASH_SEP_FIRMWARE);
+    const Core::DeviceOperationPtr backgroundActivity = backgroundActivityOperation(device);
     util::log("Setting PRODUCT_ID to %s", productId.c_str());
     addText(operation, ATTR_NAME_PRODUCT_ID, productId);
     addImage(operation);
@@ -144,10 +186,12 @@ int TessikFlash::flashSep(const Core::DevicePtr &device, const std::string &prod
     const Core::OperationReturn result = device->Perform(operation);
     util::log("Flash complete.");
     const int answer = reportOperationResult(result, "SEP flash");
-    // The flash operation leaves background activity paused after a failure.
-    if (answer != STATUS_NOTHING_FAILED)
-        resumeBackgroundActivity(device);
-    return answer;
+    // The flash operation leaves background activity paused after a failure, and after a success
+    // does not look at whether its resume was taken: the engine resumes either way. A controller
+    // without the operation has nothing the engine could resume.
+    if (backgroundActivity.get() == nullptr)
+        return answer;
+    return worse(answer, resumeBackgroundActivity(device, backgroundActivity));
 }
 
 int TessikFlash::flashController(const Core::DevicePtr &controller)
@@ -171,12 +215,14 @@ int TessikFlash::flashSepsBehindController(const FlashTarget &target)
 {
     const Core::DevicePtr &controller = target.device;
     util::log("Preparing to flash devices on the array controller...");
-    if (!controller->HasOperation(OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE)) {
+    const Core::DeviceOperationPtr backgroundActivity = backgroundActivityOperation(controller);
+    if (backgroundActivity.get() == nullptr) {
         util::log("Operation not supported!: Disable Background activity and hot plug events on controller");
         util::log("Not continuing with SEP flash");
         return STATUS_FLASH_FAILED;
     }
-    if (!setBackgroundActivity(controller, ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_DISABLE).IsSuccess()) {
+    if (!setBackgroundActivity(controller, backgroundActivity, ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_DISABLE)
+             .IsSuccess()) {
         util::log("Operation failed: Disable Background activity and Hotplug events on controller");
         util::log("Not continuing with SEP flash");
         return STATUS_FLASH_FAILED;
@@ -191,7 +237,7 @@ int TessikFlash::flashSepsBehindController(const FlashTarget &target)
         answer = worse(answer, outcome.answer);
         flashed = flashed || outcome.flashed;
     }
-    resumeBackgroundActivity(controller);
+    answer = worse(answer, resumeBackgroundActivity(controller, backgroundActivity));
     if (flashed && answer == STATUS_NOTHING_FAILED)
         util::log("Flash Completed Sucessfully.");
     return answer;
@@ -245,7 +291,8 @@ TessikFlash::PortOutcome TessikFlash::flashPort(const Core::DevicePtr &controlle
 bool TessikFlash::rediscoverPort(const Core::DevicePtr &controller, const std::string &port, std::size_t firstWwid)
 {
     Common::sleep(resetSettleMs);
-    controller->Reenumerate(Core::Device::ReenumeratePredicate());
+    if (!reenumerateWhole(controller))
+        return false;
     std::set<std::string> found;
     for (const Core::DevicePtr &sep :
          devicesOfType(controller, ATTR_VALUE_TYPE_SEP, OPERATION_WRITE_FLASH_SEP_FIRMWARE)) {

@@ -17,7 +17,9 @@
 #include "operations/flash/FlashVocabulary.h"
 #include "schema/Vocabulary.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -93,6 +95,47 @@ void logZoning(const Core::DevicePtr &controller, const char *format)
         util::log("Controller has zoning enabled...");
 }
 
+// The array controller at or above the device; null when there is none.
+Core::DevicePtr controllerOf(Core::DevicePtr device)
+{
+    while (device.get() != nullptr && !device->HasAttributeValue(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_ARRAY_CONTROLLER))
+        device = device->GetParent();
+    return device;
+}
+
+Core::DevicePtr deviceWithId(const Core::DevicePtr &root, const Common::string &uniqueId)
+{
+    Core::DeviceFinder finder(root);
+    finder.AddAttribute(Core::Attribute(ATTR_NAME_UNIQUE_ID, Core::AttributeValue(uniqueId)));
+    Core::DeviceList found;
+    finder.FindAll(found, Core::DeviceFinder::SCOPE_DESCENDANTS);
+    return found.empty() ? Core::DevicePtr() : *found.begin();
+}
+
+// Logs every discovery or read that failed in the reenumeration and gives the unique ids of the
+// controllers at or above the devices it failed on.
+std::set<std::string> controllersWithFailedDiscovery(const Core::DevicePtr &root,
+                                                     const Core::OperationReturnList &results)
+{
+    std::set<std::string> controllers;
+    for (const Core::OperationReturn &result : results) {
+        if (result.IsSuccess())
+            continue;
+        const Common::string uniqueId = result.GetAttribute(ATTR_NAME_UNIQUE_ID);
+        util::log("Discovery failed: %s on %s (%s)", result.GetAttribute(ATTR_NAME_OPERATION_NAME).c_str(),
+                  uniqueId.c_str(), result.GetAttribute(ATTR_NAME_STATUS).c_str());
+        const Core::DevicePtr controller = controllerOf(deviceWithId(root, uniqueId));
+        if (controller.get() != nullptr)
+            controllers.insert(controller->GetUniqueId().c_str());
+    }
+    return controllers;
+}
+
+bool isSuccess(const Core::OperationReturn &result)
+{
+    return result.IsSuccess();
+}
+
 } // namespace
 
 Core::DeviceList devicesOfType(const Core::DevicePtr &root, const char *type, const char *operation)
@@ -123,11 +166,17 @@ int TessikFlash::runDiscovery()
     EngineState &state = engineState();
     // A rerun after WrapUp finds the same targets again, not a second copy of them.
     flashTargets_.clear();
+    discoveryFailed_ = false;
     if (state.discoveryMode && !openDiscoveryReport())
         return STATUS_NOT_USABLE;
     bringUpEngineLibrary();
     Core::DevicePtr root = Core::DeviceFactory().GetRoot();
-    root->Reenumerate(Core::Device::ReenumeratePredicate());
+    const Core::OperationReturnList results = root->Reenumerate(Core::Device::ReenumeratePredicate());
+    // A device that could not be discovered may be one to update: the session cannot succeed, and
+    // a controller whose own devices were not all read is not inspected, since its cabling and its
+    // processors' versions are not known.
+    discoveryFailed_ = !std::all_of(results.begin(), results.end(), isSuccess);
+    const std::set<std::string> failedControllers = controllersWithFailedDiscovery(root, results);
     const Core::DeviceList controllers =
         devicesOfType(root, ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_WRITE_FLASH_SEP_FIRMWARE);
     for (const Core::DevicePtr &controller : controllers) {
@@ -136,6 +185,10 @@ int TessikFlash::runDiscovery()
         const std::string name =
             controllerModelName(cleanControllerName(getAttributeText(controller, ATTR_NAME_CONTROLLER_NAME, "")));
         util::log("Inspecting Controller: %s in slot %s", name.c_str(), slot.c_str());
+        if (failedControllers.count(controller->GetUniqueId().c_str()) != 0) {
+            util::log("   Discovery of the controller failed: nothing behind it is flashed.");
+            continue;
+        }
         const Core::DeviceList seps =
             devicesOfType(controller, ATTR_VALUE_TYPE_SEP, OPERATION_WRITE_FLASH_SEP_FIRMWARE);
         util::log("   Found %d SEPs in total.\nChecking domain configuration...", static_cast<int>(seps.size()));

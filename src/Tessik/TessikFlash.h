@@ -34,6 +34,8 @@ public:
     bool isDiscovered() const { return discovered_; }
     void setDiscovered(bool discovered) { discovered_ = discovered; }
     bool isDualDomain() const { return dualDomain_; }
+    // Whether some device's discovery or read failed in the last discovery run.
+    bool discoveryFailed() const { return discoveryFailed_; }
     void setDualDomain(bool dualDomain) { dualDomain_ = dualDomain; }
 
     // Discovery once per session (until `reset`): reads the ROM image (status 7 when it cannot), then
@@ -113,6 +115,7 @@ private:
 
     bool discovered_ = false;
     bool dualDomain_ = false;
+    bool discoveryFailed_ = false;
     std::vector<FlashTarget> flashTargets_;
     std::unique_ptr<sys::Thread> worker_;
 };

@@ -26,8 +26,10 @@ void ArrayControllerIterator::visit(void *controller)
         return;
     ConcreteBMICDevice probe(controller, 0, 32, 128);
     SenseControllerCommand<SenseControllerParametersTrait> parameters(0, 0);
-    if (!parameters.execute(probe))
+    if (!parameters.execute(probe)) {
+        ++unanswered_;
         return;
+    }
     keep(controller);
     names_[controller] = Common::fromFixedField(parameters.payload()->sAccessID, kAccessIdLength);
     hostInfo_[controller] = host;

@@ -124,7 +124,9 @@ TEST(DiscoverArrayController, ControllersTheTablesTheMaskOrTheLibraryRefuseStayO
         if (c.failing != 0)
             failBmic("ctl0", c.failing);
 
-        EXPECT_EQ(status(performOnRoot(OPERATION_DISCOVER_ARRAY_CONTROLLERS)), ATTR_VALUE_STATUS_SUCCESS);
+        // A controller that could not be read may be one of ours: its absence is reported.
+        EXPECT_EQ(status(performOnRoot(OPERATION_DISCOVER_ARRAY_CONTROLLERS)),
+                  c.failing != 0 ? ATTR_VALUE_STATUS_FAILURE : ATTR_VALUE_STATUS_SUCCESS);
         const Core::DeviceList controllers = devicesOfType(ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
         ASSERT_EQ(controllers.size(), c.codeName.empty() ? 0u : 1u);
         if (!c.codeName.empty()) {
@@ -213,7 +215,7 @@ TEST(DiscoverArrayController, QevMovrickRevisionsReadAsVersions)
     }
 }
 
-TEST(DiscoverArrayController, AnswersTheFirmwareReadOfTheLastControllerAdded)
+TEST(DiscoverArrayController, AFailedFirmwareReadOfAnyControllerFailsTheDiscovery)
 {
     attachDiscovery();
     for (const char *failing : {"ctl0", "ctl1"}) {
@@ -226,8 +228,9 @@ TEST(DiscoverArrayController, AnswersTheFirmwareReadOfTheLastControllerAdded)
         const Core::OperationReturn result = performOnRoot(OPERATION_DISCOVER_ARRAY_CONTROLLERS);
 
         const bool lastFails = std::string(failing) == "ctl1";
-        EXPECT_EQ(status(result), lastFails ? ATTR_VALUE_STATUS_FAILURE : ATTR_VALUE_STATUS_SUCCESS);
-        EXPECT_EQ(result.HasAttribute(ATTR_NAME_SCSI_SENSE_KEY), lastFails);
+        // A later controller read well does not hide an earlier one's failure.
+        EXPECT_EQ(status(result), ATTR_VALUE_STATUS_FAILURE);
+        EXPECT_TRUE(result.HasAttribute(ATTR_NAME_SCSI_SENSE_KEY));
         const Core::DevicePtr failed =
             deviceWith(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, ATTR_NAME_UNIQUE_ID, lastFails ? "AC:B" : "AC:A");
         ASSERT_TRUE(failed.get() != nullptr);

@@ -454,6 +454,39 @@ TEST_F(EnclosureDiscovery, FailedCommandsLeaveEnclosuresOut)
     EXPECT_TRUE(enclosureIds().empty());
 }
 
+// A position refused as holding nothing is empty; one that could not be asked at all may hold a
+// counted enclosure, and the scan then fails while keeping what did answer.
+TEST_F(EnclosureDiscovery, APositionThatCannotBeAskedFailsTheScanWhenAnEnclosureIsMissing)
+{
+    struct Case {
+        const char *name;
+        uint32_t libraryStatus;
+        uint8_t scsiStatus;
+        OstrelSim::Sense sense;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"refused as empty", 0, 2, {5, 0x24, 0}, true},
+        {"a hardware error", 0, 2, {4, 0x44, 0}, false},
+        {"refused by the library", OSTREL_STATUS_NO_DEVICE, 0, {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        discoverBehind(R"("enclosures": [{"serialNumber": "A"}, {"serialNumber": "B"}])");
+        OstrelSim::Fault fault;
+        fault.match.device = "ctl0";
+        fault.match.code = SENSE_BUS_PARAMETERS;
+        fault.match.parameter = 1;
+        fault.libraryStatus = c.libraryStatus;
+        fault.scsiStatus = c.scsiStatus;
+        fault.sense = c.sense;
+        OstrelSim::injectFault(fault);
+
+        EXPECT_EQ(status(discoverOn(onlyController())) == ATTR_VALUE_STATUS_SUCCESS, c.succeeds);
+        EXPECT_EQ(enclosureIds(), (std::vector<std::string>{"AC:CTL1,SE:A00"}));
+    }
+}
+
 // Rediscovery finds the same devices again; a hot-unplugged enclosure is detached, and plugged in
 // again it comes back with its identity.
 TEST_F(EnclosureDiscovery, ReenumerationsKeepTheEnclosuresThatAreStillThere)

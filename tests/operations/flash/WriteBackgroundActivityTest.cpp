@@ -151,16 +151,18 @@ TEST_F(WriteBackgroundActivityTest, PauseThenResumeLeavesTheControllerRunningAnd
     EXPECT_EQ(state->hotPlugFlag, 1u);
 }
 
-TEST_F(WriteBackgroundActivityTest, ACommandTheControllerDoesNotCarryOutStillAnswersASuccessWithNoDetails)
+TEST_F(WriteBackgroundActivityTest, ACommandTheControllerDoesNotCarryOutFailsWithItsDetails)
 {
     struct Case {
         const char *name;
         uint32_t libraryStatus;
         uint8_t scsiStatus;
+        const char *scsiStatusText;
+        bool libraryError;
     };
     const Case cases[] = {
-        {"CHECK CONDITION from the controller", 0, 2},
-        {"refused by the library", OSTREL_STATUS_NO_DEVICE, 0},
+        {"CHECK CONDITION from the controller", 0, 2, "2", false},
+        {"refused by the library", OSTREL_STATUS_NO_DEVICE, 0, "(absent)", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,9 +178,10 @@ TEST_F(WriteBackgroundActivityTest, ACommandTheControllerDoesNotCarryOutStillAns
         OstrelSim::injectFault(fault);
 
         const Core::OperationReturn result = perform(ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_DISABLE, nullptr);
-        EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
-        EXPECT_EQ(text(result, ATTR_NAME_SCSI_STATUS), "(absent)");
-        EXPECT_EQ(text(result, ATTR_NAME_LOW_LEVEL_STATUS), "(absent)");
+        // A caller about to flash must not take the controller for paused.
+        EXPECT_NE(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        EXPECT_EQ(text(result, ATTR_NAME_SCSI_STATUS), c.scsiStatusText);
+        EXPECT_EQ(text(result, ATTR_NAME_LOW_LEVEL_STATUS) != "(absent)", c.libraryError);
         EXPECT_EQ(bmicRequests().size(), 1u) << "sent once: neither failure is retried";
         EXPECT_FALSE(OstrelSim::controllerState(controllerName)->backgroundActivityPaused);
     }

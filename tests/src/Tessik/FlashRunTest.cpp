@@ -132,6 +132,87 @@ TEST(FlashRun, FailsAndResumesWhenAProcessorDoesNotComeBack)
     EXPECT_FALSE(session.logged("Flash Completed Sucessfully."));
 }
 
+// A fault that keeps a device of the machine from being read: the controller behind which devices
+// are missing is not flashed, and the session fails even when the rest of the run went well.
+TEST(FlashRun, FailsWhenDiscoveryCouldNotReadEveryDevice)
+{
+    struct Case {
+        const char *name;
+        uint8_t opcode;
+        uint32_t times;
+        bool controllerWalked;
+    };
+    // A controller that cannot be read at all no longer offers the flash and is not walked.
+    const Case cases[] = {
+        {"the controller's processor list, once", 0xC3, 1, true},
+        {"the controller's processor list, always", 0xC3, OstrelSim::kAlways, false},
+        {"an enclosure position", 0x65, OstrelSim::kAlways, false},
+        {"the controller's identity", 0x11, OstrelSim::kAlways, false},
+        {"the controller's probe", 0x64, OstrelSim::kAlways, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineScene::Session session;
+        session.loadFleet("");
+        TessikFlash &engine = session.startFlash();
+        OstrelSim::Fault fault;
+        fault.match.device = "ctl0";
+        fault.match.code = c.opcode;
+        fault.libraryStatus = 0x80000004;
+        fault.times = c.times;
+        OstrelSim::injectFault(fault);
+        engine.install();
+
+        EXPECT_EQ(engine.getStatus(), STATUS_FLASH_FAILED);
+        EXPECT_EQ(session.revisionOf("ctl0/enc0/sep0"), "2.10");
+        EXPECT_EQ(session.revisionOf("ctl0/enc1/sep0"), "2.10");
+        EXPECT_EQ(session.logged("   Discovery of the controller failed: nothing behind it is flashed."),
+                  c.controllerWalked);
+        EXPECT_TRUE(session.logged("Discovery did not complete: devices that were not found were not flashed."));
+        OstrelSim::clearFaults();
+    }
+}
+
+// The flash operation does not look at whether its resume was taken, and after a failure does not
+// resume at all: the engine resumes every controller it flashed behind, trying again when the
+// controller does not take it, and fails the run when it never does.
+TEST(FlashRun, ResumesTheControllerAfterEveryFlashAndFailsWhenItCannot)
+{
+    struct Case {
+        const char *name;
+        std::string fleet;
+        uint32_t refusals;
+        int status;
+    };
+    const Case cases[] = {
+        {"single domain, refused once", "", 1, STATUS_NOTHING_FAILED},
+        {"single domain, refused always", "", OstrelSim::kAlways, STATUS_FLASH_FAILED},
+        {"dual domain, refused once", EngineScene::dualDomainFleet(), 1, STATUS_NOTHING_FAILED},
+        {"dual domain, refused always", EngineScene::dualDomainFleet(), OstrelSim::kAlways, STATUS_FLASH_FAILED},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineScene::Session session;
+        session.loadFleet(c.fleet);
+        TessikFlash &engine = session.startFlash();
+        engine.discover();
+        OstrelSim::Fault fault;
+        fault.match.device = "ctl0";
+        fault.match.code = kResume;
+        fault.libraryStatus = 0x80000004;
+        fault.times = c.refusals;
+        OstrelSim::injectFault(fault);
+        engine.install();
+
+        EXPECT_EQ(engine.getStatus(), c.status);
+        EXPECT_EQ(OstrelSim::controllerState("ctl0")->backgroundActivityPaused, c.refusals == OstrelSim::kAlways);
+        EXPECT_EQ(session.logged("Operation failed: Enable Background activity and Hotplug events on controller "
+                                 "after SEP flash"),
+                  c.refusals == OstrelSim::kAlways);
+        OstrelSim::clearFaults();
+    }
+}
+
 TEST(FlashRun, GivesStatusNineWhenTheWorkerOutlastsTheLimit)
 {
     EngineScene::Session session;

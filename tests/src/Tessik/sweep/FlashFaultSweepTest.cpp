@@ -14,7 +14,7 @@
 // One flash run per library request of a successful run and per kind of fault, the fault injected
 // at that request: the run may fail, but it never reports a success that the processors do not
 // show, never leaves a processor running a partly sent image, and never leaves a controller
-// paused. CI runs an evenly spread sample of the requests; KIVA_SWEEP_FULL=1 runs every one.
+// paused. CI runs an evenly spread sample of the requests; KIVA_FULL_SWEEP=1 runs every one.
 
 namespace {
 
@@ -122,10 +122,10 @@ FlashOutcome flashOnce(const Scenario &scenario, const std::function<void()> &be
     return run;
 }
 
-// The request indexes to sweep: all with KIVA_SWEEP_FULL=1, else about `sample` spread evenly.
+// The request indexes to sweep: all with KIVA_FULL_SWEEP=1, else about `sample` spread evenly.
 std::vector<std::size_t> indexesToSweep(std::size_t count, std::size_t sample)
 {
-    const char *full = std::getenv("KIVA_SWEEP_FULL");
+    const char *full = std::getenv("KIVA_FULL_SWEEP");
     const std::size_t step = (full != nullptr && std::string(full) == "1") || count <= sample ? 1 : count / sample;
     std::vector<std::size_t> indexes;
     for (std::size_t i = step / 2; i < count; i += step)
