@@ -1,66 +1,48 @@
 #include "bench/support/LibraryBringUp.h"
 
-#include "module/ModuleInit.h"
-#include "module/ModuleOperationTable.h"
-#include "module/RegisterModuleOperations.h"
-#include "module/RegisterWriteOperations.h"
+#include "src/Tessik/EngineBringUp.h"
+#include "src/Tessik/OperationAllowList.h"
 
-#include "commands/RegisterPayloadStructures.h"
-#include "operations/flash/ControllerFlashVocabulary.h"
-#include "operations/flash/RegisterFlashOperations.h"
 #include "core/OperationRegistration.h"
-#include "core/Vocabulary.h"
-#include "operations/common/OperationVocabulary.h"
-#include "operations/settings/Vocabulary.h"
+#include "module/ModuleOperationTable.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 namespace {
 
-struct Attachment {
-    const char *type;
-    const char *operation;
+// The process's working folder while it lives; the folder it left is its current one again after.
+class WorkingFolder {
+public:
+    WorkingFolder() : previous_(std::filesystem::current_path())
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kiva-bringup-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            return;
+        path_ = pattern;
+        std::filesystem::current_path(path_);
+    }
+    ~WorkingFolder()
+    {
+        if (path_.empty())
+            return;
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    WorkingFolder(const WorkingFolder &) = delete;
+    WorkingFolder &operator=(const WorkingFolder &) = delete;
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
 };
-
-const Attachment allowList[] = {
-    {ATTR_VALUE_TYPE_MOD_ROOT, OPERATION_DISCOVER_HOST_BUS_ADAPTERS},
-    {ATTR_VALUE_TYPE_MOD_ROOT, OPERATION_DISCOVER_STORAGE_SYSTEMS},
-    {ATTR_VALUE_TYPE_MOD_ROOT, OPERATION_DISCOVER_ARRAY_CONTROLLERS},
-    {ATTR_VALUE_TYPE_MOD_ROOT, OPERATION_WRITE_ALLOWED_CONTROLLER_DISCOVERY},
-    {ATTR_VALUE_TYPE_STORAGE_SYSTEM, OPERATION_DISCOVER_INITIATORS},
-    {ATTR_VALUE_TYPE_STORAGE_SYSTEM, OPERATION_READ_STORAGE_SYSTEM_INFO},
-    {ATTR_VALUE_TYPE_STORAGE_SYSTEM, OPERATION_DISCOVER_ARRAY_CONTROLLERS},
-    {ATTR_VALUE_TYPE_STORAGE_SYSTEM, OPERATION_DISCOVER_STORAGE_ENCLOSURES},
-    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_READ_ARRAY_CONTROLLER_INFO},
-    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_DISCOVER_STORAGE_ENCLOSURES},
-    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_DISCOVER_SEPS},
-    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_WRITE_FLASH_ARRAY_CONTROLLER_FIRMWARE},
-    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE},
-    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_WRITE_FLASH_SEP_FIRMWARE},
-    {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_WRITE_SOFT_RESET_ARRAY_CONTROLLER},
-    {ATTR_VALUE_TYPE_STORAGE_ENCLOSURE, OPERATION_DISCOVER_SEPS},
-    {ATTR_VALUE_TYPE_SEP, OPERATION_WRITE_FLASH_SEP_FIRMWARE},
-    {ATTR_VALUE_TYPE_SEP, OPERATION_WRITE_RESET_SEP},
-};
-
-void attachAllowList()
-{
-    for (const Attachment &pair : allowList)
-        Core::attachOperation(pair.type, pair.operation);
-}
-
-void registerEverything()
-{
-    RegisterPayloadStructures(false);
-    Core::moduleInit(false, false);
-    Core::registerModuleOperations();
-    Operations::RegisterWriteOperations();
-    registerFlashOperations();
-}
 
 using Pair = std::pair<std::string, std::string>;
 
@@ -82,24 +64,20 @@ std::vector<Pair> moduleTablePairs()
 
 void bringUpLibrary()
 {
-    registerEverything();
-    static bool attached = false;
-    if (attached)
-        return;
-    attachAllowList();
-    attached = true;
+    static WorkingFolder folder;
+    bringUpEngineLibrary();
 }
 
 void bringUpWholeLibrary()
 {
-    registerEverything();
+    registerEngineOperations();
     static bool attached = false;
     if (attached)
         return;
     std::vector<Pair> pairs = moduleTablePairs();
     for (const Pair &pair : pairs)
         Core::attachOperation(pair.first.c_str(), pair.second.c_str());
-    for (const Attachment &pair : allowList) {
+    for (const OperationAllowance &pair : operationAllowList()) {
         if (std::find(pairs.begin(), pairs.end(), Pair{pair.type, pair.operation}) == pairs.end())
             Core::attachOperation(pair.type, pair.operation);
     }

@@ -1,10 +1,10 @@
 #pragma once
 
-// The storage library brought up as the flash engine brings it up before it discovers: the module
-// initialisers that exist (payload structures, module init, module operation registration, write
-// and flash operation registration), then the engine's allow-list of (device type, operation)
-// pairs, in its order. The attachments are made once per process, as the engine makes them, so a
-// later bring-up does not double the operations each device runs.
+// The storage library brought up by the flash engine's own bring-up, as the engine brings it up
+// before it discovers: the module initialisers, the "kivalog.txt" debug log and the engine's
+// allow-list, attached once per process. The debug log goes to a working folder of the process's
+// own below the system's temporary folder (entered on the first call, removed at exit), never into
+// the build tree.
 void bringUpLibrary();
 
 // The library brought up with every (device type, operation) pair of the module registration

@@ -3,7 +3,10 @@
 #include "src/Tessik/EngineState.h"
 #include "src/Tessik/EngineStatus.h"
 
+#include "core/OperationRegistration.h"
 #include "core/Vocabulary.h"
+#include "operations/common/OperationVocabulary.h"
+#include "schema/Vocabulary.h"
 #include "foundation/DebugLog.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +146,23 @@ TEST(FlashTargetDiscovery, RunsAgainAfterWrapUpWithTheSameTargetsAndOneAttachmen
     EXPECT_FALSE(firstLog.empty());
     EXPECT_EQ(again.find("one line"), again.rfind("one line"));
     EXPECT_LT(again.size(), firstLog.size() + 200);
+}
+
+// The engine's bring-up registers the presentation operations without offering them: a host that
+// attaches one by name finds it on the engine's devices after the next reenumeration.
+TEST(FlashTargetDiscovery, BringsUpThePresentationOperationsForAHostToAttach)
+{
+    EngineScene::Session session;
+    session.loadFleet("");
+    TessikFlash &engine = session.startFlash();
+    const std::vector<FlashTarget> targets = discovered(engine);
+    ASSERT_EQ(targets.size(), 1u);
+    const Core::DevicePtr controller = targets[0].device;
+    EXPECT_FALSE(controller->HasOperation(OPERATION_READ_ARRAY_CONTROLLER_PRESENTATION));
+
+    Core::attachOperation(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_READ_ARRAY_CONTROLLER_PRESENTATION);
+    controller->Reenumerate(Core::Device::ReenumeratePredicate());
+    EXPECT_TRUE(controller->HasOperation(OPERATION_READ_ARRAY_CONTROLLER_PRESENTATION));
 }
 
 TEST(FlashTargetDiscovery, RecordsNothingWhenTheImageCannotBeRead)
