@@ -78,6 +78,12 @@ TEST_F(HostRuns, UpdateTheDefaultFleetThenFindNothingToUpdate)
 TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
 {
     std::ofstream(folder.path() / "broken-fleet.json") << "{\"controllers\": [";
+    std::ofstream(folder.path() / "foreign-state.json") << R"({"sepFirmware": {"ctl9/sep0": "1.00"}, "detached": []})";
+    // A processor that expects binary chunks refuses the image's S-record text.
+    std::ofstream(folder.path() / "refusing-fleet.json")
+        << R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},
+              "slot": 1, "serialNumber": "SIMCTL001", "firmwareRevision": "2.50",
+              "seps": [{"number": 1, "productId": "Qev26", "firmwareRevision": "2.10", "imageFormat": "binary"}]}]})";
     struct Case {
         const char *name;
         std::string options;
@@ -94,6 +100,12 @@ TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
          "kiva-update: The ROM image or the discovery report file cannot be used"},
         {"an unreadable fleet file", update, "KIVA_FLEET_FILE='" + (folder.path() / "broken-fleet.json").string() + "'",
          2, "broken-fleet.json"},
+        {"a processor that refuses the image", update,
+         "KIVA_FLEET_FILE='" + (folder.path() / "refusing-fleet.json").string() + "' KIVA_STATE_FILE='" +
+             (folder.path() / "refusing-state.json").string() + "'",
+         1, "kiva-update: the update failed"},
+        {"a state file of another fleet", update,
+         "KIVA_STATE_FILE='" + (folder.path() / "foreign-state.json").string() + "'", 2, "no device ctl9/sep0"},
         {"a product that is not there", "/i sample-sep-2.14.srec /t Qev22 /v 2.14", "", 0,
          "Nothing to update: no device to update."},
     };

@@ -13,6 +13,17 @@ using componenttest::ComponentHost;
 
 constexpr std::int32_t installedOlder = 2;
 
+// Every matching request from now on answers CHECK CONDITION with the sense.
+void injectCheckCondition(const OstrelSim::Match &match, const OstrelSim::Sense &sense)
+{
+    OstrelSim::Fault fault;
+    fault.match = match;
+    fault.scsiStatus = 2;
+    fault.sense = sense;
+    fault.times = OstrelSim::kAlways;
+    OstrelSim::injectFault(fault);
+}
+
 std::size_t requestsLogged()
 {
     return OstrelSim::requestLog().size();
@@ -57,6 +68,22 @@ TEST(ComponentExports, UpdateTheDefaultFleetsProcessorsAndRediscoverAfterWrapUp)
     EXPECT_EQ(after.answer, 1);
     EXPECT_EQ(after.status, 1) << "the flashed processors run the offered version";
     EXPECT_EQ(host.textProperty(COMPONENT_PROPERTY_INSTALLED_VERSION), "2.14");
+}
+
+TEST(ComponentExports, AnInstallWhoseFlashFailsAnswersZero)
+{
+    ComponentHost host;
+    host.loadFleet("");
+    host.loadForUpdate();
+    OstrelSim::Match writeBuffer;
+    writeBuffer.device = "ctl0/enc0/sep0";
+    writeBuffer.code = 0x3B;
+    injectCheckCondition(writeBuffer, {5, 0x2C});
+
+    std::array<char16_t, 64> message{};
+    EXPECT_EQ(host.install(0, nullptr, message.data(), message.size(), u"en"), 0);
+    EXPECT_FALSE(host.logged("Exiting with successful completion"));
+    EXPECT_EQ(OstrelSim::sepState("ctl0/enc0/sep0")->firmwareRevision, "2.10");
 }
 
 TEST(ComponentExports, TheInstallStatusRecordNeedsAllItsBytes)
@@ -148,13 +175,10 @@ TEST_P(EscapingInstall, FillsTheMessageBufferOnlyWhenItHoldsMoreThanTenCharacter
     ComponentHost host;
     host.loadFleet("");
     host.loadForUpdate();
-    OstrelSim::Fault retry;
-    retry.match.device = "ctl0";
-    retry.match.controlCode = 0x8001;
-    retry.scsiStatus = 2;
-    retry.sense.key = 6;
-    retry.times = OstrelSim::kAlways;
-    OstrelSim::injectFault(retry);
+    OstrelSim::Match controllerRead;
+    controllerRead.device = "ctl0";
+    controllerRead.controlCode = 0x8001;
+    injectCheckCondition(controllerRead, {6});
     host.onSleep([standard = c.standard](std::chrono::milliseconds) {
         if (standard)
             throw std::runtime_error("abc");
