@@ -1,0 +1,43 @@
+// A whole discovery of the built-in fleet whose replies come from the fuzzer: each record of the
+// input scripts the reply of one opcode (BMIC opcode or CDB byte 0), so the reply parsers of
+// controller, enclosure, SEP and expander discovery read what a broken device could send. The
+// discovery must neither crash nor read outside what the replies and its buffers hold.
+#include "bench/support/LibraryBringUp.h"
+
+#include "core/Device.h"
+#include "module/DeviceFactory.h"
+#include "platform/ostrel/include/ostrel_sim.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+constexpr std::size_t kRecordHead = 4; // opcode, times, two length bytes
+
+void scriptReplies(const uint8_t *data, std::size_t size)
+{
+    while (size >= kRecordHead) {
+        OstrelSim::ScriptedReply reply;
+        reply.match.code = data[0];
+        reply.times = data[1] % 2 == 0 ? 1 : OstrelSim::kAlways;
+        const std::size_t length = std::min<std::size_t>((data[2] << 8 | data[3]) % 4096, size - kRecordHead);
+        reply.data.assign(data + kRecordHead, data + kRecordHead + length);
+        OstrelSim::scriptReply(reply);
+        data += kRecordHead + length;
+        size -= kRecordHead + length;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
+{
+    static const bool broughtUp = (bringUpLibrary(), true);
+    (void)broughtUp;
+    OstrelSim::reset();
+    scriptReplies(data, size);
+    Core::DevicePtr root = Core::DeviceFactory().GetRoot();
+    root->Reenumerate(Core::Device::ReenumeratePredicate());
+    return 0;
+}
