@@ -124,6 +124,8 @@ public:
 
     // The reenumeration passes. Each is called on a device and works on the given one: at the top
     // both are the reenumerated device, and each recursion is called on the device just worked on.
+    // Each runs operation code, so each holds the reenumeration mutex before the tree lock, also
+    // when called on its own rather than from Reenumerate.
     void ClearAssociationsPass(DevicePtr device, const ReenumeratePredicate &predicate, OperationReturnList &results);
     void DiscoverPass(DevicePtr device, const ReenumeratePredicate &predicate, const ReenumerateContextPtr &context,
                       OperationReturnList &results);

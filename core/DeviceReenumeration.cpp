@@ -122,7 +122,7 @@ OperationReturnList Device::ReenumerateImpl(const ReenumeratePredicate &predicat
 void Device::ClearAssociationsPass(DevicePtr device, const ReenumeratePredicate &predicate,
                                    OperationReturnList &results)
 {
-    TreeLockGuard guard(treeLock_);
+    OrderedLockGuard guard(treeLock_);
     device->ClearAssociations();
     if (!predicate.Descend(device))
         return;
@@ -133,7 +133,7 @@ void Device::ClearAssociationsPass(DevicePtr device, const ReenumeratePredicate 
 void Device::DiscoverPass(DevicePtr device, const ReenumeratePredicate &predicate, const ReenumerateContextPtr &context,
                           OperationReturnList &results)
 {
-    TreeLockGuard guard(treeLock_);
+    OrderedLockGuard guard(treeLock_);
     device->operations_ = OperationList();
     // A rebuild still pending from the last run is moot: this run's operation-list pass asks for
     // one again. Left pending, a lookup from the filters below would offer the write operations
@@ -163,7 +163,7 @@ void Device::DiscoverPass(DevicePtr device, const ReenumeratePredicate &predicat
 void Device::RunDiscoverOperations(const ReenumeratePredicate &predicate, const ReenumerateContextPtr &context,
                                    OperationReturnList &results)
 {
-    TreeLockGuard guard(treeLock_);
+    OrderedLockGuard guard(treeLock_);
     ForEachTypeOperation(
         [](DeviceOperation &operation, const DevicePtr &) {
             const int kind = operation.OperationKind();
@@ -180,7 +180,7 @@ void Device::RunDiscoverOperations(const ReenumeratePredicate &predicate, const 
 
 void Device::AssociatePass(DevicePtr device, const ReenumeratePredicate &predicate, OperationReturnList &results)
 {
-    TreeLockGuard guard(treeLock_);
+    OrderedLockGuard guard(treeLock_);
     device->RunAssociationOperations(results, predicate);
     if (!predicate.Descend(device))
         return;
@@ -190,7 +190,7 @@ void Device::AssociatePass(DevicePtr device, const ReenumeratePredicate &predica
 
 void Device::RunAssociationOperations(OperationReturnList &results, const ReenumeratePredicate &predicate)
 {
-    TreeLockGuard guard(treeLock_);
+    OrderedLockGuard guard(treeLock_);
     ForEachTypeOperation(
         [&](DeviceOperation &operation, const DevicePtr &self) {
             return operation.OperationKind() == DeviceOperation::KIND_ASSOCIATION &&
@@ -202,7 +202,7 @@ void Device::RunAssociationOperations(OperationReturnList &results, const Reenum
 
 void Device::OperationListPass(DevicePtr device, const ReenumeratePredicate &predicate, OperationReturnList &results)
 {
-    TreeLockGuard guard(treeLock_);
+    OrderedLockGuard guard(treeLock_);
     device->operationsDirty_ = true;
     if (!predicate.DeferWriteOperations())
         device->RebuildWriteOperations(predicate);
