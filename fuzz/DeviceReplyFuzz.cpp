@@ -21,6 +21,8 @@ namespace {
 
 constexpr uint32_t kLunReply = 8008;
 constexpr uint8_t kCheckCondition = 0x02;
+// The sense buffer every send offers.
+constexpr uint32_t kSenseBuffer = 32;
 
 void require(bool holds)
 {
@@ -93,11 +95,13 @@ void checkSense(std::span<const uint8_t> input)
     ConcreteSCSIDevice device(controller());
     TestUnitReady ready;
     require(!ready.execute(device));
-    const bool withSense = *fault.senseLength > 1;
+    // A field counts only when the bytes returned reach it, and one byte or none is no sense.
+    const uint32_t returned = std::min(*fault.senseLength, kSenseBuffer);
+    const auto reaches = [returned](uint32_t offset) { return returned > 1 && returned > offset; };
     require(ready.getScsiStatus() == kCheckCondition);
-    require(ready.getSenseKey() == (withSense ? (input[0] & 0x0F) : 0));
-    require(ready.getASC() == (withSense ? input[1] : 0));
-    require(ready.getASCQ() == (withSense ? input[2] : 0));
+    require(ready.getSenseKey() == (reaches(2) ? (input[0] & 0x0F) : 0));
+    require(ready.getASC() == (reaches(12) ? input[1] : 0));
+    require(ready.getASCQ() == (reaches(13) ? input[2] : 0));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 
 namespace {
 
@@ -32,7 +33,7 @@ uint32_t leadingLineEnds(const uint8_t *data, uint32_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
     const auto length = static_cast<uint32_t>(size);
-    SRecordBlockReader reader(data, length);
+    SRecordBlockReader reader(std::span<const unsigned char>(data, length));
     uint32_t expectedStart = leadingLineEnds(data, length);
     for (;;) {
         uint32_t start = 0;

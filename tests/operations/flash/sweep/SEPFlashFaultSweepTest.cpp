@@ -191,8 +191,9 @@ TEST_P(SEPFlashFaultSweep, NoFaultIsReportedAsSuccess)
             }
             const Attributes attributes = attributesOf(result);
             const bool flashError = result.GetAttribute(ATTR_NAME_STATUS) == ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR;
-            if (attributes.count(ATTR_NAME_ADDITIONAL_STATUS) != 0)
+            if (attributes.count(ATTR_NAME_ADDITIONAL_STATUS) != 0) {
                 EXPECT_TRUE(flashError);
+            }
             if (kind.kind == FaultKind::FlashError && isTransfer(goodLog[index]) && product.failureInformation) {
                 // The failure information 5, with bit 31 when the processor was not found again.
                 const auto published = attributes.find(ATTR_NAME_ADDITIONAL_STATUS);
