@@ -267,3 +267,32 @@ TEST(SEPFlashWorkers, RecordEachFailureInTheirResult)
 }
 
 } // namespace
+
+// An image that cannot be sent whole is the caller's fault: nothing reaches the processor, it is
+// neither activated nor reset, and the result names the argument at fault.
+TEST(SEPFlashWorkers, RefuseAnImageThatIsNotWholeBeforeSendingAnything)
+{
+    const std::vector<uint8_t> text = imageOf("1.50", OstrelSim::ImageFormat::SRecord, 2048);
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> image;
+        const char *argument;
+    };
+    const Case cases[] = {
+        {"empty image", {}, ATTR_NAME_BUFFER_SIZE},
+        {"S-record text cut inside a record", std::vector<uint8_t>(text.begin(), text.begin() + text.size() / 2 + 3),
+         ATTR_NAME_BUFFER_ADDRESS},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        discoverProcessors(R"({"name": "ctl0/sep0", "number": 5, "productId": "Qev26", "firmwareRevision": "1.20"})");
+        const std::unique_ptr<SEPFlashThreadable> worker = workerFor(processor(5), c.image);
+        (*worker)();
+        const Attributes result = attributesOf(worker->getResult());
+        EXPECT_EQ(result.at(ATTR_NAME_STATUS), ATTR_VALUE_STATUS_ARGUMENT_INVALID);
+        EXPECT_EQ(result.at(ATTR_NAME_ARGUMENT_NAME), c.argument);
+        EXPECT_TRUE(transfersTo("ctl0/sep0").empty());
+        EXPECT_EQ(OstrelSim::sepState("ctl0/sep0")->firmwareRevision, "1.20");
+        EXPECT_EQ(OstrelSim::sepState("ctl0/sep0")->activations, 0u);
+    }
+}
