@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -273,6 +274,11 @@ TEST(SEPFlashWorkers, RecordEachFailureInTheirResult)
 TEST(SEPFlashWorkers, RefuseAnImageThatIsNotWholeBeforeSendingAnything)
 {
     const std::vector<uint8_t> text = imageOf("1.50", OstrelSim::ImageFormat::SRecord, 2048);
+    // One data digit changed in the second record, so its checksum no longer matches.
+    std::vector<uint8_t> wrongChecksum = text;
+    const auto secondRecord = std::find(wrongChecksum.begin() + 1, wrongChecksum.end(), 'S');
+    ASSERT_NE(secondRecord, wrongChecksum.end());
+    secondRecord[12] = secondRecord[12] == '0' ? '1' : '0';
     struct Case {
         const char *name;
         std::vector<uint8_t> image;
@@ -282,6 +288,7 @@ TEST(SEPFlashWorkers, RefuseAnImageThatIsNotWholeBeforeSendingAnything)
         {"empty image", {}, ATTR_NAME_BUFFER_SIZE},
         {"S-record text cut inside a record", std::vector<uint8_t>(text.begin(), text.begin() + text.size() / 2 + 3),
          ATTR_NAME_BUFFER_ADDRESS},
+        {"record with a wrong checksum", wrongChecksum, ATTR_NAME_BUFFER_ADDRESS},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
