@@ -204,3 +204,29 @@ TEST(WriteFlashSEPFirmware, AProcessorOfAnUnknownProductIsPausedAndResumedOnly)
 }
 
 } // namespace
+
+// Whether an image must be whole S-record text depends on the product's download mode, known once
+// the processor is identified: a cut record or a wrong checksum is then the caller's argument
+// fault, and no part of the image is sent or activated. Background activity stays paused, as after
+// any failed flash, for the caller to resume.
+TEST(WriteFlashSEPFirmware, RefusesAnSRecordImageThatIsNotWholeBeforeSendingAnything)
+{
+    discoverForFlash(R"({"name": "sep", "number": 1, "productId": "Qev26", "firmwareRevision": "2.10"})");
+    const std::vector<uint8_t> text = OstrelSim::firmwareImage("2.14", OstrelSim::ImageFormat::SRecord, 2048);
+    std::vector<uint8_t> wrongChecksum = text;
+    wrongChecksum[wrongChecksum.size() / 2] = wrongChecksum[wrongChecksum.size() / 2] == '0' ? '1' : '0';
+    const std::vector<uint8_t> cut(text.begin(), text.begin() + text.size() / 2 + 3);
+    for (const std::vector<uint8_t> *image : {static_cast<const std::vector<uint8_t> *>(&wrongChecksum), &cut}) {
+        SCOPED_TRACE(image == &cut ? "cut" : "wrong checksum");
+        OstrelSim::clearRequestLog();
+        const Core::OperationReturn result =
+            perform(processor(1), flashOperation(),
+                    {{ATTR_NAME_BUFFER_ADDRESS, std::to_string(reinterpret_cast<uintptr_t>(image->data()))},
+                     {ATTR_NAME_BUFFER_SIZE, std::to_string(image->size())}});
+        EXPECT_EQ(result.GetAttribute(ATTR_NAME_STATUS), ATTR_VALUE_STATUS_ARGUMENT_INVALID);
+        EXPECT_EQ(result.GetAttribute(ATTR_NAME_ARGUMENT_NAME), ATTR_NAME_BUFFER_ADDRESS);
+        EXPECT_EQ(commandTrail(), (Trail{"pause 1", "identify"}));
+        EXPECT_EQ(OstrelSim::sepState("sep")->firmwareRevision, "2.10");
+        EXPECT_EQ(OstrelSim::sepState("sep")->activations, 0u);
+    }
+}
