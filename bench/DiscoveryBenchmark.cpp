@@ -1,8 +1,12 @@
 // The cost of one whole discovery (a reenumeration of the root after the library bring-up) over
-// generated fleets of growing size: time, and library requests per device of the tree it builds.
+// generated fleets of growing size: time, and library requests per device of the tree it builds;
+// and the same for the flash engine's discovery, which also brings the library up, writes its
+// debug log and walks the controllers to record one target each.
 
+#include "bench/BenchEngine.h"
 #include "bench/GeneratedFleet.h"
 
+#include "bench/support/FleetFile.h"
 #include "bench/support/LibraryBringUp.h"
 
 #include "core/DeviceFinder.h"
@@ -24,32 +28,7 @@ namespace {
 // The request log keeps this many calls; a discovery that fills it cannot be counted.
 constexpr std::size_t requestLogCapacity = 200000;
 
-// The simulator reads fleets from files only.
-class FleetFile {
-public:
-    explicit FleetFile(const std::string &description)
-        : path_(std::filesystem::temp_directory_path() /
-                ("kiva-bench-fleet-" + std::to_string(getpid()) + "-" + std::to_string(serial_++) + ".json"))
-    {
-        std::ofstream(path_) << description;
-    }
-    ~FleetFile() { std::filesystem::remove(path_); }
-    FleetFile(const FleetFile &) = delete;
-    FleetFile &operator=(const FleetFile &) = delete;
-
-    // False, with the simulator's message in the benchmark's error, when the fleet is refused.
-    bool load(benchmark::State &state) const
-    {
-        const OstrelSim::LoadResult loaded = OstrelSim::loadFleet(path_.string());
-        if (!loaded.ok)
-            state.SkipWithError(loaded.message.c_str());
-        return loaded.ok;
-    }
-
-private:
-    static inline int serial_ = 0;
-    std::filesystem::path path_;
-};
+using Bench::FleetFile;
 
 Core::DevicePtr reenumerateRoot()
 {
@@ -111,12 +90,14 @@ bool prepareRound(benchmark::State &state, const FleetFile &empty, const FleetFi
     return true;
 }
 
-void wholeDiscovery(benchmark::State &state)
+// Runs the discovery once per round over the fleet of range(0) controllers, each from an empty
+// tree, and reports the requests and devices per round. `discover` is timed; `check` is not, and
+// false ends the benchmark with its error.
+template <class Discover, class Check>
+void measureDiscovery(benchmark::State &state, Discover discover, Check check)
 {
-    bringUpLibrary();
     const FleetFile empty("{}");
     const FleetFile fleet(Bench::generatedFleet(static_cast<unsigned>(state.range(0))));
-
     std::size_t requests = 0;
     std::size_t devices = 0;
     for (auto _ : state) {
@@ -124,10 +105,11 @@ void wholeDiscovery(benchmark::State &state)
         if (!prepareRound(state, empty, fleet))
             break;
         state.ResumeTiming();
-        const Core::DevicePtr root = reenumerateRoot();
+        discover();
         state.PauseTiming();
+        const Core::DevicePtr root = Core::DeviceFactory().GetRoot();
         const std::size_t logged = OstrelSim::requestLog().size();
-        if (!checkRound(state, root, logged))
+        if (!checkRound(state, root, logged) || !check())
             break;
         requests += logged;
         devices = treeSize(root);
@@ -143,6 +125,34 @@ void wholeDiscovery(benchmark::State &state)
         static_cast<double>(devices), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+void wholeDiscovery(benchmark::State &state)
+{
+    bringUpLibrary();
+    measureDiscovery(
+        state, [] { reenumerateRoot(); }, [] { return true; });
+}
+
+// The engine's discovery as a host's first query runs it (after WrapUp, each round): it brings the
+// library up and writes its debug log too, and finds one target per controller of the fleet.
+void engineDiscovery(benchmark::State &state)
+{
+    TessikFlash &engine = Bench::freshSession();
+    const auto discover = [&engine] {
+        Bench::freshSession();
+        engine.discover();
+    };
+    const auto check = [&] {
+        std::vector<FlashTarget> targets;
+        engine.getTargets(targets);
+        if (!engine.discoveryFailed() && targets.size() == static_cast<std::size_t>(state.range(0)))
+            return true;
+        state.SkipWithError("the engine did not find one target per controller");
+        return false;
+    };
+    measureDiscovery(state, discover, check);
+}
+
 } // namespace
 
 BENCHMARK(wholeDiscovery)->ArgName("controllers")->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(engineDiscovery)->ArgName("controllers")->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);

@@ -43,7 +43,7 @@ json sep(unsigned controller, unsigned number, const char *productId, unsigned w
     return {{"number", number},
             {"vendorId", "QUARN"},
             {"productId", productId},
-            {"firmwareRevision", "1.20"},
+            {"firmwareRevision", "2.10"},
             {"wwid", hex(0x5001438011, controller, wwidByte)}};
 }
 

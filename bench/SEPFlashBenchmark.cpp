@@ -7,6 +7,8 @@
 // ratio.
 
 #include "bench/support/LibraryBringUp.h"
+#include "bench/support/ScaledClock.h"
+#include "bench/support/SimulatedCosts.h"
 
 #include "core/DeviceFinder.h"
 #include "core/Vocabulary.h"
@@ -31,38 +33,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kTransferLatency = 2ms;
-// The named waits (135,000 ms after a reset) shrink by this factor.
-constexpr int kWaitScale = 10000;
-
-// Sleeps the scaled-down share of every named wait, and sums what it slept.
-class ScaledClock final : public Common::Clock {
-public:
-    ScaledClock() : previous_(Common::Clock::install(this)) {}
-    ~ScaledClock() override { Common::Clock::install(previous_); }
-    WallTime now() const override { return std::chrono::system_clock::now(); }
-    SteadyTime steadyNow() const override { return std::chrono::steady_clock::now(); }
-    void sleep(std::chrono::milliseconds duration) override
-    {
-        const auto scaled = std::chrono::duration_cast<std::chrono::microseconds>(duration) / kWaitScale;
-        {
-            std::lock_guard lock(guard_);
-            slept_ += scaled;
-        }
-        std::this_thread::sleep_for(scaled);
-    }
-    std::chrono::milliseconds blockingTime(std::chrono::milliseconds wait) override { return wait; }
-    std::chrono::microseconds slept() const
-    {
-        std::lock_guard lock(guard_);
-        return slept_;
-    }
-
-private:
-    Clock *previous_;
-    mutable std::mutex guard_;
-    std::chrono::microseconds slept_{0};
-};
+using Bench::kTransferLatency;
+using Bench::ScaledClock;
 
 std::string fleetOf(int processors)
 {
@@ -97,25 +69,6 @@ Core::DevicePtr discoveredController()
     Core::DeviceFinder finder(root);
     finder.AddAttribute(Core::Attribute(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_ARRAY_CONTROLLER));
     return finder.FindFirst(Core::DeviceFinder::SCOPE_DESCENDANTS);
-}
-
-constexpr auto kLookupLatency = 500us;
-
-// Every WRITE BUFFER to a processor costs the transfer latency; the controller's REPORT PHYSICAL
-// LUNS and identify of the search after the reset cost less.
-void setLatencies()
-{
-    OstrelSim::Match writeBuffer;
-    writeBuffer.code = 0x3B;
-    OstrelSim::setLatency(kTransferLatency, writeBuffer);
-    OstrelSim::Match reportLuns;
-    reportLuns.controlCode = OSTREL_CONTROL_SCSI;
-    reportLuns.code = 0xC3;
-    OstrelSim::addLatency(kLookupLatency, reportLuns);
-    OstrelSim::Match identify;
-    identify.controlCode = OSTREL_CONTROL_BMIC;
-    identify.code = 0x15;
-    OstrelSim::addLatency(kLookupLatency, identify);
 }
 
 // Per batch the slowest processor's downloads; then what the caller's thread does one after
@@ -163,7 +116,7 @@ void sepFlash(benchmark::State &state)
     double critical = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        setLatencies();
+        Bench::setFlashLatencies();
         ScaledClock clock;
         Common::shared_ptr<Core::DeviceOperation> flash(new Operations::WriteFlashSEPFirmware());
         const auto add = [&flash](const char *name, const std::string &value) {
