@@ -1,13 +1,21 @@
 #pragma once
 
-#include "operations/common/OperationVocabulary.h"
-#include "operations/common/PlaceholderOperation.h"
+#include "core/DeviceOperation.h"
+#include "schema/Visitor.h"
 
 namespace Operations {
 
-// Finds the mirror groups of a logical drive. Its work is not built yet.
-class DiscoverMirrorGroup : public PlaceholderOperation<OPERATION_DISCOVER_MIRROR_GROUPS,
-                                                        Core::DeviceOperation::KIND_DISCOVER, 7, Schema::LogicalDrive> {
+// "OPERATION_DISCOVER_MIRROR_GROUPS": the mirror halves (or thirds) of a logical drive of a mirrored
+// level, from the controller's drive pairs (two-way levels) or mirror sets (triple-mirror levels).
+// A reply of inconsistent sets gives no group. Always a success.
+class DiscoverMirrorGroup : public Schema::VisitorLogicalDrive, public Core::DeviceOperation {
+public:
+    DiscoverMirrorGroup();
+
+    using Core::DeviceOperation::Visit;
+    Core::OperationReturn Visit(Schema::LogicalDrive &drive) override;
+    Common::string GetName() override;
+    int GetKind() override;
 };
 
 } // namespace Operations

@@ -1,13 +1,20 @@
 #pragma once
 
-#include "operations/common/OperationVocabulary.h"
-#include "operations/common/PlaceholderOperation.h"
+#include "core/DeviceOperation.h"
+#include "schema/Visitor.h"
 
 namespace Operations {
 
-// Finds the parity groups of a logical drive. Its work is not built yet.
-class DiscoverParityGroup : public PlaceholderOperation<OPERATION_DISCOVER_PARITY_GROUPS,
-                                                        Core::DeviceOperation::KIND_DISCOVER, 7, Schema::LogicalDrive> {
+// "OPERATION_DISCOVER_PARITY_GROUPS": the parity groups of a RAID 50 or 60 logical drive, from the
+// group number that the controller gives each data drive. Always a success.
+class DiscoverParityGroup : public Schema::VisitorLogicalDrive, public Core::DeviceOperation {
+public:
+    DiscoverParityGroup();
+
+    using Core::DeviceOperation::Visit;
+    Core::OperationReturn Visit(Schema::LogicalDrive &drive) override;
+    Common::string GetName() override;
+    int GetKind() override;
 };
 
 } // namespace Operations

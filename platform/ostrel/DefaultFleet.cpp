@@ -9,7 +9,9 @@ std::string_view defaultFleetDescription()
     // must be replaced before an update. The adapter's board id is the server-line vendor id
     // (Boards::kServerLineVendorId) with subsystem id 0x0041; behind it stands one storage system,
     // whose controller reports its firmware revision in its family's four digits ("0300" is 3.00),
-    // a node name and two host modes. ctl0 supports drive groups and names its stripe maxima.
+    // a node name and two host modes. ctl0 supports drive groups and names its stripe maxima; its
+    // logical drive 0 is RAID 1 on drives 0-1, 1 is RAID 5 on drives 2-4 with spare 5, and it sees
+    // one remote logical drive.
     return R"({
   "libraryVersion": "8.60.2.0",
   "controllers": [
@@ -34,13 +36,15 @@ std::string_view defaultFleetDescription()
         {
           "number": 0, "label": "System", "inUse": true,
           "identifier": "600508B1001C4D7A0000000000000000",
-          "blocks": 286677120, "drives": [0, 1],
+          "blocks": 286677120, "faultTolerance": 2, "drives": [0, 1],
           "extents": [
             {"number": 1, "offset": 1048576, "size": 107374182400, "mountPoint": "C:\\"}
           ]
         },
         {"number": 1, "label": "Data", "identifier": "600508B1001C4D7A0000000000000001",
-         "blocks": 286677120, "drives": [2, 3]}
+         "blocks": 573354240, "faultTolerance": 3, "drives": [2, 3, 4], "spares": [5]},
+        {"number": 0, "remote": true, "label": "Mirror", "identifier": "600508B1001C4D7A00000000000000F0",
+         "enclosureProductId": "QEV2410s        ", "enclosureWwid": "50014380029A1B30"}
       ],
       "physicalDrives": [
         {"number": 0, "vendorId": "QUARN", "productId": "DG0146FARVU", "serialNumber": "SIMPD0000",
@@ -54,7 +58,13 @@ std::string_view defaultFleetDescription()
          "bay": 3, "boxIndex": 0, "wwid": "5000C50010A1B220"},
         {"number": 3, "vendorId": "QUARN", "productId": "DG0146FARVU", "serialNumber": "SIMPD0003",
          "firmwareRevision": "HPD6", "rpm": 10000, "blocks": 286749488, "port": "1I", "box": 1,
-         "bay": 4, "boxIndex": 0, "wwid": "5000C50010A1B230"}
+         "bay": 4, "boxIndex": 0, "wwid": "5000C50010A1B230"},
+        {"number": 4, "vendorId": "QUARN", "productId": "DG0146FARVU", "serialNumber": "SIMPD0004",
+         "firmwareRevision": "HPD6", "rpm": 10000, "blocks": 286749488, "port": "1I", "box": 1,
+         "bay": 5, "boxIndex": 0, "wwid": "5000C50010A1B240"},
+        {"number": 5, "vendorId": "QUARN", "productId": "DG0146FARVU", "serialNumber": "SIMPD0005",
+         "firmwareRevision": "HPD6", "rpm": 10000, "blocks": 286749488, "port": "1I", "box": 1,
+         "bay": 6, "boxIndex": 0, "wwid": "5000C50010A1B250"}
       ],
       "enclosures": [
         {

@@ -301,9 +301,11 @@ void FleetLoader::loadLogicalDrives(const FleetNode &controllerNode, Device &con
     auto nodes = controllerNode.list("logicalDrives");
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const FleetNode &node = nodes[i];
-        node.allowOnly({"name", "attached", "number", "label", "inUse", "remote", "identifier", "enclosureProductId",
-                        "enclosureWwid", "extents", "blocks", "blockSize", "faultTolerance", "status", "drives",
-                        "spares", "originalDrives", "activeSpares", "failedDrives"});
+        node.allowOnly({"name",           "attached",     "number",       "label",
+                        "inUse",          "remote",       "identifier",   "enclosureProductId",
+                        "enclosureWwid",  "extents",      "blocks",       "blockSize",
+                        "faultTolerance", "status",       "drives",       "spares",
+                        "originalDrives", "activeSpares", "failedDrives", "parityGroups"});
         Device &drive = addDevice(node, DeviceKind::LogicalDrive, childName(controller, "ld", i), &controller);
         drive.info[OSTREL_INFO_LOGICAL_DRIVE_NUMBER] = InfoRecords::logicalDriveNumber(node);
         drive.info[OSTREL_INFO_LOGICAL_DRIVE] = InfoRecords::logicalDrive(node);

@@ -13,8 +13,9 @@ struct LogicalDriveModel {
     std::vector<uint8_t> identifier; // 16 bytes
     uint64_t blocks = 0;
     uint16_t blockSize = 512;
-    uint16_t faultTolerance = 0;
-    uint8_t status = 0; // bUnitStatus
+    uint16_t faultTolerance = 0; // 0 RAID 0, 2 mirrored, 3 RAID 5 or 50, 5 RAID 6 or 60, 6 triple mirror
+    uint8_t parityGroups = 0;    // above 0: RAID 50 or 60 with that many groups
+    uint8_t status = 0;          // bUnitStatus
     std::vector<uint16_t> drives;
     std::vector<uint16_t> spares;
     // The layout before a transformation: SENSE ORIGINAL LOGICAL DRIVE CONFIGURATION answers only
@@ -22,6 +23,13 @@ struct LogicalDriveModel {
     std::vector<uint16_t> originalDrives;
     std::vector<uint16_t> activeSpares;
     std::vector<uint16_t> failedDrives;
+
+    // The drives that the fault tolerance consumes, as the configuration reports them.
+    uint16_t drivesForFaultTolerance() const;
+    // The controller's drive-grouping entry of each data drive, in the order of `drives`: the
+    // mirror partner (the first half pairs with the second), the mirror set (three drives each)
+    // or the parity group (equal shares in order); 0 for other levels.
+    std::vector<uint16_t> groupingEntries() const;
 };
 
 } // namespace OstrelSim

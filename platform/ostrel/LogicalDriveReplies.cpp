@@ -23,6 +23,10 @@ constexpr uint8_t kSenseLogicalDriveStatus = 0x12;
 constexpr uint8_t kSenseLogicalDriveConfiguration = 0x50;
 constexpr uint8_t kSenseOriginalLogicalDriveConfiguration = 0x55;
 constexpr uint8_t kOriginalConfigurationExists = 0x02;
+constexpr uint8_t kMirrorDrivePairInfo = 0x5D;
+constexpr uint8_t kStripedDistribution = 2;
+constexpr uint8_t kParityGroupDistribution = 7;
+constexpr std::size_t kGroupingEntries = 512;
 
 using LogicalDriveResponder = void (*)(Exchange &, const ControllerModel &, const LogicalDriveModel &);
 
@@ -106,6 +110,9 @@ void sendConfiguration(Exchange &exchange, const ControllerModel &controller, co
     reply.wAssignedDrives = static_cast<uint16_t>(dataDrives.size());
     reply.bConfigurationFlags = drive.originalDrives.empty() ? 0 : kOriginalConfigurationExists;
     reply.wFaultToleranceMode = drive.faultTolerance;
+    reply.wDrivesConsumedForFaultTolerance = drive.drivesForFaultTolerance();
+    reply.bDataDistributionMode = drive.parityGroups != 0 ? kParityGroupDistribution : kStripedDistribution;
+    reply.bNumberOfParityGroups = drive.parityGroups;
     reply.qwBigBlocksInLogicalDrive = drive.blocks;
     reply.wBlockSize = drive.blockSize;
     putLegacyDriveMap(reply.dwDriveAssignmentMap, reply.pbBigDriveAssignmentMap, dataDrives);
@@ -142,6 +149,21 @@ void senseOriginalLogicalDriveConfiguration(Exchange &exchange, const Controller
     sendConfiguration(exchange, controller, drive, drive.originalDrives);
 }
 
+// One 16-bit entry per physical-drive position, at the data drives' positions.
+void mirrorDrivePairInfo(Exchange &exchange, const ControllerModel &, const LogicalDriveModel &drive)
+{
+    std::vector<uint8_t> reply(2 * kGroupingEntries);
+    const std::vector<uint16_t> entries = drive.groupingEntries();
+    for (std::size_t i = 0; i < drive.drives.size(); ++i) {
+        const uint16_t position = drive.drives[i];
+        if (position >= kGroupingEntries)
+            continue;
+        reply[2 * position] = static_cast<uint8_t>(entries[i]);
+        reply[2 * position + 1] = static_cast<uint8_t>(entries[i] >> 8);
+    }
+    exchange.sendData(reply);
+}
+
 } // namespace
 
 void addLogicalDriveReplies(ResponderTable &table)
@@ -151,6 +173,7 @@ void addLogicalDriveReplies(ResponderTable &table)
         {kSenseLogicalDriveStatus, senseLogicalDriveStatus},
         {kSenseLogicalDriveConfiguration, senseLogicalDriveConfiguration},
         {kSenseOriginalLogicalDriveConfiguration, senseOriginalLogicalDriveConfiguration},
+        {kMirrorDrivePairInfo, mirrorDrivePairInfo},
     };
     for (const auto &[opcode, respond] : responders) {
         table.add(DeviceKind::ArrayController, RequestFamily::Bmic, opcode, forLogicalDrive(respond));

@@ -312,6 +312,7 @@ LogicalDriveModel logicalDrive(const FleetNode &node)
     model.blocks = node.unsignedInteger("blocks", UINT64_MAX, 0);
     model.blockSize = wordValue(node, "blockSize", 512);
     model.faultTolerance = wordValue(node, "faultTolerance", 0);
+    model.parityGroups = byteValue(node, "parityGroups", 0);
     model.status = byteValue(node, "status", 0);
     for (const FleetNode &drive : node.list("drives")) {
         model.drives.push_back(static_cast<uint16_t>(drive.integer(0, 65535)));

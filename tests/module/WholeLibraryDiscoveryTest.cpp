@@ -24,7 +24,8 @@ struct Expected {
 };
 
 // What the built-in fleet shows once every operation of the module registration is attached:
-// beyond the engine's tree, the storage system's own counts, names and node name.
+// beyond the engine's tree, the storage system's own counts, names and node name, and the remote
+// volume that the local controller sees.
 const Expected fleetDetails[] = {
     {"SS:SIMBOX0001",
      {{ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK},
@@ -32,6 +33,11 @@ const Expected fleetDetails[] = {
       {ATTR_NAME_PHYSICAL_DRIVE_COUNT, "0"},
       {ATTR_NAME_BOX_NAME, "SIMBOX0001"},
       {ATTR_NAME_NODE_NAME, "50014380029A1B30"}}},
+    {"RV:600508B1001C4D7A00000000000000F0,V:0",
+     {{ATTR_NAME_VOLUME_NUMBER, "0"},
+      {ATTR_NAME_VOLUME_ACCESS_NAME, "Mirror"},
+      {ATTR_NAME_VOLUME_IN_USE, ATTR_VALUE_VOLUME_IN_USE_FALSE},
+      {ATTR_NAME_VOLUME_ENCLOSURE_WWID, "50014380029A1B30"}}},
 };
 
 Core::DevicePtr deviceById(const Core::DevicePtr &root, const char *uniqueId)

@@ -1,7 +1,10 @@
 #include "tests/support/DiscoveryScene.h"
 
+#include "operations/discovery/DiscoverArray.h"
 #include "operations/discovery/DiscoverArrayController.h"
+#include "operations/discovery/DiscoverDiskExtent.h"
 #include "operations/discovery/DiscoverHostBusAdapter.h"
+#include "operations/discovery/DiscoverLogicalDrive.h"
 #include "operations/discovery/DiscoverStorageSystem.h"
 #include "operations/discovery/ReadArrayControllerInfo.h"
 #include "operations/discovery/SchemaHooks.h"
@@ -12,8 +15,10 @@
 #include "core/DeviceOperationCreator.h"
 #include "core/OperationRegistration.h"
 #include "module/DeviceFactory.h"
+#include "schema/Array.h"
 #include "schema/ArrayController.h"
 #include "schema/HostBusAdapter.h"
+#include "schema/LogicalDrive.h"
 #include "schema/ModRoot.h"
 #include "schema/StorageEnclosure.h"
 
@@ -130,6 +135,20 @@ void attachDiscovery()
     Core::attachOperation(ATTR_VALUE_TYPE_MOD_ROOT, OPERATION_DISCOVER_HOST_BUS_ADAPTERS);
     Core::attachOperation(ATTR_VALUE_TYPE_MOD_ROOT, OPERATION_DISCOVER_ARRAY_CONTROLLERS);
     Core::attachOperation(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_READ_ARRAY_CONTROLLER_INFO);
+}
+
+void attachArraysAndLogicalDrives()
+{
+    attachOnArrayControllers<Operations::DiscoverArray>(OPERATION_DISCOVER_ARRAYS);
+    Core::registerTypeRegistry(ATTR_VALUE_TYPE_ARRAY, DeviceOperationRegistry<Schema::Array>::GetOperationList());
+    Core::registerTypeRegistry(ATTR_VALUE_TYPE_LOGICAL_DRIVE,
+                               DeviceOperationRegistry<Schema::LogicalDrive>::GetOperationList());
+    Core::registerOperationCreator(ATTR_VALUE_TYPE_ARRAY,
+                                   new DeviceOperationCreator<Operations::DiscoverLogicalDrive>());
+    Core::registerOperationCreator(ATTR_VALUE_TYPE_LOGICAL_DRIVE,
+                                   new DeviceOperationCreator<Operations::DiscoverDiskExtent>());
+    Core::attachOperation(ATTR_VALUE_TYPE_ARRAY, OPERATION_DISCOVER_LOGICAL_DRIVES);
+    Core::attachOperation(ATTR_VALUE_TYPE_LOGICAL_DRIVE, OPERATION_DISCOVER_DISK_EXTENTS);
 }
 
 std::string simctl001With(const std::string &keys)

@@ -58,6 +58,10 @@ void attachOnArrayControllers(const char *name)
     Core::attachOperation(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, name);
 }
 
+// attachDiscovery, then array discovery on array controllers, logical-drive discovery on arrays
+// and disk-extent discovery on logical drives.
+void attachArraysAndLogicalDrives();
+
 // A fleet of one SAS controller, ctl0 (KOLVISH at PCI 3:0.0, serial number SIMCTL001), with the
 // further controller keys given (each after a comma).
 std::string simctl001With(const std::string &keys);

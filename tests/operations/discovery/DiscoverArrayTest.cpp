@@ -52,20 +52,6 @@ std::string withLogicalDrives(const std::string &drives)
     return simctl001With(R"(, "logicalDrives": [)" + drives + "]");
 }
 
-void attachArraysAndLogicalDrives()
-{
-    attachOnArrayControllers<Operations::DiscoverArray>(OPERATION_DISCOVER_ARRAYS);
-    Core::registerTypeRegistry(ATTR_VALUE_TYPE_ARRAY, DeviceOperationRegistry<Schema::Array>::GetOperationList());
-    Core::registerTypeRegistry(ATTR_VALUE_TYPE_LOGICAL_DRIVE,
-                               DeviceOperationRegistry<Schema::LogicalDrive>::GetOperationList());
-    Core::registerOperationCreator(ATTR_VALUE_TYPE_ARRAY,
-                                   new DeviceOperationCreator<Operations::DiscoverLogicalDrive>());
-    Core::registerOperationCreator(ATTR_VALUE_TYPE_LOGICAL_DRIVE,
-                                   new DeviceOperationCreator<Operations::DiscoverDiskExtent>());
-    Core::attachOperation(ATTR_VALUE_TYPE_ARRAY, OPERATION_DISCOVER_LOGICAL_DRIVES);
-    Core::attachOperation(ATTR_VALUE_TYPE_LOGICAL_DRIVE, OPERATION_DISCOVER_DISK_EXTENTS);
-}
-
 TEST(DiscoverArray, MakesOneArrayOfTheLogicalDrivesWhoseDataDrivesOverlap)
 {
     struct Case {

@@ -1,0 +1,49 @@
+#include "platform/ostrel/LogicalDriveModel.h"
+
+#include <algorithm>
+
+namespace OstrelSim {
+
+namespace {
+
+constexpr uint16_t kMirrored = 2;
+constexpr uint16_t kParity = 3;
+constexpr uint16_t kDualParity = 5;
+constexpr uint16_t kTripleMirror = 6;
+
+} // namespace
+
+uint16_t LogicalDriveModel::drivesForFaultTolerance() const
+{
+    const auto count = static_cast<uint16_t>(drives.size());
+    const uint16_t groups = std::max<uint16_t>(1, parityGroups);
+    switch (faultTolerance) {
+    case kMirrored:
+        return static_cast<uint16_t>(count / 2);
+    case kTripleMirror:
+        return static_cast<uint16_t>(count / 3 * 2);
+    case kParity:
+        return groups;
+    case kDualParity:
+        return static_cast<uint16_t>(2 * groups);
+    default:
+        return 0;
+    }
+}
+
+std::vector<uint16_t> LogicalDriveModel::groupingEntries() const
+{
+    const std::size_t count = drives.size();
+    std::vector<uint16_t> entries(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (faultTolerance == kMirrored && count >= 2)
+            entries[i] = drives[(i + count / 2) % count];
+        else if (faultTolerance == kTripleMirror)
+            entries[i] = static_cast<uint16_t>(i / 3);
+        else if (parityGroups != 0)
+            entries[i] = static_cast<uint16_t>(i * parityGroups / count);
+    }
+    return entries;
+}
+
+} // namespace OstrelSim
