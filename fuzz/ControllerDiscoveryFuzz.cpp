@@ -1,7 +1,9 @@
 // A whole discovery of the built-in fleet whose replies come from the fuzzer: each record of the
 // input scripts the reply of one opcode (BMIC opcode or CDB byte 0), so the reply parsers of
-// controller, enclosure, SEP and expander discovery read what a broken device could send. The
-// discovery must neither crash nor read outside what the replies and its buffers hold.
+// controller, enclosure, SEP and expander discovery, and of the storage-system read, array,
+// logical-drive, mirror- and parity-group and remote-volume discovery that the whole module
+// registration attaches, read what a broken device could send. The discovery must neither crash
+// nor read outside what the replies and its buffers hold.
 #include "bench/support/LibraryBringUp.h"
 
 #include "core/Device.h"
@@ -33,7 +35,7 @@ void scriptReplies(const uint8_t *data, std::size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
-    static const bool broughtUp = (bringUpLibrary(), true);
+    static const bool broughtUp = (bringUpWholeLibrary(), true);
     (void)broughtUp;
     OstrelSim::reset();
     scriptReplies(data, size);
