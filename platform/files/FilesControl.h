@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 // Test controls of the files, paths and environment stand-ins; the product never includes this.
 namespace files::control {
@@ -29,6 +30,12 @@ private:
 std::uint32_t environmentRequests();
 void resetEnvironmentRequests();
 void onEnvironmentRequest(std::function<void(const char *name)> hook);
+
+// The file at the system path is open elsewhere until the next restart or unmarkInUse.
+void markInUse(std::string_view path);
+void unmarkInUse(std::string_view path);
+bool isInUse(std::string_view path);
+void clearInUse();
 
 // Used by the stand-in itself.
 void noteEnvironmentRequest(const char *name);

@@ -1,0 +1,107 @@
+#include "platform/files/pending/PendingFileOperations.h"
+#include "platform/files/pending/PendingFilesControl.h"
+
+#include "foundation/Utf.h"
+#include "platform/files/FileOperations.h"
+#include "platform/files/FilesControl.h"
+#include "platform/registry/RegistryControl.h"
+#include "platform/registry/RegistryStore.h"
+
+namespace files {
+
+namespace {
+
+constexpr registry::Root machine = registry::Root::LocalMachine;
+constexpr std::u16string_view sessionManager = u"System\\CurrentControlSet\\Control\\Session Manager";
+constexpr std::u16string_view valueName = u"PendingFileRenameOperations";
+constexpr std::u16string_view objectPrefix = u"\\??\\";
+
+// Every string of the value, empty ones included: a deletion's target is empty.
+std::vector<std::u16string> entries()
+{
+    registry::Value value;
+    std::vector<std::u16string> strings;
+    if (registry::queryValue(machine, sessionManager, valueName, value) != registry::Success ||
+        value.type != registry::MultiSz)
+        return strings;
+    std::u16string current;
+    for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) {
+        const char16_t unit = static_cast<char16_t>(value.data[i] | (value.data[i + 1] << 8));
+        if (unit != u'\0') {
+            current.push_back(unit);
+            continue;
+        }
+        strings.push_back(current);
+        current.clear();
+    }
+    if (strings.size() % 2 == 1)
+        strings.pop_back();
+    return strings;
+}
+
+std::string pathOf(std::u16string_view entry)
+{
+    if (entry.starts_with(u"!"))
+        entry.remove_prefix(1);
+    if (entry.starts_with(objectPrefix))
+        entry.remove_prefix(objectPrefix.size());
+    return util::u16tou8(std::u16string(entry), '?');
+}
+
+} // namespace
+
+std::uint32_t moveFileAtRestart(std::string_view source, std::string_view target, bool replaceExisting)
+{
+    std::vector<std::u16string> list = entries();
+    const std::u16string prefix(objectPrefix);
+    list.push_back(prefix + util::u8tou16(std::string(source), u'\uFFFD'));
+    if (target.empty())
+        list.emplace_back();
+    else
+        list.push_back((replaceExisting ? u"!" : u"") + prefix + util::u8tou16(std::string(target), u'\uFFFD'));
+    if (const std::uint32_t created = registry::createKey(machine, sessionManager, false); created != registry::Success)
+        return created;
+    // Written string by string: the empty targets of deletions stay in the list.
+    std::vector<std::uint8_t> bytes;
+    for (const std::u16string &entry : list) {
+        const std::vector<std::uint8_t> one = registry::multiStringBytes({entry});
+        bytes.insert(bytes.end(), one.begin(), one.end() - 2);
+    }
+    bytes.insert(bytes.end(), {0, 0});
+    return registry::setValue(machine, sessionManager, valueName, registry::Value{registry::MultiSz, bytes});
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> pendingFileOperations()
+{
+    const std::vector<std::u16string> strings = entries();
+    std::vector<std::pair<std::u16string, std::u16string>> pairs;
+    for (std::size_t i = 0; i + 1 < strings.size(); i += 2)
+        pairs.emplace_back(strings[i], strings[i + 1]);
+    return pairs;
+}
+
+namespace control {
+
+std::uint32_t restart()
+{
+    std::uint32_t failed = 0;
+    clearInUse();
+    for (const auto &[source, target] : pendingFileOperations()) {
+        const std::string from = pathOf(source);
+        if (target.empty()) {
+            failed += deleteFile(from) == FileSuccess ? 0 : 1;
+            continue;
+        }
+        const std::string to = pathOf(target);
+        if (target.starts_with(u"!"))
+            deleteFile(to);
+        failed += moveFile(from, to) == FileSuccess ? 0 : 1;
+    }
+    registry::deleteValue(machine, sessionManager, valueName);
+    registry::control::forgetVolatileKeys();
+    return failed;
+}
+
+} // namespace control
+
+} // namespace files

@@ -1,0 +1,339 @@
+#include "InstallScene.h"
+
+#include "install/CInf.h"
+#include "platform/devices/DeviceSetupControl.h"
+#include "platform/files/FilesControl.h"
+#include "platform/files/pending/PendingFileOperations.h"
+#include "platform/files/pending/PendingFilesControl.h"
+#include "platform/inf/InfControl.h"
+#include "platform/kernel/SystemControl.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/services/ServiceManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using installtest::InstallScene;
+
+constexpr registry::Root machine = registry::Root::LocalMachine;
+const char16_t *const infPath = u"C:\\pkg\\zov.inf";
+
+std::string header(const std::string &destinationDirs = "DefaultDestDir = 11")
+{
+    return "[Version]\r\nSignature = \"$Windows NT$\"\r\n\r\n[DestinationDirs]\r\n" + destinationDirs + "\r\n";
+}
+
+std::string contentOf(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool exists(const std::string &path)
+{
+    return std::filesystem::exists(path);
+}
+
+std::optional<std::u16string> stringValue(const std::u16string &key, const std::u16string &name)
+{
+    registry::Value value;
+    if (registry::queryValue(machine, key, name, value) != registry::Success)
+        return std::nullopt;
+    return registry::stringOf(value);
+}
+
+// A package folder C:\pkg with the INF and the files it copies.
+class InfScene : public InstallScene {
+public:
+    explicit InfScene(const std::string &inf)
+    {
+        writeOnDriveC("pkg/zov.inf", inf);
+        writeOnDriveC("pkg/zov.sys", "new driver");
+        writeOnDriveC("pkg/zov.dll", "new library");
+    }
+};
+
+TEST(CInf, CopiesEveryFileListToItsDestination)
+{
+    struct Case {
+        const char *name;
+        std::string destinationDirs;
+        std::string copyLines;
+        std::vector<std::string> copied;
+    };
+    const Case cases[] = {
+        {"DefaultDestDir 11 sends every list to system32",
+         "DefaultDestDir = 11",
+         "zov.sys\r\n",
+         {"Windows/system32/zov.sys"}},
+        {"a list's own pair wins over the default",
+         "DefaultDestDir = 11\r\nZov.Copy = 12",
+         "zov.sys\r\nrenamed.dll, zov.dll\r\n",
+         {"Windows/system32/drivers/zov.sys", "Windows/system32/drivers/renamed.dll"}},
+        {"a lone pair serves every list whatever its key",
+         "Other = 16422, Zov, bin",
+         "zov.dll\r\n",
+         {"Program Files/Zov/bin/zov.dll"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        InfScene scene(header(c.destinationDirs) + "[Zov.Install]\r\nCopyFiles = Zov.Copy\r\n[Zov.Copy]\r\n" +
+                       c.copyLines);
+        CInf inf(infPath);
+        ASSERT_EQ(inf.IsOpen(), 1);
+        int reboot = -1;
+        EXPECT_EQ(inf.Install(&reboot), 1);
+        EXPECT_EQ(reboot, 0);
+        for (const std::string &file : c.copied)
+            EXPECT_TRUE(exists(scene.onDriveC(file))) << file;
+    }
+}
+
+TEST(CInf, ABusyDestinationIsReplacedAtTheNextRestart)
+{
+    InfScene scene(header() + "[Zov.Install]\r\nCopyFiles = Zov.Copy\r\n[Zov.Copy]\r\nzov.sys\r\n");
+    const std::string target = scene.writeOnDriveC("Windows/system32/zov.sys", "old driver");
+    files::control::markInUse("C:\\Windows\\system32\\zov.sys");
+    CInf inf(infPath);
+    int reboot = 0;
+    EXPECT_EQ(inf.Install(&reboot), 1);
+    EXPECT_EQ(reboot, 1);
+    EXPECT_EQ(contentOf(target), "old driver");
+    ASSERT_EQ(files::pendingFileOperations().size(), 1u);
+    EXPECT_EQ(files::pendingFileOperations()[0].second, u"!\\??\\C:\\Windows\\system32\\zov.sys");
+    EXPECT_EQ(files::control::restart(), 0u);
+    EXPECT_EQ(contentOf(target), "new driver");
+}
+
+TEST(CInf, DeletesAndRenamesListedFiles)
+{
+    struct Case {
+        const char *name;
+        std::string lists;
+        bool inUse;
+        int answer;
+        int reboot;
+        bool oldLeft;
+        bool newThere;
+        bool oldAfterRestart;
+    };
+    const Case cases[] = {
+        {"a deletion", "DelFiles = Zov.Del\r\n[Zov.Del]\r\nold.dll\r\n", false, 1, 0, false, false, false},
+        {"a deletion of a file that is not there", "DelFiles = Zov.Del\r\n[Zov.Del]\r\ngone.dll\r\n", false, 1, 0, true,
+         false, true},
+        {"a deletion of a file in use waits for the restart", "DelFiles = Zov.Del\r\n[Zov.Del]\r\nold.dll\r\n", true, 1,
+         1, true, false, false},
+        {"a deletion flagged for the restart", "DelFiles = Zov.Del\r\n[Zov.Del]\r\nold.dll,,,1\r\n", false, 1, 1, true,
+         false, false},
+        {"a rename", "RenFiles = Zov.Ren\r\n[Zov.Ren]\r\nnew.dll, old.dll\r\n", false, 1, 0, false, true, false},
+        {"a rename of a file in use waits for the restart", "RenFiles = Zov.Ren\r\n[Zov.Ren]\r\nnew.dll, old.dll\r\n",
+         true, 1, 1, true, false, false},
+        {"a rename line of three fields", "RenFiles = Zov.Ren\r\n[Zov.Ren]\r\nnew.dll, old.dll, x\r\n", false, 0, 0,
+         true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        InfScene scene(header() + "[Zov.Install]\r\n" + c.lists);
+        const std::string old = scene.writeOnDriveC("Windows/system32/old.dll", "old");
+        if (c.inUse)
+            files::control::markInUse("C:\\Windows\\system32\\old.dll");
+        CInf inf(infPath);
+        int reboot = 0;
+        EXPECT_EQ(inf.InstallSection(u"Zov.Install", &reboot, 0), c.answer);
+        EXPECT_EQ(reboot, c.reboot);
+        EXPECT_EQ(exists(old), c.oldLeft);
+        EXPECT_EQ(exists(scene.onDriveC("Windows/system32/new.dll")), c.newThere);
+        files::control::restart();
+        EXPECT_EQ(exists(old), c.oldAfterRestart) << "the restart carries out what was deferred";
+    }
+}
+
+TEST(CInf, AFailedStepFailsTheInstallWhileTheLaterStepsRun)
+{
+    InfScene scene(header() + "[Zov.Install]\r\nCopyFiles = Zov.Copy\r\nAddReg = Zov.Reg\r\n"
+                              "[Zov.Copy]\r\nmissing.sys\r\n"
+                              "[Zov.Reg]\r\nHKLM, Software\\Zov, Version, 0x10001, 7\r\n"
+                              "[Zov.Install.Services]\r\nAddService = zovsvc, 2, Zov.Service\r\n"
+                              "[Zov.Service]\r\nServiceType = 1\r\nStartType = 3\r\nServiceBinary = %12%\\zov.sys\r\n");
+    CInf inf(infPath);
+    EXPECT_EQ(inf.Install(nullptr), 0);
+    registry::Value version;
+    EXPECT_EQ(registry::queryValue(machine, u"Software\\Zov", u"Version", version), registry::Success)
+        << "the registry part still runs";
+    EXPECT_EQ(services::openService(u"zovsvc"), services::Success) << "the services still install";
+}
+
+TEST(CInf, WritesTheRegistryPartsAndNotesTheOthers)
+{
+    InfScene scene(header() + "[Zov.Install]\r\nCopyFiles = Zov.Copy\r\nDelReg = Zov.DelReg\r\nAddReg = Zov.Reg\r\n"
+                              "ProfileItems = Zov.Item\r\n[Zov.Copy]\r\nzov.sys\r\n"
+                              "[Zov.DelReg]\r\nHKLM, Software\\Old\r\n"
+                              "[Zov.Reg]\r\nHKLM, Software\\Zov, Name,, \"%Product%\"\r\n"
+                              "HKLM, Software\\Zov, Paths, 0x10000, a, b\r\n"
+                              "HKLM, Software\\Zov, Bytes, 1, 0a, ff\r\n"
+                              "HKLM, Software\\Zov, Kept, 2, new\r\n"
+                              "[Strings]\r\nProduct = \"Zov Storage\"\r\n");
+    registry::createKey(machine, u"Software\\Old\\Deep", false);
+    registry::createKey(machine, u"Software\\Zov", false);
+    registry::setValue(machine, u"Software\\Zov", u"Kept", registry::stringValue(u"old"));
+    inf::control::clearAcceptedParts();
+    CInf inf(infPath);
+    EXPECT_EQ(inf.Install(nullptr), 1);
+    EXPECT_EQ(stringValue(u"Software\\Zov", u"Name"), u"Zov Storage");
+    EXPECT_EQ(stringValue(u"Software\\Zov", u"Kept"), u"old") << "no clobber keeps the value";
+    registry::Value value;
+    ASSERT_EQ(registry::queryValue(machine, u"Software\\Zov", u"Paths", value), registry::Success);
+    EXPECT_EQ(registry::multiStrings(value.data.data(), value.data.size()), (std::vector<std::u16string>{u"a", u"b"}));
+    ASSERT_EQ(registry::queryValue(machine, u"Software\\Zov", u"Bytes", value), registry::Success);
+    EXPECT_EQ(value.data, (std::vector<std::uint8_t>{0x0A, 0xFF}));
+    EXPECT_NE(registry::openKey(machine, u"Software\\Old"), registry::Success);
+    EXPECT_EQ(inf::control::acceptedParts(), std::vector<std::u16string>{u"Zov.Install:ProfileItems"});
+}
+
+TEST(CInf, InstallsTheServicesOfASectionEvenWhenItOnlyDeletes)
+{
+    InfScene scene(header() + "[Zov.Install]\r\nCopyFiles = Zov.Copy\r\n[Zov.Copy]\r\nzov.sys\r\n"
+                              "[zov.install.services]\r\nDelService = oldsvc\r\n");
+    ASSERT_EQ(services::createService({u"oldsvc", u"Old", u"old.sys"}), services::Success);
+    CInf inf(infPath);
+    EXPECT_EQ(inf.InstallSection(u"Zov.Install", nullptr, 0), 1);
+    EXPECT_EQ(services::openService(u"oldsvc"), services::DoesNotExist);
+}
+
+TEST(CInf, AnExistingServiceCountsAsInstalled)
+{
+    InfScene scene(header() + "[Zov.Install.Services]\r\nAddService = zovsvc,, Zov.Service\r\n"
+                              "[Zov.Service]\r\nDisplayName = \"Zov\"\r\nServiceType = 1\r\nStartType = 0x2\r\n");
+    ASSERT_EQ(services::createService({u"zovsvc", u"Zov", u"zov.sys"}), services::Success);
+    CInf inf(infPath);
+    EXPECT_EQ(inf.InstallServices(u"Zov.Install.Services"), 1);
+    EXPECT_EQ(inf.InstallServices(u"Missing"), 0);
+    char16_t name[8] = {};
+    EXPECT_EQ(inf.GetServiceName(nullptr, name, 8), 1);
+    EXPECT_EQ(std::u16string(name), u"zovsvc");
+    std::uint32_t start = 0;
+    EXPECT_EQ(inf.GetServiceStartType(nullptr, &start), 1);
+    EXPECT_EQ(start, 2u);
+}
+
+TEST(CInf, WritesSoftwareSettingsBelowTheServicesDeviceKey)
+{
+    InfScene scene(header() + "[Zov.Install.Services]\r\nAddService = zovsvc,, Zov.Service\r\n"
+                              "[Zov.Service]\r\nServiceType = 1\r\nStartType = 3\r\n"
+                              "[Zov.SoftwareSettings]\r\nAddReg = Zov.Soft\r\n"
+                              "[Zov.Soft]\r\nHKR, Parameters, Level, 0x10001, 3\r\n");
+    CInf inf(infPath);
+    EXPECT_EQ(inf.Install(nullptr), 1);
+    registry::Value level;
+    ASSERT_EQ(registry::queryValue(machine, u"System\\CurrentControlSet\\Services\\zovsvc\\Device0\\Parameters",
+                                   u"Level", level),
+              registry::Success);
+    EXPECT_EQ(registry::dwordOf(level), 3u);
+}
+
+TEST(CInf, InstallsALegacyDeviceForItsFirstServiceOnce)
+{
+    const std::string inf = "[Version]\r\nSignature = $Windows NT$\r\nClass = System\r\n"
+                            "ClassGUID = {4d36e97d-e325-11ce-bfc1-08002be10318}\r\n"
+                            "[Zov.Install.Services]\r\nAddService = zovsvc,, Zov.Service\r\n"
+                            "[Zov.Service]\r\nServiceType = 1\r\nStartType = 3\r\n";
+    struct Case {
+        const char *name;
+        bool classKnown;
+        bool askReboot;
+        bool deviceThere;
+        int answer;
+        int reboot;
+        bool serviceRecorded;
+    };
+    const Case cases[] = {
+        {"a new device", true, false, false, 1, 0, true},
+        {"a device install that asks a restart", true, true, false, 1, 1, true},
+        {"a device that exists is left", true, false, true, 1, 0, false},
+        {"a class the system does not know", false, false, false, 0, 0, false},
+    };
+    const std::u16string device = u"System\\CurrentControlSet\\Enum\\Root\\LEGACY_ZOVSVC\\0000";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        InfScene scene(inf);
+        devices::control::resetDeviceSetup();
+        if (c.classKnown)
+            devices::control::addDeviceClass(u"{4d36e97d-e325-11ce-bfc1-08002be10318}", u"System");
+        devices::control::askReboot(c.askReboot);
+        if (c.deviceThere)
+            registry::createKey(machine, device, false);
+        CInf file(infPath);
+        int reboot = 0;
+        EXPECT_EQ(file.Install(&reboot), c.answer);
+        EXPECT_EQ(reboot, c.reboot);
+        EXPECT_EQ(stringValue(device, u"Service") == u"zovsvc", c.serviceRecorded);
+    }
+}
+
+TEST(CInf, CreatesStartMenuShortcutsOnlyOnMajorVersionFour)
+{
+    const std::string inf = header() + "[Zov.Install]\r\nCopyFiles = Zov.Copy\r\nZovStartMenuItems = Zov.Link\r\n"
+                                       "[Zov.Copy]\r\nzov.dll\r\n"
+                                       "[Zov.Link]\r\nName = \"Zov Tool\"\r\nPath = %SystemRoot%\\zov.exe\r\n"
+                                       "Args = /q\r\nWorkingDir = %SystemRoot%\r\nGroup = Zov\r\n";
+    for (const std::uint32_t major : {4u, 5u}) {
+        SCOPED_TRACE(major);
+        InfScene scene(inf);
+        kernel::SystemProfile profile;
+        profile.majorVersion = major;
+        kernel::control::setSystemProfile(profile);
+        CInf file(infPath);
+        EXPECT_EQ(file.Install(nullptr), 1);
+        const std::string link = scene.onDriveC("ProgramData/Start Menu/Programs/Zov/Zov Tool.lnk");
+        EXPECT_EQ(exists(link), major == 4);
+        if (major == 4)
+            EXPECT_EQ(contentOf(link), "Description=Zov Tool\nTarget=C:\\Windows\\zov.exe\nArguments=/q\n"
+                                       "WorkingDirectory=C:\\Windows\n");
+    }
+}
+
+TEST(CInf, NamesTheStandardDirectories)
+{
+    struct Case {
+        std::uint32_t id;
+        std::u16string folder;
+    };
+    const Case cases[] = {
+        {10, u"C:\\Windows"},
+        {12, u"C:\\Windows\\system32\\drivers"},
+        {24, u"C:"},
+        {16408, u"C:\\ProgramData\\Start Menu\\Programs\\Startup"},
+        {16427, u"C:\\Program Files\\Common"},
+        {13, u""},
+    };
+    InfScene scene(header());
+    CInf inf(infPath);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        CStr folder(u"x");
+        EXPECT_EQ(inf.GetStandardDir(c.id, folder), c.folder.empty() ? 0 : 1);
+        EXPECT_EQ(folder, c.folder);
+    }
+}
+
+TEST(CInf, AFileThatIsNoInfInstallsNothing)
+{
+    InstallScene scene;
+    scene.writeOnDriveC("pkg/zov.inf", "[Strings]\r\nA = b\r\n");
+    CInf inf(infPath);
+    EXPECT_EQ(inf.IsOpen(), 0);
+    EXPECT_EQ(inf.ReadVersion(), 0);
+    int reboot = -1;
+    EXPECT_EQ(inf.Install(&reboot), 0);
+    EXPECT_EQ(reboot, 0);
+    EXPECT_EQ(inf.GetSignature(), nullptr);
+}
+
+} // namespace
