@@ -65,21 +65,6 @@ void CBaseComponent::DeleteXmlReader()
     m_packageReader.reset();
 }
 
-int CBaseComponent::Install(std::int32_t, InstallCallback, char16_t *, std::int32_t, const char16_t *)
-{
-    return 0;
-}
-
-int CBaseComponent::InstallInf(std::int32_t, InstallCallback, char16_t *, std::int32_t, const char16_t *)
-{
-    return 0;
-}
-
-int CBaseComponent::InstallPnPDriver(std::int32_t, InstallCallback, char16_t *, std::int32_t, const char16_t *)
-{
-    return 0;
-}
-
 int CBaseComponent::GetProperty(std::int32_t id, void *buffer, std::int32_t size, const char16_t *language)
 {
     if (buffer == nullptr)
@@ -156,11 +141,6 @@ int CBaseComponent::GetVersion(char16_t *buffer, std::int32_t length)
     return answerText(value, buffer, length);
 }
 
-int CBaseComponent::GetInstallStatus(void *, std::int32_t, const char16_t *)
-{
-    return 0;
-}
-
 int CBaseComponent::IsSilentCapable()
 {
     return m_silentCapable;
@@ -174,41 +154,6 @@ int CBaseComponent::IsSilentCapableToo()
 int CBaseComponent::GetProperty8Value()
 {
     return 1;
-}
-
-int CBaseComponent::CheckOperatingSystem()
-{
-    return 0;
-}
-
-int CBaseComponent::CheckDiskSpace(const char16_t *)
-{
-    return 0;
-}
-
-int CBaseComponent::CheckHardware()
-{
-    return 0;
-}
-
-int CBaseComponent::IsInstalled()
-{
-    return 0;
-}
-
-int CBaseComponent::GetServiceState()
-{
-    return 0;
-}
-
-int CBaseComponent::CompareVersions()
-{
-    return 0;
-}
-
-int CBaseComponent::CheckDependencies(char16_t *, std::int32_t, const char16_t *)
-{
-    return 0;
 }
 
 void CBaseComponent::SetSilentCapable(int value)
@@ -252,15 +197,19 @@ const char16_t *CBaseComponent::GetInfPath()
     return m_infPath.c_str();
 }
 
-int CBaseComponent::GetProcessorArchitecture()
+std::uint16_t CBaseComponent::processorArchitecture()
 {
-    const kernel::SystemProfile profile = kernel::systemProfile();
-    if (!kernel::systemModuleLoads(u"kernel32.dll") || !profile.ntFamily)
-        return 0;
     // Without the native call the plain system information describes this process, which is
     // 64-bit exactly when the build is.
     const bool native = kernel::systemModuleExports(u"kernel32.dll", "GetNativeSystemInfo");
-    const std::uint16_t architecture = native || sizeof(void *) == 8 ? profile.nativeArchitecture : 0;
+    return native || sizeof(void *) == 8 ? kernel::systemProfile().nativeArchitecture : 0;
+}
+
+int CBaseComponent::GetProcessorArchitecture()
+{
+    if (!kernel::systemModuleLoads(u"kernel32.dll") || !kernel::systemProfile().ntFamily)
+        return 0;
+    const std::uint16_t architecture = processorArchitecture();
     return architecture == 6 || architecture == 9 || architecture == 10 ? 1 : 0;
 }
 

@@ -13,8 +13,10 @@
 // queries by id and language, and knows which of the package's hardware is present. It answers by
 // value and never raises.
 //
-// The prerequisite checks, the install status and the install paths are placeholders that answer
-// 0 and write nothing; a host-facing component replaces the install, version and status slots.
+// Its prerequisite checks (system, disk space, hardware, dependencies) and installed state make the
+// install status; its install paths install an INF package or a plug-and-play driver and run the
+// post-install command. Every check answers 1 or 0 and turns a failed system call into 0. A
+// host-facing component replaces the install, version and status slots.
 class CBaseComponent {
 public:
     // Receives one message in English.
@@ -92,6 +94,11 @@ public:
     int IsHardwarePresent(const char16_t *id);
     // Refills the present list with first identifiers and counts those that contain the text.
     int CountPresentHardwareIds(const char16_t *id);
+    // 1 without listed hardware; else 1 when the service's "Enum" count covers the listed
+    // identifiers that are present, and no lone legacy device makes it up.
+    int CheckServiceEnumCount(const char16_t *serviceName);
+    // The running system's edition mask for its product type.
+    static std::uint16_t systemEditionMask(std::uint32_t productType);
 
 protected:
     std::int32_t m_dependencyCheckDone = 0;
@@ -121,4 +128,9 @@ private:
     void readInstallFlags(CZovXMLNode *package);
     void readPrerequisites(CZovXMLNode *package);
     void readSupportedDevice(CZovXMLNode *device);
+    // The system's processor architecture as the native system information gives it.
+    static std::uint16_t processorArchitecture();
+    // The message row in the language into the buffer, and in English to the callback.
+    static void report(int row, InstallCallback callback, char16_t *message, std::int32_t length,
+                       const char16_t *language);
 };

@@ -31,6 +31,8 @@ public:
     const CStr &GetDateText() const { return dateText_; }
     const CStr &GetTimeText() const { return timeText_; }
     std::uint32_t GetFileSize() const { return fileSize_; }
+    std::uint32_t GetFileVersionMS() const { return fileVersionMS_; }
+    std::uint32_t GetFileVersionLS() const { return fileVersionLS_; }
 
     bool HasVersion() const;
     bool IsSameVersion(const CFileVersionInfo &other) const;

@@ -92,19 +92,20 @@ TEST(CBaseComponent, AnswersFlagPropertiesAndNothingIntoANullBuffer)
         EXPECT_EQ(component.GetProperty(id, nullptr, 64, u"en"), 0) << id;
 }
 
-TEST(CBaseComponent, LeavesTheInstallStatusAndChecksToTheInstallPaths)
+TEST(CBaseComponent, AnEmptyPackageIsInstallableAndHasNoInstallPath)
 {
     InstallScene scene;
     CBaseComponent component;
     ASSERT_EQ(component.Init(), 1);
     install::InstallStatusRecord record;
     std::memset(&record, 0x5A, sizeof record);
-    EXPECT_EQ(component.GetProperty(5, &record, sizeof record, u"en"), 0);
-    EXPECT_EQ(record.status, 0x5A5A5A5A);
+    EXPECT_EQ(component.GetProperty(5, &record, sizeof record, u"en"), 1);
+    EXPECT_EQ(record.status, install::Installable);
+    EXPECT_EQ(record.text[0], u'\0');
     char16_t message[64] = {u'#', 0};
     EXPECT_EQ(component.Install(0, nullptr, message, 64, u"en"), 0);
-    EXPECT_EQ(message[0], u'#');
-    EXPECT_EQ(component.CheckOperatingSystem(), 0);
+    EXPECT_EQ(std::u16string(message), u"Unknown INF file type -- installation will not continue.");
+    EXPECT_EQ(component.CheckOperatingSystem(), 1);
     EXPECT_EQ(component.CompareVersions(), 0);
 }
 

@@ -1,10 +1,15 @@
 #include "InstallScene.h"
 
 #include "foundation/Utf.h"
+#include "platform/devices/DeviceSetupControl.h"
 #include "platform/devices/DevicesControl.h"
+#include "platform/files/FilesControl.h"
+#include "platform/inf/InfControl.h"
+#include "platform/kernel/DeviceNamesControl.h"
 #include "platform/kernel/SystemControl.h"
 #include "platform/registry/RegistryControl.h"
 #include "platform/services/ServicesControl.h"
+#include "platform/wmi/WmiControl.h"
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +23,7 @@ InstallScene::InstallScene() : folder_(testsupport::ScratchFolder::Current::Ente
     registry::control::forgetProtections();
     services::control::reset();
     devices::control::resetEnumerations();
+    resetStandIns();
 }
 
 InstallScene::~InstallScene()
@@ -26,6 +32,16 @@ InstallScene::~InstallScene()
     registry::control::forgetVolatileKeys();
     registry::control::forgetProtections();
     services::control::reset();
+    resetStandIns();
+}
+
+void InstallScene::resetStandIns()
+{
+    devices::control::resetDeviceSetup();
+    files::control::clearInUse();
+    inf::control::clearAcceptedParts();
+    kernel::control::resetDevices();
+    wmi::control::reset();
 }
 
 std::string InstallScene::writeOnDriveC(const std::string &relative, const std::string &content) const

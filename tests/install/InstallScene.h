@@ -8,8 +8,8 @@
 namespace installtest {
 
 // A scratch folder that is the current folder, a drive root of its own, a default system, no
-// devices, no protected keys, services stopped with the database free, and no count of
-// enumerations: what every install-framework test starts from.
+// devices, no protected keys, services stopped with the database free, no count of enumerations
+// and the other stand-ins at rest: what every install-framework test starts from.
 class InstallScene {
 public:
     InstallScene();
@@ -23,6 +23,10 @@ public:
     std::string onDriveC(const std::string &relative) const;
 
 private:
+    // The machine the stand-ins model without a test's changes: no device setup faults, no files in
+    // use, no devices by name, the default computer system.
+    static void resetStandIns();
+
     testsupport::ScratchFolder folder_;
     files::control::TemporaryDriveRoot drives_;
 };
