@@ -5,6 +5,7 @@
 #include "core/DeviceOperation.h"
 #include "core/ModuleSwitches.h"
 #include "core/OrderedLockGuard.h"
+#include "core/VisitorDebugXML.h"
 #include "core/Vocabulary.h"
 
 #include "foundation/NumberText.h"
@@ -109,6 +110,8 @@ OperationReturnList Device::ReenumerateImpl(const ReenumeratePredicate &predicat
         AssociatePass(self, predicate, results);
         OperationListPass(self, predicate, results);
     }
+    if (isDebugXmlEnabled())
+        writeDebugXmlDump(*this);
     OperationReturn summary;
     PublishAttribute(summary, Attribute(ATTR_NAME_UNIQUE_ID, AttributeValue(GetUniqueId())));
     PublishAttribute(summary, Attribute(ATTR_NAME_OPERATION_NAME, AttributeValue(OPERATION_DEVICE_INTERFACE)));
