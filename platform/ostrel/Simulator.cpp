@@ -547,6 +547,8 @@ bool Simulator::setAttached(const std::string &device, bool attached)
     if (found == nullptr)
         return false;
     found->present = attached;
+    // A device that comes or goes changes the device set, as the library tells its watchers.
+    events.trigger(OSTREL_NOTIFY_CONFIGURATION, 1);
     return true;
 }
 

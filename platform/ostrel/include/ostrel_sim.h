@@ -173,7 +173,8 @@ OSTREL_SIM_API void clearRequestLog();
 
 OSTREL_SIM_API std::vector<EventRegistration> eventRegistrations();
 // Calls every callback registered for the kind, from a thread of the library's own, and returns
-// when they have answered; gives the number of calls.
+// when they have answered; gives the number of calls. A withdrawal (0x6004) waits for a call of its
+// pair in flight, and once it has answered the pair is never called again.
 OSTREL_SIM_API std::size_t triggerEvent(uint32_t kind, uint32_t event = 1);
 
 OSTREL_SIM_API uint32_t busRescan(); // the value of option 1
@@ -188,6 +189,7 @@ OSTREL_SIM_API Concurrency downloads(const std::string &controller);
 // the fleet describes devices that start detached with "attached": false. A detached device is
 // neither enumerated nor reported, its handle answers as unknown, and commands for its number or
 // address fail. Its handle and address stay the same. False when the fleet has no such device.
+// Each change calls the configuration-change callbacks (kind 1, event 1) as triggerEvent does.
 OSTREL_SIM_API bool setAttached(const std::string &device, bool attached);
 OSTREL_SIM_API std::optional<ControllerState> controllerState(const std::string &controller);
 OSTREL_SIM_API std::optional<SepState> sepState(const std::string &sep);

@@ -1,6 +1,9 @@
 #include "OstrelTestSupport.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -69,6 +72,72 @@ TEST(LibraryState, EventCallbacksComeFromALibraryThreadUntilWithdrawn)
     EXPECT_EQ(OstrelSim::triggerEvent(OSTREL_NOTIFY_CONFIGURATION), 0u);
     EXPECT_EQ(OstrelSim::triggerEvent(OSTREL_NOTIFY_STATUS), 1u);
     EXPECT_EQ(notices.size(), 2u);
+}
+
+TEST(LibraryState, HotPlugCallsTheConfigurationCallbacksEachWay)
+{
+    notices.clear();
+    int context = 0;
+    ASSERT_EQ(registerCallback(OSTREL_NOTIFY_CONFIGURATION, 0, &context), OSTREL_STATUS_SUCCESS);
+    ASSERT_EQ(registerCallback(OSTREL_NOTIFY_STATUS, 0, &context), OSTREL_STATUS_SUCCESS);
+    const std::string controller = "ctl0";
+
+    ASSERT_TRUE(OstrelSim::setAttached(controller, false));
+    ASSERT_TRUE(OstrelSim::setAttached(controller, true));
+
+    ASSERT_EQ(notices.size(), 2u);
+    for (const Notice &notice : notices) {
+        EXPECT_EQ(notice.kind, OSTREL_NOTIFY_CONFIGURATION);
+        EXPECT_EQ(notice.context, &context);
+        EXPECT_NE(notice.thread, std::this_thread::get_id());
+    }
+}
+
+// A caller frees its context once its withdrawal answers, so a call in flight must end first.
+std::mutex gateMutex;
+std::condition_variable gateChanged;
+bool callEntered = false;
+bool callReleased = false;
+std::atomic<bool> callEnded(false);
+
+uint32_t heldCallback(uint32_t, uint32_t, uint32_t, void *)
+{
+    std::unique_lock lock(gateMutex);
+    callEntered = true;
+    gateChanged.notify_all();
+    gateChanged.wait(lock, [] { return callReleased; });
+    callEnded = true;
+    return 0;
+}
+
+TEST(LibraryState, AWithdrawalWaitsForItsCallInFlightAndNoCallFollowsIt)
+{
+    int context = 0;
+    ASSERT_EQ(registerCallback(OSTREL_NOTIFY_STATUS, 0, &context, heldCallback), OSTREL_STATUS_SUCCESS);
+    std::thread trigger([] { EXPECT_EQ(OstrelSim::triggerEvent(OSTREL_NOTIFY_STATUS), 1u); });
+    {
+        std::unique_lock lock(gateMutex);
+        gateChanged.wait(lock, [] { return callEntered; });
+    }
+    std::atomic<bool> withdrawn(false);
+    std::thread withdrawal([&] {
+        EXPECT_EQ(withdrawCallback(OSTREL_NOTIFY_STATUS, &context), OSTREL_STATUS_SUCCESS);
+        EXPECT_TRUE(callEnded);
+        withdrawn = true;
+    });
+    // The withdrawal has had time to answer too early, were it going to.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(withdrawn);
+    {
+        std::lock_guard lock(gateMutex);
+        callReleased = true;
+    }
+    gateChanged.notify_all();
+    withdrawal.join();
+    trigger.join();
+
+    EXPECT_EQ(OstrelSim::triggerEvent(OSTREL_NOTIFY_STATUS), 0u);
+    EXPECT_TRUE(OstrelSim::eventRegistrations().empty());
 }
 
 TEST(LibraryState, EventRecordsOfTheWrongShapeAreRefused)
