@@ -1,17 +1,27 @@
 #include "module/EventSourceKivaModTreeDelta.h"
 
-#include "core/Device.h"
+#include "module/EventPollerThread.h"
 
-bool EventSourceKivaModTreeDelta::CanWatch(Core::DevicePtr)
+#include "core/Vocabulary.h"
+
+namespace {
+
+Common::shared_ptr<Common::Synchronization::RecursiveProcessMutex> treeDeltaWatchLock()
 {
-    return false;
+    static const Common::shared_ptr<Common::Synchronization::RecursiveProcessMutex> mutex(
+        new Common::Synchronization::RecursiveProcessMutex());
+    return mutex;
 }
 
-void EventSourceKivaModTreeDelta::Watch(Core::AttributeMap &, Core::DevicePtr, Core::EventConsumerPtr,
-                                        Core::EventContextPtr)
+} // namespace
+
+EventSourceKivaModTreeDelta::EventSourceKivaModTreeDelta()
+    : TreeWatchSource(ATTR_NAME_POLL_INTERVAL_DELAY, treeDeltaWatchLock())
 {
 }
 
-void EventSourceKivaModTreeDelta::Unwatch(Core::DevicePtr, Core::EventConsumerPtr)
+TreeWatchThread *EventSourceKivaModTreeDelta::MakeThread(RunningFlag running, Core::DevicePtr device,
+                                                         EventSubscriptionsPtr subscriptions)
 {
+    return new EventPollerThread(running, Limit(), device, subscriptions, Lock());
 }

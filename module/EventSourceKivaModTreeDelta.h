@@ -1,13 +1,18 @@
 #pragma once
 
-#include "core/DeviceEventSource.h"
+#include "module/TreeWatchSource.h"
 
-// The tree-delta event source, registered under "EVENT_SOURCE_KIVAMOD_TREE_DELTA". This component
-// never subscribes to it; until its poller exists it watches nothing.
-class EventSourceKivaModTreeDelta : public Core::DeviceEventSource {
+// The tree-delta event source, registered under "EVENT_SOURCE_KIVAMOD_TREE_DELTA": a poller per
+// watched module root, at the shortest interval that the watches asked for in
+// ATTR_NAME_POLL_INTERVAL_DELAY (milliseconds).
+class EventSourceKivaModTreeDelta : public TreeWatchSource {
 public:
-    bool CanWatch(Core::DevicePtr device) override;
-    void Watch(Core::AttributeMap &subscription, Core::DevicePtr device, Core::EventConsumerPtr consumer,
-               Core::EventContextPtr context) override;
-    void Unwatch(Core::DevicePtr device, Core::EventConsumerPtr consumer) override;
+    EventSourceKivaModTreeDelta();
+
+    // The interval in milliseconds; 300001 until a watch has set it.
+    std::uint32_t PollInterval() const { return *Limit(); }
+
+protected:
+    TreeWatchThread *MakeThread(RunningFlag running, Core::DevicePtr device,
+                                EventSubscriptionsPtr subscriptions) override;
 };

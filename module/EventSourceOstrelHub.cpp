@@ -1,16 +1,17 @@
 #include "module/EventSourceOstrelHub.h"
 
-#include "core/Device.h"
+#include "module/OstrelEventMutexes.h"
+#include "module/OstrelEventThread.h"
 
-bool EventSourceOstrelHub::CanWatch(Core::DevicePtr)
+#include "core/Vocabulary.h"
+
+EventSourceOstrelHub::EventSourceOstrelHub()
+    : TreeWatchSource(ATTR_NAME_DELAY_TOLERANCE, Schema::GetOstrelEventSourceMutex())
 {
-    return false;
 }
 
-void EventSourceOstrelHub::Watch(Core::AttributeMap &, Core::DevicePtr, Core::EventConsumerPtr, Core::EventContextPtr)
+TreeWatchThread *EventSourceOstrelHub::MakeThread(RunningFlag running, Core::DevicePtr device,
+                                                  EventSubscriptionsPtr subscriptions)
 {
-}
-
-void EventSourceOstrelHub::Unwatch(Core::DevicePtr, Core::EventConsumerPtr)
-{
+    return new OstrelEventThread(running, Limit(), device, subscriptions, Lock());
 }

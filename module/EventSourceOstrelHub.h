@@ -1,13 +1,15 @@
 #pragma once
 
-#include "core/DeviceEventSource.h"
+#include "module/TreeWatchSource.h"
 
-// The device-information library's event source, registered under "EVENT_SOURCE_OSTREL_HUB".
-// This component never subscribes to it; until its callback thread exists it watches nothing.
-class EventSourceOstrelHub : public Core::DeviceEventSource {
+// The device-information library's event source, registered under "EVENT_SOURCE_OSTREL_HUB": a
+// thread per watched module root that refreshes only when the library calls back. The watches set
+// the delay tolerance (ATTR_NAME_DELAY_TOLERANCE, milliseconds) that later threads register.
+class EventSourceOstrelHub : public TreeWatchSource {
 public:
-    bool CanWatch(Core::DevicePtr device) override;
-    void Watch(Core::AttributeMap &subscription, Core::DevicePtr device, Core::EventConsumerPtr consumer,
-               Core::EventContextPtr context) override;
-    void Unwatch(Core::DevicePtr device, Core::EventConsumerPtr consumer) override;
+    EventSourceOstrelHub();
+
+protected:
+    TreeWatchThread *MakeThread(RunningFlag running, Core::DevicePtr device,
+                                EventSubscriptionsPtr subscriptions) override;
 };

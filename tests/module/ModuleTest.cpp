@@ -13,6 +13,8 @@
 #include "core/EventSubscriptionSet.h"
 #include "core/ModuleSwitches.h"
 
+#include "schema/HostBusAdapter.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,13 +59,15 @@ TEST(ModuleInit, StoresTheSwitchesAndDeclaresTheTreeDeltaSource)
     ASSERT_TRUE(Core::findEventSource(EVENT_SOURCE_KIVAMOD_TREE_DELTA, row));
     EXPECT_TRUE(row->instance == nullptr);
 
-    // It watches nothing yet, not even the root.
+    // It watches the module root, and only the root.
     EventSubscriptionSet::Request request;
     request.insert(
         Common::pair<Common::string, Core::AttributeMap>(EVENT_SOURCE_KIVAMOD_TREE_DELTA, Core::AttributeMap()));
     Common::shared_ptr<EventSubscriptionSet> set = Core::subscribeEvents(request);
     EXPECT_TRUE(row->instance != nullptr);
-    EXPECT_FALSE(set->CanWatch(Core::DeviceFactory().GetRoot()));
+    Core::DevicePtr root = Core::DeviceFactory().GetRoot();
+    EXPECT_TRUE(set->CanWatch(root));
+    EXPECT_FALSE(set->CanWatch(Core::DevicePtr(new Schema::HostBusAdapter(nullptr))));
 }
 
 TEST(ModuleInit, GivesTheSchemaTheDiscoveryServicesItConsults)

@@ -1,0 +1,320 @@
+#include "bench/support/LibraryBringUp.h"
+
+#include "module/DeviceFactory.h"
+#include "module/EventSourceKivaModTreeDelta.h"
+
+#include "core/EventSubscriptionSet.h"
+#include "core/Vocabulary.h"
+#include "foundation/Clock.h"
+#include "platform/ostrel/include/ostrel_sim.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Lets the watching threads' 100 ms pauses pass in a millisecond each, so that a wait for a poll
+// interval or for a callback goes through the installed clock and still keeps the test short.
+class QuickClock final : public Common::Clock {
+public:
+    QuickClock() : previous_(Common::Clock::install(this)) {}
+    ~QuickClock() override { Common::Clock::install(previous_); }
+
+    WallTime now() const override { return WallTime{} + std::chrono::milliseconds(elapsed_.load()); }
+    SteadyTime steadyNow() const override { return SteadyTime{} + std::chrono::milliseconds(elapsed_.load()); }
+    void sleep(std::chrono::milliseconds duration) override
+    {
+        elapsed_ += duration.count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::chrono::milliseconds blockingTime(std::chrono::milliseconds) override { return {}; }
+
+private:
+    std::atomic<long long> elapsed_{0};
+    Common::Clock *previous_;
+};
+
+using Event = std::map<std::string, std::string>;
+
+// Keeps every event it is handed, and lets the test wait for one.
+class Recorder : public Core::EventConsumer {
+public:
+    void OnEvent(const Core::AttributeSource &event) override
+    {
+        Event copy;
+        for (Core::AttributeMap::const_iterator it = event.BeginAttributes(); it != event.EndAttributes(); ++it)
+            copy[it->first.c_str()] = it->second.toString().c_str();
+        std::lock_guard lock(mutex_);
+        events_.push_back(copy);
+        arrived_.notify_all();
+    }
+
+    // Waits (at most a few seconds, for a test that fails) until some event matches.
+    bool WaitFor(const std::function<bool(const Event &)> &match)
+    {
+        std::unique_lock lock(mutex_);
+        return arrived_.wait_for(lock, std::chrono::seconds(20),
+                                 [&] { return std::any_of(events_.begin(), events_.end(), match); });
+    }
+
+    std::vector<Event> Events()
+    {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<Event> events_;
+};
+
+std::function<bool(const Event &)> about(const char *qualifier, const char *uniqueId)
+{
+    return [=](const Event &event) {
+        return event.count(ATTR_NAME_EVENT_QUALIFIER) && event.at(ATTR_NAME_EVENT_QUALIFIER) == qualifier &&
+               event.count(ATTR_NAME_UNIQUE_ID) && event.at(ATTR_NAME_UNIQUE_ID) == uniqueId;
+    };
+}
+
+std::size_t count(const std::vector<Event> &events, const std::function<bool(const Event &)> &match)
+{
+    return std::count_if(events.begin(), events.end(), match);
+}
+
+const char controller[] = "AC:SIMCTL0001";
+
+class Watching : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OstrelSim::reset();
+        bringUpLibrary();
+        root = Core::DeviceFactory().GetRoot();
+        root->Reenumerate(Core::Device::ReenumeratePredicate());
+    }
+    void TearDown() override { OstrelSim::reset(); }
+
+    // A set that asks the source for a watch with the one attribute (none when the name is empty).
+    static Common::shared_ptr<EventSubscriptionSet> subscribe(const char *source, const char *name, const char *value)
+    {
+        Core::AttributeMap attributes;
+        if (name[0] != '\0')
+            attributes.insert(Core::Attribute(name, Core::AttributeValue(value)));
+        EventSubscriptionSet::Request request;
+        request.insert(Common::pair<Common::string, Core::AttributeMap>(source, attributes));
+        return Core::subscribeEvents(request);
+    }
+
+    Common::shared_ptr<EventSubscriptionSet> watch(const char *source, const char *name, const char *value,
+                                                   const Common::shared_ptr<Recorder> &recorder)
+    {
+        Common::shared_ptr<EventSubscriptionSet> set = subscribe(source, name, value);
+        set->Watch(root, recorder, Core::EventContextPtr());
+        return set;
+    }
+
+    // Unplugs the local controller and plugs it in again, waiting for each to be reported.
+    static void unplugAndReplug(Recorder &recorder)
+    {
+        ASSERT_TRUE(OstrelSim::setAttached("ctl0", false));
+        ASSERT_TRUE(recorder.WaitFor(about(ATTR_VALUE_EVENT_QUALIFIER_DELETED_DEVICE, controller)));
+        ASSERT_TRUE(OstrelSim::setAttached("ctl0", true));
+        ASSERT_TRUE(recorder.WaitFor(about(ATTR_VALUE_EVENT_QUALIFIER_NEW_DEVICE, controller)));
+    }
+
+    static void expectOneRemovalAndOneAddition(const std::vector<Event> &events)
+    {
+        EXPECT_EQ(count(events, about(ATTR_VALUE_EVENT_QUALIFIER_DELETED_DEVICE, controller)), 1u);
+        EXPECT_EQ(count(events, about(ATTR_VALUE_EVENT_QUALIFIER_NEW_DEVICE, controller)), 1u);
+        // The whole subtree goes and comes with it: its processors too, each once.
+        EXPECT_EQ(count(events, about(ATTR_VALUE_EVENT_QUALIFIER_DELETED_DEVICE, "AC:SIMCTL0001,S:256")), 1u);
+        EXPECT_EQ(count(events, about(ATTR_VALUE_EVENT_QUALIFIER_NEW_DEVICE, "AC:SIMCTL0001,S:256")), 1u);
+        const std::vector<Event>::const_iterator added =
+            std::find_if(events.begin(), events.end(), about(ATTR_VALUE_EVENT_QUALIFIER_NEW_DEVICE, controller));
+        ASSERT_NE(added, events.end());
+        // A new device's event carries the device's own attributes and a local time stamp.
+        EXPECT_EQ(added->at(ATTR_NAME_TYPE), ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
+        EXPECT_EQ(added->at("ATTR_NAME_CONTROLLER_SERIAL_NUMBER"), "SIMCTL0001");
+        EXPECT_EQ(added->at(ATTR_NAME_EVENT_TIME_STAMP).size(), 19u);
+    }
+
+    QuickClock clock;
+    Core::DevicePtr root;
+};
+
+using TreeDelta = Watching;
+
+TEST_F(TreeDelta, APollerReportsAControllerThatGoesAndComesBackOnce)
+{
+    Common::shared_ptr<Recorder> recorder(new Recorder());
+    Common::shared_ptr<EventSubscriptionSet> set =
+        watch(EVENT_SOURCE_KIVAMOD_TREE_DELTA, ATTR_NAME_POLL_INTERVAL_DELAY, "1000", recorder);
+
+    unplugAndReplug(*recorder);
+    set = Common::shared_ptr<EventSubscriptionSet>();
+
+    expectOneRemovalAndOneAddition(recorder->Events());
+}
+
+TEST_F(TreeDelta, TheFirstWatchSetsTheIntervalAndLaterOnesOnlyShortenIt)
+{
+    struct Case {
+        const char *name;
+        std::vector<const char *> asked; // nullptr: a watch without the attribute
+        std::uint32_t interval;
+    };
+    const Case cases[] = {
+        {"no watch yet", {}, 300001},
+        {"shortened", {"5000", "10000", "2000"}, 2000},
+        {"first without the attribute", {nullptr, "5000"}, 0},
+        {"first not a number", {"soon", "7000"}, 0},
+        {"later zero ignored", {"4000", "0"}, 4000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EventSourceKivaModTreeDelta source;
+        for (const char *asked : c.asked) {
+            Core::AttributeMap attributes;
+            if (asked != nullptr)
+                attributes.insert(Core::Attribute(ATTR_NAME_POLL_INTERVAL_DELAY, Core::AttributeValue(asked)));
+            // Not the module root: the watch sets the interval, and its thread ends at once.
+            Common::shared_ptr<Recorder> recorder(new Recorder());
+            Core::DevicePtr loose = (*root->BeginChildren())->Clone();
+            source.Watch(attributes, loose, recorder, Core::EventContextPtr());
+            source.Unwatch(loose, recorder);
+        }
+        EXPECT_EQ(source.PollInterval(), c.interval);
+    }
+}
+
+TEST_F(TreeDelta, EachConsumerGetsEveryEventAndOneLeavingKeepsThePoller)
+{
+    Common::shared_ptr<Recorder> first(new Recorder());
+    Common::shared_ptr<Recorder> second(new Recorder());
+    Common::shared_ptr<EventSubscriptionSet> firstSet =
+        watch(EVENT_SOURCE_KIVAMOD_TREE_DELTA, ATTR_NAME_POLL_INTERVAL_DELAY, "0", first);
+    Common::shared_ptr<EventSubscriptionSet> secondSet =
+        watch(EVENT_SOURCE_KIVAMOD_TREE_DELTA, ATTR_NAME_POLL_INTERVAL_DELAY, "0", second);
+
+    ASSERT_TRUE(OstrelSim::setAttached("ctl0", false));
+    ASSERT_TRUE(first->WaitFor(about(ATTR_VALUE_EVENT_QUALIFIER_DELETED_DEVICE, controller)));
+    ASSERT_TRUE(second->WaitFor(about(ATTR_VALUE_EVENT_QUALIFIER_DELETED_DEVICE, controller)));
+    firstSet = Common::shared_ptr<EventSubscriptionSet>();
+    ASSERT_TRUE(OstrelSim::setAttached("ctl0", true));
+    ASSERT_TRUE(second->WaitFor(about(ATTR_VALUE_EVENT_QUALIFIER_NEW_DEVICE, controller)));
+    secondSet = Common::shared_ptr<EventSubscriptionSet>();
+
+    EXPECT_EQ(count(first->Events(), about(ATTR_VALUE_EVENT_QUALIFIER_NEW_DEVICE, controller)), 0u);
+    expectOneRemovalAndOneAddition(second->Events());
+}
+
+// A watch withdrawn while a cycle may be running: the withdrawal waits for no thread that waits
+// for the lock it holds, and no event reaches a consumer after its last watch is gone.
+TEST_F(TreeDelta, AWatchWithdrawnDuringACycleEndsIt)
+{
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        Common::shared_ptr<Recorder> recorder(new Recorder());
+        Common::shared_ptr<EventSubscriptionSet> set =
+            watch(EVENT_SOURCE_KIVAMOD_TREE_DELTA, ATTR_NAME_POLL_INTERVAL_DELAY, "0", recorder);
+        ASSERT_TRUE(OstrelSim::setAttached("ctl0", round % 2 != 0));
+        set = Common::shared_ptr<EventSubscriptionSet>();
+        const std::size_t seen = recorder->Events().size();
+        ASSERT_TRUE(OstrelSim::setAttached("ctl0", round % 2 == 0));
+        EXPECT_EQ(recorder->Events().size(), seen);
+    }
+}
+
+using OstrelHub = Watching;
+
+std::vector<OstrelSim::EventRegistration> registrations()
+{
+    return OstrelSim::eventRegistrations();
+}
+
+// Waits until the library thread has registered both kinds.
+bool registered()
+{
+    for (int i = 0; i < 20000; ++i) {
+        if (registrations().size() == 2)
+            return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return false;
+}
+
+TEST_F(OstrelHub, RegistersBothKindsWithTheToleranceInSecondsAndWithdrawsThemAtTheEnd)
+{
+    struct Case {
+        const char *name;
+        const char *tolerance; // nullptr: no attribute
+        std::uint32_t seconds;
+    };
+    const Case cases[] = {{"5000 ms", "5000", 5}, {"under a second", "999", 0}, {"not given", nullptr, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Common::shared_ptr<Recorder> recorder(new Recorder());
+        Common::shared_ptr<EventSubscriptionSet> set =
+            c.tolerance == nullptr ? watch(EVENT_SOURCE_OSTREL_HUB, "", "", recorder)
+                                   : watch(EVENT_SOURCE_OSTREL_HUB, ATTR_NAME_DELAY_TOLERANCE, c.tolerance, recorder);
+        ASSERT_TRUE(registered());
+        const std::vector<OstrelSim::EventRegistration> made = registrations();
+        EXPECT_EQ(made[0].kind, OSTREL_NOTIFY_CONFIGURATION);
+        EXPECT_EQ(made[1].kind, OSTREL_NOTIFY_STATUS);
+        for (const OstrelSim::EventRegistration &registration : made) {
+            EXPECT_EQ(registration.delayTolerance, c.seconds);
+            EXPECT_EQ(registration.context, made[0].context);
+        }
+        set = Common::shared_ptr<EventSubscriptionSet>();
+        EXPECT_TRUE(registrations().empty());
+        EXPECT_TRUE(recorder->Events().empty());
+    }
+}
+
+TEST_F(OstrelHub, HotPlugCallbacksBringOneRemovalAndOneAddition)
+{
+    Common::shared_ptr<Recorder> recorder(new Recorder());
+    Common::shared_ptr<EventSubscriptionSet> set =
+        watch(EVENT_SOURCE_OSTREL_HUB, ATTR_NAME_DELAY_TOLERANCE, "1000", recorder);
+    ASSERT_TRUE(registered());
+
+    unplugAndReplug(*recorder);
+    set = Common::shared_ptr<EventSubscriptionSet>();
+
+    expectOneRemovalAndOneAddition(recorder->Events());
+}
+
+// The library calls back on a thread of its own while the watch goes away: the thread object
+// stays alive until its withdrawal has answered, so no callback reaches a freed thread (the
+// sanitizers see one that did), and none comes after.
+TEST_F(OstrelHub, CallbacksInFlightWhileTheWatchGoesAreHarmless)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        Common::shared_ptr<Recorder> recorder(new Recorder());
+        Common::shared_ptr<EventSubscriptionSet> set = watch(EVENT_SOURCE_OSTREL_HUB, "", "", recorder);
+        ASSERT_TRUE(registered());
+        std::atomic<bool> stop(false);
+        std::thread library([&] {
+            while (!stop)
+                OstrelSim::triggerEvent(round % 2 == 0 ? OSTREL_NOTIFY_STATUS : OSTREL_NOTIFY_CONFIGURATION);
+        });
+        set = Common::shared_ptr<EventSubscriptionSet>();
+        EXPECT_TRUE(registrations().empty());
+        EXPECT_EQ(OstrelSim::triggerEvent(OSTREL_NOTIFY_STATUS), 0u);
+        stop = true;
+        library.join();
+    }
+}
+
+} // namespace
