@@ -114,7 +114,7 @@ TEST(ModuleRegistration, ASecondRunChangesNothing)
     EXPECT_STREQ(Outcome::reached(5, 0x24).getStatusName(), ATTR_VALUE_STATUS_INVALID_FIELD_IN_CDB);
 }
 
-TEST(ModuleRegistration, DeclaresTheLibraryEventSourceWhichWatchesNothingYet)
+TEST(ModuleRegistration, DeclaresTheLibraryEventSourceWhichWatchesTheModuleRoot)
 {
     Core::registerModuleOperations();
 
@@ -123,7 +123,7 @@ TEST(ModuleRegistration, DeclaresTheLibraryEventSourceWhichWatchesNothingYet)
     std::unique_ptr<Core::EventSource> source(row->creator->Create());
     Core::DeviceEventSource *devices = dynamic_cast<Core::DeviceEventSource *>(source.get());
     ASSERT_NE(devices, nullptr);
-    EXPECT_FALSE(devices->CanWatch((new Schema::ModRoot())->GetSharedThis()));
+    EXPECT_TRUE(devices->CanWatch((new Schema::ModRoot())->GetSharedThis()));
 }
 
 TEST(ModuleRegistration, NamesFourMoreCommandOutcomes)
