@@ -34,8 +34,11 @@ void TreeWatchThread::operator()()
     copyRoot_ = Core::DevicePtr();
 }
 
+// The live device is read under the watch lock, as Watch and Unwatch read it: even a read of its
+// attributes moves their lookup cache.
 void TreeWatchThread::SetUp()
 {
+    WatchLock lock(*watchLock_);
     // Copying runs the types' code under the tree lock, so the one lock order holds here too.
     Core::ReenumerationGuard order;
     Core::DeviceFinder rootFinder(device_);
@@ -56,6 +59,7 @@ bool TreeWatchThread::KeepPolling()
 {
     if (!Running() || snapshot_.get() == nullptr)
         return false;
+    WatchLock lock(*watchLock_);
     return device_->HasParent() || device_->GetAttribute(ATTR_NAME_TYPE) == ATTR_VALUE_TYPE_MOD_ROOT;
 }
 
