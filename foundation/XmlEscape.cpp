@@ -26,17 +26,23 @@ const char *entityOf(char c)
 
 } // namespace
 
-string xmlEscaped(const string &text)
+std::string xmlEscaped(std::string_view text)
 {
     std::string escaped;
     escaped.reserve(text.size());
-    for (const char *p = text.c_str(); *p != '\0'; ++p) {
-        const char *entity = entityOf(*p);
+    for (const char c : text) {
+        const char *entity = entityOf(c);
         if (entity != nullptr)
             escaped += entity;
         else
-            escaped += *p;
+            escaped += c;
     }
+    return escaped;
+}
+
+string xmlEscaped(const string &text)
+{
+    const std::string escaped = xmlEscaped(std::string_view(text.c_str()));
     return string(escaped.c_str(), static_cast<int>(escaped.size()));
 }
 

@@ -7,6 +7,7 @@
 #include "src/Tessik/VersionNumber.h"
 
 #include "foundation/Logging.h"
+#include "foundation/XmlEscape.h"
 #include "platform/files/WindowsPath.h"
 
 #include <cerrno>
@@ -27,14 +28,14 @@ void writeHead()
     const EngineState &state = engineState();
     discoveryPrintf("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     discoveryPrintf("<quarn_rom_discovery version=\"2.0.0.0\">\n");
-    discoveryPrintf("<type value=\"%s\"/>\n", xmlEscaped(state.productLine).c_str());
+    discoveryPrintf("<type value=\"%s\"/>\n", Common::xmlEscaped(state.productLine).c_str());
     if (state.targetList.empty())
         discoveryPrintf("<alt_name value=\"ROM Flash for Quarn Storage enclosure firmware\"/>\n");
     else
         discoveryPrintf("<alt_name value=\"ROM Flash for %s enclosure firmware\"/>\n",
-                        xmlEscaped(TessikFlash::applicableProductsText()).c_str());
+                        Common::xmlEscaped(TessikFlash::applicableProductsText()).c_str());
     if (!state.romVersion.empty())
-        discoveryPrintf("<version value=\"%s\" />\n", xmlEscaped(state.romVersion).c_str());
+        discoveryPrintf("<version value=\"%s\" />\n", Common::xmlEscaped(state.romVersion).c_str());
     discoveryPrintf("<takes_effect value=\"deferred\"/>\n");
     discoveryPrintf("<devices>\n");
 }
@@ -51,34 +52,6 @@ int discoveryPrintf(const char *format, ...)
     const int written = std::vfprintf(state.reportFile, format, arguments);
     va_end(arguments);
     return written;
-}
-
-std::string xmlEscaped(const std::string &text)
-{
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        case '\'':
-            escaped += "&apos;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
 }
 
 bool openDiscoveryReport()
@@ -101,14 +74,14 @@ void writeReportDevice(const std::string &productId, const char *type, const std
                        float deviceVersion, float romVersion)
 {
     const EngineState &state = engineState();
-    const std::string id = xmlEscaped(productId);
+    const std::string id = Common::xmlEscaped(productId);
     discoveryPrintf("<device>\n");
     discoveryPrintf("<device_id value=\"%s\"/>\n", id.c_str());
     discoveryPrintf("<product_id value=\"%s\"/>\n", id.c_str());
     discoveryPrintf("<fw_item>\n");
     discoveryPrintf("<type value=\"%s\"/>\n", type);
-    discoveryPrintf("<version value=\"%s\"/>\n", xmlEscaped(state.romVersion).c_str());
-    discoveryPrintf("<active_version value=\"%s\"/>\n", xmlEscaped(activeVersion).c_str());
+    discoveryPrintf("<version value=\"%s\"/>\n", Common::xmlEscaped(state.romVersion).c_str());
+    discoveryPrintf("<active_version value=\"%s\"/>\n", Common::xmlEscaped(activeVersion).c_str());
     discoveryPrintf("<action value=\"%s\"/>\n", actionText(deviceVersion, romVersion));
     discoveryPrintf("<duration value=\"%u\"/>\n", state.flashDuration);
     discoveryPrintf("<shared value=\"no\"/>\n");

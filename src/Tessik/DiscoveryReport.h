@@ -10,9 +10,6 @@
 // mode flag (0 or 1).
 [[gnu::format(printf, 1, 2)]] int discoveryPrintf(const char *format, ...);
 
-// The text with &, <, >, " and ' written as XML entities.
-std::string xmlEscaped(const std::string &text);
-
 // Opens the report named by "/d" (replacing an earlier one) and writes its head; when it cannot be
 // opened, logs why and sets status 7, and the caller runs no discovery.
 bool openDiscoveryReport();
