@@ -13,6 +13,7 @@ struct Devices {
     std::mutex mutex;
     std::map<std::u16string, IoControlHandler> byName; // lower-case ASCII names
     std::map<DeviceHandle, std::u16string> open;
+    std::map<std::u16string, std::uint32_t> openAttempts; // by lower-case name, registered or not
     DeviceHandle next = 1;
     std::uint32_t locksTaken = 0;
     std::uint32_t locksHeld = 0;
@@ -63,6 +64,8 @@ DeviceHandle openDevice(std::u16string_view path)
 {
     std::lock_guard lock(devices().mutex);
     const std::u16string name = deviceName(path);
+    if (!name.empty())
+        ++devices().openAttempts[name];
     if (name.empty() || !devices().byName.contains(name))
         return invalidDeviceHandle;
     const DeviceHandle handle = devices().next++;
@@ -130,11 +133,19 @@ std::uint32_t openDeviceHandles()
     return static_cast<std::uint32_t>(devices().open.size());
 }
 
+std::uint32_t openAttempts(std::u16string_view name)
+{
+    std::lock_guard lock(devices().mutex);
+    const auto found = devices().openAttempts.find(lowered(name));
+    return found == devices().openAttempts.end() ? 0 : found->second;
+}
+
 void resetDevices()
 {
     std::lock_guard lock(devices().mutex);
     devices().byName.clear();
     devices().open.clear();
+    devices().openAttempts.clear();
     devices().locksTaken = 0;
     devices().locksHeld = 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // Test controls of the device-name stand-in; the product never includes this.
 namespace kernel::control {
@@ -9,6 +10,8 @@ namespace kernel::control {
 std::uint32_t memoryLocksTaken();
 std::uint32_t memoryLocksHeld();
 std::uint32_t openDeviceHandles();
+// The opens asked for the device name since the last reset, whether a device had it or not.
+std::uint32_t openAttempts(std::u16string_view name);
 // No device registered, no handle open, the counts cleared.
 void resetDevices();
 

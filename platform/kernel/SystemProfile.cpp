@@ -31,7 +31,8 @@ using ModuleTable = std::map<std::string, std::set<std::string>>;
 ModuleTable defaultModules()
 {
     return {{"kernel32.dll",
-             {"getnativesysteminfo", "getsysteminfo", "getproductinfo", "verifyversioninfow", "versetconditionmask"}},
+             {"getnativesysteminfo", "getsysteminfo", "getproductinfo", "getsystemfirmwaretable", "verifyversioninfow",
+              "versetconditionmask"}},
             {"newdev.dll", {"updatedriverforplugandplaydevicesw"}}};
 }
 
