@@ -6,6 +6,7 @@
 #include "core/ModuleSwitches.h"
 #include "core/Vocabulary.h"
 #include "operations/discovery/SchemaHooks.h"
+#include "operations/settings/BootControllerAnswer.h"
 
 namespace Core {
 
@@ -16,6 +17,7 @@ void moduleInit(const bool &debugXml, const bool &operationTiming)
     // The schema consults discovery services it may not depend on; they are installed here, before
     // anything is discovered.
     Operations::InstallSchemaHooks();
+    Operations::InstallBootControllerAnswer();
 }
 
 } // namespace Core
