@@ -1,7 +1,7 @@
 #include "operations/discovery/AssociationStorageSystemInitiator.h"
 #include "operations/discovery/DiscoverTapeDrive.h"
 #include "operations/discovery/ReadExpandRebuildInfo.h"
-#include "operations/settings/WriteSetBootDevice.h"
+#include "operations/common/PlaceholderOperation.h"
 
 #include "core/Device.h"
 #include "core/DeviceOperationRegistry.h"
@@ -13,6 +13,12 @@ namespace {
 
 using Core::DeviceOperation;
 using Core::DeviceOperationPtr;
+
+constexpr char OPERATION_WRITE_LATER_ON_ROOT[] = "OPERATION_WRITE_LATER_ON_ROOT";
+
+// A write on the root whose work comes later.
+class WriteLaterOnRoot : public Operations::PlaceholderOperation<OPERATION_WRITE_LATER_ON_ROOT,
+                                                                 DeviceOperation::KIND_WRITE, 7, Schema::ModRoot> {};
 
 Core::DevicePtr newRoot()
 {
@@ -34,8 +40,8 @@ TEST(PlaceholderOperation, CarriesItsIdentityAndRefusesEveryDevice)
     const Case cases[] = {
         {"discover visiting other types", DeviceOperationPtr(new Operations::DiscoverTapeDrive()),
          OPERATION_DISCOVER_TAPE_DRIVES, DeviceOperation::KIND_DISCOVER, 7, ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE},
-        {"write visiting the root", DeviceOperationPtr(new Operations::WriteSetBootDevice()),
-         OPERATION_WRITE_SET_BOOT_DEVICE, DeviceOperation::KIND_WRITE, 7, ATTR_VALUE_STATUS_NOT_SUPPORTED},
+        {"write visiting the root", DeviceOperationPtr(new WriteLaterOnRoot()), OPERATION_WRITE_LATER_ON_ROOT,
+         DeviceOperation::KIND_WRITE, 7, ATTR_VALUE_STATUS_NOT_SUPPORTED},
         {"read on request only, of another type", DeviceOperationPtr(new Operations::ReadExpandRebuildInfo()),
          OPERATION_READ_EXPAND_REBUILD_INFO, DeviceOperation::KIND_READ, 0, ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE},
         {"association", DeviceOperationPtr(new Operations::AssociationStorageSystemInitiator()),
@@ -69,14 +75,13 @@ TEST(PlaceholderOperation, VisitsEveryTypeItWillWorkOn)
 
 TEST(PlaceholderOperation, AttachedToATypeItIsListedAsUnavailable)
 {
-    DeviceOperationRegistry<Schema::ModRoot>::GetOperationList()->push_back(
-        DeviceOperationPtr(new Operations::WriteSetBootDevice()));
+    DeviceOperationRegistry<Schema::ModRoot>::GetOperationList()->push_back(DeviceOperationPtr(new WriteLaterOnRoot()));
     Core::DevicePtr root = newRoot();
 
     root->Reenumerate(Core::Device::ReenumeratePredicate());
 
-    EXPECT_FALSE(root->HasOperation(OPERATION_WRITE_SET_BOOT_DEVICE));
-    Common::shared_ptr<Core::AttributeSource> record = root->GetUnavailableOperation(OPERATION_WRITE_SET_BOOT_DEVICE);
+    EXPECT_FALSE(root->HasOperation(OPERATION_WRITE_LATER_ON_ROOT));
+    Common::shared_ptr<Core::AttributeSource> record = root->GetUnavailableOperation(OPERATION_WRITE_LATER_ON_ROOT);
     ASSERT_TRUE(record.get() != nullptr);
     EXPECT_STREQ(record->GetAttribute(ATTR_NAME_UNAVAILABLE_REASON).c_str(),
                  ATTR_VALUE_UNAVAILABLE_REASON_NOT_SUPPORTED);
