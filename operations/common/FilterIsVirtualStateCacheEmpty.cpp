@@ -6,7 +6,7 @@
 #include "platform/ostrel/include/ostrel.h"
 #include "schema/FindController.h"
 #include "transport/ConcreteBMICDevice.h"
-#include "transport/cache/CachedOstrelWrappers.h"
+#include "transport/cache/CachedOstrelVirtualState.h"
 
 Core::FilterReturn FilterIsVirtualStateCacheEmpty::Evaluate(Core::DevicePtr device)
 {

@@ -1,0 +1,88 @@
+#include "CacheScene.h"
+
+#include "transport/cache/CachedOstrelWrappers.h"
+
+namespace CacheTest {
+
+void CacheScene::SetUp()
+{
+    OstrelSim::reset();
+}
+
+void CacheScene::TearDown()
+{
+    options({kOff, kOff, kOff, kOff});
+    OstrelSim::reset();
+}
+
+Options CacheScene::options(Options bytes)
+{
+    EXPECT_EQ(CachedOstrelSetCacheOptions(bytes.data()), OSTREL_STATUS_SUCCESS);
+    return bytes;
+}
+
+void CacheScene::switchOn(bool virtualState, bool newObjectsEnabled, bool inherit)
+{
+    options({kOn, virtualState ? kOn : kOff, newObjectsEnabled ? kOn : kOff, inherit ? kOn : kOff});
+}
+
+std::vector<void *> CacheScene::controllers()
+{
+    void *collection = nullptr;
+    EXPECT_EQ(CachedOstrelOpenObject(nullptr, OSTREL_CLASS_ARRAY_CONTROLLERS, &collection, 0, 0),
+              OSTREL_STATUS_SUCCESS);
+    return children(collection, OSTREL_CLASS_MEMBER);
+}
+
+std::vector<void *> CacheScene::children(void *parent, uint32_t childClass)
+{
+    std::vector<void *> handles;
+    void *child = nullptr;
+    for (uint32_t index = 0;
+         CachedOstrelEnumObject(parent, childClass, index, &child, 0, 0) == OSTREL_STATUS_SUCCESS && index < 64;
+         ++index)
+        handles.push_back(child);
+    return handles;
+}
+
+CachedOstrelObjectState CacheScene::ask(void *handle)
+{
+    CachedOstrelObjectState record;
+    record.handle = handle;
+    EXPECT_EQ(CachedOstrelCacheObjectState(&record), OSTREL_STATUS_SUCCESS);
+    return record;
+}
+
+uint32_t CacheScene::setEnabled(void *handle, bool enabled)
+{
+    CachedOstrelObjectState record;
+    record.handle = handle;
+    record.enabled = enabled ? kOn : kOff;
+    return CachedOstrelCacheObjectState(&record);
+}
+
+uint32_t CacheScene::flush(void *handle, bool recursive)
+{
+    CachedOstrelObjectState record;
+    record.handle = handle;
+    record.contents = recursive ? 4 : 3;
+    return CachedOstrelCacheObjectState(&record);
+}
+
+std::vector<OstrelSim::LogEntry> CacheScene::calls(OstrelSim::Function function)
+{
+    std::vector<OstrelSim::LogEntry> selected;
+    for (const OstrelSim::LogEntry &entry : OstrelSim::requestLog()) {
+        if (entry.function == function)
+            selected.push_back(entry);
+    }
+    return selected;
+}
+
+uint32_t CacheScene::readProperty(void *handle, uint32_t infoType, uint32_t length)
+{
+    std::vector<uint8_t> buffer(length);
+    return CachedOstrelGetObjectInfo(handle, infoType, 0, buffer.data(), &length);
+}
+
+} // namespace CacheTest
