@@ -1,5 +1,6 @@
 #include "CacheScene.h"
 
+#include "transport/cache/CachedOstrelControlObject.h"
 #include "transport/cache/CachedOstrelWrappers.h"
 
 namespace CacheTest {
@@ -83,6 +84,61 @@ uint32_t CacheScene::readProperty(void *handle, uint32_t infoType, uint32_t leng
 {
     std::vector<uint8_t> buffer(length);
     return CachedOstrelGetObjectInfo(handle, infoType, 0, buffer.data(), &length);
+}
+
+Answer CacheScene::bmic(void *handle, const BmicCall &call)
+{
+    Answer answer;
+    answer.data = call.payload;
+    answer.data.resize(call.dataLength);
+    answer.sense.assign(call.senseLength, 0xEE);
+    OSTREL_BMIC_REQUEST record{};
+    record.opcode = call.opcode;
+    record.parameter = call.parameter;
+    record.index = call.index;
+    record.data = answer.data.data();
+    record.dataLength = call.dataLength;
+    record.sense = answer.sense.data();
+    record.senseLength = call.senseLength;
+    record.tag = call.tag;
+    uint32_t length = sizeof record;
+    answer.status =
+        CachedOstrelControlObject(handle, OSTREL_CONTROL_BMIC, call.direction, call.flags, &record, &length, 0, 0);
+    answer.scsiStatus = record.scsiStatus;
+    answer.commandStatus = record.commandStatus;
+    answer.senseLength = record.senseLength;
+    return answer;
+}
+
+Answer CacheScene::scsi(void *handle, const ScsiCall &call)
+{
+    Answer answer;
+    Bytes cdb = call.cdb;
+    answer.data.resize(call.dataLength);
+    answer.sense.assign(call.senseLength, 0xEE);
+    OSTREL_SCSI_REQUEST record{};
+    record.cdb = cdb.data();
+    record.cdbLength = static_cast<uint8_t>(cdb.size());
+    record.data = answer.data.data();
+    record.dataLength = call.dataLength;
+    record.sense = answer.sense.data();
+    record.senseLength = call.senseLength;
+    uint32_t length = sizeof record;
+    answer.status =
+        CachedOstrelControlObject(handle, OSTREL_CONTROL_SCSI, call.direction, call.flags, &record, &length, 0, 0);
+    answer.scsiStatus = record.scsiStatus;
+    answer.commandStatus = record.commandStatus;
+    answer.senseLength = record.senseLength;
+    return answer;
+}
+
+void CacheScene::scriptBmic(uint8_t opcode, const Bytes &data)
+{
+    OstrelSim::ScriptedReply reply;
+    reply.match.controlCode = OSTREL_CONTROL_BMIC;
+    reply.match.code = opcode;
+    reply.data = data;
+    OstrelSim::scriptReply(reply);
 }
 
 } // namespace CacheTest
