@@ -6,6 +6,7 @@
 #include "transport/cache/BmicKey.h"
 #include "transport/cache/CacheOpcode.h"
 #include "transport/cache/CachedOstrelCacheSettings.h"
+#include "transport/cache/CachedOstrelVirtualState.h"
 #include "transport/cache/CommandCache.h"
 #include "transport/cache/ScsiKey.h"
 
@@ -177,6 +178,8 @@ uint32_t CachedOstrelControlBMIC(void *handle, uint32_t direction, uint32_t flag
     const bool write = direction == OSTREL_DIRECTION_OUT || direction == OSTREL_DIRECTION_NONE;
     if (write && (flags & kNoCacheRead) != 0)
         return sendBmic(handle, direction, request, length, reserved1, reserved2);
+    if (write && cache.virtualState)
+        return CachedOstrelDeferWrite(handle, direction, *record, length, reserved1, reserved2);
     flushGroup(handle);
     return sendBmic(handle, direction, request, length, reserved1, reserved2);
 }

@@ -2,19 +2,10 @@
 
 #include "transport/cache/CachedOstrelControlObject.h"
 
-#include <numeric>
-
 namespace CacheTest {
 namespace {
 
 using CacheDispatchTest = CacheScene;
-
-Bytes counting(std::size_t size, uint8_t start)
-{
-    Bytes bytes(size);
-    std::iota(bytes.begin(), bytes.end(), start);
-    return bytes;
-}
 
 TEST_F(CacheDispatchTest, ABmicReadIsServedOnlyForItsOwnKeyTagAndSenseLengthAndNoLongerThanRecorded)
 {

@@ -3,7 +3,16 @@
 #include "transport/cache/CachedOstrelControlObject.h"
 #include "transport/cache/CachedOstrelWrappers.h"
 
+#include <numeric>
+
 namespace CacheTest {
+
+Bytes counting(std::size_t size, uint8_t start)
+{
+    Bytes bytes(size);
+    std::iota(bytes.begin(), bytes.end(), start);
+    return bytes;
+}
 
 void CacheScene::SetUp()
 {

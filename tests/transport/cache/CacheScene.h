@@ -18,6 +18,9 @@ namespace CacheTest {
 using Options = std::array<uint8_t, 4>;
 using Bytes = std::vector<uint8_t>;
 
+// Bytes counting up from the start value, wrapping at 256.
+Bytes counting(std::size_t size, uint8_t start);
+
 // A BMIC request as the gateway gets it; the payload is the outgoing data, padded to the length.
 struct BmicCall {
     uint8_t opcode = 0x64;
