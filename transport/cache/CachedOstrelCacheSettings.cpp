@@ -60,13 +60,13 @@ void applySwitch(CommandCache &cache, uint8_t &byte)
 {
     if (byte == kAsk) {
         byte = answer(cache.switchedOn());
-    } else {
-        const bool on = byte == kOn;
-        if (on != cache.switchedOn())
-            cache.empty();
-        cache.setSwitch(on);
+        return;
     }
-    if (cache.switchedOn())
+    const bool on = byte == kOn;
+    if (on != cache.switchedOn())
+        cache.empty();
+    cache.setSwitch(on);
+    if (on)
         return;
     cache.virtualState = false;
     cache.newObjectDefault = false;

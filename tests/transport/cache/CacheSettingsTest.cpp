@@ -32,6 +32,9 @@ TEST_F(CacheSettingsTest, OptionBytesSetOnlyWithTwoAndTheOthersOnlyWhileTheCache
         EXPECT_EQ(asked(), c.answered);
     }
     EXPECT_EQ(CachedOstrelSetCacheOptions(nullptr), CACHE_STATUS_MISSING_ARGUMENT);
+    OstrelSim::clearRequestLog();
+    asked();
+    EXPECT_TRUE(calls(OstrelSim::Function::Option).empty()) << "a question leaves the bus rescan alone";
 }
 
 TEST_F(CacheSettingsTest, OnlyAChangeOfTheSwitchDropsTheStatesAndOffTurnsTheBusRescanBackOn)
