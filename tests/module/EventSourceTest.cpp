@@ -1,6 +1,7 @@
 #include "bench/support/LibraryBringUp.h"
 
 #include "module/DeviceFactory.h"
+#include "module/EventRefreshPredicate.h"
 #include "module/EventSourceKivaModTreeDelta.h"
 
 #include "core/EventSubscriptionSet.h"
@@ -154,6 +155,60 @@ protected:
 
 using TreeDelta = Watching;
 
+// Runs an action once from within a library request of a watching thread, once armed: every
+// control request waits out a latency through the simulator's sleeper, which is this.
+class DuringRefresh {
+public:
+    explicit DuringRefresh(std::function<void()> action) : action_(std::move(action))
+    {
+        OstrelSim::setSleeper([this](std::chrono::microseconds) {
+            if (std::this_thread::get_id() != test_ && armed_.exchange(false))
+                action_();
+        });
+        OstrelSim::setLatency(std::chrono::microseconds(1));
+    }
+    ~DuringRefresh()
+    {
+        OstrelSim::setLatency(std::chrono::microseconds(0));
+        OstrelSim::setSleeper({});
+    }
+
+    void Arm() { armed_ = true; }
+
+private:
+    std::function<void()> action_;
+    std::thread::id test_ = std::this_thread::get_id();
+    std::atomic<bool> armed_{false};
+};
+
+bool isControllerOpen(const OstrelSim::LogEntry &entry)
+{
+    return entry.function == OstrelSim::Function::OpenObject &&
+           (entry.code | OSTREL_CLASS_TOP_LEVEL_FLAG) == OSTREL_CLASS_ARRAY_CONTROLLERS;
+}
+
+// Opens of the array-controller collection by threads other than the test's: refreshes of a
+// watched copy.
+std::size_t controllerOpensByWatchers()
+{
+    const std::thread::id test = std::this_thread::get_id();
+    const std::vector<OstrelSim::LogEntry> log = OstrelSim::requestLog();
+    return std::count_if(log.begin(), log.end(), [test](const OstrelSim::LogEntry &entry) {
+        return entry.thread != test && isControllerOpen(entry);
+    });
+}
+
+// Waits, in steps of a millisecond and at most ten seconds for a test that fails, until the count
+// reaches the number; then a further 50 ms, so that a refresh too many would have shown.
+std::size_t settledOpens(std::size_t atLeast)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (controllerOpensByWatchers() < atLeast && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return controllerOpensByWatchers();
+}
+
 TEST_F(TreeDelta, APollerReportsAControllerThatGoesAndComesBackOnce)
 {
     Common::shared_ptr<Recorder> recorder(new Recorder());
@@ -233,6 +288,20 @@ TEST_F(TreeDelta, AWatchWithdrawnDuringACycleEndsIt)
         ASSERT_TRUE(OstrelSim::setAttached("ctl0", round % 2 == 0));
         EXPECT_EQ(recorder->Events().size(), seen);
     }
+}
+
+// A device that goes while the poller reads the tree is reported once: by that cycle or the next.
+TEST_F(TreeDelta, AControllerThatGoesDuringACycleIsReportedOnce)
+{
+    DuringRefresh during([] { OstrelSim::setAttached("ctl0", false); });
+    Common::shared_ptr<Recorder> recorder(new Recorder());
+    during.Arm();
+    Common::shared_ptr<EventSubscriptionSet> set =
+        watch(EVENT_SOURCE_KIVAMOD_TREE_DELTA, ATTR_NAME_POLL_INTERVAL_DELAY, "1000", recorder);
+    ASSERT_TRUE(recorder->WaitFor(about(ATTR_VALUE_EVENT_QUALIFIER_DELETED_DEVICE, controller)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    set = Common::shared_ptr<EventSubscriptionSet>();
+    EXPECT_EQ(count(recorder->Events(), about(ATTR_VALUE_EVENT_QUALIFIER_DELETED_DEVICE, controller)), 1u);
 }
 
 using OstrelHub = Watching;
@@ -315,6 +384,28 @@ TEST_F(OstrelHub, CallbacksInFlightWhileTheWatchGoesAreHarmless)
         stop = true;
         library.join();
     }
+}
+
+// A callback that comes while the library source refreshes its copy is not lost: exactly one more
+// refresh follows. Without it, the change would wait for a callback that may never come.
+TEST_F(OstrelHub, ACallbackDuringARefreshBringsExactlyOneMoreRefresh)
+{
+    // What one refresh opens, counted on this thread; the watching thread is idle until called.
+    OstrelSim::clearRequestLog();
+    root->Reenumerate(EventRefreshPredicate());
+    const std::vector<OstrelSim::LogEntry> log = OstrelSim::requestLog();
+    const std::size_t perRefresh = std::count_if(log.begin(), log.end(), isControllerOpen);
+    ASSERT_GT(perRefresh, 0u);
+    Common::shared_ptr<Recorder> recorder(new Recorder());
+    Common::shared_ptr<EventSubscriptionSet> set = watch(EVENT_SOURCE_OSTREL_HUB, "", "", recorder);
+    ASSERT_TRUE(registered());
+    DuringRefresh during([] { OstrelSim::triggerEvent(OSTREL_NOTIFY_STATUS); });
+
+    OstrelSim::clearRequestLog();
+    during.Arm();
+    OstrelSim::triggerEvent(OSTREL_NOTIFY_CONFIGURATION);
+    EXPECT_EQ(settledOpens(2 * perRefresh), 2 * perRefresh);
+    set = Common::shared_ptr<EventSubscriptionSet>();
 }
 
 } // namespace
