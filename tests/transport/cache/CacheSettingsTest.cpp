@@ -154,6 +154,17 @@ TEST_F(CacheSettingsTest, AFlushRequestOnADisabledHandleDoesNothing)
     EXPECT_EQ(opens[0].code, OSTREL_CLASS_ARRAY_CONTROLLERS & ~OSTREL_CLASS_TOP_LEVEL_FLAG);
 }
 
+TEST_F(CacheSettingsTest, AStateThatAWalkCreatesIsNeitherEnabledNorInheriting)
+{
+    switchOn();
+    void *unknown = reinterpret_cast<void *>(0x1234567890);
+    EXPECT_EQ(CachedOstrelFindCacheRoot(unknown), unknown);
+    const CachedOstrelObjectState state = ask(unknown);
+    EXPECT_EQ(state.enabled, kOff);
+    EXPECT_EQ(state.inherits, kOff);
+    EXPECT_EQ(state.contents, kOff);
+}
+
 TEST_F(CacheSettingsTest, TheCacheRootIsTheTopmostObjectOfTheInheritingGroup)
 {
     switchOn();
