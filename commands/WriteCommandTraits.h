@@ -19,10 +19,13 @@ struct LabelLogicalDriveTrait : BmicTraitRow<0x57, _LABEL_LOGICAL_DRIVE, keepByt
 struct JoinSplitLogicalDriveTrait : BmicTraitRow<0x5E, _LOGICAL_DRIVE_CONFIG, convertLogicalDriveConfigByteOrder> {};
 struct SetSurfaceStatusTrait : BmicTraitRow<0x60, _SURFACE_STATUS, convertSurfaceStatusByteOrder> {};
 struct SetSurfaceAnalysisDelayTrait : BmicTraitRow<0x60, _SURFACE_DELAY, convertSurfaceDelayByteOrder> {};
+struct SetMNPDelayTrait : BmicTraitRow<0x62, _MNP_DELAY, convertMnpDelayByteOrder> {};
+struct SetControllerParametersTrait : BmicTraitRow<0x63, _CONTROLLER_PARAMETERS, convertControllerParametersByteOrder> {};
 struct SetRedundantParameterTrait : BmicTraitRow<0x81, _REDUNDANT_CONTROLLER_PARAMETERS, convertRedundantControllerParametersByteOrder> {};
 struct DisableOtherControllerTrait : BmicTraitRow<0x89, _NO_PAYLOAD, keepByteOrder> {};
 struct PauseBackgroundActivityTrait : BmicTraitRow<0x98, _NO_PAYLOAD, keepByteOrder> {};
 struct ResumeBackgroundActivityTrait : BmicTraitRow<0x99, _NO_PAYLOAD, keepByteOrder> {};
+struct SetControllerCacheConfigStatusTrait : BmicTraitRow<0xC0, _CACHE_CONFIG_STATUS, convertCacheConfigStatusByteOrder> {};
 struct FlushDisableCacheTrait : BmicTraitRow<0xC2, _FLUSH_DISABLE_CACHE, convertFlushDisableCacheByteOrder> {};
 struct LockManagementTrait : BmicTraitRow<0xD4, _LOCK_MANAGEMENT_BUFFER, convertLockManagementBufferByteOrder> {};
 struct WriteServerNameTrait : BmicTraitRow<0xD6, ServerNameBuffer, convertServerNameByteOrder> {};

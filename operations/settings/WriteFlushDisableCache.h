@@ -1,13 +1,27 @@
 #pragma once
 
-#include "operations/settings/Vocabulary.h"
-#include "operations/common/PlaceholderOperation.h"
+#include "core/CapabilityPublisher.h"
+#include "core/DeviceOperation.h"
+#include "schema/Visitor.h"
 
 namespace Operations {
 
-// Flushes and disables the controller cache. Its work is not built yet.
-class WriteFlushDisableCache
-    : public PlaceholderOperation<OPERATION_WRITE_FLUSH_DISABLE_CACHE, Core::DeviceOperation::KIND_WRITE, 7,
-                                  Schema::ArrayController> {};
+// "OPERATION_WRITE_FLUSH_DISABLE_CACHE", on array controllers with a cache board that are not a
+// pair's standby: flushes the cache, or flushes and disables it.
+class WriteFlushDisableCache : public Schema::VisitorArrayController,
+                               public Core::DeviceOperation,
+                               public Core::CapabilityPublisher {
+public:
+    WriteFlushDisableCache();
+
+    using Core::DeviceOperation::Visit;
+    Core::OperationReturn Visit(Schema::ArrayController &controller) override;
+    Core::CapabilityPtr GetCapability(Core::DevicePtr device) override;
+    Common::string GetName() override;
+    int GetKind() override;
+
+private:
+    Core::FilterPtr pFilterImpl() const override;
+};
 
 } // namespace Operations

@@ -8,6 +8,7 @@
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/SetArgumentStatus.h"
 
+#include "core/Device.h"
 #include "core/Filter.h"
 #include "core/Vocabulary.h"
 #include "foundation/NumberText.h"

@@ -8,6 +8,7 @@
 #include "operations/common/ArgumentCapability.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 
+#include "core/Device.h"
 #include "core/Filter.h"
 #include "core/Vocabulary.h"
 

@@ -1,13 +1,33 @@
 #pragma once
 
-#include "operations/settings/Vocabulary.h"
-#include "operations/common/PlaceholderOperation.h"
+#include "core/CapabilityPublisher.h"
+#include "core/DeviceOperation.h"
+#include "schema/Visitor.h"
 
 namespace Operations {
 
-// Sets the primary or secondary boot volume. Its work is not built yet.
-class WriteSetBootVolume
-    : public PlaceholderOperation<OPERATION_WRITE_SET_BOOT_VOLUME, Core::DeviceOperation::KIND_WRITE, 7,
-                                  Schema::ArrayController, Schema::StorageSystem> {};
+// "OPERATION_WRITE_SET_BOOT_VOLUME", on array controllers and storage systems: puts a logical
+// drive's or remote volume's identifier into the controller parameters' primary or secondary
+// boot volume; the other slot keeps the controller's choice. The identifier must be 32
+// hexadecimal digits, or nothing is sent.
+class WriteSetBootVolume : public Schema::VisitorArrayController,
+                           public Schema::VisitorStorageSystem,
+                           public Core::DeviceOperation,
+                           public Core::CapabilityPublisher {
+public:
+    WriteSetBootVolume();
+
+    using Core::DeviceOperation::Visit;
+    Core::OperationReturn Visit(Schema::ArrayController &controller) override;
+    Core::OperationReturn Visit(Schema::StorageSystem &storageSystem) override;
+    Core::CapabilityPtr GetCapability(Core::DevicePtr device) override;
+    Common::string GetName() override;
+    int GetKind() override;
+
+private:
+    Core::FilterPtr pFilterImpl() const override;
+    template <class Device>
+    Core::OperationReturn setBootVolume(Device &device);
+};
 
 } // namespace Operations

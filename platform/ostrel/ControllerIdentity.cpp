@@ -30,6 +30,8 @@ constexpr uint32_t kMultiPathFlag = 1u << 17;
 constexpr uint32_t kZoningFlag = 1u << 19;
 constexpr uint32_t kEvenMoreFlagsValid = 1u << 20;
 constexpr uint32_t kLargePhysicalDrives = 1u << 9; // of dwEvenMoreControllerFlags
+constexpr uint32_t kSplitCache = 1u << 13;         // of dwEvenMoreControllerFlags
+constexpr uint32_t kHbaModeSupported = 1u << 25;
 constexpr uint8_t kUseExtendedCount = 0xFF;
 
 uint8_t presentExpanders(const ControllerModel &model)
@@ -82,6 +84,9 @@ void identifyController(Exchange &exchange)
     reply.bExpanderCount = presentExpanders(model);
     reply.dwYetMoreControllerFlags = (model.multiPath ? kMultiPathFlag : 0) | (model.zoning ? kZoningFlag : 0);
     putRaidFeatures(reply, model.raid);
+    reply.dwYetMoreControllerFlags = reply.dwYetMoreControllerFlags | (model.hbaModeSupported ? kHbaModeSupported : 0) |
+                                     (model.splitCache ? kEvenMoreFlagsValid : 0);
+    reply.dwEvenMoreControllerFlags = reply.dwEvenMoreControllerFlags | (model.splitCache ? kSplitCache : 0);
     reply.bPCISlot = model.slot;
     reply.dwFixedStructureLength = sizeof reply;
     putText(reply.sVendorID, model.vendorId, ' ');

@@ -20,6 +20,7 @@ struct Redundancy {
     uint16_t moreSlotFlags = 0;
     std::string linkedIdentifier;
     std::vector<uint16_t> lunOwnership; // logical-drive numbers the current controller owns
+    bool changed = false;               // by 0x81 or 0x89 since the load
 };
 
 // The RAID features that IDENTIFY CONTROLLER announces, and its three maximum stripe sizes (0 for
@@ -116,6 +117,8 @@ struct ControllerModel {
     bool sas = true;
     bool multiPath = false;
     bool zoning = false;
+    bool hbaModeSupported = false; // identify flags of settings the firmware offers
+    bool splitCache = false;
     // Storage-system controllers are reached through facets whose option byte swaps the drive
     // number of IDENTIFY PHYSICAL DRIVE into the low byte of the request parameter.
     bool swappedDriveNumbers = false;
@@ -139,6 +142,10 @@ struct ControllerModel {
     std::map<uint16_t, Device *> numbered;
 
     std::array<uint8_t, 512> parameters{}; // CONTROLLER_PARAMETERS as sensed and set
+    bool cacheDisabled = false;            // by 0xC2
+    bool parametersSet = false;            // a set command changed them since the load
+    // The data of the last BMIC request of each opcode that carried data to the controller.
+    std::map<uint8_t, std::vector<uint8_t>> lastDataOut;
     BackgroundActivity background;
     ControllerFirmware firmware;
     uint32_t rescans = 0;

@@ -24,6 +24,7 @@ void setControllerParameters(Exchange &exchange)
     }
     std::array<uint8_t, 512> &parameters = exchange.device().controller->parameters;
     std::copy_n(data.begin(), parameters.size(), parameters.begin());
+    exchange.device().controller->parametersSet = true;
 }
 
 } // namespace

@@ -47,6 +47,7 @@ void senseCacheConfigStatus(Exchange &exchange)
     reply.wBatteryCount = model.batteries;
     reply.wInstalledBatteries = model.batteries;
     reply.bBoardPresent = model.cacheMemoryMB != 0;
+    reply.bDisableFlag = model.cacheDisabled ? 1 : 0;
     if (model.cacheMemoryMB != 0) {
         reply.bPercentReadCache = model.readCachePercent;
         reply.bPercentWriteCache = static_cast<uint8_t>(100 - model.readCachePercent);

@@ -2,6 +2,7 @@
 
 #include "platform/ostrel/FirmwareImage.h"
 #include "platform/ostrel/FleetNode.h"
+#include "platform/ostrel/SetCommandRecords.h"
 
 #include <fstream>
 #include <set>
@@ -20,6 +21,53 @@ Device &named(const Fleet &fleet, const FleetNode &node, const std::string &name
     return *device;
 }
 
+ControllerModel &controllerNamed(const Fleet &fleet, const FleetNode &node, const std::string &name)
+{
+    Device &device = named(fleet, node, name);
+    if (!device.controller)
+        node.fail(name + " is no controller");
+    return *device.controller;
+}
+
+std::string hexText(const std::vector<uint8_t> &bytes)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (uint8_t byte : bytes) {
+        text += digits[byte >> 4];
+        text += digits[byte & 0x0F];
+    }
+    return text;
+}
+
+int hexDigit(char digit)
+{
+    if (digit >= '0' && digit <= '9')
+        return digit - '0';
+    if (digit >= 'A' && digit <= 'F')
+        return digit - 'A' + 10;
+    if (digit >= 'a' && digit <= 'f')
+        return digit - 'a' + 10;
+    return -1;
+}
+
+// A controller's parameters record of the state: exactly its 512 bytes as hexadecimal text.
+std::array<uint8_t, 512> parametersOf(const FleetNode &node)
+{
+    const std::string text = node.text(2 * 512);
+    std::array<uint8_t, 512> bytes{};
+    if (text.size() != 2 * bytes.size())
+        node.fail("expected 512 bytes as hexadecimal text");
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const int high = hexDigit(text[2 * at]);
+        const int low = hexDigit(text[2 * at + 1]);
+        if (high < 0 || low < 0)
+            node.fail("expected 512 bytes as hexadecimal text");
+        bytes[at] = static_cast<uint8_t>(high << 4 | low);
+    }
+    return bytes;
+}
+
 } // namespace
 
 nlohmann::ordered_json describe(const Fleet &fleet)
@@ -31,6 +79,19 @@ nlohmann::ordered_json describe(const Fleet &fleet)
             state["sepFirmware"][device->name] = device->firmware->revision();
         if (!device->present)
             state["detached"].push_back(device->name);
+        if (device->controller) {
+            std::lock_guard lock(device->mutex);
+            // Set commands change the parameters; their secrets stay with the description.
+            if (device->controller->cacheDisabled)
+                state["cacheDisabled"].push_back(device->name);
+            if (device->controller->redundancy.changed)
+                state["redundancy"][device->name] = {{"status", device->controller->redundancy.status},
+                                                     {"slotFlags", device->controller->redundancy.slotFlags},
+                                                     {"moreSlotFlags", device->controller->redundancy.moreSlotFlags}};
+            if (device->controller->parametersSet)
+                state["controllerParameters"][device->name] = hexText(SetCommandRecords::withoutSecrets(
+                    SetCommandRecords::kSetControllerParameters, device->controller->parameters));
+        }
     }
     return state;
 }
@@ -55,7 +116,7 @@ void load(Fleet &fleet, const std::string &path)
         if (state.is_discarded())
             throw FleetError("not JSON");
         FleetNode root(state, "");
-        root.allowOnly({"sepFirmware", "detached"});
+        root.allowOnly({"sepFirmware", "detached", "controllerParameters", "cacheDisabled", "redundancy"});
         // Everything is checked before anything changes.
         std::vector<std::pair<SepFirmware *, std::string>> revisions;
         if (root.has("sepFirmware")) {
@@ -69,12 +130,48 @@ void load(Fleet &fleet, const std::string &path)
                 revisions.emplace_back(sep.firmware.get(), node.text(FirmwareImage::kMaxRevision));
             }
         }
+        std::vector<std::pair<ControllerModel *, std::array<uint8_t, 512>>> parameters;
+        if (root.has("controllerParameters")) {
+            if (!state["controllerParameters"].is_object())
+                root.at("controllerParameters").fail("expected an object");
+            for (const auto &[name, record] : state["controllerParameters"].items()) {
+                FleetNode node(record, "controllerParameters." + name);
+                parameters.emplace_back(&controllerNamed(fleet, node, name), parametersOf(node));
+            }
+        }
+        std::vector<ControllerModel *> cacheDisabled;
+        for (const FleetNode &node : root.list("cacheDisabled"))
+            cacheDisabled.push_back(&controllerNamed(fleet, node, node.text(64)));
+        std::vector<std::pair<ControllerModel *, Redundancy>> redundancies;
+        if (root.has("redundancy")) {
+            if (!state["redundancy"].is_object())
+                root.at("redundancy").fail("expected an object");
+            for (const auto &[name, value] : state["redundancy"].items()) {
+                FleetNode node(value, "redundancy." + name);
+                ControllerModel &model = controllerNamed(fleet, node, name);
+                Redundancy redundancy = model.redundancy;
+                redundancy.status = static_cast<uint8_t>(node.integer("status", 0, 255, 0));
+                redundancy.slotFlags = static_cast<uint8_t>(node.integer("slotFlags", 0, 255, 0));
+                redundancy.moreSlotFlags = static_cast<uint16_t>(node.integer("moreSlotFlags", 0, 65535, 0));
+                redundancy.changed = true;
+                redundancies.emplace_back(&model, redundancy);
+            }
+        }
         std::set<Device *> detached;
         for (const FleetNode &node : root.list("detached")) {
             detached.insert(&named(fleet, node, node.text(64)));
         }
         for (auto &[firmware, revision] : revisions)
             firmware->setRevision(revision);
+        for (ControllerModel *model : cacheDisabled)
+            model->cacheDisabled = true;
+        for (auto &[model, redundancy] : redundancies)
+            model->redundancy = redundancy;
+        for (auto &[model, record] : parameters) {
+            SetCommandRecords::keepSecrets(record, model->parameters);
+            model->parameters = record;
+            model->parametersSet = true;
+        }
         for (const auto &device : fleet.devices())
             device->present = !detached.contains(device.get());
     } catch (const FleetError &error) {

@@ -224,6 +224,8 @@ ControllerModel controller(const FleetNode &node, const ControllerDefaults &defa
     model.sas = node.flag("sas", defaults.sas);
     model.multiPath = node.flag("multiPath", false);
     model.zoning = node.flag("zoning", false);
+    model.hbaModeSupported = node.flag("hbaModeSupported", false);
+    model.splitCache = node.flag("splitCache", false);
     model.swappedDriveNumbers = defaults.swappedDriveNumbers;
     model.protocolChipCount = byteValue(node, "protocolChipCount", 1);
     model.drivesPerBus = byteValue(node, "drivesPerBus", 0);

@@ -3,6 +3,7 @@
 #include "platform/ostrel/BackgroundActivity.h"
 #include "platform/ostrel/ControllerFlash.h"
 #include "platform/ostrel/BusParameters.h"
+#include "platform/ostrel/CacheCommands.h"
 #include "platform/ostrel/ControllerIdentity.h"
 #include "platform/ostrel/ControllerParameters.h"
 #include "platform/ostrel/ControllerScsi.h"
@@ -13,9 +14,11 @@
 #include "platform/ostrel/FleetState.h"
 #include "platform/ostrel/LogicalDriveReplies.h"
 #include "platform/ostrel/PhysicalDeviceIdentify.h"
+#include "platform/ostrel/RedundancyCommands.h"
 #include "platform/ostrel/RequestRecord.h"
 #include "platform/ostrel/ScsiCodes.h"
 #include "platform/ostrel/SepScsi.h"
+#include "platform/ostrel/SetCommandRecords.h"
 
 #include <algorithm>
 #include <cstring>
@@ -122,6 +125,8 @@ Simulator &Simulator::instance()
 Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription()))
 {
     addControllerParameters(responders_);
+    addCacheCommands(responders_);
+    addRedundancyCommands(responders_);
     addControllerIdentity(responders_);
     addControllerStatusReplies(responders_);
     addBusParameters(responders_);
@@ -387,6 +392,10 @@ Outcome Simulator::respond(const Request &request, Device &device, const CallSit
         return exchange.outcome();
     }
     RequestFamily family = request.isScsi() ? RequestFamily::Scsi : RequestFamily::Bmic;
+    if (family == RequestFamily::Bmic && device.controller && !exchange.receivedData().empty()) {
+        const std::span<const uint8_t> data = exchange.receivedData();
+        device.controller->lastDataOut[request.opcode].assign(data.begin(), data.end());
+    }
     if (const Responder *responder = responders_.find(device.kind, family, request.opcode)) {
         (*responder)(exchange);
     } else {
@@ -572,6 +581,9 @@ std::optional<ControllerState> Simulator::controllerState(const std::string &con
     for (const auto &[id, bytes] : model.firmware.nvram)
         state.nvram[id].assign(bytes.begin(), bytes.end());
     state.carrierFirmware = model.firmware.carriers;
+    state.parameters = SetCommandRecords::withoutSecrets(SetCommandRecords::kSetControllerParameters, model.parameters);
+    for (const auto &[opcode, bytes] : model.lastDataOut)
+        state.lastDataOut[opcode] = SetCommandRecords::withoutSecrets(opcode, bytes);
     return state;
 }
 

@@ -140,6 +140,10 @@ struct ControllerState {
     std::string cacheModuleFirmware{};                 // empty without a cache module
     std::map<uint8_t, std::vector<uint8_t>> nvram{};   // I2C id -> its 256 bytes
     std::map<uint16_t, std::string> carrierFirmware{}; // physical drive number -> carrier firmware
+    // CONTROLLER_PARAMETERS as 0x64 senses them, and the data of the last BMIC request of each
+    // opcode that carried data to the controller; the access id and password read as zeros.
+    std::vector<uint8_t> parameters{};
+    std::map<uint8_t, std::vector<uint8_t>> lastDataOut{};
 };
 
 // A SEP's firmware: the revision it runs and what a download has assembled so far.

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/DevicePtr.h"
+#include "core/FilterReturn.h"
+
+namespace Operations {
+
+// The chain of the settings that need a configured controller in order: FilterControllerStatus,
+// then FilterConfiguredController; the first answer that is unavailable, else available.
+Core::FilterReturn configuredControllerInOrder(const Core::DevicePtr &device);
+
+} // namespace Operations
