@@ -18,6 +18,9 @@
 #include "core/AttributePublisher.h"
 #include "core/Vocabulary.h"
 #include "platform/health/HealthControl.h"
+#include "commands/LogicalDriveMap.h"
+#include "commands/PhysicalDriveMap.h"
+#include "schema/Array.h"
 #include "schema/ArrayController.h"
 #include "schema/PhysicalDrive.h"
 
@@ -376,6 +379,47 @@ TEST_F(ControllerParameterSettingsTest, KeepsSetParametersInTheSavedStateWithout
     SenseControllerCommand<SenseControllerParametersTrait> sense(0, 0);
     ASSERT_TRUE(Operations::runBmicCommand(sense, controller, own));
     EXPECT_EQ(std::string(sense.payload()->sAccessID, 15), "SECRETACCESSID1") << "the description's, kept";
+}
+
+TEST_F(ControllerParameterSettingsTest, OffersBootVolumesOnAConfiguredControllerThatReportsThem)
+{
+    const PhysicalDriveMap none;
+    const Core::DevicePtr array(
+        new Schema::Array(0, LogicalDriveMap(), none, none, none, none, none, Schema::Array::LogicalDriveRecordList()));
+    struct Case {
+        const char *name;
+        bool withArray;
+        const char *arrayStatus;
+        const char *busType;
+        const char *primary;
+        const char *reason;
+    };
+    const char *zeros = "00000000000000000000000000000000";
+    const Case cases[] = {
+        {"no array", false, nullptr, nullptr, zeros, ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_NOT_CONFIGURED},
+        {"an array in order", true, ATTR_VALUE_STATUS_OK, nullptr, zeros, "available"},
+        {"an array not in order", true, "ATTR_VALUE_STATUS_FAILED", nullptr, zeros,
+         ATTR_VALUE_UNAVAILABLE_REASON_ARRAY_STATUS_NOT_OK},
+        {"reports no boot volume", true, ATTR_VALUE_STATUS_OK, nullptr, nullptr,
+         ATTR_VALUE_UNAVAILABLE_REASON_NOT_APPLICABLE},
+        {"on a Fibre Channel bus", true, ATTR_VALUE_STATUS_OK, ATTR_VALUE_BUS_TYPE_FIBRE, zeros,
+         ATTR_VALUE_UNAVAILABLE_REASON_NOT_APPLICABLE},
+    };
+    const Core::DeviceOperationPtr operation(new Operations::WriteSetBootVolume());
+    bool added = false;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.withArray && !added) {
+            controller_->AddChildDevice(array);
+            added = true;
+        }
+        set(array, ATTR_NAME_STATUS, c.arrayStatus);
+        const Common::string bus = controller_->GetAttribute(ATTR_NAME_BUS_TYPE);
+        set(controller_, ATTR_NAME_BUS_TYPE, c.busType != nullptr ? c.busType : bus.c_str());
+        set(controller_, ATTR_NAME_BOOT_VOLUME_PRIMARY, c.primary);
+        EXPECT_EQ(reasonOf(operation->GetFilter()->Apply(controller_)), c.reason);
+        set(controller_, ATTR_NAME_BUS_TYPE, bus.c_str());
+    }
 }
 
 TEST(FilterConfiguredControllerTest, NeedsLogicalDrivesAndADriveInOrder)

@@ -3,6 +3,7 @@
 #include "tests/support/DiscoveryScene.h"
 
 #include "operations/settings/CacheVocabulary.h"
+#include "operations/settings/RedundancyVocabulary.h"
 #include "operations/settings/WriteDisableOtherController.h"
 #include "operations/settings/WriteFlushDisableCache.h"
 #include "operations/settings/WriteSetAsymmetricalActiveActiveSubmode.h"
@@ -10,6 +11,7 @@
 
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/StorageVocabulary.h"
+#include "operations/discovery/DiscoverArrayController.h"
 #include "operations/discovery/DiscoverStorageSystem.h"
 #include "operations/discovery/SchemaHooks.h"
 
@@ -211,6 +213,68 @@ TEST(CacheSettingsTest, OffersTheFlushWithACacheBoardToAnActiveOrLoneController)
         if (c.redundantState != nullptr)
             Core::AttributePublisher::Publish(*controller,
                                               Core::Attribute(ATTR_NAME_REDUNDANT_STATE, c.redundantState));
+        const Core::FilterReturn answer = operation->GetFilter()->Apply(controller);
+        EXPECT_EQ(answer.IsAvailable() ? "available" : text(answer, ATTR_NAME_UNAVAILABLE_REASON), c.reason);
+    }
+}
+
+TEST(RedundancySettingsTest, OffersDisablingThePartnerToARemoteActiveControllerThatTakesIt)
+{
+    DiscoveryScene::loadFleet(pairedBox(0));
+    const Core::DevicePtr system = discoveredStorageSystem();
+    ASSERT_NE(system.get(), nullptr);
+    system->Perform(Core::DeviceOperationPtr(new Operations::DiscoverArrayController()));
+    const Core::DevicePtr controller = DiscoveryScene::firstController();
+    struct Case {
+        const char *name;
+        const char *location;
+        const char *state;
+        const char *supports;
+        const char *controllerName;
+        const char *version;
+        const char *systemName;
+        const char *reason;
+    };
+    const char *remote = ATTR_VALUE_LOCATION_REMOTE;
+    const char *active = ATTR_VALUE_REDUNDANT_STATE_ACTIVE;
+    const char *supports = ATTR_VALUE_SUPPORTS_DISABLE_OTHER_CONTROLLER_TRUE;
+    const char *dolvane = ATTR_VALUE_CONTROLLER_NAME_DOLVANE_EL;
+    const char *nesk = ATTR_VALUE_STORAGE_SYSTEM_NAME_NESK_ORRA;
+    const char *unsupported = ATTR_VALUE_UNAVAILABLE_REASON_DISABLE_OTHER_NOT_SUPPORTED;
+    const Case cases[] = {
+        {"says it supports it", remote, active, supports, nullptr, nullptr, nullptr, "available"},
+        {"local", ATTR_VALUE_LOCATION_LOCAL, active, supports, nullptr, nullptr, nullptr,
+         ATTR_VALUE_UNAVAILABLE_REASON_NOT_APPLICABLE},
+        {"not redundant", remote, nullptr, supports, nullptr, nullptr, nullptr,
+         ATTR_VALUE_UNAVAILABLE_REASON_ARRAY_CONTROLLER_NOT_REDUNDANT},
+        {"standby", remote, ATTR_VALUE_REDUNDANT_STATE_STANDBY, supports, nullptr, nullptr, nullptr,
+         ATTR_VALUE_UNAVAILABLE_REASON_NOT_ACTIVE_OR_PRIMARY_ARRAY_CONTROLLER},
+        {"by name from 4.42", remote, active, nullptr, dolvane, "4.42", "box", "available"},
+        {"by name below 4.42", remote, active, nullptr, dolvane, "4.40", "box", unsupported},
+        {"a version that is no number reads 0", remote, active, nullptr, dolvane, "new", "box", unsupported},
+        {"by storage system from 4.86", remote, ATTR_VALUE_REDUNDANT_STATE_PRIMARY, nullptr, "other", "4.86", nesk,
+         "available"},
+        {"a storage system without a name leaves the attribute test", remote, active, nullptr, dolvane, "4.42", nullptr,
+         unsupported},
+    };
+    const std::pair<const char *, const char * Case::*> attributes[] = {
+        {ATTR_NAME_LOCATION, &Case::location},
+        {ATTR_NAME_REDUNDANT_STATE, &Case::state},
+        {ATTR_NAME_SUPPORTS_DISABLE_OTHER_CONTROLLER, &Case::supports},
+        {ATTR_NAME_CONTROLLER_NAME, &Case::controllerName},
+        {ATTR_NAME_FIRMWARE_VERSION, &Case::version},
+    };
+    const Core::DeviceOperationPtr operation(new Operations::WriteDisableOtherController());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &[name, field] : attributes) {
+            controller->RemoveAttribute(name);
+            if (c.*field != nullptr)
+                Core::AttributePublisher::Publish(*controller, Core::Attribute(name, c.*field));
+        }
+        system->RemoveAttribute(ATTR_NAME_STORAGE_SYSTEM_NAME);
+        if (c.systemName != nullptr)
+            Core::AttributePublisher::Publish(*system, Core::Attribute(ATTR_NAME_STORAGE_SYSTEM_NAME, c.systemName));
         const Core::FilterReturn answer = operation->GetFilter()->Apply(controller);
         EXPECT_EQ(answer.IsAvailable() ? "available" : text(answer, ATTR_NAME_UNAVAILABLE_REASON), c.reason);
     }
