@@ -167,18 +167,20 @@ void Device::RunDiscoverOperations(const ReenumeratePredicate &predicate, const 
                                    OperationReturnList &results)
 {
     OrderedLockGuard guard(treeLock_);
-    ForEachTypeOperation(
-        [](DeviceOperation &operation, const DevicePtr &) {
-            const int kind = operation.OperationKind();
-            return kind == DeviceOperation::KIND_READ || kind == DeviceOperation::KIND_DISCOVER;
-        },
-        [&](const DeviceOperationPtr &operation, const DevicePtr &self) {
-            if (runsInDiscoverPass(*operation, predicate, self)) {
-                operation->SetContext(context);
-                results.push_back(Perform(operation));
-            }
-            OfferOperation(operation);
-        });
+    // Reads first: a discover operation's filter judges the device by what its reads publish (a
+    // controller's status, cleared when the controller is found again), so in plain list order a
+    // discover attached before the read would be refused on every pass.
+    for (const int wanted : {DeviceOperation::KIND_READ, DeviceOperation::KIND_DISCOVER}) {
+        ForEachTypeOperation(
+            [wanted](DeviceOperation &operation, const DevicePtr &) { return operation.OperationKind() == wanted; },
+            [&](const DeviceOperationPtr &operation, const DevicePtr &self) {
+                if (runsInDiscoverPass(*operation, predicate, self)) {
+                    operation->SetContext(context);
+                    results.push_back(Perform(operation));
+                }
+                OfferOperation(operation);
+            });
+    }
 }
 
 void Device::AssociatePass(DevicePtr device, const ReenumeratePredicate &predicate, OperationReturnList &results)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -109,7 +110,7 @@ TEST_F(Reenumeration, FirstDiscoveryRunsEachDevicesOperationsBeforeItsChildren)
     const Core::OperationReturnList results = root->Reenumerate(Core::Device::ReenumeratePredicate());
 
     EXPECT_EQ(performed(results),
-              (std::vector<std::string>{"OP_DISCOVER@ROOT", "OP_DISCOVER@ROOT/a", "OP_READ@ROOT/a", "OP_READ@ROOT/a/x",
+              (std::vector<std::string>{"OP_DISCOVER@ROOT", "OP_READ@ROOT/a", "OP_DISCOVER@ROOT/a", "OP_READ@ROOT/a/x",
                                         "OP_READ@ROOT/b", "OPERATION_DEVICE_INTERFACE@ROOT"}));
     EXPECT_EQ(Stub::childIds(*root), "a,b");
     EXPECT_EQ(Stub::childIds(*child(root, 0)), "x");
@@ -119,6 +120,31 @@ TEST_F(Reenumeration, FirstDiscoveryRunsEachDevicesOperationsBeforeItsChildren)
     EXPECT_TRUE(child(root, 0)->HasOperation("OP_READ"));
     EXPECT_TRUE(root->HasOperation("OP_DISCOVER"));
     EXPECT_FALSE(root->HasOperation("OP_READ"));
+}
+
+// A discover operation that only serves a device its read has described stands before the read in
+// the type list, yet runs in the pass that finds the device and in every later one.
+TEST_F(Reenumeration, DiscoverOperationsSeeWhatTheDevicesReadsPublishedInTheSamePass)
+{
+    Stub::TestOperationPtr described = Stub::makeOperation("OP_DESCRIBED", DeviceOperation::KIND_DISCOVER);
+    described->answer = [](DevicePtr device) {
+        Core::FilterReturn answer;
+        if (!device->HasAttribute("ATTR_NAME_READS"))
+            answer.SetUnavailable("ATTR_VALUE_UNAVAILABLE_REASON_NOT_READ");
+        return answer;
+    };
+    auto &list = *DeviceOperationRegistry<Stub::Composite>::GetOperationList();
+    list.insert(list.begin(), described);
+    script["ROOT"] = {{"a", "1", true}};
+
+    for (const char *pass : {"first", "second"}) {
+        SCOPED_TRACE(pass);
+        const Core::OperationReturnList results = root->Reenumerate(Core::Device::ReenumeratePredicate());
+        const std::vector<std::string> texts = performed(results);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "OP_DESCRIBED@ROOT/a"), texts.end());
+        EXPECT_TRUE(child(root, 0)->HasOperation("OP_DESCRIBED"));
+        EXPECT_FALSE(child(root, 0)->HasUnavailableOperation("OP_DESCRIBED"));
+    }
 }
 
 TEST_F(Reenumeration, RediscoveryKeepsTheObjectsAndDropsWhatIsGone)

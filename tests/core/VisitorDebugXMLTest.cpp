@@ -92,11 +92,11 @@ TEST_F(DebugXml, WritesTheTreeInOneLineWithEveryDeviceTextEscaped)
                     "<TYPE_COMPOSITE><Attribute ATTR_NAME_KEY=\"c\" />"
                     "<Attribute ATTR_NAME_TEXT=\"&lt;b &amp; &quot;q&quot;&gt;\" />"
                     "<Attribute ATTR_NAME_TYPE=\"TYPE_COMPOSITE\" /><Attribute ATTR_NAME_UNIQUE_ID=\"ROOT/c\" />"
-                    "<Operation Name=\"OP_DISCOVER\"></Operation>"
                     "<Operation Name=\"OP_ARG\"><ATTR_NAME_CAPABILITY><ATTR_NAME_CAPABILITY_CLASS") +
         " ATTR_NAME_ACTION=\"S\" ATTR_NAME_ATTRIBUTE_NAME=\"ATTR_NAME_A\" ATTR_NAME_CARDINALITY=\"1\"" +
         " ATTR_NAME_INSTANCE_RANGE=\"R\" ATTR_NAME_INSTANCE_TYPE=\"T\"></ATTR_NAME_CAPABILITY_CLASS>" +
         "</ATTR_NAME_CAPABILITY></Operation><Operation Name=\"OP_PLAIN\"></Operation>" +
+        "<Operation Name=\"OP_DISCOVER\"></Operation>" +
         "<UnavailableOperation  ATTR_NAME_OPERATION_NAME=\"OP_NO\" ATTR_NAME_UNAVAILABLE_REASON=\"REASON\"/>" +
         "<Association name=\"ASSOC\"><device ATTR_NAME_UNIQUE_ID=\"ROOT/c/x\" /></Association>" + leafXml +
         "</TYPE_COMPOSITE></ATTR_VALUE_TYPE_MOD_ROOT>";

@@ -9,6 +9,7 @@
 #include "core/DeviceOperation.h"
 #include "core/DeviceFinder.h"
 #include "core/Vocabulary.h"
+#include "schema/Vocabulary.h"
 #include "platform/ostrel/include/ostrel_sim.h"
 
 #include <gtest/gtest.h>
@@ -20,24 +21,46 @@ namespace {
 
 struct Expected {
     const char *uniqueId;
+    const char *parentId;
     std::vector<std::pair<const char *, const char *>> attributes;
 };
 
 // What the built-in fleet shows once every operation of the module registration is attached:
-// beyond the engine's tree, the storage system's own counts, names and node name, and the remote
-// volume that the local controller sees.
+// beyond the engine's tree, the storage system's own counts, names and node name, the remote
+// volume that the local controller sees, and the local controller's arrays rebuilt from its two
+// logical drives, with the system drive's extent.
 const Expected fleetDetails[] = {
     {"SS:SIMBOX0001",
+     "MR:0",
      {{ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK},
       {ATTR_NAME_LOGICAL_DRIVE_COUNT, "0"},
       {ATTR_NAME_PHYSICAL_DRIVE_COUNT, "0"},
       {ATTR_NAME_BOX_NAME, "SIMBOX0001"},
       {ATTR_NAME_NODE_NAME, "50014380029A1B30"}}},
     {"RV:600508B1001C4D7A00000000000000F0,V:0",
+     "AC:SIMCTL0001",
      {{ATTR_NAME_VOLUME_NUMBER, "0"},
       {ATTR_NAME_VOLUME_ACCESS_NAME, "Mirror"},
       {ATTR_NAME_VOLUME_IN_USE, ATTR_VALUE_VOLUME_IN_USE_FALSE},
       {ATTR_NAME_VOLUME_ENCLOSURE_WWID, "50014380029A1B30"}}},
+    {"AC:SIMCTL0001,A:0", "AC:SIMCTL0001", {{ATTR_NAME_ARRAY_NUMBER, "0"}}},
+    {"AC:SIMCTL0001,A:1", "AC:SIMCTL0001", {{ATTR_NAME_ARRAY_NUMBER, "1"}}},
+    {"AC:SIMCTL0001,LD:0",
+     "AC:SIMCTL0001,A:0",
+     {{ATTR_NAME_DRIVE_NUMBER, "0"},
+      {ATTR_NAME_DRIVE_ACCESS_NAME, "System"},
+      {ATTR_NAME_DRIVE_IN_USE_BY_OS, ATTR_VALUE_DRIVE_IN_USE_BY_OS_TRUE}}},
+    {"AC:SIMCTL0001,LD:1",
+     "AC:SIMCTL0001,A:1",
+     {{ATTR_NAME_DRIVE_NUMBER, "1"},
+      {ATTR_NAME_DRIVE_ACCESS_NAME, "Data"},
+      {ATTR_NAME_DRIVE_IN_USE_BY_OS, ATTR_VALUE_DRIVE_IN_USE_BY_OS_FALSE}}},
+    {"AC:SIMCTL0001,LD:0,DE:1",
+     "AC:SIMCTL0001,LD:0",
+     {{ATTR_NAME_DISK_EXTENT_NUMBER, "1"},
+      {ATTR_NAME_DISK_EXTENT_MOUNT_POINT, "C:\\"},
+      {ATTR_NAME_DISK_EXTENT_OFFSET, "2048"},
+      {ATTR_NAME_DISK_EXTENT_SIZE, "209715200"}}},
 };
 
 Core::DevicePtr deviceById(const Core::DevicePtr &root, const char *uniqueId)
@@ -70,6 +93,8 @@ protected:
             SCOPED_TRACE(device.uniqueId);
             Core::DevicePtr found = deviceById(root, device.uniqueId);
             ASSERT_NE(found.get(), nullptr);
+            ASSERT_NE(found->GetParent().get(), nullptr);
+            EXPECT_EQ(found->GetParent()->GetUniqueId(), device.parentId);
             for (const auto &[name, value] : device.attributes)
                 EXPECT_STREQ(found->GetAttribute(name).c_str(), value) << name;
         }
