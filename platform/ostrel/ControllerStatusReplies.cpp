@@ -6,6 +6,7 @@
 #include "commands/payloads/RedundantControllerParameters.h"
 #include "commands/payloads/SenseExpansionAbility.h"
 #include "commands/payloads/SurfaceStatus.h"
+#include "platform/ostrel/Device.h"
 #include "platform/ostrel/PayloadFields.h"
 #include "platform/ostrel/ReplyBuffer.h"
 
@@ -17,6 +18,7 @@ namespace OstrelSim {
 namespace {
 
 using PayloadFields::driveMap;
+using PayloadFields::driveMapWord;
 using PayloadFields::extendedMapBytes;
 using PayloadFields::putText;
 
@@ -34,6 +36,46 @@ std::vector<uint8_t> logicalDriveArea(const ControllerModel &model, std::size_t 
                                                    : bytesPerDrive * model.maxLogicalDrives);
 }
 
+// The logical drives whose cache is disabled.
+std::vector<uint16_t> cacheDisabledDrives(const ControllerModel &model)
+{
+    std::vector<uint16_t> numbers;
+    for (const Device *drive : model.logicalDrives) {
+        if (drive->logicalDrive->state.cacheDisabled)
+            numbers.push_back(drive->logicalDrive->number);
+    }
+    return numbers;
+}
+
+// The logical drives' surface figures in their legacy arrays, or in the extended arrays of 2-byte
+// statuses and 4-byte counts.
+void putSurfaceFigures(_SURFACE_STATUS &reply, const ControllerModel &model)
+{
+    for (const Device *drive : model.logicalDrives) {
+        const uint16_t n = drive->logicalDrive->number;
+        const SurfaceFigures &figures = drive->logicalDrive->state.surface;
+        if (n >= std::size(reply.pbBigSurfaceAnalysisStatus))
+            continue;
+        reply.pbBigSurfaceAnalysisStatus[n] = figures.status;
+        reply.pdwSurfaceAnalysisPassTime[n] = figures.passTime;
+        reply.pdwSurfaceAnalysisPassCount[n] = figures.passCount;
+        reply.pdwBlocksReassigned[n] = figures.blocksReassigned;
+    }
+}
+
+std::vector<uint8_t> surfaceArea(const ControllerModel &model, std::size_t width,
+                                 uint32_t (*figure)(const SurfaceFigures &))
+{
+    std::vector<uint8_t> area = logicalDriveArea(model, width);
+    for (const Device *drive : model.logicalDrives) {
+        const std::size_t at = width * drive->logicalDrive->number;
+        const uint32_t value = figure(drive->logicalDrive->state.surface);
+        for (std::size_t i = 0; i < width && at + i < area.size(); ++i)
+            area[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+    return area;
+}
+
 void senseCacheConfigStatus(Exchange &exchange)
 {
     const ControllerModel &model = *exchange.device().controller;
@@ -48,6 +90,9 @@ void senseCacheConfigStatus(Exchange &exchange)
     reply.wInstalledBatteries = model.batteries;
     reply.bBoardPresent = model.cacheMemoryMB != 0;
     reply.bDisableFlag = model.cacheDisabled ? 1 : 0;
+    const std::vector<uint16_t> disabled = cacheDisabledDrives(model);
+    if (!model.large())
+        reply.dwCacheDisabledMap = driveMapWord(disabled);
     if (model.cacheMemoryMB != 0) {
         reply.bPercentReadCache = model.readCachePercent;
         reply.bPercentWriteCache = static_cast<uint8_t>(100 - model.readCachePercent);
@@ -55,7 +100,8 @@ void senseCacheConfigStatus(Exchange &exchange)
     ReplyBuffer buffer(reply);
     if (model.large()) {
         buffer.appendAreas(
-            {{offsetof(_CACHE_CONFIG_STATUS, wOffsetToExtendedCacheDisabledMap), 2, logicalDriveArea(model, 0)},
+            {{offsetof(_CACHE_CONFIG_STATUS, wOffsetToExtendedCacheDisabledMap), 2,
+              driveMap(extendedMapBytes(model.maxLogicalDrives), disabled)},
              {offsetof(_CACHE_CONFIG_STATUS, wOffsetToExtendedCacheFailureMap), 2, logicalDriveArea(model, 0)},
              {offsetof(_CACHE_CONFIG_STATUS, wOffsetToExtendedReadCacheDisabledMap), 2, logicalDriveArea(model, 0)},
              {offsetof(_CACHE_CONFIG_STATUS, wOffsetToExtendedWriteCacheDisabledMap), 2, logicalDriveArea(model, 0)}});
@@ -114,15 +160,21 @@ void senseSurfaceStatus(Exchange &exchange)
     reply.wMaximumLogicalDevicesSupported = model.maxLogicalDrives;
     reply.wMaximumPhysicalDevicesSupported = model.maxPhysicalDrives;
     reply.dwFixedStructureLength = sizeof reply;
+    if (!model.large())
+        putSurfaceFigures(reply, model);
     ReplyBuffer buffer(reply);
     if (model.large()) {
         // Its per-logical-drive arrays, each element 2 or 4 bytes wide in the extended form.
         buffer.appendAreas({
-            {offsetof(_SURFACE_STATUS, dwOffsetToExtendedSurfaceAnalysisStatus), 4, logicalDriveArea(model, 2)},
-            {offsetof(_SURFACE_STATUS, dwOffsetToExtendedSurfaceAnalysisPassTime), 4, logicalDriveArea(model, 4)},
-            {offsetof(_SURFACE_STATUS, dwOffsetToExtendedSurfaceAnalysisPassCount), 4, logicalDriveArea(model, 4)},
+            {offsetof(_SURFACE_STATUS, dwOffsetToExtendedSurfaceAnalysisStatus), 4,
+             surfaceArea(model, 2, [](const SurfaceFigures &f) -> uint32_t { return f.status; })},
+            {offsetof(_SURFACE_STATUS, dwOffsetToExtendedSurfaceAnalysisPassTime), 4,
+             surfaceArea(model, 4, [](const SurfaceFigures &f) { return f.passTime; })},
+            {offsetof(_SURFACE_STATUS, dwOffsetToExtendedSurfaceAnalysisPassCount), 4,
+             surfaceArea(model, 4, [](const SurfaceFigures &f) { return f.passCount; })},
             {offsetof(_SURFACE_STATUS, dwOffsetToExtendedControllerResets), 4, logicalDriveArea(model, 2)},
-            {offsetof(_SURFACE_STATUS, dwOffsetToExtendedBlocksReassigned), 4, logicalDriveArea(model, 4)},
+            {offsetof(_SURFACE_STATUS, dwOffsetToExtendedBlocksReassigned), 4,
+             surfaceArea(model, 4, [](const SurfaceFigures &f) { return f.blocksReassigned; })},
             {offsetof(_SURFACE_STATUS, dwOffsetToExtendedInconsistentBlock), 4, logicalDriveArea(model, 4)},
             {offsetof(_SURFACE_STATUS, dwOffsetToExtendedCurrentBlock), 4, logicalDriveArea(model, 4)},
         });

@@ -37,12 +37,16 @@ std::string_view defaultFleetDescription()
           "number": 0, "label": "System", "inUse": true,
           "identifier": "600508B1001C4D7A0000000000000000",
           "blocks": 286677120, "faultTolerance": 2, "drives": [0, 1],
+          "layout": {"signature": 2712847316, "stripeSize": 256, "dataOffset": 32, "heads": 255, "sectors": 32,
+                     "cylinders": 35132},
           "extents": [
             {"number": 1, "offset": 1048576, "size": 107374182400, "mountPoint": "C:\\"}
           ]
         },
         {"number": 1, "label": "Data", "identifier": "600508B1001C4D7A0000000000000001",
-         "blocks": 573354240, "faultTolerance": 3, "drives": [2, 3, 4], "spares": [5]},
+         "blocks": 573354240, "faultTolerance": 3, "drives": [2, 3, 4], "spares": [5],
+         "layout": {"signature": 2712847317, "stripeSize": 128, "dataOffset": 32, "heads": 255, "sectors": 32,
+                    "cylinders": 65535, "parityDistribution": 3}},
         {"number": 0, "remote": true, "label": "Mirror", "identifier": "600508B1001C4D7A00000000000000F0",
          "enclosureProductId": "QEV2410s        ", "enclosureWwid": "50014380029A1B30"}
       ],

@@ -307,7 +307,8 @@ void FleetLoader::loadLogicalDrives(const FleetNode &controllerNode, Device &con
                         "inUse",          "remote",       "identifier",   "enclosureProductId",
                         "enclosureWwid",  "extents",      "blocks",       "blockSize",
                         "faultTolerance", "status",       "drives",       "spares",
-                        "originalDrives", "activeSpares", "failedDrives", "parityGroups"});
+                        "originalDrives", "activeSpares", "failedDrives", "parityGroups",
+                        "layout",         "state"});
         Device &drive = addDevice(node, DeviceKind::LogicalDrive, childName(controller, "ld", i), &controller);
         drive.info[OSTREL_INFO_LOGICAL_DRIVE_NUMBER] = InfoRecords::logicalDriveNumber(node);
         drive.info[OSTREL_INFO_LOGICAL_DRIVE] = InfoRecords::logicalDrive(node);

@@ -46,4 +46,13 @@ std::vector<uint16_t> LogicalDriveModel::groupingEntries() const
     return entries;
 }
 
+uint64_t LogicalDriveModel::blocksPerDrive() const
+{
+    if (layout.blocksPerDrive != 0)
+        return layout.blocksPerDrive;
+    const auto count = static_cast<uint16_t>(drives.size());
+    const uint16_t consumed = drivesForFaultTolerance();
+    return count > consumed ? blocks / (count - consumed) : blocks;
+}
+
 } // namespace OstrelSim

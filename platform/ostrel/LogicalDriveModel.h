@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ostrel/LogicalDriveDetails.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +25,8 @@ struct LogicalDriveModel {
     std::vector<uint16_t> originalDrives;
     std::vector<uint16_t> activeSpares;
     std::vector<uint16_t> failedDrives;
+    LogicalDriveLayout layout;
+    LogicalDriveState state;
 
     // The drives that the fault tolerance consumes, as the configuration reports them.
     uint16_t drivesForFaultTolerance() const;
@@ -30,6 +34,8 @@ struct LogicalDriveModel {
     // mirror partner (the first half pairs with the second), the mirror set (three drives each)
     // or the parity group (equal shares in order); 0 for other levels.
     std::vector<uint16_t> groupingEntries() const;
+    // The layout's blocks per drive, else the drive's blocks shared by its data drives.
+    uint64_t blocksPerDrive() const;
 };
 
 } // namespace OstrelSim

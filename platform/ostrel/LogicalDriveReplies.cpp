@@ -23,6 +23,8 @@ constexpr uint8_t kSenseLogicalDriveStatus = 0x12;
 constexpr uint8_t kSenseLogicalDriveConfiguration = 0x50;
 constexpr uint8_t kSenseOriginalLogicalDriveConfiguration = 0x55;
 constexpr uint8_t kOriginalConfigurationExists = 0x02;
+constexpr uint8_t kStripeSizeLockUp = 0x01;
+constexpr uint8_t kBigLogicalDrive = 0x01;
 constexpr uint8_t kMirrorDrivePairInfo = 0x5D;
 constexpr uint8_t kStripedDistribution = 2;
 constexpr uint8_t kParityGroupDistribution = 7;
@@ -49,6 +51,80 @@ uint32_t blocks32(uint64_t blocks)
     return static_cast<uint32_t>(std::min<uint64_t>(blocks, UINT32_MAX));
 }
 
+// A count that does not fit its 32-bit field says so there and stands in full in the wide one.
+void putWide(Payload::DWord &narrow, Payload::QWord &wide, uint64_t value)
+{
+    narrow = blocks32(value);
+    if (value >= UINT32_MAX)
+        wide = value;
+}
+
+// The big-drive count is filled only for a drive whose size does not fit 32 bits.
+uint64_t bigBlocks(uint64_t blocks)
+{
+    return blocks >= UINT32_MAX ? blocks : 0;
+}
+
+void putLayout(_LOGICAL_DRIVE_CONFIG &reply, const LogicalDriveModel &drive)
+{
+    const LogicalDriveLayout &layout = drive.layout;
+    reply.dwSignature = layout.signature;
+    reply.dwOtherVolumeSignature = layout.otherSignature;
+    reply.wDistribution = layout.stripeSize;
+    reply.logicalDriveParamTable.wMaxCylinders = layout.cylinders;
+    reply.logicalDriveParamTable.bMaxHeads = layout.heads;
+    reply.logicalDriveParamTable.bSectorsPerTrack = layout.sectors;
+    reply.bParityDistributionMode = layout.parityDistribution;
+    reply.bParityShiftFactor = layout.parityShift;
+    reply.bBIOSDisableFlag = layout.biosFlags;
+    reply.bLogicalDriveProperty = layout.bigDrive ? kBigLogicalDrive : 0;
+    reply.bLogicalDriveAlignment = layout.alignment;
+    reply.bConfigurationFlags = reply.bConfigurationFlags | (layout.stripeLockUp ? kStripeSizeLockUp : 0);
+    putWide(reply.dwDataOffset, reply.qwExtendedOffsetToData, layout.dataOffset);
+    putWide(reply.dwBlocksPerDrive, reply.qwExtendedBlocksPerDrive, drive.blocksPerDrive());
+}
+
+void putState(_LOGICAL_DRIVE_STATUS &reply, const LogicalDriveModel &drive)
+{
+    const LogicalDriveState &state = drive.state;
+    reply.bUnitFlags = state.unitFlags;
+    reply.dwBlocksLeftToRecover = blocks32(state.blocksLeft);
+    reply.qwBigBlocksLeftToRecover = state.blocksLeft;
+    reply.bSpareStatus = state.spareStatus;
+    for (const auto &[spare, element] : state.spareToReplace) {
+        if (spare < sizeof reply.pbBigSpareToReplaceMap)
+            reply.pbBigSpareToReplaceMap[spare] = static_cast<uint8_t>(element);
+    }
+    reply.bBigDriveRebuilding = state.rebuildingDrive;
+    reply.wExtendedDriveRebuilding = state.extendedRebuildingDrive;
+    reply.bMediaExchanged = state.mediaExchanged;
+    reply.bExpandFailure = state.expandFailure;
+    reply.bRedundantCablingFlags = state.cablingFlags;
+}
+
+// One 16-bit spare-to-replace element per physical drive.
+std::vector<uint8_t> spareToReplaceWords(const LogicalDriveState &state, uint16_t drives)
+{
+    std::vector<uint8_t> words(2u * drives);
+    for (const auto &[spare, element] : state.spareToReplace) {
+        if (spare >= drives)
+            continue;
+        words[2u * spare] = static_cast<uint8_t>(element);
+        words[2u * spare + 1] = static_cast<uint8_t>(element >> 8);
+    }
+    return words;
+}
+
+std::vector<uint8_t> rebuildPercentages(const LogicalDriveState &state, uint16_t drives)
+{
+    std::vector<uint8_t> percentages(drives);
+    for (const auto &[drive, percent] : state.rebuildPercent) {
+        if (drive < drives)
+            percentages[drive] = percent;
+    }
+    return percentages;
+}
+
 void identifyLogicalDrive(Exchange &exchange, const ControllerModel &, const LogicalDriveModel &drive)
 {
     _IDENTIFY_LOGICAL_DRIVE reply{};
@@ -56,7 +132,7 @@ void identifyLogicalDrive(Exchange &exchange, const ControllerModel &, const Log
     reply.dwBlocksOnVolume = blocks32(drive.blocks);
     reply.bFaultToleranceMode = static_cast<uint8_t>(drive.faultTolerance);
     putText(reply.sVolumeLabel, drive.label);
-    reply.qwBigBlocksInLogicalDrive = drive.blocks;
+    reply.qwBigBlocksInLogicalDrive = bigBlocks(drive.blocks);
     putBytes(reply.bPage83Identifier, drive.identifier);
     exchange.sendRecord(reply);
 }
@@ -65,6 +141,7 @@ void senseLogicalDriveStatus(Exchange &exchange, const ControllerModel &controll
 {
     _LOGICAL_DRIVE_STATUS reply{};
     reply.bUnitStatus = drive.status;
+    putState(reply, drive);
     putLegacyDriveMap(reply.dwActiveSpareMap, reply.pbBigActiveSpareMap, drive.activeSpares);
     putLegacyDriveMap(reply.dwDriveFailureMap, reply.pbBigDriveFailureMap, drive.failedDrives);
     reply.wMaximumPhysicalDevicesSupported = controller.maxPhysicalDrives;
@@ -75,17 +152,18 @@ void senseLogicalDriveStatus(Exchange &exchange, const ControllerModel &controll
         uint16_t drives = controller.maxPhysicalDrives;
         std::vector<uint8_t> map(extendedMapBytes(drives));
         std::vector<uint8_t> words(2u * drives);
-        buffer.appendAreas(
-            {{offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedDriveFailureMap), 2,
-              driveMap(map.size(), drive.failedDrives)},
-             {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedReplacementDriveMap), 2, map},
-             {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedActiveSpareMap), 2,
-              driveMap(map.size(), drive.activeSpares)},
-             {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedReplacedMarkedOKMap), 2, map},
-             {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedSpareToReplaceMap), 2, words},
-             {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedRemapCount), 2, words},
-             {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToDriveRebuildPercentage), 2, std::vector<uint8_t>(drives)},
-             {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedRedundantPathFailureMap), 2, map}});
+        buffer.appendAreas({{offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedDriveFailureMap), 2,
+                             driveMap(map.size(), drive.failedDrives)},
+                            {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedReplacementDriveMap), 2, map},
+                            {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedActiveSpareMap), 2,
+                             driveMap(map.size(), drive.activeSpares)},
+                            {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedReplacedMarkedOKMap), 2, map},
+                            {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedSpareToReplaceMap), 2,
+                             spareToReplaceWords(drive.state, drives)},
+                            {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedRemapCount), 2, words},
+                            {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToDriveRebuildPercentage), 2,
+                             rebuildPercentages(drive.state, drives)},
+                            {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedRedundantPathFailureMap), 2, map}});
     }
     exchange.sendData(buffer.finish(offsetof(_LOGICAL_DRIVE_STATUS, dwTotalStructureLength)));
 }
@@ -113,13 +191,14 @@ void sendConfiguration(Exchange &exchange, const ControllerModel &controller, co
     reply.wDrivesConsumedForFaultTolerance = drive.drivesForFaultTolerance();
     reply.bDataDistributionMode = drive.parityGroups != 0 ? kParityGroupDistribution : kStripedDistribution;
     reply.bNumberOfParityGroups = drive.parityGroups;
-    reply.qwBigBlocksInLogicalDrive = drive.blocks;
+    reply.qwBigBlocksInLogicalDrive = bigBlocks(drive.blocks);
     reply.wBlockSize = drive.blockSize;
     putLegacyDriveMap(reply.dwDriveAssignmentMap, reply.pbBigDriveAssignmentMap, dataDrives);
     putLegacyDriveMap(reply.dwSpareAssignmentMap, reply.pbBigSpareAssignmentMap, drive.spares);
     reply.dwBlocksOnVolume = blocks32(drive.blocks);
     reply.wMaximumPhysicalDevicesSupported = controller.maxPhysicalDrives;
     reply.dwFixedStructureLength = sizeof reply;
+    putLayout(reply, drive);
     ReplyBuffer buffer(reply);
     if (controller.large()) {
         std::size_t map = extendedMapBytes(controller.maxPhysicalDrives);

@@ -331,6 +331,8 @@ LogicalDriveModel logicalDrive(const FleetNode &node)
         for (const FleetNode &number : node.list(key))
             numbers->push_back(static_cast<uint16_t>(number.integer(0, 65535)));
     }
+    model.layout = readLayout(node);
+    model.state = readState(node);
     return model;
 }
 

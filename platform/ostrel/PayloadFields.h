@@ -40,12 +40,18 @@ inline void setMapBits(uint8_t *map, std::size_t bytes, const std::vector<uint16
     }
 }
 
-// A drive map in its two legacy forms: the 32-drive double word and the 128-drive byte field.
-inline void putLegacyDriveMap(Payload::DWord &map32, uint8_t (&map128)[16], const std::vector<uint16_t> &numbers)
+// A drive map of 32 drives as its double word.
+inline uint32_t driveMapWord(const std::vector<uint16_t> &numbers)
 {
     uint8_t bytes[4] = {};
     setMapBits(bytes, sizeof bytes, numbers);
-    map32 = static_cast<uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24);
+    return static_cast<uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24);
+}
+
+// A drive map in its two legacy forms: the 32-drive double word and the 128-drive byte field.
+inline void putLegacyDriveMap(Payload::DWord &map32, uint8_t (&map128)[16], const std::vector<uint16_t> &numbers)
+{
+    map32 = driveMapWord(numbers);
     setMapBits(map128, sizeof map128, numbers);
 }
 

@@ -3,6 +3,7 @@
 #include "module/DeviceFactory.h"
 
 #include "operations/common/ControllerVocabulary.h"
+#include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/common/StorageVocabulary.h"
 
 #include "core/Capability.h"
@@ -28,7 +29,8 @@ struct Expected {
 // What the built-in fleet shows once every operation of the module registration is attached:
 // beyond the engine's tree, the storage system's own counts, names and node name, the remote
 // volume that the local controller sees, and the local controller's arrays rebuilt from its two
-// logical drives, with the system drive's extent.
+// logical drives, the drives' layout, status and surface analysis, the system drive's extent and
+// its mirror halves.
 const Expected fleetDetails[] = {
     {"SS:SIMBOX0001",
      "MR:0",
@@ -49,12 +51,39 @@ const Expected fleetDetails[] = {
      "AC:SIMCTL0001,A:0",
      {{ATTR_NAME_DRIVE_NUMBER, "0"},
       {ATTR_NAME_DRIVE_ACCESS_NAME, "System"},
-      {ATTR_NAME_DRIVE_IN_USE_BY_OS, ATTR_VALUE_DRIVE_IN_USE_BY_OS_TRUE}}},
+      {ATTR_NAME_DRIVE_IN_USE_BY_OS, ATTR_VALUE_DRIVE_IN_USE_BY_OS_TRUE},
+      {ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK},
+      {ATTR_NAME_RAID, ATTR_VALUE_RAID_1},
+      {ATTR_NAME_STRIPE_SIZE, "256"},
+      {ATTR_NAME_SIGNATURE, "2712847316"},
+      {ATTR_NAME_LOGICAL_DRIVE_NAME, "System"},
+      {ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER, "600508B1001C4D7A0000000000000000"},
+      {ATTR_NAME_HEADS, "255"},
+      {ATTR_NAME_SECTORS, "32"},
+      {ATTR_NAME_CYLINDERS, "35132"},
+      {ATTR_NAME_DATA_OFFSET, "32"},
+      {ATTR_NAME_BLOCKS_PER_DRIVE, "286677120"},
+      {ATTR_NAME_TOTAL_BLOCKS, "573354240"},
+      {ATTR_NAME_USEABLE_BLOCKS, "286677120"},
+      {ATTR_NAME_ARRAY_ACCELERATOR, ATTR_VALUE_ARRAY_ACCELERATOR_ENABLED}}},
     {"AC:SIMCTL0001,LD:1",
      "AC:SIMCTL0001,A:1",
      {{ATTR_NAME_DRIVE_NUMBER, "1"},
       {ATTR_NAME_DRIVE_ACCESS_NAME, "Data"},
-      {ATTR_NAME_DRIVE_IN_USE_BY_OS, ATTR_VALUE_DRIVE_IN_USE_BY_OS_FALSE}}},
+      {ATTR_NAME_DRIVE_IN_USE_BY_OS, ATTR_VALUE_DRIVE_IN_USE_BY_OS_FALSE},
+      {ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK},
+      {ATTR_NAME_RAID, ATTR_VALUE_RAID_5},
+      {ATTR_NAME_STRIPE_SIZE, "128"},
+      {ATTR_NAME_PARITY_DISTRIBUTION, ATTR_VALUE_PARITY_DISTRIBUTION_RIGHT_SYMMETRIC},
+      {ATTR_NAME_PARITY_SHIFT, ATTR_VALUE_PARITY_SHIFT_EVERY_STRIPE},
+      {ATTR_NAME_BLOCKS_PER_DRIVE, "286677120"},
+      {ATTR_NAME_TOTAL_BLOCKS, "860031360"},
+      {ATTR_NAME_USEABLE_BLOCKS, "573354240"},
+      {ATTR_NAME_PARITY_INITIALIZATION_STATUS, ATTR_VALUE_PARITY_INITIALIZATION_STATUS_IN_PROGRESS},
+      {ATTR_NAME_PARITY_INITIALIZATION_PERCENTAGE, ""},
+      {ATTR_NAME_SURFACE_ANALYSIS_PASS_COUNT, "0"}}},
+    {"AC:SIMCTL0001,LD:0,MG:0", "AC:SIMCTL0001,LD:0", {{ATTR_NAME_MIRROR_GROUP_NUMBER, "0"}}},
+    {"AC:SIMCTL0001,LD:0,MG:1", "AC:SIMCTL0001,LD:0", {{ATTR_NAME_MIRROR_GROUP_NUMBER, "1"}}},
     {"AC:SIMCTL0001,LD:0,DE:1",
      "AC:SIMCTL0001,LD:0",
      {{ATTR_NAME_DISK_EXTENT_NUMBER, "1"},

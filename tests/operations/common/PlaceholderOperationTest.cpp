@@ -1,10 +1,10 @@
 #include "operations/discovery/AssociationStorageSystemInitiator.h"
 #include "operations/discovery/DiscoverTapeDrive.h"
-#include "operations/discovery/ReadExpandRebuildInfo.h"
 #include "operations/common/PlaceholderOperation.h"
 
 #include "core/Device.h"
 #include "core/DeviceOperationRegistry.h"
+#include "schema/LogicalDrive.h"
 #include "schema/ModRoot.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,13 @@ constexpr char OPERATION_WRITE_LATER_ON_ROOT[] = "OPERATION_WRITE_LATER_ON_ROOT"
 // A write on the root whose work comes later.
 class WriteLaterOnRoot : public Operations::PlaceholderOperation<OPERATION_WRITE_LATER_ON_ROOT,
                                                                  DeviceOperation::KIND_WRITE, 7, Schema::ModRoot> {};
+
+constexpr char OPERATION_READ_LATER_ON_REQUEST[] = "OPERATION_READ_LATER_ON_REQUEST";
+
+// A read of logical drives, performed on request only, whose work comes later.
+class ReadLaterOnRequest
+    : public Operations::PlaceholderOperation<OPERATION_READ_LATER_ON_REQUEST, DeviceOperation::KIND_READ, 0,
+                                              Schema::LogicalDrive> {};
 
 Core::DevicePtr newRoot()
 {
@@ -42,8 +49,8 @@ TEST(PlaceholderOperation, CarriesItsIdentityAndRefusesEveryDevice)
          OPERATION_DISCOVER_TAPE_DRIVES, DeviceOperation::KIND_DISCOVER, 7, ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE},
         {"write visiting the root", DeviceOperationPtr(new WriteLaterOnRoot()), OPERATION_WRITE_LATER_ON_ROOT,
          DeviceOperation::KIND_WRITE, 7, ATTR_VALUE_STATUS_NOT_SUPPORTED},
-        {"read on request only, of another type", DeviceOperationPtr(new Operations::ReadExpandRebuildInfo()),
-         OPERATION_READ_EXPAND_REBUILD_INFO, DeviceOperation::KIND_READ, 0, ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE},
+        {"read on request only, of another type", DeviceOperationPtr(new ReadLaterOnRequest()),
+         OPERATION_READ_LATER_ON_REQUEST, DeviceOperation::KIND_READ, 0, ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE},
         {"association", DeviceOperationPtr(new Operations::AssociationStorageSystemInitiator()),
          OPERATION_ASSOCIATION_STORAGE_SYSTEM_INITIATOR, DeviceOperation::KIND_ASSOCIATION, 7,
          ATTR_VALUE_STATUS_NOT_SUPPORTED},
