@@ -32,13 +32,20 @@ Core::DevicePtr readExtent(void *extent)
     uint32_t length = sizeof info;
     if (CachedOstrelGetObjectInfo(extent, OSTREL_INFO_DISK_EXTENT, 0, &info, &length) != OSTREL_STATUS_SUCCESS)
         return Core::DevicePtr();
-    // The mount point is read within its field, whether or not the library ended it.
-    const Common::string mountPoint =
-        info.mountPointValid == 1 ? Common::fromFixedField(info.mountPoint, sizeof info.mountPoint) : Common::string();
-    return Core::DevicePtr(new Schema::DiskExtent(info.number, info.offset / kBlock, info.size / kBlock, mountPoint));
+    return DiscoverDiskExtent::MakeDiskExtent(info);
 }
 
 } // namespace
+
+Core::DevicePtr DiscoverDiskExtent::MakeDiskExtent(const OSTREL_DISK_EXTENT_INFO &record)
+{
+    // The mount point is read within its field, whether or not the library ended it.
+    const Common::string mountPoint = record.mountPointValid == 1
+                                          ? Common::fromFixedField(record.mountPoint, sizeof record.mountPoint)
+                                          : Common::string();
+    return Core::DevicePtr(
+        new Schema::DiskExtent(record.number, record.offset / kBlock, record.size / kBlock, mountPoint));
+}
 
 DiscoverDiskExtent::DiscoverDiskExtent() : Core::DeviceOperation(7)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DeviceOperation.h"
+#include "platform/ostrel/include/ostrel.h"
 #include "schema/Visitor.h"
 
 namespace Operations {
@@ -19,6 +20,9 @@ public:
     Core::OperationReturn Visit(Schema::LogicalDrive &drive) override;
     Common::string GetName() override;
     int GetKind() override;
+
+    // The extent that the library's record describes; its mount point is read within its field.
+    static Core::DevicePtr MakeDiskExtent(const OSTREL_DISK_EXTENT_INFO &record);
 };
 
 } // namespace Operations
