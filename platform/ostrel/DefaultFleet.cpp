@@ -111,6 +111,12 @@ std::string_view defaultFleetDescription()
           "serialNumber": "SIMBOXCTL01", "chassisSerialNumber": "SIMBOX0001",
           "firmwareRevision": "0300", "nodeName": "50014380029A1B30",
           "hostModes": [{"number": 1, "name": "Standard"}, {"number": 2, "name": "Clustered"}],
+          "redundancy": {"lunOwnership": [0]},
+          "logicalDrives": [
+            {"number": 0, "label": "Shared", "identifier": "600508B1001C4D7A00000000000000B0",
+             "blocks": 286677120, "faultTolerance": 2, "drives": [0, 1],
+             "layout": {"signature": 2712847318, "stripeSize": 256, "heads": 255, "sectors": 32, "cylinders": 35132}}
+          ],
           "enclosures": [
             {"boxIndex": 0, "box": 1, "bays": 12, "serialNumber": "SIMBOXENC01",
              "vendorId": "QUARN", "productId": "QEV2410s",

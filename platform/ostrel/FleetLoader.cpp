@@ -51,8 +51,31 @@ constexpr const char *kControllerModelKeys[] = {"firmwareRevision",
 constexpr const char *kArrayControllerKeys[] = {
     "lockupCode",    "productId",      "accessId",   "separateLogicalDriveClasses",
     "logicalDrives", "physicalDrives", "tapeDrives", "remoteDevices"};
-constexpr const char *kRemoteDeviceKeys[] = {"name",      "attached", "deviceType",  "bus",
-                                             "productId", "address",  "boxProductId"};
+constexpr const char *kRemoteDeviceKeys[] = {"name",      "attached", "deviceType",   "bus",
+                                             "productId", "address",  "boxProductId", "logicalDrives"};
+constexpr const char *kLogicalDriveKeys[] = {"name",
+                                             "attached",
+                                             "number",
+                                             "label",
+                                             "inUse",
+                                             "remote",
+                                             "identifier",
+                                             "enclosureProductId",
+                                             "enclosureWwid",
+                                             "extents",
+                                             "blocks",
+                                             "blockSize",
+                                             "faultTolerance",
+                                             "status",
+                                             "drives",
+                                             "spares",
+                                             "originalDrives",
+                                             "activeSpares",
+                                             "failedDrives",
+                                             "parityGroups",
+                                             "layout",
+                                             "state",
+                                             "identifyReportsIdentifier"};
 constexpr const char *kAdapterKeys[] = {
     "wwnNode", "wwnPort", "remoteDevices", "firmwareRevision", "serialNumber", "vendorId", "productId", "sas", "ports"};
 constexpr const char *kIdentityKeys[] = {"name", "attached", "vendorId", "productId", "firmwareRevision",
@@ -303,12 +326,7 @@ void FleetLoader::loadLogicalDrives(const FleetNode &controllerNode, Device &con
     auto nodes = controllerNode.list("logicalDrives");
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const FleetNode &node = nodes[i];
-        node.allowOnly({"name",           "attached",     "number",       "label",
-                        "inUse",          "remote",       "identifier",   "enclosureProductId",
-                        "enclosureWwid",  "extents",      "blocks",       "blockSize",
-                        "faultTolerance", "status",       "drives",       "spares",
-                        "originalDrives", "activeSpares", "failedDrives", "parityGroups",
-                        "layout",         "state"});
+        node.allowOnly(kLogicalDriveKeys);
         Device &drive = addDevice(node, DeviceKind::LogicalDrive, childName(controller, "ld", i), &controller);
         drive.info[OSTREL_INFO_LOGICAL_DRIVE_NUMBER] = InfoRecords::logicalDriveNumber(node);
         drive.info[OSTREL_INFO_LOGICAL_DRIVE] = InfoRecords::logicalDrive(node);
@@ -397,6 +415,7 @@ void FleetLoader::loadRemoteDevices(const FleetNode &parentNode, Device &parent)
         remote.info[OSTREL_INFO_CONTROLLER_FEATURES] = InfoRecords::controllerFeatures(node);
         remote.controller = std::make_unique<ControllerModel>(
             ModelRecords::controller(node, {.sas = true, .swappedDriveNumbers = true}));
+        loadLogicalDrives(node, remote);
         loadEnclosures(node, remote);
         loadNumberedTargets(node, "seps", DeviceKind::Sep, remote, remote, kindDefaults(DeviceKind::Sep));
         loadTargets(node, remote);

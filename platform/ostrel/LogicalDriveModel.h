@@ -13,6 +13,9 @@ struct LogicalDriveModel {
     uint16_t number = 0;
     std::string label;
     std::vector<uint8_t> identifier; // 16 bytes
+    // Older firmware leaves the identifier out of IDENTIFY LOGICAL DRIVE; the drive's INQUIRY of
+    // the identification page always carries it.
+    bool identifyReportsIdentifier = true;
     uint64_t blocks = 0;
     uint16_t blockSize = 512;
     uint16_t faultTolerance = 0; // 0 RAID 0, 2 mirrored, 3 RAID 5 or 50, 5 RAID 6 or 60, 6 triple mirror

@@ -29,6 +29,12 @@ constexpr uint8_t kMirrorDrivePairInfo = 0x5D;
 constexpr uint8_t kStripedDistribution = 2;
 constexpr uint8_t kParityGroupDistribution = 7;
 constexpr std::size_t kGroupingEntries = 512;
+constexpr uint8_t kInquiry = 0x12;
+constexpr uint8_t kVitalProductData = 0x01;
+constexpr uint8_t kIdentificationPage = 0x83;
+constexpr uint8_t kBinaryCodeSet = 0x01;
+constexpr uint8_t kNaaIdentifier = 0x03;
+constexpr uint8_t kVendorIdentifier = 0x00;
 
 using LogicalDriveResponder = void (*)(Exchange &, const ControllerModel &, const LogicalDriveModel &);
 
@@ -133,7 +139,8 @@ void identifyLogicalDrive(Exchange &exchange, const ControllerModel &, const Log
     reply.bFaultToleranceMode = static_cast<uint8_t>(drive.faultTolerance);
     putText(reply.sVolumeLabel, drive.label);
     reply.qwBigBlocksInLogicalDrive = bigBlocks(drive.blocks);
-    putBytes(reply.bPage83Identifier, drive.identifier);
+    if (drive.identifyReportsIdentifier)
+        putBytes(reply.bPage83Identifier, drive.identifier);
     exchange.sendRecord(reply);
 }
 
@@ -243,10 +250,42 @@ void mirrorDrivePairInfo(Exchange &exchange, const ControllerModel &, const Logi
     exchange.sendData(reply);
 }
 
+// INQUIRY of the device identification page: the drive's identifier as an NAA descriptor, then
+// a 4-byte vendor descriptor of its number.
+void inquiry(Exchange &exchange)
+{
+    std::span<const uint8_t> cdb = exchange.request().cdb;
+    const LogicalDriveModel *drive = exchange.device().logicalDrive.get();
+    if (drive == nullptr || cdb.size() < 6 || (cdb[1] & kVitalProductData) == 0 || cdb[2] != kIdentificationPage) {
+        exchange.refuseField();
+        return;
+    }
+    std::vector<uint8_t> page = {0x00, kIdentificationPage, 0x00, 0x00};
+    const std::vector<uint8_t> naa = {kBinaryCodeSet, kNaaIdentifier, 0x00,
+                                      static_cast<uint8_t>(drive->identifier.size())};
+    page.insert(page.end(), naa.begin(), naa.end());
+    page.insert(page.end(), drive->identifier.begin(), drive->identifier.end());
+    const std::vector<uint8_t> vendor = {kBinaryCodeSet,
+                                         kVendorIdentifier,
+                                         0x00,
+                                         4,
+                                         0,
+                                         0,
+                                         static_cast<uint8_t>(drive->number >> 8),
+                                         static_cast<uint8_t>(drive->number)};
+    page.insert(page.end(), vendor.begin(), vendor.end());
+    page[3] = static_cast<uint8_t>(page.size() - 4);
+    const std::size_t allocation = static_cast<std::size_t>(cdb[3]) << 8 | cdb[4];
+    if (page.size() > allocation)
+        page.resize(allocation);
+    exchange.sendData(page);
+}
+
 } // namespace
 
 void addLogicalDriveReplies(ResponderTable &table)
 {
+    table.add(DeviceKind::LogicalDrive, RequestFamily::Scsi, kInquiry, inquiry);
     const std::pair<uint8_t, LogicalDriveResponder> responders[] = {
         {kIdentifyLogicalDrive, identifyLogicalDrive},
         {kSenseLogicalDriveStatus, senseLogicalDriveStatus},
@@ -255,7 +294,8 @@ void addLogicalDriveReplies(ResponderTable &table)
         {kMirrorDrivePairInfo, mirrorDrivePairInfo},
     };
     for (const auto &[opcode, respond] : responders) {
-        table.add(DeviceKind::ArrayController, RequestFamily::Bmic, opcode, forLogicalDrive(respond));
+        for (DeviceKind kind : {DeviceKind::ArrayController, DeviceKind::RemoteDevice})
+            table.add(kind, RequestFamily::Bmic, opcode, forLogicalDrive(respond));
     }
 }
 

@@ -311,6 +311,7 @@ LogicalDriveModel logicalDrive(const FleetNode &node)
     model.number = static_cast<uint16_t>(node.at("number").integer(0, 255));
     model.label = node.text("label", 23);
     model.identifier = node.has("identifier") ? node.at("identifier").hexBytes(16) : std::vector<uint8_t>(16);
+    model.identifyReportsIdentifier = node.flag("identifyReportsIdentifier", true);
     model.blocks = node.unsignedInteger("blocks", UINT64_MAX, 0);
     model.blockSize = wordValue(node, "blockSize", 512);
     model.faultTolerance = wordValue(node, "faultTolerance", 0);

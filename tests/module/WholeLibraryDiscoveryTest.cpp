@@ -30,12 +30,12 @@ struct Expected {
 // beyond the engine's tree, the storage system's own counts, names and node name, the remote
 // volume that the local controller sees, and the local controller's arrays rebuilt from its two
 // logical drives, the drives' layout, status and surface analysis, the system drive's extent and
-// its mirror halves.
+// its mirror halves; and the storage system's own mirrored logical drive in its array.
 const Expected fleetDetails[] = {
     {"SS:SIMBOX0001",
      "MR:0",
      {{ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK},
-      {ATTR_NAME_LOGICAL_DRIVE_COUNT, "0"},
+      {ATTR_NAME_LOGICAL_DRIVE_COUNT, "1"},
       {ATTR_NAME_PHYSICAL_DRIVE_COUNT, "0"},
       {ATTR_NAME_BOX_NAME, "SIMBOX0001"},
       {ATTR_NAME_NODE_NAME, "50014380029A1B30"}}},
@@ -82,6 +82,15 @@ const Expected fleetDetails[] = {
       {ATTR_NAME_PARITY_INITIALIZATION_STATUS, ATTR_VALUE_PARITY_INITIALIZATION_STATUS_IN_PROGRESS},
       {ATTR_NAME_PARITY_INITIALIZATION_PERCENTAGE, ""},
       {ATTR_NAME_SURFACE_ANALYSIS_PASS_COUNT, "0"}}},
+    {"SS:SIMBOX0001,A:0", "SS:SIMBOX0001", {{ATTR_NAME_ARRAY_NUMBER, "0"}}},
+    {"SS:SIMBOX0001,LD:0",
+     "SS:SIMBOX0001,A:0",
+     {{ATTR_NAME_DRIVE_NUMBER, "0"},
+      {ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK},
+      {ATTR_NAME_RAID, ATTR_VALUE_RAID_1},
+      {ATTR_NAME_LOGICAL_DRIVE_NAME, "Shared"},
+      {ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER, "600508B1001C4D7A00000000000000B0"},
+      {ATTR_NAME_BLOCKS_PER_DRIVE, "286677120"}}},
     {"AC:SIMCTL0001,LD:0,MG:0", "AC:SIMCTL0001,LD:0", {{ATTR_NAME_MIRROR_GROUP_NUMBER, "0"}}},
     {"AC:SIMCTL0001,LD:0,MG:1", "AC:SIMCTL0001,LD:0", {{ATTR_NAME_MIRROR_GROUP_NUMBER, "1"}}},
     {"AC:SIMCTL0001,LD:0,DE:1",
