@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operations/common/ArrayInfoVocabulary.h"
 #include "operations/common/Vocabulary.h"
 
 // The operation names of the controller settings operations, declared once, here.
@@ -53,9 +54,6 @@ inline constexpr char ATTR_VALUE_UNAVAILABLE_REASON_TRANSFORMATION_SIZE_ZERO[] =
     "ATTR_VALUE_UNAVAILABLE_REASON_TRANSFORMATION_SIZE_ZERO";
 inline constexpr char ATTR_VALUE_UNAVAILABLE_REASON_CACHE_STATUS_NOT_OK[] =
     "ATTR_VALUE_UNAVAILABLE_REASON_CACHE_STATUS_NOT_OK";
-
-inline constexpr char ATTR_NAME_IS_ARRAY_TRANSFORMING[] = "ATTR_NAME_IS_ARRAY_TRANSFORMING";
-inline constexpr char ATTR_VALUE_IS_ARRAY_TRANSFORMING_TRUE[] = "ATTR_VALUE_IS_ARRAY_TRANSFORMING_TRUE";
 
 // The write operations registered by the write-operation registration.
 inline constexpr char OPERATION_WRITE_MANAGE_CONTROLLER_PARAMETERS[] = "OPERATION_WRITE_MANAGE_CONTROLLER_PARAMETERS";
