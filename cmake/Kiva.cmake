@@ -25,6 +25,7 @@ function(kiva_library name)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  target_compile_options(${name} PRIVATE ${KIVA_COVERAGE_OPTIONS})
 endfunction()
 
 # kiva_test(NAME [LABELS label...] LIBS target... [THREADS suite...])
@@ -45,6 +46,11 @@ function(kiva_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  # The test framework's headers take a third of a test file's compile time: parsed once a program.
+  target_precompile_headers(${name} PRIVATE <gmock/gmock.h> <gtest/gtest.h> <functional> <map> <memory>
+                            <string> <vector>)
+  # A precompiled header without its time stamp, so that ccache can reuse what depends on it.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>)
   set(environment "KIVA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   if(threaded_program OR ARG_THREADS)
     add_dependencies(threads_tests ${name})
