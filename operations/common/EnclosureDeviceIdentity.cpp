@@ -14,6 +14,7 @@
 #include "foundation/HexText.h"
 #include "foundation/TextUtilities.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace Operations {
@@ -98,8 +99,11 @@ void publishActivePath(Core::Device &device, const Core::DevicePtr &controlling,
     const int path = reply.bActivePathNumber;
     if (!supportsMultiPath(controlling) || path >= kPaths || (reply.bRedundantPathPresentMap & (1u << path)) == 0)
         return;
-    const char *port = reply.sMultiPathPort1 + 2 * path;
-    const uint8_t box = (&reply.bMultiPathBox1)[path];
+    // The eight ports and the eight boxes lie back to back in the reply: reached from its bytes, as
+    // one field cannot be indexed past its own two characters.
+    const auto *bytes = reinterpret_cast<const char *>(&reply);
+    const char *port = bytes + offsetof(_PHYSICAL_DRIVE_STATUS, sMultiPathPort1) + 2 * path;
+    const auto box = static_cast<uint8_t>(bytes[offsetof(_PHYSICAL_DRIVE_STATUS, bMultiPathBox1) + path]);
     AttributeWriter writer(device);
     writer.text(ATTR_NAME_ACTIVE_PATH_PORT, Common::fromFixedField(port, 2));
     writer.number(ATTR_NAME_ACTIVE_PATH_BOX, box);

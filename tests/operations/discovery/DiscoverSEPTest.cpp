@@ -161,8 +161,9 @@ _PHYSICAL_DRIVE_STATUS identifyReply(const IdentifyFields &fields)
     reply.bActivePathNumber = fields.activePath;
     for (int path = 0; path < 8; ++path) {
         const std::string port = std::to_string(path + 1) + "I";
-        std::memcpy(reply.sMultiPathPort1 + 2 * path, port.data(), 2);
-        (&reply.bMultiPathBox1)[path] = static_cast<uint8_t>(10 + path);
+        auto *bytes = reinterpret_cast<char *>(&reply);
+        std::memcpy(bytes + offsetof(_PHYSICAL_DRIVE_STATUS, sMultiPathPort1) + 2 * path, port.data(), 2);
+        bytes[offsetof(_PHYSICAL_DRIVE_STATUS, bMultiPathBox1) + path] = static_cast<char>(10 + path);
     }
     return reply;
 }
