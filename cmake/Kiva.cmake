@@ -26,6 +26,20 @@ function(kiva_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   target_compile_options(${name} PRIVATE ${KIVA_COVERAGE_OPTIONS})
+  kiva_precompile_standard_headers(${name} "${sources}")
+endfunction()
+
+# In the sanitized builds, which CI compiles from scratch, a library of many files parses the
+# standard headers once. Other builds go without, so that they still catch a missing include.
+function(kiva_precompile_standard_headers name sources)
+  list(LENGTH sources count)
+  if(count LESS 8 OR NOT (KIVA_SANITIZE OR KIVA_TSAN))
+    return()
+  endif()
+  set(headers algorithm cstdint cstring functional map memory mutex optional string string_view vector)
+  list(TRANSFORM headers REPLACE "(.+)" "$<$<COMPILE_LANGUAGE:CXX>:<\\1>>")
+  target_precompile_headers(${name} PRIVATE ${headers})
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>)
 endfunction()
 
 # kiva_test(NAME [LABELS label...] LIBS target... [THREADS suite...])
