@@ -32,14 +32,17 @@ void scan(const std::uint8_t *data, std::size_t size)
 void order(const std::uint8_t *data, std::size_t size)
 {
     health::control::setPresent(true);
-    health::control::setVariable("VZBORD", std::vector<std::uint8_t>(data, data + size));
+    const std::vector<std::uint8_t> preset(data, data + size);
+    health::control::setVariable("VZBORD", preset);
     Collection::UnloadBootTablesForTests();
     using Collection::ControllerOrderTable;
     if (size >= 8)
         ControllerOrderTable::MoveToFront(
             data[4], static_cast<std::uint32_t>(data[0] << 24 | data[1] << 16 | data[2] << 8 | data[3]));
     ControllerOrderTable::Append(0x40800E11, 3, 5, 1);
-    require(health::control::variable("VZBORD").value_or(std::vector<std::uint8_t>()).size() <= 256);
+    // A longer order that the system left is never written back whole.
+    const std::vector<std::uint8_t> written = health::control::variable("VZBORD").value_or(std::vector<std::uint8_t>());
+    require(written == preset || written.size() <= 256);
 }
 
 } // namespace
