@@ -3,6 +3,7 @@
 // The names and values of the controller flash and maintenance operations, declared once, here;
 // those they share with the enclosure-processor flash are in FlashVocabulary.h.
 
+#include "operations/common/DriveVocabulary.h"
 #include "operations/flash/FlashVocabulary.h"
 
 inline constexpr char OPERATION_WRITE_FLASH_ARRAY_CONTROLLER_FIRMWARE[] =
@@ -20,9 +21,6 @@ inline constexpr char ATTR_VALUE_VUXO_DISABLE[] = "ATTR_VALUE_VUXO_DISABLE";
 
 inline constexpr char ATTR_NAME_BMIC_I2C_ID[] = "ATTR_NAME_BMIC_I2C_ID";
 inline constexpr char ATTR_NAME_OUTPUT_FILE_NAME[] = "ATTR_NAME_OUTPUT_FILE_NAME";
-
-inline constexpr char ATTR_NAME_CARRIER_AUTHENTICATION_STATUS[] = "ATTR_NAME_CARRIER_AUTHENTICATION_STATUS";
-inline constexpr char ATTR_VALUE_CARRIER_AUTHENTICATION_STATUS_OK[] = "ATTR_VALUE_CARRIER_AUTHENTICATION_STATUS_OK";
 
 inline constexpr char ATTR_VALUE_UNAVAILABLE_REASON_RECOVERY_ROM_NOT_SUPPORTED[] =
     "ATTR_VALUE_UNAVAILABLE_REASON_RECOVERY_ROM_NOT_SUPPORTED";

@@ -32,6 +32,8 @@ constexpr uint32_t kEvenMoreFlagsValid = 1u << 20;
 constexpr uint32_t kLargePhysicalDrives = 1u << 9; // of dwEvenMoreControllerFlags
 constexpr uint32_t kSplitCache = 1u << 13;         // of dwEvenMoreControllerFlags
 constexpr uint32_t kHbaModeSupported = 1u << 25;
+constexpr uint32_t kGasGauge = 1u << 12;
+constexpr uint32_t kDriveAuthentication = 1u << 14;
 constexpr uint8_t kUseExtendedCount = 0xFF;
 
 uint8_t presentExpanders(const ControllerModel &model)
@@ -87,6 +89,8 @@ void identifyController(Exchange &exchange)
     reply.dwYetMoreControllerFlags = reply.dwYetMoreControllerFlags | (model.hbaModeSupported ? kHbaModeSupported : 0) |
                                      (model.splitCache ? kEvenMoreFlagsValid : 0);
     reply.dwEvenMoreControllerFlags = reply.dwEvenMoreControllerFlags | (model.splitCache ? kSplitCache : 0);
+    reply.dwEvenMoreControllerFlags = reply.dwEvenMoreControllerFlags | (model.gasGauge ? kGasGauge : 0) |
+                                      (model.driveAuthentication ? kDriveAuthentication : 0);
     reply.bPCISlot = model.slot;
     reply.dwFixedStructureLength = sizeof reply;
     putText(reply.sVendorID, model.vendorId, ' ');

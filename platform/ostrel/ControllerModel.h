@@ -135,6 +135,8 @@ struct ControllerModel {
     uint32_t expansionMemory = 0;
     uint16_t surfaceDelay = 0;
     uint16_t mnpDelay = 0;
+    bool gasGauge = false;            // reports SSD wear in IDENTIFY PHYSICAL DRIVE
+    bool driveAuthentication = false; // authenticates drives and carriers
 
     std::vector<Device *> enclosures;
     std::vector<Device *> logicalDrives;

@@ -47,7 +47,9 @@ constexpr const char *kControllerModelKeys[] = {"firmwareRevision",
                                                 "raid",
                                                 "nodeName",
                                                 "hostModes",
-                                                "deviceKey"};
+                                                "deviceKey",
+                                                "gasGauge",
+                                                "driveAuthentication"};
 constexpr const char *kArrayControllerKeys[] = {
     "lockupCode",    "productId",      "accessId",   "separateLogicalDriveClasses",
     "logicalDrives", "physicalDrives", "tapeDrives", "remoteDevices"};
@@ -367,7 +369,7 @@ void FleetLoader::loadPhysicalDrives(const FleetNode &controllerNode, Device &co
     auto nodes = controllerNode.list("physicalDrives");
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const FleetNode &node = nodes[i];
-        node.allowOnly(keys({kIdentityKeys, kDriveKeys}));
+        node.allowOnly(keys({kIdentityKeys, kDriveKeys, DriveRecords::kKeys}));
         Device &drive = addDevice(node, DeviceKind::PhysicalDrive, childName(controller, "pd", i), &controller);
         drive.info[OSTREL_INFO_DRIVE_NUMBER] = InfoRecords::driveNumber(node);
         drive.target =
@@ -460,7 +462,7 @@ void FleetLoader::loadNumberedTargets(const FleetNode &parentNode, const char *k
     auto nodes = parentNode.list(key);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const FleetNode &node = nodes[i];
-        node.allowOnly(keys({kIdentityKeys, sep ? Keys(kSepKeys) : Keys(kExpanderKeys)}));
+        node.allowOnly(keys({kIdentityKeys, sep ? Keys(kSepKeys) : Keys(kExpanderKeys), DriveRecords::kKeys}));
         Device &device = addDevice(node, kind, childName(parent, sep ? "sep" : "exp", i), &parent);
         device.target = std::make_unique<TargetModel>(ModelRecords::target(node, inherited));
         device.target->wwid = ModelRecords::wwid(node, wwidSequence_++);
@@ -491,7 +493,7 @@ void FleetLoader::loadTargets(const FleetNode &parentNode, Device &controller)
     auto nodes = parentNode.list("targets");
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const FleetNode &node = nodes[i];
-        node.allowOnly(keys({kIdentityKeys, kTargetKeys}));
+        node.allowOnly(keys({kIdentityKeys, kTargetKeys, DriveRecords::kKeys}));
         DeviceKind kind = targetKind(node);
         if (node.has("address") == node.has("number")) {
             node.fail("a target has an address or a number, one of them");

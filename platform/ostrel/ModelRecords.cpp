@@ -238,6 +238,8 @@ ControllerModel controller(const FleetNode &node, const ControllerDefaults &defa
     model.expansionMemory = static_cast<uint32_t>(node.unsignedInteger("expansionMemory", UINT32_MAX, 0));
     model.surfaceDelay = wordValue(node, "surfaceDelay", 0);
     model.mnpDelay = wordValue(node, "mnpDelay", 0);
+    model.gasGauge = node.flag("gasGauge", false);
+    model.driveAuthentication = node.flag("driveAuthentication", false);
     model.parameters = parameters(node);
     model.firmware.roms = {model.firmwareRevision, model.firmwareRevision};
     model.firmware.nvram = {{4, {}}, {5, {}}};
@@ -302,6 +304,7 @@ TargetModel target(const FleetNode &node, const TargetModel &inherited)
         modes.allowOnly({"nvram", "current"});
         model.configurationModes = {{byteValue(modes, "nvram", 0), byteValue(modes, "current", 0)}};
     }
+    model.details = DriveRecords::details(node);
     return model;
 }
 

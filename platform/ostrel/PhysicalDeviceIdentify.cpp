@@ -15,9 +15,10 @@ constexpr uint8_t kIdentifyPhysicalDrive = 0x15;
 constexpr uint16_t kNonSasNumberBase = 128;
 constexpr uint16_t kSolidStateFlag = 0x20;
 
-uint16_t deviceNumber(const Request &request, const ControllerModel &controller)
+uint16_t deviceNumber(const Request &request, const ControllerModel &controller, bool swapped)
 {
-    uint8_t low = static_cast<uint8_t>(controller.swappedDriveNumbers ? request.parameter : request.parameter >> 24);
+    uint8_t low =
+        static_cast<uint8_t>(swapped && controller.swappedDriveNumbers ? request.parameter : request.parameter >> 24);
     uint16_t index = static_cast<uint16_t>((request.index & 0xFF00) | low);
     return controller.sas ? index : static_cast<uint16_t>(index - kNonSasNumberBase);
 }
@@ -37,10 +38,41 @@ std::string firmwareRevision(const Device &device)
     return device.firmware ? device.firmware->revision() : device.target->firmwareRevision;
 }
 
+void putDetails(_PHYSICAL_DRIVE_STATUS &reply, const DriveDetails &details)
+{
+    const DriveIdentifyFields &fields = details.identify;
+    reply.bSCSIBus = fields.scsiBus;
+    reply.bSCSIID = fields.scsiId;
+    reply.dwReservedBlocks = fields.reservedBlocks;
+    reply.bVelmorDriveStamped = fields.stamped;
+    reply.bLastFailureReason = fields.lastFailureReason;
+    reply.bDeviceFlags = fields.deviceFlags;
+    reply.bMoreDeviceFlags = fields.moreDeviceFlags;
+    reply.bYetMoreDeviceFlags = fields.yetMoreDeviceFlags;
+    reply.bEvenMoreDeviceFlags = fields.evenMoreDeviceFlags;
+    reply.bQEVSupport = fields.qevSupport;
+    reply.wExtraDeviceFlags = fields.extraDeviceFlags;
+    reply.bCurrentTemperature = fields.currentTemperature;
+    reply.bTemperatureThreshold = fields.temperatureThreshold;
+    reply.bMaximumTemperature = fields.maximumTemperature;
+    reply.bLogicalBlocksPerPhysicalBlock = fields.logicalBlocksPerPhysicalBlock;
+    reply.wPowerOnHours = fields.powerOnHours;
+    reply.wPercentEnduranceUsed = fields.percentEnduranceUsed;
+    reply.bDriveAuthentication = fields.driveAuthentication;
+    reply.bPellisCarrierAuthentication = fields.carrierAuthentication;
+    reply.bPellisCarrierApplicationVersion = fields.carrierApplicationVersion;
+    reply.bPellisCarrierBootloaderVersion = fields.carrierBootloaderVersion;
+    reply.wPHYCount = static_cast<uint16_t>(details.phys.size());
+    for (std::size_t i = 0; i < details.phys.size(); ++i) {
+        reply.bPHYConnectedDeviceType[i] = details.phys[i].attached;
+        reply.wPHYToAttachedDeviceIndex[i] = details.phys[i].index;
+        reply.bNegotiatedLinkRate[i] = details.phys[i].rate;
+    }
+}
+
 void identifyPhysicalDrive(Exchange &exchange)
 {
-    const ControllerModel &controller = *exchange.device().controller;
-    const Device *device = controller.numberedDevice(deviceNumber(exchange.request(), controller));
+    const Device *device = numberedTarget(exchange, true);
     if (device == nullptr) {
         exchange.refuseField();
         return;
@@ -62,7 +94,9 @@ void identifyPhysicalDrive(Exchange &exchange)
     reply.bDeviceType = target.deviceType;
     putBytes(reply.bWWID, target.wwid);
     reply.bBoxIndex = target.boxIndex;
-    reply.wExtraDeviceFlags = target.solidState ? kSolidStateFlag : 0;
+    putDetails(reply, target.details);
+    if (target.solidState)
+        reply.wExtraDeviceFlags = reply.wExtraDeviceFlags | kSolidStateFlag;
     PayloadFields::putPathBlock(reinterpret_cast<uint8_t *>(&reply) +
                                     offsetof(_PHYSICAL_DRIVE_STATUS, bRedundantPathPresentMap),
                                 target.paths, target.activePath);
@@ -70,6 +104,12 @@ void identifyPhysicalDrive(Exchange &exchange)
 }
 
 } // namespace
+
+const Device *numberedTarget(Exchange &exchange, bool swapped)
+{
+    const ControllerModel &controller = *exchange.device().controller;
+    return controller.numberedDevice(deviceNumber(exchange.request(), controller, swapped));
+}
 
 void addPhysicalDeviceIdentify(ResponderTable &table)
 {

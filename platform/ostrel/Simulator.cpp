@@ -13,6 +13,8 @@
 #include "platform/ostrel/FleetLoader.h"
 #include "platform/ostrel/FleetState.h"
 #include "platform/ostrel/LogicalDriveReplies.h"
+#include "platform/ostrel/DriveErase.h"
+#include "platform/ostrel/MnpStatistics.h"
 #include "platform/ostrel/PhysicalDeviceIdentify.h"
 #include "platform/ostrel/RedundancyCommands.h"
 #include "platform/ostrel/RequestRecord.h"
@@ -131,6 +133,8 @@ Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription()))
     addControllerStatusReplies(responders_);
     addBusParameters(responders_);
     addPhysicalDeviceIdentify(responders_);
+    addMnpStatistics(responders_);
+    addDriveErase(responders_);
     addLogicalDriveReplies(responders_);
     addBackgroundActivity(responders_);
     addControllerFlash(responders_);

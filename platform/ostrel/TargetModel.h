@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ostrel/DriveDetails.h"
+
 #include <array>
 #include <optional>
 #include <cstdint>
@@ -60,6 +62,7 @@ struct TargetModel {
     std::vector<ElementType> elementTypes;
     // SEPs that report configuration modes: the one kept in NVRAM, then the current one.
     std::optional<std::array<uint8_t, 2>> configurationModes;
+    DriveDetails details;
 };
 
 } // namespace OstrelSim

@@ -1,0 +1,52 @@
+#include "platform/ostrel/DriveErase.h"
+
+#include "commands/payloads/EraseState.h"
+#include "platform/ostrel/ReplyBuffer.h"
+
+#include <cstddef>
+
+namespace OstrelSim {
+namespace {
+
+constexpr uint8_t kSenseDriveEraseProgress = 0xE5;
+
+std::vector<uint8_t> physicalDriveWords(const ControllerModel &controller)
+{
+    std::vector<uint8_t> words(2u * controller.maxPhysicalDrives);
+    for (const auto &[number, device] : controller.numbered) {
+        if (number >= controller.maxPhysicalDrives || device->kind != DeviceKind::PhysicalDrive || !device->reachable())
+            continue;
+        const uint16_t word = device->target->details.eraseWord;
+        words[2u * number] = static_cast<uint8_t>(word);
+        words[2u * number + 1] = static_cast<uint8_t>(word >> 8);
+    }
+    return words;
+}
+
+void senseDriveEraseProgress(Exchange &exchange)
+{
+    const ControllerModel &controller = *exchange.device().controller;
+    _ERASE_STATE reply{};
+    reply.wMaximumPhysicalDevicesSupported = controller.maxPhysicalDrives;
+    reply.wMaximumLogicalDevicesSupported = controller.maxLogicalDrives;
+    reply.dwFixedStructureLength = sizeof reply;
+    ReplyBuffer buffer(reply);
+    if (controller.large()) {
+        buffer.appendAreas(
+            {{offsetof(_ERASE_STATE, wOffsetToPhysicalDriveEraseState), 4, physicalDriveWords(controller)},
+             {offsetof(_ERASE_STATE, wOffsetToLogicalDriveEraseState), 4,
+              std::vector<uint8_t>(2u * controller.maxLogicalDrives)}});
+    }
+    exchange.sendData(buffer.finish(offsetof(_ERASE_STATE, dwTotalStructureLength)));
+}
+
+} // namespace
+
+void addDriveErase(ResponderTable &table)
+{
+    for (DeviceKind kind : {DeviceKind::ArrayController, DeviceKind::RemoteDevice}) {
+        table.add(kind, RequestFamily::Bmic, kSenseDriveEraseProgress, senseDriveEraseProgress);
+    }
+}
+
+} // namespace OstrelSim
