@@ -2,7 +2,8 @@
 // input scripts the reply of one opcode (BMIC opcode or CDB byte 0), so the reply parsers of
 // controller, enclosure, SEP and expander discovery, and of the storage-system read, array,
 // logical-drive, mirror- and parity-group and remote-volume discovery that the whole module
-// registration attaches, read what a broken device could send. The discovery must neither crash
+// registration attaches (drive cages, physical drives and their information read among them),
+// read what a broken device could send. The discovery must neither crash
 // nor read outside what the replies and its buffers hold.
 #include "bench/support/LibraryBringUp.h"
 

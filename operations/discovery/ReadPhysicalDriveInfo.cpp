@@ -171,7 +171,9 @@ Core::OperationReturn ReadPhysicalDriveInfo::Visit(Schema::PhysicalDrive &drive)
     const bool largeCapacity = controllers.has(ATTR_NAME_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED,
                                                ATTR_VALUE_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED_TRUE);
     Common::copy_ptr<_PHYSICAL_DRIVE_STATUS> payload;
+    // A drive that no controller holds (one outside the tree) cannot be asked, and reads as failed.
     const bool identified =
+        controllers.owning.get() != nullptr &&
         Schema::IdentifyPhysicalDevice(controllers.owning, drive, drive.GetDeviceNumber(), payload).IsSuccess();
     const PhysicalDriveReply reply(payload);
     const _PHYSICAL_DRIVE_STATUS &record = reply.record;

@@ -153,6 +153,13 @@ TargetModel kindDefaults(DeviceKind kind)
     return model;
 }
 
+// The library numbers a controller's drives by their device numbers when the controller addresses
+// them by enclosure (SAS), else from 128.
+uint32_t libraryNumberBase(const Device &controller)
+{
+    return controller.controller->sas ? 0 : 128;
+}
+
 LunAddress addressOf(uint16_t number)
 {
     return {0, 0, 0, 0, 0, 0, static_cast<uint8_t>(number & 0xFF), static_cast<uint8_t>(0x40 | ((number >> 8) + 1))};
@@ -371,7 +378,7 @@ void FleetLoader::loadPhysicalDrives(const FleetNode &controllerNode, Device &co
         const FleetNode &node = nodes[i];
         node.allowOnly(keys({kIdentityKeys, kDriveKeys, DriveRecords::kKeys}));
         Device &drive = addDevice(node, DeviceKind::PhysicalDrive, childName(controller, "pd", i), &controller);
-        drive.info[OSTREL_INFO_DRIVE_NUMBER] = InfoRecords::driveNumber(node);
+        drive.info[OSTREL_INFO_DRIVE_NUMBER] = InfoRecords::driveNumber(node, libraryNumberBase(controller));
         drive.target =
             std::make_unique<TargetModel>(ModelRecords::target(node, kindDefaults(DeviceKind::PhysicalDrive)));
         drive.target->wwid = ModelRecords::wwid(node, wwidSequence_++);
@@ -397,7 +404,7 @@ void FleetLoader::loadTapeDrives(const FleetNode &controllerNode, Device &contro
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         nodes[i].allowOnly({"name", "attached", "number"});
         Device &drive = addDevice(nodes[i], DeviceKind::TapeDrive, childName(controller, "tape", i), &controller);
-        drive.info[OSTREL_INFO_DRIVE_NUMBER] = InfoRecords::driveNumber(nodes[i]);
+        drive.info[OSTREL_INFO_DRIVE_NUMBER] = InfoRecords::driveNumber(nodes[i], libraryNumberBase(controller));
         drive.target = std::make_unique<TargetModel>();
         drive.target->number = static_cast<uint16_t>(nodes[i].at("number").unsignedInteger(UINT32_MAX));
         controller.controller->tapeDrives.push_back(&drive);

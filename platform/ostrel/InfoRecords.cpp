@@ -182,10 +182,10 @@ std::vector<uint8_t> diskExtent(const FleetNode &extent)
     return bytesOf(record);
 }
 
-std::vector<uint8_t> driveNumber(const FleetNode &drive)
+std::vector<uint8_t> driveNumber(const FleetNode &drive, uint32_t base)
 {
     OSTREL_DRIVE_NUMBER_INFO record{};
-    record.number = static_cast<uint32_t>(drive.at("number").unsignedInteger(UINT32_MAX));
+    record.number = static_cast<uint32_t>(drive.at("number").unsignedInteger(UINT32_MAX - base)) + base;
     return bytesOf(record);
 }
 

@@ -18,7 +18,8 @@ std::vector<uint8_t> controllerFeatures(const FleetNode &controller);
 std::vector<uint8_t> logicalDriveNumber(const FleetNode &logicalDrive);
 std::vector<uint8_t> logicalDrive(const FleetNode &logicalDrive);
 std::vector<uint8_t> diskExtent(const FleetNode &extent);
-std::vector<uint8_t> driveNumber(const FleetNode &drive);
+// Type 11 of a physical or tape drive: its number + base (128 on controllers without SAS features).
+std::vector<uint8_t> driveNumber(const FleetNode &drive, uint32_t base);
 std::vector<uint8_t> remoteDevice(const FleetNode &remote);
 std::vector<uint8_t> controller(const FleetNode &otherController);
 std::vector<uint8_t> attachedDrive(const FleetNode &drive);

@@ -1,0 +1,253 @@
+#include "tests/support/DiscoveryScene.h"
+
+#include "operations/common/DriveVocabulary.h"
+#include "operations/common/OperationVocabulary.h"
+#include "operations/discovery/DiscoverDriveCage.h"
+#include "operations/discovery/DiscoverPhysicalDrive.h"
+#include "operations/discovery/DiscoverStorageEnclosure.h"
+#include "operations/discovery/SchemaHooks.h"
+
+#include "core/DeviceOperationRegistry.h"
+#include "schema/DriveCage.h"
+#include "schema/PhysicalDrive.h"
+#include "schema/StorageEnclosure.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace DiscoveryScene;
+
+constexpr const char *absent = "(absent)";
+
+// Enclosure discovery on controllers, cage discovery on enclosures and drive discovery on
+// controllers and cages, after controller discovery.
+void attachDriveDiscovery()
+{
+    attachDiscovery();
+    Operations::InstallSchemaHooks();
+    Core::registerTypeRegistry(ATTR_VALUE_TYPE_STORAGE_ENCLOSURE,
+                               DeviceOperationRegistry<Schema::StorageEnclosure>::GetOperationList());
+    Core::registerTypeRegistry(ATTR_VALUE_TYPE_DRIVE_CAGE,
+                               DeviceOperationRegistry<Schema::DriveCage>::GetOperationList());
+    Core::registerTypeRegistry(ATTR_VALUE_TYPE_PHYSICAL_DRIVE,
+                               DeviceOperationRegistry<Schema::PhysicalDrive>::GetOperationList());
+    Core::registerOperationCreator(ATTR_VALUE_TYPE_ARRAY_CONTROLLER,
+                                   new DeviceOperationCreator<Operations::DiscoverStorageEnclosure>());
+    Core::registerOperationCreator(ATTR_VALUE_TYPE_STORAGE_ENCLOSURE,
+                                   new DeviceOperationCreator<Operations::DiscoverDriveCage>());
+    Core::registerOperationCreator(ATTR_VALUE_TYPE_ARRAY_CONTROLLER,
+                                   new DeviceOperationCreator<Operations::DiscoverPhysicalDrive>());
+    Core::registerOperationCreator(ATTR_VALUE_TYPE_DRIVE_CAGE,
+                                   new DeviceOperationCreator<Operations::DiscoverPhysicalDrive>());
+    Core::attachOperation(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_DISCOVER_STORAGE_ENCLOSURES);
+    Core::attachOperation(ATTR_VALUE_TYPE_STORAGE_ENCLOSURE, OPERATION_DISCOVER_DRIVE_CAGES);
+    Core::attachOperation(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_DISCOVER_PHYSICAL_DRIVES);
+    Core::attachOperation(ATTR_VALUE_TYPE_DRIVE_CAGE, OPERATION_DISCOVER_PHYSICAL_DRIVES);
+}
+
+// Each physical drive as "<number> under <parent type>", sorted.
+std::vector<std::string> placements()
+{
+    std::vector<std::string> found;
+    for (const Core::DevicePtr &drive : devicesOfType(ATTR_VALUE_TYPE_PHYSICAL_DRIVE)) {
+        const std::string parent = attribute(drive->GetParent(), ATTR_NAME_TYPE);
+        found.push_back(attribute(drive, ATTR_NAME_DEVICE_NUMBER) + " under " + parent);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::string drive(unsigned number, const std::string &more = "")
+{
+    return R"({"number": )" + std::to_string(number) + more + "}";
+}
+
+TEST(DiscoverPhysicalDrive, HangsADriveUnderItsCageExactlyWhenTheCageMapHasIt)
+{
+    struct Case {
+        const char *name;
+        std::string controllerKeys;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a SAS box with bays",
+         R"(, "enclosures": [{"boxIndex": 0, "bays": 8, "serialNumber": "E0"}],
+            "physicalDrives": [)" +
+             drive(0, R"(, "boxIndex": 0)") + ", " + drive(1, R"(, "boxIndex": 0)") + ", " + drive(2) + "]",
+         {"0 under " + std::string(ATTR_VALUE_TYPE_DRIVE_CAGE), "1 under " + std::string(ATTR_VALUE_TYPE_DRIVE_CAGE),
+          "2 under " + std::string(ATTR_VALUE_TYPE_ARRAY_CONTROLLER)}},
+        {"no enclosure",
+         R"(, "physicalDrives": [)" + drive(0) + ", " + drive(1) + "]",
+         {"0 under " + std::string(ATTR_VALUE_TYPE_ARRAY_CONTROLLER),
+          "1 under " + std::string(ATTR_VALUE_TYPE_ARRAY_CONTROLLER)}},
+        {"a parallel-bus controller with a cage box on bus 1",
+         R"(, "sas": false, "protocolChipCount": 2, "drivesPerBus": 32,
+            "enclosures": [{"boxIndex": 1, "selector": 0, "vendorId": "QUARN", "productId": "KERRIN  x7x", "serialNumber": "E1"}],
+            "physicalDrives": [)" +
+             drive(3) + ", " + drive(33) + "]",
+         {"3 under " + std::string(ATTR_VALUE_TYPE_ARRAY_CONTROLLER),
+          "33 under " + std::string(ATTR_VALUE_TYPE_DRIVE_CAGE)}},
+    };
+    attachDriveDiscovery();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadFleet(simctl001With(c.controllerKeys));
+        reenumerate();
+        EXPECT_EQ(placements(), c.expected);
+        for (const Core::DevicePtr &found : devicesOfType(ATTR_VALUE_TYPE_PHYSICAL_DRIVE)) {
+            EXPECT_EQ(attribute(found, ATTR_NAME_UNIQUE_ID), attribute(firstController(), ATTR_NAME_UNIQUE_ID) +
+                                                                 ",PD:" + attribute(found, ATTR_NAME_DEVICE_NUMBER));
+            EXPECT_NE(dynamic_cast<Schema::PhysicalDrive &>(*found).ConcreteSCSIDevice::getHandle(), nullptr);
+        }
+    }
+}
+
+TEST(DiscoverPhysicalDrive, GivesEachDriveItsRole)
+{
+    struct Expected {
+        const char *driveType;
+        const char *activeSpare;
+        bool transient;
+    };
+    const std::map<std::string, Expected> expected = {
+        {"0", {ATTR_VALUE_DRIVE_TYPE_DATA, absent, false}},
+        {"1", {ATTR_VALUE_DRIVE_TYPE_DATA, absent, false}},
+        {"2", {ATTR_VALUE_DRIVE_TYPE_DATA, absent, true}},
+        {"3", {ATTR_VALUE_DRIVE_TYPE_UNASSIGNED, absent, false}},
+        {"5", {ATTR_VALUE_DRIVE_TYPE_SPARE, ATTR_VALUE_IS_ACTIVE_SPARE_TRUE, false}},
+        {"6", {ATTR_VALUE_DRIVE_TYPE_SPARE, ATTR_VALUE_IS_ACTIVE_SPARE_FALSE, false}},
+    };
+    attachDriveDiscovery();
+    loadFleet(simctl001With(R"(, "logicalDrives": [
+        {"number": 0, "drives": [0, 1], "spares": [1, 5], "activeSpares": [5], "originalDrives": [0, 1, 2]},
+        {"number": 1, "drives": [4], "spares": [6], "originalDrives": [4]}],
+        "physicalDrives": [{"number": 0}, {"number": 1}, {"number": 2}, {"number": 3}, {"number": 4}, {"number": 5},
+                           {"number": 6}])"));
+    reenumerate();
+    for (const auto &[number, role] : expected) {
+        SCOPED_TRACE(number);
+        Core::DevicePtr found = deviceWith(ATTR_VALUE_TYPE_PHYSICAL_DRIVE, ATTR_NAME_DEVICE_NUMBER, number);
+        ASSERT_NE(found.get(), nullptr);
+        EXPECT_EQ(attribute(found, ATTR_NAME_DRIVE_TYPE), role.driveType);
+        EXPECT_EQ(attributeOrAbsent(found, ATTR_NAME_IS_ACTIVE_SPARE), role.activeSpare);
+        EXPECT_EQ(found->HasPrivateAttributeValue(ATTR_NAME_TRANSIENT_DATA_DRIVE, ATTR_VALUE_TRANSIENT_DATA_DRIVE_TRUE),
+                  role.transient);
+    }
+}
+
+TEST(DiscoverPhysicalDrive, AFailedLogicalDriveCommandLeavesTheVisitWithoutDrives)
+{
+    attachDriveDiscovery();
+    for (uint8_t failing : {0x11, 0x50, 0x12}) {
+        SCOPED_TRACE(int(failing));
+        loadFleet(simctl001With(R"(, "logicalDrives": [{"number": 0, "drives": [0]}],
+            "physicalDrives": [{"number": 0}, {"number": 1}])"));
+        reenumerate();
+        Core::DevicePtr controller = firstController();
+        const std::size_t before = childIds(controller).size();
+        failBmic("ctl0", failing);
+        const Core::OperationReturn result =
+            controller->Perform(Core::DeviceOperationPtr(new Operations::DiscoverPhysicalDrive()));
+        EXPECT_FALSE(result.IsSuccess());
+        EXPECT_EQ(childIds(controller).size(), before);
+    }
+}
+
+TEST(DiscoverPhysicalDrive, ProbesNoMoreBoxesThanTheControllerCountsAndNeverIndex255)
+{
+    attachDriveDiscovery();
+    loadFleet(
+        simctl001With(R"(, "enclosures": [{"boxIndex": 0, "serialNumber": "E0"}, {"boxIndex": 3, "serialNumber": "E3"}],
+        "physicalDrives": [{"number": 0, "boxIndex": 3}])"));
+    reenumerate();
+    Core::DevicePtr controller = firstController();
+    OstrelSim::clearRequestLog();
+    controller->Perform(Core::DeviceOperationPtr(new Operations::DiscoverPhysicalDrive()));
+    std::vector<uint32_t> probed;
+    for (const OstrelSim::LogEntry &entry : OstrelSim::requestLog()) {
+        if (entry.device == "ctl0" && entry.opcode == 0x65)
+            probed.push_back(entry.parameter);
+    }
+    EXPECT_EQ(probed, (std::vector<uint32_t>{0, 1, 2, 3}));
+    failBmic("ctl0", 0x65);
+    OstrelSim::clearRequestLog();
+    controller->Perform(Core::DeviceOperationPtr(new Operations::DiscoverPhysicalDrive()));
+    uint32_t highest = 0;
+    int probes = 0;
+    for (const OstrelSim::LogEntry &entry : OstrelSim::requestLog()) {
+        if (entry.device == "ctl0" && entry.opcode == 0x65) {
+            highest = std::max(highest, entry.parameter);
+            ++probes;
+        }
+    }
+    EXPECT_EQ(probes, 255);
+    EXPECT_EQ(highest, 254u);
+}
+
+TEST(DiscoverDriveCage, DescribesTheCageOfEachConnection)
+{
+    struct Case {
+        const char *name;
+        std::string controllerKeys;
+        std::string bays;
+        std::string duplex;
+    };
+    const Case cases[] = {
+        {"SAS: the box's own bay count", R"(, "enclosures": [{"boxIndex": 0, "bays": 12, "vendorId": "QUARN",
+            "productId": "KERRIN  xxxCxxDT", "serialNumber": "E0"}])",
+         "12", absent},
+        {"parallel: 12 bays, top half", R"(, "sas": false, "enclosures": [{"boxIndex": 0, "vendorId": "QUARN",
+            "productId": "KERRIN  xxxCxxDT", "serialNumber": "E0"}])",
+         "12", ATTR_VALUE_DUPLEX_LOCATION_TOP},
+        {"parallel: 7 bays, simplex", R"(, "sas": false, "enclosures": [{"boxIndex": 0, "vendorId": "QUARN",
+            "productId": "KERRIN  xxx7", "serialNumber": "E0"}])",
+         "7", absent},
+        {"parallel: a blank gives no bay count", R"(, "sas": false, "enclosures": [{"boxIndex": 0, "vendorId": "QUARN",
+            "productId": "KERRIN  xxx xxDB", "serialNumber": "E0"}])",
+         absent, ATTR_VALUE_DUPLEX_LOCATION_BOTTOM},
+    };
+    attachDriveDiscovery();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadFleet(simctl001With(c.controllerKeys));
+        reenumerate();
+        const Core::DeviceList cages = devicesOfType(ATTR_VALUE_TYPE_DRIVE_CAGE);
+        ASSERT_EQ(cages.size(), 1u);
+        const Core::DevicePtr &cage = *cages.begin();
+        EXPECT_EQ(attributeOrAbsent(cage, ATTR_NAME_DRIVE_BAYS), c.bays);
+        EXPECT_EQ(attributeOrAbsent(cage, ATTR_NAME_DUPLEX_LOCATION), c.duplex);
+        EXPECT_EQ(attribute(cage, ATTR_NAME_VENDOR_ID), "QUARN   ");
+        EXPECT_EQ(attribute(cage, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_OK);
+    }
+}
+
+TEST(DiscoverDriveCage, GivesAnEnclosureOneCagePerAnsweringConnection)
+{
+    attachDriveDiscovery();
+    // A parallel-bus controller knows an enclosure by its serial number alone, wherever it answers.
+    const std::string twoConnections = R"(, "sas": false, "protocolChipCount": 2, "enclosures": [
+        {"boxIndex": 0, "vendorId": "QUARN", "productId": "KERRIN  xxx7", "serialNumber": "E0"},
+        {"boxIndex": 1, "vendorId": "QUARN", "productId": "KERRIN  xxx7", "serialNumber": "E0"}])";
+    loadFleet(simctl001With(twoConnections));
+    reenumerate();
+    const Core::DeviceList enclosures = devicesOfType(ATTR_VALUE_TYPE_STORAGE_ENCLOSURE);
+    ASSERT_EQ(enclosures.size(), 1u);
+    const std::vector<std::string> ids = childIds(*enclosures.begin());
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_NE(ids[0], ids[1]);
+
+    Core::DevicePtr enclosure = *enclosures.begin();
+    failBmic("ctl0", 0x65);
+    const Core::OperationReturn result =
+        enclosure->Perform(Core::DeviceOperationPtr(new Operations::DiscoverDriveCage()));
+    EXPECT_TRUE(result.IsSuccess());
+    EXPECT_EQ(childIds(enclosure).size(), 2u);
+}
+
+} // namespace
