@@ -19,9 +19,9 @@ namespace Operations {
 
 namespace {
 
-constexpr std::size_t kBayCountPosition = 11;
-constexpr std::size_t kDuplexMarkPosition = 14;
-constexpr std::size_t kDuplexHalfPosition = 15;
+constexpr int kBayCountPosition = 11;
+constexpr int kDuplexMarkPosition = 14;
+constexpr int kDuplexHalfPosition = 15;
 
 template <std::size_t Width>
 Common::string textOf(const char (&field)[Width])

@@ -85,6 +85,8 @@ constexpr const char *kIdentityKeys[] = {"name", "attached", "vendorId", "produc
 constexpr const char *kDriveKeys[] = {"number",   "serialNumber", "interface",  "rpm",
                                       "blocks",   "blockSize",    "solidState", "bay",
                                       "boxIndex", "paths",        "activePath", "carrierFirmware"};
+constexpr const char *kTapeKeys[] = {"number",         "serialNumber",   "bay",     "boxIndex", "paths", "activePath",
+                                     "peripheralType", "vendorSpecific", "identify"};
 constexpr const char *kSepKeys[] = {"number",      "paths",         "activePath",   "sepType",
                                     "imageFormat", "subcomponents", "elementTypes", "configurationMode"};
 constexpr const char *kExpanderKeys[] = {"number", "asicRevision"};
@@ -402,13 +404,18 @@ void FleetLoader::loadTapeDrives(const FleetNode &controllerNode, Device &contro
     auto &drives = controller.children[OSTREL_CLASS_TAPE_DRIVE];
     auto nodes = controllerNode.list("tapeDrives");
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        nodes[i].allowOnly({"name", "attached", "number"});
-        Device &drive = addDevice(nodes[i], DeviceKind::TapeDrive, childName(controller, "tape", i), &controller);
-        drive.info[OSTREL_INFO_DRIVE_NUMBER] = InfoRecords::driveNumber(nodes[i], libraryNumberBase(controller));
-        drive.target = std::make_unique<TargetModel>();
-        drive.target->number = static_cast<uint16_t>(nodes[i].at("number").unsignedInteger(UINT32_MAX));
+        const FleetNode &node = nodes[i];
+        node.allowOnly(keys({kIdentityKeys, kTapeKeys}));
+        Device &drive = addDevice(node, DeviceKind::TapeDrive, childName(controller, "tape", i), &controller);
+        drive.info[OSTREL_INFO_DRIVE_NUMBER] = InfoRecords::driveNumber(node, libraryNumberBase(controller));
+        drive.target = std::make_unique<TargetModel>(ModelRecords::target(node, kindDefaults(DeviceKind::TapeDrive)));
+        drive.target->peripheralType = static_cast<uint8_t>(node.integer("peripheralType", 0, 31, 1));
+        drive.target->vendorSpecific = node.text("vendorSpecific", 12);
         controller.controller->tapeDrives.push_back(&drive);
         drives.push_back(&drive);
+        const auto number = static_cast<uint16_t>(node.at("number").integer(0, kMaxAddressedNumber));
+        // Numbered for the controller's commands, but not listed among its LUNs.
+        placeBehind(node, controller, drive, number, std::nullopt);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ostrel/MnpStatistics.h"
 #include "platform/ostrel/PhysicalDeviceIdentify.h"
 #include "platform/ostrel/RedundancyCommands.h"
+#include "platform/ostrel/SpecialInquiry.h"
 #include "platform/ostrel/RequestRecord.h"
 #include "platform/ostrel/ScsiCodes.h"
 #include "platform/ostrel/SepScsi.h"
@@ -135,6 +136,7 @@ Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription()))
     addPhysicalDeviceIdentify(responders_);
     addMnpStatistics(responders_);
     addDriveErase(responders_);
+    addSpecialInquiry(responders_);
     addLogicalDriveReplies(responders_);
     addBackgroundActivity(responders_);
     addControllerFlash(responders_);

@@ -63,6 +63,10 @@ struct TargetModel {
     // SEPs that report configuration modes: the one kept in NVRAM, then the current one.
     std::optional<std::array<uint8_t, 2>> configurationModes;
     DriveDetails details;
+    // Devices that are not disks: the peripheral device type of their inquiries (1 tape, 3
+    // processor, 5 CD/DVD, 8 medium changer) and the vendor-specific bytes from byte 36.
+    uint8_t peripheralType = 1;
+    std::string vendorSpecific;
 };
 
 } // namespace OstrelSim
