@@ -55,7 +55,8 @@ std::vector<uint16_t> ControllerModel::driveNumbersIn(uint8_t boxIndex) const
 {
     std::vector<uint16_t> numbers;
     for (const auto &[number, device] : numbered) {
-        if (device->kind == DeviceKind::PhysicalDrive && device->target->boxIndex == boxIndex && device->reachable()) {
+        const bool drive = device->kind == DeviceKind::PhysicalDrive || device->kind == DeviceKind::TapeDrive;
+        if (drive && device->target->boxIndex == boxIndex && device->reachable()) {
             numbers.push_back(number);
         }
     }

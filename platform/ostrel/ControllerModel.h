@@ -96,7 +96,7 @@ struct ControllerModel {
     std::vector<const Device *> presentEnclosures() const;
     // Numbers of the present devices of a kind, ascending.
     std::vector<uint16_t> numbersOf(DeviceKind kind) const;
-    // Numbers of the present physical drives in the enclosure at a box index.
+    // Numbers of the present physical and tape drives in the enclosure at a box index.
     std::vector<uint16_t> driveNumbersIn(uint8_t boxIndex) const;
     // Numbers of the present physical drives in external enclosures.
     std::vector<uint16_t> externalDriveNumbers() const;

@@ -11,7 +11,10 @@ std::string_view defaultFleetDescription()
     // whose controller reports its firmware revision in its family's four digits ("0300" is 3.00),
     // a node name and two host modes. ctl0 supports drive groups and names its stripe maxima; its
     // logical drive 0 is RAID 1 on drives 0-1, 1 is RAID 5 on drives 2-4 with spare 5, and it sees
-    // one remote logical drive.
+    // one remote logical drive. Its drives report temperatures, counters and phys, drive 6 is an
+    // unassigned SATA SSD with wear data, and a tape sits in the external enclosure; the controller
+    // reports SSD wear and drive authentication. The storage system's drives 0-1 sit in its
+    // enclosure.
     return R"({
   "libraryVersion": "8.60.2.0",
   "controllers": [
@@ -27,6 +30,7 @@ std::string_view defaultFleetDescription()
       "vendorId": "QUARN",
       "productId": "KOLVISH",
       "cache": {"memoryMB": 1024, "readPercent": 25, "batteries": 1},
+      "gasGauge": true, "driveAuthentication": true,
       "raid": {"driveGroups": true, "maxStripeSizes": {"raid01": 1024, "raid45": 512, "raid6": 512}},
       "ports": [
         {"name": "1I", "sasAddress": "50014380029A1C00"},
@@ -53,22 +57,50 @@ std::string_view defaultFleetDescription()
       "physicalDrives": [
         {"number": 0, "vendorId": "QUARN", "productId": "DG0146FARVU", "serialNumber": "SIMPD0000",
          "firmwareRevision": "HPD6", "rpm": 10000, "blocks": 286749488, "port": "1I", "box": 1,
-         "bay": 1, "boxIndex": 0, "wwid": "5000C50010A1B200"},
+         "bay": 1, "boxIndex": 0, "wwid": "5000C50010A1B200",
+         "identify": {"reservedBlocks": 32, "currentTemperature": 30, "temperatureThreshold": 60, "maximumTemperature": 45, "powerOnHours": 8760},
+         "mnp": {"referenceTime": 525600, "sectorsRead": 1000000, "sectorsWritten": 500000, "hotPlugCount": 1, "seekErrors": 0},
+         "phys": [{"attached": 5, "index": 258, "rate": 10}, {"attached": 255}]},
         {"number": 1, "vendorId": "QUARN", "productId": "DG0146FARVU", "serialNumber": "SIMPD0001",
          "firmwareRevision": "HPD6", "rpm": 10000, "blocks": 286749488, "port": "1I", "box": 1,
-         "bay": 2, "boxIndex": 0, "wwid": "5000C50010A1B210"},
+         "bay": 2, "boxIndex": 0, "wwid": "5000C50010A1B210",
+         "identify": {"reservedBlocks": 32, "currentTemperature": 31, "temperatureThreshold": 60, "maximumTemperature": 45, "powerOnHours": 8760},
+         "mnp": {"referenceTime": 525600, "sectorsRead": 2000000, "sectorsWritten": 1000000, "hotPlugCount": 1, "seekErrors": 0},
+         "phys": [{"attached": 5, "index": 258, "rate": 10}, {"attached": 255}]},
         {"number": 2, "vendorId": "QUARN", "productId": "DG0146FARVU", "serialNumber": "SIMPD0002",
          "firmwareRevision": "HPD6", "rpm": 10000, "blocks": 286749488, "port": "1I", "box": 1,
-         "bay": 3, "boxIndex": 0, "wwid": "5000C50010A1B220"},
+         "bay": 3, "boxIndex": 0, "wwid": "5000C50010A1B220",
+         "identify": {"reservedBlocks": 32, "currentTemperature": 32, "temperatureThreshold": 60, "maximumTemperature": 45, "powerOnHours": 8760},
+         "mnp": {"referenceTime": 525600, "sectorsRead": 3000000, "sectorsWritten": 1500000, "hotPlugCount": 1, "seekErrors": 0},
+         "phys": [{"attached": 5, "index": 258, "rate": 10}, {"attached": 255}]},
         {"number": 3, "vendorId": "QUARN", "productId": "DG0146FARVU", "serialNumber": "SIMPD0003",
          "firmwareRevision": "HPD6", "rpm": 10000, "blocks": 286749488, "port": "1I", "box": 1,
-         "bay": 4, "boxIndex": 0, "wwid": "5000C50010A1B230"},
+         "bay": 4, "boxIndex": 0, "wwid": "5000C50010A1B230",
+         "identify": {"reservedBlocks": 32, "currentTemperature": 33, "temperatureThreshold": 60, "maximumTemperature": 45, "powerOnHours": 8760},
+         "mnp": {"referenceTime": 525600, "sectorsRead": 4000000, "sectorsWritten": 2000000, "hotPlugCount": 1, "seekErrors": 0},
+         "phys": [{"attached": 5, "index": 258, "rate": 10}, {"attached": 255}]},
         {"number": 4, "vendorId": "QUARN", "productId": "DG0146FARVU", "serialNumber": "SIMPD0004",
          "firmwareRevision": "HPD6", "rpm": 10000, "blocks": 286749488, "port": "1I", "box": 1,
-         "bay": 5, "boxIndex": 0, "wwid": "5000C50010A1B240"},
+         "bay": 5, "boxIndex": 0, "wwid": "5000C50010A1B240",
+         "identify": {"reservedBlocks": 32, "currentTemperature": 34, "temperatureThreshold": 60, "maximumTemperature": 45, "powerOnHours": 8760},
+         "mnp": {"referenceTime": 525600, "sectorsRead": 5000000, "sectorsWritten": 2500000, "hotPlugCount": 1, "seekErrors": 0},
+         "phys": [{"attached": 5, "index": 258, "rate": 10}, {"attached": 255}]},
         {"number": 5, "vendorId": "QUARN", "productId": "DG0146FARVU", "serialNumber": "SIMPD0005",
          "firmwareRevision": "HPD6", "rpm": 10000, "blocks": 286749488, "port": "1I", "box": 1,
-         "bay": 6, "boxIndex": 0, "wwid": "5000C50010A1B250"}
+         "bay": 6, "boxIndex": 0, "wwid": "5000C50010A1B250",
+         "identify": {"reservedBlocks": 32, "currentTemperature": 35, "temperatureThreshold": 60, "maximumTemperature": 45, "powerOnHours": 8760},
+         "mnp": {"referenceTime": 525600, "sectorsRead": 6000000, "sectorsWritten": 3000000, "hotPlugCount": 1, "seekErrors": 0},
+         "phys": [{"attached": 5, "index": 258, "rate": 10}, {"attached": 255}]},
+        {"number": 6, "vendorId": "QUARN", "productId": "MK0200GCTYU", "serialNumber": "SIMPD0006",
+         "firmwareRevision": "HPG1", "interface": "SATA", "solidState": true, "blocks": 390721968, "port": "1I",
+         "box": 1, "bay": 7, "boxIndex": 0, "wwid": "5000C50010A1B260",
+         "identify": {"extraDeviceFlags": 1024, "powerOnHours": 2400, "percentEnduranceUsed": 1000,
+                      "currentTemperature": 28, "evenMoreDeviceFlags": 192},
+         "phys": [{"attached": 5, "index": 258, "rate": 10}, {"attached": 255}]}
+      ],
+      "tapeDrives": [
+        {"number": 8, "vendorId": "QUARN", "productId": "ULTRIUM 5", "firmwareRevision": "Z21U",
+         "serialNumber": "SIMTAPE0008", "port": "1E", "box": 2, "bay": 1, "boxIndex": 1}
       ],
       "enclosures": [
         {
@@ -76,12 +108,17 @@ std::string_view defaultFleetDescription()
           "vendorId": "QUARN", "productId": "Qev26",
           "seps": [
             {"number": 256, "vendorId": "QUARN", "productId": "Qev26", "firmwareRevision": "2.10",
-             "wwid": "5001438011A1B200",
+             "wwid": "5001438011A1B200", "phys": [{"attached": 5, "index": 258, "rate": 10}],
              "subcomponents": [{"kind": 1, "version": "1.04"}, {"kind": 6, "version": "2.10"}]}
           ],
           "expanders": [
             {"number": 258, "vendorId": "QUARN", "productId": "SAS EXPANDER",
-             "firmwareRevision": "1.20", "wwid": "5001438011A1B2FF", "asicRevision": 3}
+             "firmwareRevision": "1.20", "wwid": "5001438011A1B2FF", "asicRevision": 3,
+             "phys": [{"attached": 2, "index": 0, "rate": 10}, {"attached": 2, "index": 1, "rate": 10},
+                      {"attached": 2, "index": 2, "rate": 10}, {"attached": 2, "index": 3, "rate": 10},
+                      {"attached": 2, "index": 4, "rate": 10}, {"attached": 2, "index": 5, "rate": 10},
+                      {"attached": 1, "index": 6, "rate": 9}, {"attached": 6, "index": 256, "rate": 10},
+                      {"attached": 255}]}
           ]
         },
         {
@@ -89,7 +126,7 @@ std::string_view defaultFleetDescription()
           "external": true, "vendorId": "QUARN", "productId": "Qev26",
           "seps": [
             {"number": 257, "vendorId": "QUARN", "productId": "Qev26", "firmwareRevision": "2.10",
-             "wwid": "5001438011A1B300"}
+             "wwid": "5001438011A1B300", "phys": [{"attached": 7, "index": 0, "rate": 10}]}
           ]
         }
       ]
@@ -117,11 +154,18 @@ std::string_view defaultFleetDescription()
              "blocks": 286677120, "faultTolerance": 2, "drives": [0, 1],
              "layout": {"signature": 2712847318, "stripeSize": 256, "heads": 255, "sectors": 32, "cylinders": 35132}}
           ],
+          "physicalDrives": [
+            {"number": 0, "vendorId": "QUARN", "productId": "EG0300FBDBR", "serialNumber": "SIMBOXPD00",
+             "firmwareRevision": "HPD4", "rpm": 10000, "blocks": 585937500, "box": 1, "bay": 1, "boxIndex": 0},
+            {"number": 1, "vendorId": "QUARN", "productId": "EG0300FBDBR", "serialNumber": "SIMBOXPD01",
+             "firmwareRevision": "HPD4", "rpm": 10000, "blocks": 585937500, "box": 1, "bay": 2, "boxIndex": 0}
+          ],
           "enclosures": [
             {"boxIndex": 0, "box": 1, "bays": 12, "serialNumber": "SIMBOXENC01",
              "vendorId": "QUARN", "productId": "QEV2410s",
              "seps": [{"number": 256, "vendorId": "QUARN", "productId": "QEV2410s SEP",
-                       "firmwareRevision": "3.00", "wwid": "500143800A1B2C10"}]}
+                       "firmwareRevision": "3.00", "wwid": "500143800A1B2C10",
+                       "phys": [{"attached": 2, "index": 0, "rate": 10}]}]}
           ]
         }
       ]

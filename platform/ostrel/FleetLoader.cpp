@@ -53,8 +53,9 @@ constexpr const char *kControllerModelKeys[] = {"firmwareRevision",
 constexpr const char *kArrayControllerKeys[] = {
     "lockupCode",    "productId",      "accessId",   "separateLogicalDriveClasses",
     "logicalDrives", "physicalDrives", "tapeDrives", "remoteDevices"};
-constexpr const char *kRemoteDeviceKeys[] = {"name",      "attached", "deviceType",   "bus",
-                                             "productId", "address",  "boxProductId", "logicalDrives"};
+constexpr const char *kRemoteDeviceKeys[] = {"name",           "attached",  "deviceType",   "bus",
+                                             "productId",      "address",   "boxProductId", "logicalDrives",
+                                             "physicalDrives", "tapeDrives"};
 constexpr const char *kLogicalDriveKeys[] = {"name",
                                              "attached",
                                              "number",
@@ -433,6 +434,8 @@ void FleetLoader::loadRemoteDevices(const FleetNode &parentNode, Device &parent)
             ModelRecords::controller(node, {.sas = true, .swappedDriveNumbers = true}));
         loadLogicalDrives(node, remote);
         loadEnclosures(node, remote);
+        loadPhysicalDrives(node, remote);
+        loadTapeDrives(node, remote);
         loadNumberedTargets(node, "seps", DeviceKind::Sep, remote, remote, kindDefaults(DeviceKind::Sep));
         loadTargets(node, remote);
         remotes.push_back(&remote);

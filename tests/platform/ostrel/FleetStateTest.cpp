@@ -67,8 +67,8 @@ TEST(HotPlug, DetachedDevicesVanishFromEveryViewAndComeBackWhenAttached)
     };
     const View all = look();
     EXPECT_EQ(all.controllers, 2u);
-    EXPECT_EQ(all.drives, 6u);
-    EXPECT_EQ(all.presentMap, 0x3Fu);
+    EXPECT_EQ(all.drives, 7u);
+    EXPECT_EQ(all.presentMap, 0x7Fu);
     EXPECT_EQ(all.enclosures, 2);
     EXPECT_EQ(all.seps, (std::set<uint16_t>{256, 257}));
 
@@ -85,8 +85,8 @@ TEST(HotPlug, DetachedDevicesVanishFromEveryViewAndComeBackWhenAttached)
          }},
         {"a drive", "ctl0/pd1",
          [](View &v) {
-             v.drives = 5;
-             v.presentMap = 0x3D;
+             v.drives = 6;
+             v.presentMap = 0x7D;
              v.driveHandle = OSTREL_STATUS_INVALID_HANDLE;
          }},
         {"an enclosure with its SEP", "ctl0/enc1",
@@ -160,7 +160,7 @@ TEST(FleetState, ASecondRunThatLoadsTheSavedStateSeesTheFlashedFirmware)
     EXPECT_EQ(OstrelSim::sepState("ctl0/enc0/sep0")->firmwareRevision, "2.10");
     BmicCall identify = sense(controller, 0x15, 2048, 0x01000000, 0x0100);
     EXPECT_EQ(std::string(identify.data.begin() + 92, identify.data.begin() + 96), "1.60");
-    EXPECT_EQ(enumerate(controller, OSTREL_CLASS_PHYSICAL_DRIVE).size(), 5u);
+    EXPECT_EQ(enumerate(controller, OSTREL_CLASS_PHYSICAL_DRIVE).size(), 6u);
     EXPECT_EQ(arrayControllers().size(), 2u); // attached, as the saved run had it
 
     OstrelSim::LoadResult refused = OstrelSim::saveFleetState("/nonexistent-folder/state.json");
