@@ -1,5 +1,6 @@
 #include "operations/discovery/AssociationStorageSystemInitiator.h"
-#include "operations/discovery/DiscoverTapeDrive.h"
+#include "operations/configuration/WriteCreateArray.h"
+#include "operations/discovery/DiscoverExternalArrayController.h"
 #include "operations/common/PlaceholderOperation.h"
 
 #include "core/Device.h"
@@ -45,8 +46,9 @@ TEST(PlaceholderOperation, CarriesItsIdentityAndRefusesEveryDevice)
         const char *performedOnRoot;
     };
     const Case cases[] = {
-        {"discover visiting other types", DeviceOperationPtr(new Operations::DiscoverTapeDrive()),
-         OPERATION_DISCOVER_TAPE_DRIVES, DeviceOperation::KIND_DISCOVER, 7, ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE},
+        {"discover visiting other types", DeviceOperationPtr(new Operations::DiscoverExternalArrayController()),
+         OPERATION_DISCOVER_EXTERNAL_ARRAY_CONTROLLERS, DeviceOperation::KIND_DISCOVER, 7,
+         ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE},
         {"write visiting the root", DeviceOperationPtr(new WriteLaterOnRoot()), OPERATION_WRITE_LATER_ON_ROOT,
          DeviceOperation::KIND_WRITE, 7, ATTR_VALUE_STATUS_NOT_SUPPORTED},
         {"read on request only, of another type", DeviceOperationPtr(new ReadLaterOnRequest()),
@@ -74,10 +76,10 @@ TEST(PlaceholderOperation, CarriesItsIdentityAndRefusesEveryDevice)
 
 TEST(PlaceholderOperation, VisitsEveryTypeItWillWorkOn)
 {
-    DeviceOperationPtr tapeDrives(new Operations::DiscoverTapeDrive());
-    EXPECT_NE(dynamic_cast<Schema::VisitorArrayController *>(tapeDrives.get()), nullptr);
-    EXPECT_NE(dynamic_cast<Schema::VisitorStorageSystem *>(tapeDrives.get()), nullptr);
-    EXPECT_EQ(dynamic_cast<Schema::VisitorModRoot *>(tapeDrives.get()), nullptr);
+    DeviceOperationPtr createArray(new Operations::WriteCreateArray());
+    EXPECT_NE(dynamic_cast<Schema::VisitorArrayController *>(createArray.get()), nullptr);
+    EXPECT_NE(dynamic_cast<Schema::VisitorStorageSystem *>(createArray.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<Schema::VisitorModRoot *>(createArray.get()), nullptr);
 }
 
 TEST(PlaceholderOperation, AttachedToATypeItIsListedAsUnavailable)
