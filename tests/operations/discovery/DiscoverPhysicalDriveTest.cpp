@@ -8,6 +8,7 @@
 #include "operations/discovery/SchemaHooks.h"
 
 #include "core/DeviceOperationRegistry.h"
+#include "schema/Array.h"
 #include "schema/DriveCage.h"
 #include "schema/PhysicalDrive.h"
 #include "schema/StorageEnclosure.h"
@@ -138,6 +139,43 @@ TEST(DiscoverPhysicalDrive, GivesEachDriveItsRole)
         EXPECT_EQ(attributeOrAbsent(found, ATTR_NAME_IS_ACTIVE_SPARE), role.activeSpare);
         EXPECT_EQ(found->HasPrivateAttributeValue(ATTR_NAME_TRANSIENT_DATA_DRIVE, ATTR_VALUE_TRANSIENT_DATA_DRIVE_TRUE),
                   role.transient);
+    }
+}
+
+TEST(DiscoverPhysicalDrive, TakesTheDrivesOfArraysOnlyTheTreeKnowsUnlessPending)
+{
+    struct Case {
+        const char *name;
+        bool pending;
+        const char *dataDriveType;
+        const char *spareDriveType;
+    };
+    const Case cases[] = {
+        {"an array made by a write", false, ATTR_VALUE_DRIVE_TYPE_DATA, ATTR_VALUE_DRIVE_TYPE_SPARE},
+        {"a pending one", true, ATTR_VALUE_DRIVE_TYPE_UNASSIGNED, ATTR_VALUE_DRIVE_TYPE_UNASSIGNED},
+    };
+    Operations::InstallSchemaHooks();
+    attachDiscovery();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadFleet(simctl001With(R"(, "physicalDrives": [{"number": 6}, {"number": 7}])"));
+        reenumerate();
+        Core::DevicePtr controller = firstController();
+        PhysicalDriveMap data;
+        data.SetBit(6, true);
+        PhysicalDriveMap spares;
+        spares.SetBit(7, true);
+        auto *array = new Schema::Array(0, LogicalDriveMap(), data, PhysicalDriveMap(), spares, PhysicalDriveMap(),
+                                        PhysicalDriveMap(), {});
+        array->SetPending(c.pending);
+        controller->AddChildDevice(Core::DevicePtr(array));
+        ASSERT_TRUE(controller->Perform(Core::DeviceOperationPtr(new Operations::DiscoverPhysicalDrive())).IsSuccess());
+        const std::map<std::string, std::string> expected = {{"6", c.dataDriveType}, {"7", c.spareDriveType}};
+        for (const auto &[number, driveType] : expected) {
+            Core::DevicePtr drive = deviceWith(ATTR_VALUE_TYPE_PHYSICAL_DRIVE, ATTR_NAME_DEVICE_NUMBER, number);
+            ASSERT_NE(drive.get(), nullptr) << number;
+            EXPECT_EQ(attribute(drive, ATTR_NAME_DRIVE_TYPE), driveType) << number;
+        }
     }
 }
 
