@@ -9,7 +9,7 @@ namespace {
 
 // A library that never answers 3 would keep an enumeration going for ever; no controller has
 // anywhere near this many children of a class.
-constexpr uint32_t kMostIndexes = 65536;
+constexpr uint32_t kMostIndexes = 4096;
 
 } // namespace
 

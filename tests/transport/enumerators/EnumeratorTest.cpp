@@ -319,7 +319,7 @@ TEST_F(Enumerators, ALibraryThatNeverEndsTheListIsNotAskedForEver)
     TapeDriveIterator tapes(alpha());
 
     EXPECT_EQ(tapes.begin(), tapes.end());
-    EXPECT_EQ(calls(OstrelSim::Function::EnumObject).size(), 65536u);
+    EXPECT_EQ(calls(OstrelSim::Function::EnumObject).size(), 4096u);
 }
 
 TEST_F(Enumerators, RemoteArrayControllersLeaveOutPlainArrayControllers)
