@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/payloads/LogicalDriveConfig.h"
 #include "commands/payloads/LogicalDriveStatus.h"
 #include "core/DeviceComposite.h"
 #include "core/DeviceOperationRegistry.h"
@@ -50,6 +51,36 @@ public:
     static Common::string DecodeExpandFailureReason(const unsigned char &reason);
     // Unknown codes read as OK, as the controller interface has always had them.
     static Common::string DecodeTransformationCapabilityStatus(const unsigned char &status);
+
+    // Planning a new or changed configuration. The routines that need the array controller take
+    // the first one at or below the device's controlling device; without one, the controller
+    // counts as taking no drives over 2 TiB and as reporting no stripe limits.
+
+    // Whether the drive count suits the RAID level, and how many of the drives carry data; see the
+    // source for which answers leave the data-drive count as it was.
+    static bool GetDataDriveCount(const Common::string &raidLevel, const unsigned short &driveCount,
+                                  const unsigned char &parityGroups, unsigned short &dataDrives);
+    static unsigned short GetMaxStripeSize(Core::Device &device, const unsigned short &defaultStripeSize);
+    // The size of a new logical drive from the space asked for, on whole stripes of each drive.
+    static void ComputeSize(const bool &largeDrives, const bool &geometryFree, const uint64_t &requestedBlocks,
+                            const unsigned char &sectorsPerTrack, const unsigned short &stripeSize,
+                            const unsigned short &driveCount, const unsigned short &dataDrives, uint64_t &size,
+                            const bool &clamp);
+    static _DRIVE_PARAM_TABLE &BuildDriveParameterTable(_DRIVE_PARAM_TABLE &table, const unsigned char &heads,
+                                                        const unsigned char &sectorsPerTrack,
+                                                        const unsigned short &cylinders);
+    static void ChooseConfigMode(BMICDevice &facet, Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> &configuration,
+                                 const bool &alignment);
+    static bool NeedsLargeDriveAddressing(BMICDevice &facet,
+                                          const Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> &configuration);
+    // False, and the configuration untouched, when the offset does not fit the controller's fields.
+    static bool SetDataOffset(Core::Device &device, Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> &configuration,
+                              const uint64_t &dataOffset);
+    static void GetPhysicalDriveBlocks(Core::Device &device,
+                                       const Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> &configuration,
+                                       uint64_t &dataOffset, uint64_t &blocksPerDrive);
+    // From the local time of the installed clock; two made within one second are equal.
+    static void MakeSignature(uint32_t &signature);
 };
 
 } // namespace Schema

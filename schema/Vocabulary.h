@@ -375,6 +375,7 @@ inline constexpr char ATTR_VALUE_RAID_10[] = "ATTR_VALUE_RAID_10";
 inline constexpr char ATTR_VALUE_RAID_50[] = "ATTR_VALUE_RAID_50";
 inline constexpr char ATTR_VALUE_RAID_51[] = "ATTR_VALUE_RAID_51";
 inline constexpr char ATTR_VALUE_RAID_60[] = "ATTR_VALUE_RAID_60";
+inline constexpr char ATTR_VALUE_RAID_61[] = "ATTR_VALUE_RAID_61";
 inline constexpr char ATTR_VALUE_RAID_1JMV[] = "ATTR_VALUE_RAID_1JMV";
 inline constexpr char ATTR_VALUE_RAID_10JMV[] = "ATTR_VALUE_RAID_10JMV";
 

@@ -175,7 +175,6 @@ bool isTransformingStatus(const Common::string &status)
 struct LayoutContext {
     Schema::Array &array;
     Core::OperationReturn &result;
-    bool big;
     bool multiPath;
     bool alignmentOn;
     uint64_t arrayAlignment;
@@ -198,8 +197,9 @@ bool readLogicalDrive(LayoutContext &context, unsigned short n, Layout &layout, 
         return false;
     const _LOGICAL_DRIVE_CONFIG &config = *configuration.payload();
     layout.faultTolerant = layout.faultTolerant || config.wFaultToleranceMode != 0;
-    const uint64_t offset = widened(config.dwDataOffset, config.qwExtendedOffsetToData, context.big);
-    const uint64_t blocks = widened(config.dwBlocksPerDrive, config.qwExtendedBlocksPerDrive, context.big);
+    uint64_t offset = 0;
+    uint64_t blocks = 0;
+    Schema::LogicalDrive::GetPhysicalDriveBlocks(context.array, configuration.payload(), offset, blocks);
     uint32_t alignment = 0;
     if (context.alignmentOn) {
         alignment = logicalDriveAlignment(config.bLogicalDriveAlignment, offset);
@@ -384,13 +384,8 @@ void ReadArrayInfo::ReadLogicalDriveLayout(Schema::Array &array, DriveSizes &siz
     }
     const Core::DevicePtr controlling = Schema::FindController(array.GetSharedThis());
     LayoutContext context{
-        array,
-        result,
-        controllerHas(controlling, ATTR_NAME_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED,
-                      ATTR_VALUE_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED_TRUE),
-        controllerHas(controlling, ATTR_NAME_MULTI_PATH_SUPPORTED, ATTR_VALUE_MULTI_PATH_SUPPORTED_TRUE),
-        alignmentOn,
-        arrayAlignment};
+        array, result, controllerHas(controlling, ATTR_NAME_MULTI_PATH_SUPPORTED, ATTR_VALUE_MULTI_PATH_SUPPORTED_TRUE),
+        alignmentOn, arrayAlignment};
     const std::vector<unsigned short> drives = positionsOf(array.GetLogicalDrives());
     if (drives.empty()) {
         writer.number(ATTR_NAME_NEXT_DATA_OFFSET, 0);

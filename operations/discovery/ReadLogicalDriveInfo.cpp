@@ -1,7 +1,6 @@
 #include "operations/discovery/ReadLogicalDriveInfo.h"
 
 #include "operations/common/AttributeWriter.h"
-#include "operations/common/ControllerGroup.h"
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/common/OperationVocabulary.h"
@@ -71,31 +70,15 @@ Common::string identifierText(const uint8_t *bytes)
     return Common::toHexString(bytes, static_cast<int>(kIdentifierBytes), "");
 }
 
-bool supportsDrivesOver2TiB(Schema::LogicalDrive &drive)
-{
-    Core::DevicePtr controller = FindControllerGroup(drive.GetSharedThis()).FirstController();
-    return controller.get() != nullptr &&
-           controller->HasPrivateAttribute(ATTR_NAME_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED) &&
-           controller->GetPrivateAttribute(ATTR_NAME_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED).toString() ==
-               ATTR_VALUE_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED_TRUE;
-}
-
 struct DriveBlocks {
-    uint64_t dataOffset;
-    uint64_t perDrive;
+    uint64_t dataOffset = 0;
+    uint64_t perDrive = 0;
 };
 
-// The 32-bit fields, each replaced by its 64-bit one when it says so and the controller takes
-// drives over 2 TiB.
-DriveBlocks physicalDriveBlocks(Schema::LogicalDrive &drive, const _LOGICAL_DRIVE_CONFIG &configuration)
+DriveBlocks physicalDriveBlocks(Schema::LogicalDrive &drive, const Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> &reply)
 {
-    DriveBlocks blocks{configuration.dwDataOffset, configuration.dwBlocksPerDrive};
-    if (!supportsDrivesOver2TiB(drive))
-        return blocks;
-    if (configuration.dwDataOffset == kUse64BitField)
-        blocks.dataOffset = configuration.qwExtendedOffsetToData;
-    if (configuration.dwBlocksPerDrive == kUse64BitField)
-        blocks.perDrive = configuration.qwExtendedBlocksPerDrive;
+    DriveBlocks blocks;
+    Schema::LogicalDrive::GetPhysicalDriveBlocks(drive, reply, blocks.dataOffset, blocks.perDrive);
     return blocks;
 }
 
@@ -204,7 +187,7 @@ void ReadLogicalDriveInfo::ReadIdentity(Schema::LogicalDrive &drive, const Confi
     if (reply.bDataDistributionMode == kParityGroupDistribution)
         writer.number(ATTR_NAME_PARITY_GROUP_COUNT, reply.bNumberOfParityGroups);
     writer.number(ATTR_NAME_STRIPE_SIZE, reply.wDistribution);
-    writer.number(ATTR_NAME_DATA_OFFSET, physicalDriveBlocks(drive, reply).dataOffset);
+    writer.number(ATTR_NAME_DATA_OFFSET, physicalDriveBlocks(drive, configuration).dataOffset);
     writer.number(ATTR_NAME_DRIVES_FOR_FAULT_TOLERANCE, reply.wDrivesConsumedForFaultTolerance);
     writer.remove(ATTR_NAME_PARITY_SHIFT);
     writer.remove(ATTR_NAME_PARITY_DISTRIBUTION);
@@ -230,7 +213,7 @@ void ReadLogicalDriveInfo::ReadGeometry(Schema::LogicalDrive &drive, const Confi
     writer.number(ATTR_NAME_HEADS, reply.logicalDriveParamTable.bMaxHeads);
     writer.number(ATTR_NAME_SECTORS, reply.logicalDriveParamTable.bSectorsPerTrack);
     writer.number(ATTR_NAME_CYLINDERS, reply.logicalDriveParamTable.wMaxCylinders);
-    const DriveBlocks blocks = physicalDriveBlocks(drive, reply);
+    const DriveBlocks blocks = physicalDriveBlocks(drive, configuration);
     writer.number(ATTR_NAME_TOTAL_BLOCKS, uint64_t{reply.wAssignedDrives} * blocks.perDrive);
     writer.number(ATTR_NAME_BLOCKS_PER_DRIVE, blocks.perDrive);
     writer.number(ATTR_NAME_USEABLE_BLOCKS, reply.dwBlocksOnVolume == kUse64BitField
