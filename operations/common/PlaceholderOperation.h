@@ -31,6 +31,8 @@ class PlaceholderOperation : public PlaceholderVisit<Visited>..., public Core::D
 public:
     PlaceholderOperation() : Core::DeviceOperation(Mask) {}
 
+    using PlaceholderVisit<Visited>::Visit...;
+
     Common::string GetName() override { return Name; }
     int GetKind() override { return Kind; }
 

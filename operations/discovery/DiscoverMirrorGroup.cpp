@@ -15,7 +15,6 @@ namespace {
 
 using Groups = std::vector<std::pair<unsigned char, Common::list<unsigned short>>>;
 
-const char *const twoWayLevels[] = {ATTR_VALUE_RAID_1, ATTR_VALUE_RAID_10};
 const char *const tripleLevels[] = {ATTR_VALUE_RAID_1JMV, ATTR_VALUE_RAID_10JMV};
 const char *const mirroredLevels[] = {ATTR_VALUE_RAID_1, ATTR_VALUE_RAID_1JMV, ATTR_VALUE_RAID_10,
                                       ATTR_VALUE_RAID_10JMV};

@@ -2,10 +2,6 @@
 
 #include "core/Filter.h"
 
-// The reason given where the system firmware cannot tell what is asked.
-inline constexpr char ATTR_VALUE_UNAVAILABLE_REASON_EV_NOT_SUPPORTED[] =
-    "ATTR_VALUE_UNAVAILABLE_REASON_EV_NOT_SUPPORTED";
-
 namespace Operations {
 
 // The boot-status read needs the boot order (else ATTR_VALUE_UNAVAILABLE_REASON_EV_NOT_SUPPORTED)

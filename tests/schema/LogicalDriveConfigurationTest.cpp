@@ -146,8 +146,9 @@ TEST(LogicalDriveConfiguration, SignaturesComeFromTheLocalTime)
         uint32_t signature;
     };
     const Case cases[] = {
-        // 2026-12-14 23:57:45: date (126-80)<<9 | 11<<5 | 14 = 0x5D6E; time 23<<11 | 57<<5 | 45%32.
-        {1797292665, 0xA0000000 | ((0x5D6Eu << 16) + ((23u << 11) | (57u << 5) | 13u) + 1) & 0x0FFFFFFF},
+        // 2026-12-14 23:57:45: date (126-80)<<9 | 11<<5 | 14 = 0x5D6E, time 23<<11 | 57<<5 | 45%32 =
+        // 0xBF2D; plus one, the top nibble replaced by 0xA.
+        {1797292665, 0xAD6EBF2E},
         // 1980-01-01 00:00:00: the smallest date, day 1 of month 0.
         {315532800, 0xA0010001},
     };

@@ -53,6 +53,7 @@ public:
     Common::string BuildUniqueId() override;
     Core::DevicePtr Clone() override;
     Core::OperationReturn Accept(Core::VisitorDevice *visitor) override;
+    using Core::Device::Accept;
 
 private:
     Common::string name_;

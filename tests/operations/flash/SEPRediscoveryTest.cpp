@@ -20,7 +20,6 @@ namespace {
 using namespace FlashScene;
 
 constexpr uint8_t kIdentify = 0x15;
-constexpr uint8_t kPresent = 1;
 
 // An identify reply of the processor as seen before or after its reset.
 struct Seen {
