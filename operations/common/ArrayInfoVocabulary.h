@@ -1,11 +1,14 @@
 #pragma once
 
-// The names and values that the array information read publishes on an array.
+// The names and values that the array information read publishes on an array, besides those it
+// shares with logical drives and physical drives.
+
+#include "operations/common/DriveVocabulary.h"
+#include "operations/common/LogicalDriveVocabulary.h"
 
 inline constexpr char ATTR_NAME_TOTAL_BLOCKS_PER_PHYSICAL_DRIVE[] = "ATTR_NAME_TOTAL_BLOCKS_PER_PHYSICAL_DRIVE";
 inline constexpr char ATTR_NAME_RIS_BLOCKS_PER_PHYSICAL_DRIVE[] = "ATTR_NAME_RIS_BLOCKS_PER_PHYSICAL_DRIVE";
 inline constexpr char ATTR_NAME_PHYSICAL_DRIVE_BLOCK_SIZE[] = "ATTR_NAME_PHYSICAL_DRIVE_BLOCK_SIZE";
-inline constexpr char ATTR_NAME_ALIGNMENT_SIZE[] = "ATTR_NAME_ALIGNMENT_SIZE";
 inline constexpr char ATTR_NAME_HAS_FAULT_TOLERANT_DRIVE[] = "ATTR_NAME_HAS_FAULT_TOLERANT_DRIVE";
 inline constexpr char ATTR_VALUE_HAS_FAULT_TOLERANT_DRIVE_TRUE[] = "ATTR_VALUE_HAS_FAULT_TOLERANT_DRIVE_TRUE";
 inline constexpr char ATTR_NAME_IS_ARRAY_TRANSFORMING[] = "ATTR_NAME_IS_ARRAY_TRANSFORMING";
@@ -43,6 +46,3 @@ inline constexpr char ATTR_VALUE_STATUS_HAS_ERASING_DRIVE[] = "ATTR_VALUE_STATUS
 inline constexpr char ATTR_VALUE_STATUS_LOGICAL_DRIVES_NOT_CONTIGUOUS[] =
     "ATTR_VALUE_STATUS_LOGICAL_DRIVES_NOT_CONTIGUOUS";
 inline constexpr char ATTR_VALUE_STATUS_SPARE_DRIVE_SIZE_TOO_SMALL[] = "ATTR_VALUE_STATUS_SPARE_DRIVE_SIZE_TOO_SMALL";
-
-// A data drive's status after a predictive spare rebuild failed it.
-inline constexpr char ATTR_VALUE_STATUS_FAILED_DUE_TO_PSA[] = "ATTR_VALUE_STATUS_FAILED_DUE_TO_PSA";

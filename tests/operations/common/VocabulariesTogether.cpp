@@ -1,0 +1,22 @@
+// Every vocabulary header in one translation unit: a name that two of them define fails the build
+// here, before any operation happens to need both.
+
+#include "core/Vocabulary.h"
+#include "operations/common/ArrayInfoVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
+#include "operations/common/DriveVocabulary.h"
+#include "operations/common/LogicalDriveVocabulary.h"
+#include "operations/common/OperationVocabulary.h"
+#include "operations/common/SEPVocabulary.h"
+#include "operations/common/StorageVocabulary.h"
+#include "operations/common/Vocabulary.h"
+#include "operations/configuration/ConfigurationVocabulary.h"
+#include "operations/configuration/Vocabulary.h"
+#include "operations/discovery/switches/SwitchVocabulary.h"
+#include "operations/flash/ControllerFlashVocabulary.h"
+#include "operations/flash/FlashVocabulary.h"
+#include "operations/settings/BootVocabulary.h"
+#include "operations/settings/CacheVocabulary.h"
+#include "operations/settings/RedundancyVocabulary.h"
+#include "operations/settings/Vocabulary.h"
+#include "schema/Vocabulary.h"
