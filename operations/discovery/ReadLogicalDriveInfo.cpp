@@ -109,6 +109,8 @@ void readIdentifyLogicalDrive(Schema::LogicalDrive &drive)
         return;
     const _IDENTIFY_LOGICAL_DRIVE &reply = *identify.payload();
     AttributeWriter writer(drive);
+    // An empty text is never published, so a label taken away would otherwise keep showing.
+    writer.remove(ATTR_NAME_LOGICAL_DRIVE_NAME);
     writer.text(ATTR_NAME_LOGICAL_DRIVE_NAME,
                 Common::string(reply.sVolumeLabel, strnlen(reply.sVolumeLabel, sizeof reply.sVolumeLabel)));
     writer.text(ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER, identifierText(reply.bPage83Identifier));

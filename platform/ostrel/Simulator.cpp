@@ -13,6 +13,7 @@
 #include "platform/ostrel/FleetLoader.h"
 #include "platform/ostrel/FleetState.h"
 #include "platform/ostrel/LogicalDriveReplies.h"
+#include "platform/ostrel/LogicalDriveCommands.h"
 #include "platform/ostrel/DriveErase.h"
 #include "platform/ostrel/MnpStatistics.h"
 #include "platform/ostrel/PhysicalDeviceIdentify.h"
@@ -138,6 +139,7 @@ Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription()))
     addDriveErase(responders_);
     addSpecialInquiry(responders_);
     addLogicalDriveReplies(responders_);
+    addLogicalDriveCommands(responders_);
     addBackgroundActivity(responders_);
     addControllerFlash(responders_);
     addControllerScsi(responders_);
