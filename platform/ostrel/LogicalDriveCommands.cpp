@@ -4,6 +4,7 @@
 #include "platform/ostrel/Device.h"
 #include "platform/ostrel/LogicalDriveModel.h"
 
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -15,6 +16,9 @@ namespace {
 constexpr uint8_t kBypassVolumeState = 0x52;
 constexpr uint8_t kAcceptMediaExchange = 0xE0;
 constexpr uint8_t kReorderLogicalDrives = 0x56;
+constexpr uint8_t kLabelLogicalDrive = 0x57;
+constexpr std::size_t kLabelOffset = 4;
+constexpr std::size_t kLabelLength = 64;
 constexpr std::size_t kLegacyEntries = 32;
 constexpr std::size_t kExtendedOffsetField = 32;
 constexpr std::size_t kExtendedCountField = 34;
@@ -66,6 +70,21 @@ void reorder(Exchange &exchange)
         drive->logicalDrive->number = next;
 }
 
+// The label up to its first zero, and the volume identifier that IDENTIFY LOGICAL DRIVE answers.
+void label(Exchange &exchange)
+{
+    Device *drive = exchange.device().controller->logicalDrive(exchange.request().index);
+    std::span<const uint8_t> data = exchange.receivedData();
+    if (drive == nullptr || data.size() < kLabelOffset + kLabelLength) {
+        exchange.refuseField();
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(data.data() + kLabelOffset);
+    drive->logicalDrive->label.assign(text, strnlen(text, kLabelLength));
+    drive->logicalDrive->volumeIdentifier =
+        static_cast<uint32_t>(data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24);
+}
+
 using StateChange = void (*)(LogicalDriveState &);
 
 Responder onLogicalDrive(StateChange change)
@@ -90,6 +109,7 @@ void addLogicalDriveCommands(ResponderTable &table)
         table.add(kind, RequestFamily::Bmic, kAcceptMediaExchange,
                   onLogicalDrive([](LogicalDriveState &state) { state.mediaExchanged = 0; }));
         table.add(kind, RequestFamily::Bmic, kReorderLogicalDrives, reorder);
+        table.add(kind, RequestFamily::Bmic, kLabelLogicalDrive, label);
     }
 }
 

@@ -11,7 +11,8 @@ namespace OstrelSim {
 // A logical drive as its controller's logical-drive commands describe it.
 struct LogicalDriveModel {
     uint16_t number = 0;
-    std::string label;
+    std::string label; // up to 64 characters
+    uint32_t volumeIdentifier = 0;
     std::vector<uint8_t> identifier; // 16 bytes
     // Older firmware leaves the identifier out of IDENTIFY LOGICAL DRIVE; the drive's INQUIRY of
     // the identification page always carries it.

@@ -137,6 +137,7 @@ void identifyLogicalDrive(Exchange &exchange, const ControllerModel &, const Log
     reply.wBlockSize = drive.blockSize;
     reply.dwBlocksOnVolume = blocks32(drive.blocks);
     reply.bFaultToleranceMode = static_cast<uint8_t>(drive.faultTolerance);
+    reply.dwVolumeIdentifier = drive.volumeIdentifier;
     putText(reply.sVolumeLabel, drive.label);
     reply.qwBigBlocksInLogicalDrive = bigBlocks(drive.blocks);
     if (drive.identifyReportsIdentifier)

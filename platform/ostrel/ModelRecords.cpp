@@ -313,6 +313,7 @@ LogicalDriveModel logicalDrive(const FleetNode &node)
     LogicalDriveModel model;
     model.number = static_cast<uint16_t>(node.at("number").integer(0, 255));
     model.label = node.text("label", 23);
+    model.volumeIdentifier = static_cast<uint32_t>(node.unsignedInteger("volumeIdentifier", UINT32_MAX, 0));
     model.identifier = node.has("identifier") ? node.at("identifier").hexBytes(16) : std::vector<uint8_t>(16);
     model.identifyReportsIdentifier = node.flag("identifyReportsIdentifier", true);
     model.blocks = node.unsignedInteger("blocks", UINT64_MAX, 0);

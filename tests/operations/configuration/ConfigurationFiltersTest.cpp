@@ -1,3 +1,4 @@
+#include "tests/operations/configuration/ConfigurationScene.h"
 #include "tests/support/DiscoveryScene.h"
 
 #include "operations/common/ArrayInfoVocabulary.h"
@@ -27,18 +28,7 @@
 namespace {
 
 using namespace DiscoveryScene;
-
-std::string reasonOf(const Core::FilterReturn &answer)
-{
-    return answer.IsAvailable() ? "available" : answer.GetAttribute(ATTR_NAME_UNAVAILABLE_REASON).c_str();
-}
-
-void set(const Core::DevicePtr &device, const char *name, const std::string &value)
-{
-    device->RemoveAttribute(name);
-    if (!value.empty())
-        Core::AttributePublisher::Publish(*device, Core::Attribute(name, value.c_str()));
-}
+using namespace ConfigurationScene;
 
 void setPrivate(const Core::DevicePtr &device, const char *name, const Common::Any &value)
 {
@@ -83,8 +73,8 @@ protected:
                                                 Schema::Array::LogicalDriveRecordList()));
         controller_->AddChildDevice(array);
         set(array, ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK);
-        set(array, ATTR_NAME_FREE_BLOCKS, std::to_string(freeBlocks));
-        set(array, ATTR_NAME_NEXT_DATA_OFFSET, std::to_string(nextOffset));
+        set(array, ATTR_NAME_FREE_BLOCKS, std::to_string(freeBlocks).c_str());
+        set(array, ATTR_NAME_NEXT_DATA_OFFSET, std::to_string(nextOffset).c_str());
         return array;
     }
 
@@ -188,7 +178,7 @@ TEST_F(ConfigurationFilters, ANewLogicalDriveNeedsAnAddressableOffsetAndACylinde
             Common::Any(Common::string(c.wideDrives ? ATTR_VALUE_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED_TRUE
                                                     : ATTR_VALUE_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED_FALSE)));
         Core::DevicePtr array = addArray(0, {0, 1}, c.freeBlocks, c.nextOffset);
-        set(array, ATTR_NAME_TOTAL_BLOCKS_FOR_ALIGNMENT, std::to_string(c.alignmentBlocks));
+        set(array, ATTR_NAME_TOTAL_BLOCKS_FOR_ALIGNMENT, std::to_string(c.alignmentBlocks).c_str());
         EXPECT_EQ(reasonOf(Operations::FilterCreateLogicalDrive().Apply(array)), c.reason);
     }
 }

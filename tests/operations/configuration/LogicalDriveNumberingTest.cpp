@@ -1,3 +1,4 @@
+#include "tests/operations/configuration/ConfigurationScene.h"
 #include "tests/support/DiscoveryScene.h"
 
 #include "operations/common/ArrayInfoVocabulary.h"
@@ -24,34 +25,9 @@
 namespace {
 
 using namespace DiscoveryScene;
+using namespace ConfigurationScene;
 
 constexpr uint8_t kReorder = 0x56;
-
-std::string text(const Core::AttributeSource &source, const char *name)
-{
-    return source.HasAttribute(name) ? source.GetAttribute(name).c_str() : "(absent)";
-}
-
-std::string reasonOf(const Core::FilterReturn &answer)
-{
-    return answer.IsAvailable() ? "available" : text(answer, ATTR_NAME_UNAVAILABLE_REASON);
-}
-
-void set(const Core::DevicePtr &device, const char *name, const char *value)
-{
-    device->RemoveAttribute(name);
-    if (value != nullptr)
-        Core::AttributePublisher::Publish(*device, Core::Attribute(name, value));
-}
-
-Core::OperationReturn perform(const Core::DevicePtr &device, Core::DeviceOperation *operation,
-                              const std::vector<std::pair<const char *, const char *>> &arguments = {})
-{
-    const Core::DeviceOperationPtr held(operation);
-    for (const auto &[name, value] : arguments)
-        held->AddArgument(Core::DeviceOperation::ACTION_ABSOLUTE, name, Core::AttributeValue(value));
-    return device->Perform(held);
-}
 
 // A controller of the given logical-drive count with logical drives 0 to 3 on one array, read as
 // the whole discovery reads them.
@@ -143,7 +119,7 @@ TEST(RenumberLogicalDrive, RefusesWhatTheListCannotSay)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         discover(c.maxLogicalDrives);
-        std::vector<std::pair<const char *, const char *>> arguments;
+        std::vector<std::pair<const char *, std::string>> arguments;
         if (c.number != nullptr)
             arguments.push_back({ATTR_NAME_DRIVE_NUMBER, c.number});
         const Core::OperationReturn result =
