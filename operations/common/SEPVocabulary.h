@@ -47,3 +47,5 @@ inline constexpr char OPERATION_READ_SEP_CONFIGURATION_MODE[] = "OPERATION_READ_
 // The configuration modes, 0 to 7, each published as its attribute's value prefix and the digit.
 inline constexpr char ATTR_NAME_NVRAM_CONFIGURATION_MODE[] = "ATTR_NAME_NVRAM_CONFIGURATION_MODE";
 inline constexpr char ATTR_NAME_CURRENT_CONFIGURATION_MODE[] = "ATTR_NAME_CURRENT_CONFIGURATION_MODE";
+// The argument of the configuration-mode write, ATTR_VALUE_CONFIGURATION_MODE_0 to _7.
+inline constexpr char ATTR_NAME_CONFIGURATION_MODE[] = "ATTR_NAME_CONFIGURATION_MODE";

@@ -3,6 +3,7 @@
 #include "platform/ostrel/FirmwareImage.h"
 #include "platform/ostrel/FleetNode.h"
 #include "platform/ostrel/SetCommandRecords.h"
+#include "platform/ostrel/SettingsState.h"
 
 #include <fstream>
 #include <set>
@@ -93,6 +94,7 @@ nlohmann::ordered_json describe(const Fleet &fleet)
                     SetCommandRecords::kSetControllerParameters, device->controller->parameters));
         }
     }
+    SettingsState::describe(fleet, state);
     return state;
 }
 
@@ -116,7 +118,10 @@ void load(Fleet &fleet, const std::string &path)
         if (state.is_discarded())
             throw FleetError("not JSON");
         FleetNode root(state, "");
-        root.allowOnly({"sepFirmware", "detached", "controllerParameters", "cacheDisabled", "redundancy"});
+        std::vector<const char *> keys{"sepFirmware", "detached", "controllerParameters", "cacheDisabled",
+                                       "redundancy"};
+        keys.insert(keys.end(), SettingsState::keys().begin(), SettingsState::keys().end());
+        root.allowOnly(keys);
         // Everything is checked before anything changes.
         std::vector<std::pair<SepFirmware *, std::string>> revisions;
         if (root.has("sepFirmware")) {
@@ -161,6 +166,7 @@ void load(Fleet &fleet, const std::string &path)
         for (const FleetNode &node : root.list("detached")) {
             detached.insert(&named(fleet, node, node.text(64)));
         }
+        const std::function<void()> applySettings = SettingsState::prepare(fleet, root, state);
         for (auto &[firmware, revision] : revisions)
             firmware->setRevision(revision);
         for (ControllerModel *model : cacheDisabled)
@@ -174,6 +180,7 @@ void load(Fleet &fleet, const std::string &path)
         }
         for (const auto &device : fleet.devices())
             device->present = !detached.contains(device.get());
+        applySettings();
     } catch (const FleetError &error) {
         throw FleetError(path + ": " + error.what());
     }

@@ -15,7 +15,8 @@ namespace OstrelSim {
 // zero in the saved parameters, and a load keeps the description's.
 //   {"sepFirmware": {"ctl0/enc0/sep0": "1.50", ...}, "detached": ["ctl0/pd3", ...],
 //    "controllerParameters": {"ctl0": "<512 bytes in hexadecimal>", ...}, "cacheDisabled": ["ctl0"],
-//    "redundancy": {"ctl0": {"status": 8, "slotFlags": 128, "moreSlotFlags": 2}}}
+//    "redundancy": {"ctl0": {"status": 8, "slotFlags": 128, "moreSlotFlags": 2}}, and the device
+//    settings of SettingsState}
 namespace FleetState {
 
 nlohmann::ordered_json describe(const Fleet &fleet);

@@ -2,6 +2,7 @@
 
 #include "platform/ostrel/EnclosurePages.h"
 #include "platform/ostrel/PayloadFields.h"
+#include "platform/ostrel/SepConfigurationMode.h"
 
 #include <vector>
 
@@ -104,6 +105,7 @@ void writeBuffer(Exchange &exchange)
     uint32_t offset = bigEndian(cdb, 3, 3);
     uint32_t length = bigEndian(cdb, 6, 3);
     SepFirmware &firmware = *exchange.device().firmware;
+    const uint32_t activations = firmware.state().activations;
     std::optional<Sense> refused;
     if (mode == kActivateMode) {
         refused = firmware.activate();
@@ -118,6 +120,9 @@ void writeBuffer(Exchange &exchange)
     }
     if (refused)
         exchange.checkCondition(*refused);
+    // Installing an image is the SEP's reset.
+    if (firmware.state().activations != activations)
+        resetConfigurationMode(exchange.device());
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "platform/ostrel/SpecialInquiry.h"
 #include "platform/ostrel/RequestRecord.h"
 #include "platform/ostrel/ScsiCodes.h"
+#include "platform/ostrel/SepConfigurationMode.h"
 #include "platform/ostrel/SepScsi.h"
 #include "platform/ostrel/SetCommandRecords.h"
 
@@ -144,6 +145,7 @@ Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription()))
     addControllerFlash(responders_);
     addControllerScsi(responders_);
     addSepScsi(responders_);
+    addSepConfigurationMode(responders_);
 }
 
 std::shared_ptr<Fleet> Simulator::fleet() const

@@ -34,8 +34,9 @@ struct ElementType {
 
 // What a device behind a controller (physical drive, SEP, expander, external controller) tells
 // about itself in the controller's IDENTIFY PHYSICAL DRIVE reply and in its own SCSI replies. It is
-// fixed when the fleet is loaded; a SEP's running firmware revision lives with its firmware, since
-// a flash changes it.
+// fixed when the fleet is loaded, but for a SEP's configuration modes, which its commands change
+// under the device's lock; a SEP's running firmware revision lives with its firmware, since a flash
+// changes it.
 struct TargetModel {
     bool numbered = false; // whether the controller addresses it by a device number
     uint16_t number = 0;
@@ -62,6 +63,7 @@ struct TargetModel {
     std::vector<ElementType> elementTypes;
     // SEPs that report configuration modes: the one kept in NVRAM, then the current one.
     std::optional<std::array<uint8_t, 2>> configurationModes;
+    bool configurationModesChanged = false; // by the vendor write or a reset since the load
     DriveDetails details;
     // Devices that are not disks: the peripheral device type of their inquiries (1 tape, 3
     // processor, 5 CD/DVD, 8 medium changer) and the vendor-specific bytes from byte 36.

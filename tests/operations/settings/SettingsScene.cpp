@@ -1,5 +1,7 @@
 #include "tests/operations/settings/SettingsScene.h"
 
+#include "core/Vocabulary.h"
+
 namespace SettingsScene {
 
 Core::OperationReturn perform(const Core::DevicePtr &device, const Core::DeviceOperationPtr &operation,
@@ -14,6 +16,23 @@ Core::OperationReturn perform(const Core::DevicePtr &device, const Core::DeviceO
 std::string text(const Core::AttributeSource &source, const char *name)
 {
     return source.HasAttribute(name) ? source.GetAttribute(name).c_str() : "(absent)";
+}
+
+std::vector<std::string> offeredValues(const Core::CapabilityPtr &description, const char *argument)
+{
+    std::vector<std::string> offered;
+    if (description->BeginChildren() == description->EndChildren())
+        return offered;
+    const Core::CapabilityPtr named = *description->BeginChildren();
+    for (auto instance = named->BeginChildren(); instance != named->EndChildren(); ++instance) {
+        std::string value = text(**instance, argument);
+        if ((*instance)->HasAttributeValue(ATTR_NAME_DEFAULT_VALUE, ATTR_VALUE_DEFAULT_VALUE_TRUE))
+            value += " (default)";
+        if ((*instance)->HasAttributeValue(ATTR_NAME_CURRENT_VALUE, ATTR_VALUE_CURRENT_VALUE_TRUE))
+            value += " (current)";
+        offered.push_back(value);
+    }
+    return offered;
 }
 
 std::vector<OstrelSim::LogEntry> callsOf(OstrelSim::Function function)

@@ -3,6 +3,7 @@
 // Helpers of the settings tests: an operation performed by a host with its arguments, and what
 // the result and the simulated library saw.
 
+#include "core/Capability.h"
 #include "core/Device.h"
 #include "core/DeviceOperation.h"
 #include "platform/ostrel/include/ostrel_sim.h"
@@ -21,6 +22,10 @@ Core::OperationReturn perform(const Core::DevicePtr &device, const Core::DeviceO
 
 // The attribute's text, or "(absent)".
 std::string text(const Core::AttributeSource &source, const char *name);
+
+// The values that the argument description offers for the first argument, each followed by
+// " (default)" and " (current)" where it is marked so.
+std::vector<std::string> offeredValues(const Core::CapabilityPtr &description, const char *argument);
 
 // The requests of the library function that the log holds, oldest first.
 std::vector<OstrelSim::LogEntry> callsOf(OstrelSim::Function function);

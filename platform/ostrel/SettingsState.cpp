@@ -1,0 +1,87 @@
+#include "platform/ostrel/SettingsState.h"
+
+#include <array>
+#include <mutex>
+#include <utility>
+
+namespace OstrelSim::SettingsState {
+namespace {
+
+constexpr char kConfigurationModes[] = "sepConfigurationModes";
+constexpr int64_t kHighestMode = 7;
+
+using Change = std::function<void()>;
+
+Device &named(const Fleet &fleet, const FleetNode &node, const std::string &name)
+{
+    Device *device = fleet.byName(name);
+    if (device == nullptr)
+        node.fail("no device " + name + " in the fleet");
+    return *device;
+}
+
+// The members of an object-valued key, each with its node.
+template <class Each>
+void forEachMember(const FleetNode &root, const nlohmann::json &state, const char *key, Each each)
+{
+    if (!root.has(key))
+        return;
+    if (!state[key].is_object())
+        root.at(key).fail("expected an object");
+    for (const auto &[name, value] : state[key].items())
+        each(name, FleetNode(value, std::string(key) + "." + name));
+}
+
+void describeConfigurationModes(const Device &device, nlohmann::ordered_json &state)
+{
+    const TargetModel &sep = *device.target;
+    if (!sep.configurationModesChanged || !sep.configurationModes)
+        return;
+    state[kConfigurationModes][device.name] = {{"nvram", (*sep.configurationModes)[0]},
+                                               {"current", (*sep.configurationModes)[1]}};
+}
+
+Change configurationModes(Device &sep, const FleetNode &node)
+{
+    node.allowOnly({"nvram", "current"});
+    if (!sep.target || !sep.target->configurationModes)
+        node.fail(sep.name + " is no SEP with configuration modes");
+    const std::array<uint8_t, 2> modes{static_cast<uint8_t>(node.integer("nvram", 0, kHighestMode, 0)),
+                                       static_cast<uint8_t>(node.integer("current", 0, kHighestMode, 0))};
+    return [&sep, modes] {
+        std::lock_guard lock(sep.mutex);
+        sep.target->configurationModes = modes;
+        sep.target->configurationModesChanged = true;
+    };
+}
+
+} // namespace
+
+const std::vector<const char *> &keys()
+{
+    static const std::vector<const char *> all{kConfigurationModes};
+    return all;
+}
+
+void describe(const Fleet &fleet, nlohmann::ordered_json &state)
+{
+    for (const auto &device : fleet.devices()) {
+        std::lock_guard lock(device->mutex);
+        if (device->target)
+            describeConfigurationModes(*device, state);
+    }
+}
+
+std::function<void()> prepare(const Fleet &fleet, const FleetNode &root, const nlohmann::json &state)
+{
+    std::vector<Change> changes;
+    forEachMember(root, state, kConfigurationModes, [&](const std::string &name, const FleetNode &node) {
+        changes.push_back(configurationModes(named(fleet, node, name), node));
+    });
+    return [changes = std::move(changes)] {
+        for (const Change &change : changes)
+            change();
+    };
+}
+
+} // namespace OstrelSim::SettingsState
