@@ -79,7 +79,8 @@ constexpr const char *kLogicalDriveKeys[] = {"name",
                                              "parityGroups",
                                              "layout",
                                              "state",
-                                             "identifyReportsIdentifier"};
+                                             "identifyReportsIdentifier",
+                                             "media"};
 constexpr const char *kAdapterKeys[] = {
     "wwnNode", "wwnPort", "remoteDevices", "firmwareRevision", "serialNumber", "vendorId", "productId", "sas", "ports"};
 constexpr const char *kIdentityKeys[] = {"name", "attached", "vendorId", "productId", "firmwareRevision",

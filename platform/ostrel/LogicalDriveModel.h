@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ostrel/LogicalDriveDetails.h"
+#include "platform/ostrel/LogicalDriveMedia.h"
 
 #include <cstdint>
 #include <string>
@@ -31,6 +32,7 @@ struct LogicalDriveModel {
     std::vector<uint16_t> failedDrives;
     LogicalDriveLayout layout;
     LogicalDriveState state;
+    LogicalDriveMedia media; // changed by writes under the controller's lock
 
     // The drives that the fault tolerance consumes, as the configuration reports them.
     uint16_t drivesForFaultTolerance() const;

@@ -338,6 +338,7 @@ LogicalDriveModel logicalDrive(const FleetNode &node)
     }
     model.layout = readLayout(node);
     model.state = readState(node);
+    model.media = logicalDriveMedia(node);
     return model;
 }
 

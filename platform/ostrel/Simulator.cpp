@@ -21,6 +21,7 @@
 #include "platform/ostrel/SpecialInquiry.h"
 #include "platform/ostrel/RequestRecord.h"
 #include "platform/ostrel/ScsiCodes.h"
+#include "platform/ostrel/LogicalDriveMediaCommands.h"
 #include "platform/ostrel/SepConfigurationMode.h"
 #include "platform/ostrel/SepScsi.h"
 #include "platform/ostrel/SetCommandRecords.h"
@@ -146,6 +147,7 @@ Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription()))
     addControllerScsi(responders_);
     addSepScsi(responders_);
     addSepConfigurationMode(responders_);
+    addLogicalDriveMedia(responders_);
 }
 
 std::shared_ptr<Fleet> Simulator::fleet() const
