@@ -1,5 +1,6 @@
 #include "platform/ostrel/ControllerScsi.h"
 
+#include "platform/ostrel/EnclosurePassThrough.h"
 #include "platform/ostrel/PayloadFields.h"
 #include "platform/ostrel/ScsiCodes.h"
 
@@ -26,9 +27,6 @@ constexpr std::size_t kHostModeName = 4;
 constexpr uint8_t kExtendedReport = 2;
 constexpr std::size_t kEntryBytes = 24;
 constexpr std::size_t kEntryDeviceType = 16;
-constexpr std::array<uint8_t, 6> kReadChassisSerialNumber = {0x08, 0, 0, 0x93, 0x20, 0};
-constexpr std::size_t kChassisSerialReply = 32;
-constexpr std::size_t kChassisSerialAt = 2;
 
 const Sense kUnknownCommand{kSenseKeyIllegalRequest, kAscInvalidCommandOperationCode, 0, 0};
 
@@ -84,7 +82,7 @@ uint8_t targetByte(const ControllerModel &controller, const EnclosureModel &encl
     return static_cast<uint8_t>((enclosure.boxIndex << 5) | (enclosure.selector << 4) | enclosure.targetId);
 }
 
-const EnclosureModel *addressedEnclosure(const ControllerModel &controller, uint8_t target)
+EnclosureModel *addressedEnclosure(const ControllerModel &controller, uint8_t target)
 {
     for (const Device *enclosure : controller.presentEnclosures()) {
         if (targetByte(controller, *enclosure->enclosure) == target)
@@ -100,24 +98,12 @@ void wrapped(Exchange &exchange)
         exchange.refuseField();
         return;
     }
-    const EnclosureModel *enclosure = addressedEnclosure(*exchange.device().controller, cdb[1]);
+    EnclosureModel *enclosure = addressedEnclosure(*exchange.device().controller, cdb[1]);
     if (enclosure == nullptr) {
         exchange.checkCondition({kSenseKeyIllegalRequest, kAscLogicalUnitNotSupported, 0, 0});
         return;
     }
-    std::span<const uint8_t> inner = cdb.subspan(3);
-    if (inner[0] == kTestUnitReady)
-        return;
-    if (inner.size() < kReadChassisSerialNumber.size() ||
-        !std::equal(kReadChassisSerialNumber.begin(), kReadChassisSerialNumber.end(), inner.begin())) {
-        exchange.checkCondition(kUnknownCommand);
-        return;
-    }
-    std::vector<uint8_t> reply(kChassisSerialReply);
-    const std::string &serial = enclosure->serialNumber;
-    std::copy_n(serial.begin(), std::min(serial.size(), kChassisSerialReply - kChassisSerialAt - 1),
-                reply.begin() + kChassisSerialAt);
-    exchange.sendData(reply);
+    answerWrapped(exchange, *enclosure, cdb.subspan(3));
 }
 
 // The key of an ACCESS CONTROL IN CDB matches the device key, or the device has none.

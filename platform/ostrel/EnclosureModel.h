@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ostrel/ChassisBlock.h"
 #include "platform/ostrel/TargetModel.h"
 
 #include <cstdint>
@@ -33,6 +34,7 @@ struct EnclosureModel {
     uint8_t activePath = 0;
     std::vector<Device *> seps;
     std::vector<Device *> expanders;
+    ChassisBlock chassis; // what a storage system's controller reaches through 0xC5
 };
 
 } // namespace OstrelSim

@@ -97,12 +97,30 @@ constexpr const char *kTargetKeys[] = {
     "kind",         "address",      "number",           "serialNumber", "bay",
     "paths",        "activePath",   "sepType",          "imageFormat",  "subcomponents",
     "elementTypes", "asicRevision", "configurationMode"};
-constexpr const char *kEnclosureKeys[] = {
-    "name",        "attached",          "boxIndex",       "selector",     "box",
-    "bays",        "targetId",          "port",           "serialNumber", "vendorId",
-    "productId",   "firmwareRevision",  "inquiryValid",   "external",     "connectionFlags",
-    "alarmStatus", "temperatureStatus", "validAlarmBits", "paths",        "activePath",
-    "seps",        "expanders"};
+constexpr const char *kEnclosureKeys[] = {"name",
+                                          "attached",
+                                          "boxIndex",
+                                          "selector",
+                                          "box",
+                                          "bays",
+                                          "targetId",
+                                          "port",
+                                          "serialNumber",
+                                          "vendorId",
+                                          "productId",
+                                          "firmwareRevision",
+                                          "inquiryValid",
+                                          "external",
+                                          "connectionFlags",
+                                          "alarmStatus",
+                                          "temperatureStatus",
+                                          "validAlarmBits",
+                                          "paths",
+                                          "activePath",
+                                          "seps",
+                                          "expanders",
+                                          "notReadyAfterSerialWrite",
+                                          "autoRevision"};
 
 // The highest number whose LUN address has room for it: byte 7 holds (number / 256) + 1 in six
 // bits.

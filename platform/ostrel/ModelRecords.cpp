@@ -271,6 +271,7 @@ EnclosureModel enclosure(const FleetNode &node, uint8_t defaultBoxIndex)
     model.validAlarmBits = byteValue(node, "validAlarmBits", 0);
     model.paths = paths(node);
     model.activePath = activePath(node, model.paths.size(), 0);
+    model.chassis = ChassisBlock::read(node);
     return model;
 }
 

@@ -8,6 +8,7 @@ namespace OstrelSim::SettingsState {
 namespace {
 
 constexpr char kConfigurationModes[] = "sepConfigurationModes";
+constexpr char kEnclosureSerialNumbers[] = "enclosureSerialNumbers";
 constexpr int64_t kHighestMode = 7;
 
 using Change = std::function<void()>;
@@ -55,17 +56,46 @@ Change configurationModes(Device &sep, const FleetNode &node)
     };
 }
 
+// An enclosure's chassis block belongs to the controller that reaches it, and so does its lock.
+std::mutex &lockOf(Device &device)
+{
+    return device.parent != nullptr ? device.parent->mutex : device.mutex;
+}
+
+void describeSerialNumber(Device &device, nlohmann::ordered_json &state)
+{
+    std::lock_guard lock(lockOf(device));
+    if (device.enclosure->chassis.written)
+        state[kEnclosureSerialNumbers][device.name] = device.enclosure->chassis.serialNumber();
+}
+
+Change serialNumber(Device &enclosure, const FleetNode &node)
+{
+    if (!enclosure.enclosure)
+        node.fail(enclosure.name + " is no enclosure");
+    const std::string serial = node.text(ChassisBlock::kSerialLength);
+    return [&enclosure, serial] {
+        std::lock_guard lock(lockOf(enclosure));
+        EnclosureModel &model = *enclosure.enclosure;
+        model.chassis.setSerialNumber(serial);
+        model.chassis.written = true;
+        model.serialNumber = serial;
+    };
+}
+
 } // namespace
 
 const std::vector<const char *> &keys()
 {
-    static const std::vector<const char *> all{kConfigurationModes};
+    static const std::vector<const char *> all{kConfigurationModes, kEnclosureSerialNumbers};
     return all;
 }
 
 void describe(const Fleet &fleet, nlohmann::ordered_json &state)
 {
     for (const auto &device : fleet.devices()) {
+        if (device->enclosure)
+            describeSerialNumber(*device, state);
         std::lock_guard lock(device->mutex);
         if (device->target)
             describeConfigurationModes(*device, state);
@@ -77,6 +107,9 @@ std::function<void()> prepare(const Fleet &fleet, const FleetNode &root, const n
     std::vector<Change> changes;
     forEachMember(root, state, kConfigurationModes, [&](const std::string &name, const FleetNode &node) {
         changes.push_back(configurationModes(named(fleet, node, name), node));
+    });
+    forEachMember(root, state, kEnclosureSerialNumbers, [&](const std::string &name, const FleetNode &node) {
+        changes.push_back(serialNumber(named(fleet, node, name), node));
     });
     return [changes = std::move(changes)] {
         for (const Change &change : changes)
