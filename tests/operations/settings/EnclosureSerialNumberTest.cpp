@@ -3,6 +3,10 @@
 
 #include "operations/settings/WriteSetStorageEnclosureSerialNumber.h"
 
+#include "operations/settings/Vocabulary.h"
+
+#include "operations/discovery/DiscoverDriveCage.h"
+
 #include "core/Vocabulary.h"
 #include "foundation/RecordingClock.h"
 #include "schema/StorageEnclosure.h"
@@ -156,6 +160,50 @@ TEST(EnclosureSerialNumberTest, AFailedCommandStopsTheChain)
         EXPECT_EQ(wrappedCommands(), c.sent);
         EXPECT_TRUE(clock.sleeps().empty());
         EXPECT_EQ(blockNow(), blockWith(c.serial.substr(0, 24)));
+    }
+}
+
+TEST(EnclosureSerialNumberTest, IsOfferedWithOneSupportedCageAndAnEnclosureOfRevisionTwoOrMore)
+{
+    struct Case {
+        const char *name;
+        std::string enclosure;
+        const char *answer;
+    };
+    const std::string single = R"("productId": "KERRIN   5MWW   ")";
+    const Case cases[] = {
+        {"a single cage, revision 2", single + R"(, "autoRevision": 2, "serialNumber": "SN0123456789")", "available"},
+        {"an empty serial number", single + R"(, "autoRevision": 3)", "available"},
+        {"revision 1", single + R"(, "autoRevision": 1, "serialNumber": "SN0123456789")",
+         ATTR_VALUE_UNAVAILABLE_REASON_SUPPORTED_DRIVE_CAGE_NOT_FOUND},
+        {"no revision area", single + R"(, "serialNumber": "SN0123456789")",
+         ATTR_VALUE_UNAVAILABLE_REASON_SUPPORTED_DRIVE_CAGE_NOT_FOUND},
+        {"a half cage alone", R"("productId": "KERRIN   5M8W DT", "autoRevision": 2, "serialNumber": "SN0123456789")",
+         ATTR_VALUE_UNAVAILABLE_REASON_SUPPORTED_DRIVE_CAGE_NOT_FOUND},
+        {"another product", R"("productId": "KERRIN SAS", "autoRevision": 2, "serialNumber": "SN0123456789")",
+         ATTR_VALUE_UNAVAILABLE_REASON_SUPPORTED_DRIVE_CAGE_NOT_FOUND},
+        {"13 characters", single + R"(, "autoRevision": 2, "serialNumber": "SN01234567890")",
+         ATTR_VALUE_UNAVAILABLE_REASON_SERIAL_NUMBER_NOT_CHANGEABLE},
+        {"9 characters", single + R"(, "autoRevision": 2, "serialNumber": "SN0123456")",
+         ATTR_VALUE_UNAVAILABLE_REASON_SERIAL_NUMBER_NOT_CHANGEABLE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DiscoveryScene::loadFleet(DiscoveryScene::box1With(R"({"boxIndex": 0, )" + c.enclosure + "}"));
+        const Core::DevicePtr enclosure = DiscoveryScene::storageSystemEnclosure();
+        ASSERT_NE(enclosure.get(), nullptr);
+        // Box index 0 on the first port, as enclosure discovery would connect it.
+        dynamic_cast<Schema::StorageEnclosure &>(*enclosure).AddConnection({0, 0});
+        enclosure->Perform(Core::DeviceOperationPtr(new Operations::DiscoverDriveCage()));
+        ASSERT_EQ(DiscoveryScene::devicesOfType(ATTR_VALUE_TYPE_DRIVE_CAGE).size(), 1u);
+        // The enclosure's serial number as discovery would publish it from the chassis block.
+        const std::vector<uint8_t> block = blockNow();
+        enclosure->SetAttribute(Core::Attribute(
+            ATTR_NAME_SERIAL_NUMBER,
+            std::string(block.begin() + 2, std::find(block.begin() + 2, block.begin() + 26, 0)).c_str()));
+        const Core::FilterReturn answer = setSerial()->GetFilter()->Apply(enclosure);
+        EXPECT_EQ(answer.IsAvailable() ? std::string("available") : text(answer, ATTR_NAME_UNAVAILABLE_REASON),
+                  c.answer);
     }
 }
 
