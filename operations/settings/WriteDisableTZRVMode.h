@@ -1,12 +1,23 @@
 #pragma once
 
-#include "operations/settings/Vocabulary.h"
-#include "operations/common/PlaceholderOperation.h"
+#include "core/DeviceOperation.h"
+#include "schema/Visitor.h"
 
 namespace Operations {
 
-// Turns a tape drive's TZRV mode off. Its work is not built yet.
-class WriteDisableTZRVMode : public PlaceholderOperation<OPERATION_WRITE_DISABLE_TZRV_MODE,
-                                                         Core::DeviceOperation::KIND_WRITE, 7, Schema::TapeDrive> {};
+// "OPERATION_WRITE_DISABLE_TZRV_MODE", offered on tape drives whose TZRV mode is on: turns it
+// off. No argument.
+class WriteDisableTZRVMode : public Schema::VisitorTapeDrive, public Core::DeviceOperation {
+public:
+    WriteDisableTZRVMode();
+
+    using Core::DeviceOperation::Visit;
+    Core::OperationReturn Visit(Schema::TapeDrive &tape) override;
+    Common::string GetName() override;
+    int GetKind() override;
+
+private:
+    Core::FilterPtr pFilterImpl() const override;
+};
 
 } // namespace Operations

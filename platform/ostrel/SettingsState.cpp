@@ -9,6 +9,9 @@ namespace {
 
 constexpr char kConfigurationModes[] = "sepConfigurationModes";
 constexpr char kEnclosureSerialNumbers[] = "enclosureSerialNumbers";
+constexpr char kTZRVModes[] = "tzrvModes";
+constexpr uint8_t kTape = 1;
+constexpr uint8_t kCdDvd = 5;
 constexpr int64_t kHighestMode = 7;
 
 using Change = std::function<void()>;
@@ -83,11 +86,29 @@ Change serialNumber(Device &enclosure, const FleetNode &node)
     };
 }
 
+void describeTZRVMode(const Device &device, nlohmann::ordered_json &state)
+{
+    if (device.kind == DeviceKind::TapeDrive && device.target->peripheralTypeChanged)
+        state[kTZRVModes][device.name] = device.target->peripheralType == kCdDvd;
+}
+
+Change tzrvMode(Device &tape, const FleetNode &node)
+{
+    if (tape.kind != DeviceKind::TapeDrive)
+        node.fail(tape.name + " is no tape drive");
+    const uint8_t type = node.flag() ? kCdDvd : kTape;
+    return [&tape, type] {
+        std::lock_guard lock(tape.mutex);
+        tape.target->peripheralType = type;
+        tape.target->peripheralTypeChanged = true;
+    };
+}
+
 } // namespace
 
 const std::vector<const char *> &keys()
 {
-    static const std::vector<const char *> all{kConfigurationModes, kEnclosureSerialNumbers};
+    static const std::vector<const char *> all{kConfigurationModes, kEnclosureSerialNumbers, kTZRVModes};
     return all;
 }
 
@@ -97,8 +118,10 @@ void describe(const Fleet &fleet, nlohmann::ordered_json &state)
         if (device->enclosure)
             describeSerialNumber(*device, state);
         std::lock_guard lock(device->mutex);
-        if (device->target)
-            describeConfigurationModes(*device, state);
+        if (!device->target)
+            continue;
+        describeConfigurationModes(*device, state);
+        describeTZRVMode(*device, state);
     }
 }
 
@@ -110,6 +133,9 @@ std::function<void()> prepare(const Fleet &fleet, const FleetNode &root, const n
     });
     forEachMember(root, state, kEnclosureSerialNumbers, [&](const std::string &name, const FleetNode &node) {
         changes.push_back(serialNumber(named(fleet, node, name), node));
+    });
+    forEachMember(root, state, kTZRVModes, [&](const std::string &name, const FleetNode &node) {
+        changes.push_back(tzrvMode(named(fleet, node, name), node));
     });
     return [changes = std::move(changes)] {
         for (const Change &change : changes)

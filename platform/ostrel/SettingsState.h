@@ -13,7 +13,8 @@ namespace OstrelSim::SettingsState {
 // The part of the saved fleet state that the device settings change (a SEP's configuration
 // modes, ...), kept beside the rest by FleetState:
 //   "sepConfigurationModes": {"ctl0/enc0/sep0": {"nvram": 5, "current": 3}},
-//   "enclosureSerialNumbers": {"box0/enc0": "AB12345678X "} (as the chassis blocks hold them)
+//   "enclosureSerialNumbers": {"box0/enc0": "AB12345678X "} (as the chassis blocks hold them),
+//   "tzrvModes": {"ctl0/tape0": true} (the tapes whose TZRV switch changed the mode)
 const std::vector<const char *> &keys();
 
 // Adds what changed since the load; called under no device lock.

@@ -24,6 +24,7 @@
 #include "platform/ostrel/LogicalDriveMediaCommands.h"
 #include "platform/ostrel/SepConfigurationMode.h"
 #include "platform/ostrel/SepScsi.h"
+#include "platform/ostrel/TapeModeSelect.h"
 #include "platform/ostrel/SetCommandRecords.h"
 
 #include <algorithm>
@@ -148,6 +149,7 @@ Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription()))
     addSepScsi(responders_);
     addSepConfigurationMode(responders_);
     addLogicalDriveMedia(responders_);
+    addTapeModeSelect(responders_);
 }
 
 std::shared_ptr<Fleet> Simulator::fleet() const

@@ -68,6 +68,7 @@ struct TargetModel {
     // Devices that are not disks: the peripheral device type of their inquiries (1 tape, 3
     // processor, 5 CD/DVD, 8 medium changer) and the vendor-specific bytes from byte 36.
     uint8_t peripheralType = 1;
+    bool peripheralTypeChanged = false; // by a tape's TZRV switch since the load
     std::string vendorSpecific;
 };
 
