@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ostrel/DeviceKind.h"
+#include "platform/ostrel/HostAccess.h"
 
 #include <array>
 #include <cstdint>
@@ -38,11 +39,13 @@ struct RaidFeatures {
 };
 
 // What a storage system's controller tells about its host side: its node name and its host modes
-// by number, which REPORT HOST MODES gives only with the device key in its CDB when one is set.
+// by number, which REPORT HOST MODES gives only with the device key in its CDB when one is set,
+// and the hosts that may reach it.
 struct HostSide {
     std::vector<uint8_t> nodeName; // 8 bytes, or empty
     std::map<uint8_t, std::string> hostModes;
     std::string deviceKey;
+    HostAccess access;
 };
 
 struct ControllerPort {

@@ -1,5 +1,7 @@
 #include "platform/ostrel/ControllerScsi.h"
 
+#include "platform/ostrel/AccessKeyField.h"
+#include "platform/ostrel/HostAccessCommands.h"
 #include "platform/ostrel/EnclosurePassThrough.h"
 #include "platform/ostrel/PayloadFields.h"
 #include "platform/ostrel/ScsiCodes.h"
@@ -18,10 +20,7 @@ constexpr uint8_t kTestUnitReady = 0x00;
 constexpr uint8_t kRescan = 0x02;
 constexpr uint8_t kReportPhysicalLuns = 0xC3;
 constexpr uint8_t kWrapped = 0xC5;
-constexpr uint8_t kAccessControlIn = 0x86;
 constexpr uint8_t kReportHostModes = 0x18;
-constexpr std::size_t kKeyAt = 2;
-constexpr std::size_t kKeyLength = 8;
 constexpr std::size_t kHostModeEntry = 20;
 constexpr std::size_t kHostModeName = 4;
 constexpr uint8_t kExtendedReport = 2;
@@ -106,26 +105,22 @@ void wrapped(Exchange &exchange)
     answerWrapped(exchange, *enclosure, cdb.subspan(3));
 }
 
-// The key of an ACCESS CONTROL IN CDB matches the device key, or the device has none.
-bool keyAccepted(const HostSide &host, std::span<const uint8_t> cdb)
-{
-    if (host.deviceKey.empty())
-        return true;
-    std::array<uint8_t, kKeyLength> expected{};
-    std::copy(host.deviceKey.begin(), host.deviceKey.end(), expected.begin());
-    return std::equal(expected.begin(), expected.end(), cdb.begin() + kKeyAt);
-}
-
-// REPORT HOST MODES: the list length, the generation (0) and one 20-byte entry per mode.
+// REPORT HOST MODES: the list length, the generation (0) and one 20-byte entry per mode. The other
+// service actions tell of the hosts that reach the controller.
 void accessControlIn(Exchange &exchange)
 {
     std::span<const uint8_t> cdb = exchange.request().cdb;
-    if (cdb.size() < 16 || (cdb[1] & 0x1F) != kReportHostModes) {
+    if (cdb.size() < 16) {
         exchange.checkCondition(kUnknownCommand);
         return;
     }
+    if ((cdb[1] & 0x1F) != kReportHostModes) {
+        if (!reportHostAccess(exchange))
+            exchange.checkCondition(kUnknownCommand);
+        return;
+    }
     const HostSide &host = exchange.device().controller->host;
-    if (!keyAccepted(host, cdb)) {
+    if (!keyOpens(cdb, host.deviceKey)) {
         exchange.refuseField();
         return;
     }

@@ -149,6 +149,16 @@ std::string_view defaultFleetDescription()
           "firmwareRevision": "0300", "nodeName": "50014380029A1B30",
           "hostModes": [{"number": 1, "name": "Standard"}, {"number": 2, "name": "Clustered"}],
           "redundancy": {"lunOwnership": [0]},
+          "hostAccess": {
+            "accessControl": true,
+            "acl": [{"identifier": "50014380029A1B21", "allDrives": true},
+                    {"identifier": "50014380029A1D41", "logicalDrives": [0]}],
+            "serverNames": [{"name": "SIMHOST", "identifier": "50014380029A1B21"},
+                            {"name": "REMOTEHOST", "identifier": "50014380029A1D41"}],
+            "loggedIn": [{"target": 0, "identifier": "50014380029A1B21"}],
+            "hostAttributes": [{"identifier": "50014380029A1B21", "hostMode": 2, "name": "SIMHOST"},
+                               {"identifier": "50014380029A1D41", "hostMode": 1, "name": "REMOTEHOST"}]
+          },
           "logicalDrives": [
             {"number": 0, "label": "Shared", "identifier": "600508B1001C4D7A00000000000000B0",
              "blocks": 286677120, "faultTolerance": 2, "drives": [0, 1],

@@ -49,7 +49,8 @@ constexpr const char *kControllerModelKeys[] = {"firmwareRevision",
                                                 "hostModes",
                                                 "deviceKey",
                                                 "gasGauge",
-                                                "driveAuthentication"};
+                                                "driveAuthentication",
+                                                "hostAccess"};
 constexpr const char *kArrayControllerKeys[] = {
     "lockupCode",    "productId",      "accessId",   "separateLogicalDriveClasses",
     "logicalDrives", "physicalDrives", "tapeDrives", "remoteDevices"};

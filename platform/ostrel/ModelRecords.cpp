@@ -1,6 +1,7 @@
 #include "platform/ostrel/ModelRecords.h"
 
 #include "commands/payloads/ControllerParameters.h"
+#include "platform/ostrel/HostAccessRecords.h"
 #include "platform/ostrel/InfoRecords.h"
 #include "platform/ostrel/PayloadFields.h"
 
@@ -74,6 +75,7 @@ HostSide hostSide(const FleetNode &controller)
         host.hostModes[byteValue(mode, "number", 0)] = mode.text("name", 16);
     }
     host.deviceKey = controller.text("deviceKey", 8);
+    host.access = HostAccessRecords::read(controller);
     return host;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ostrel/Simulator.h"
 
+#include "platform/ostrel/AccessKeyField.h"
 #include "platform/ostrel/BackgroundActivity.h"
 #include "platform/ostrel/ControllerFlash.h"
 #include "platform/ostrel/BusParameters.h"
@@ -12,6 +13,7 @@
 #include "platform/ostrel/Exchange.h"
 #include "platform/ostrel/FleetLoader.h"
 #include "platform/ostrel/FleetState.h"
+#include "platform/ostrel/HostAccessCommands.h"
 #include "platform/ostrel/LogicalDriveReplies.h"
 #include "platform/ostrel/LogicalDriveCommands.h"
 #include "platform/ostrel/DriveErase.h"
@@ -49,8 +51,6 @@ LogEntry startEntry(Function function, void *handle, uint32_t code, uint32_t ind
 // The decoded request as the log keeps it.
 void describe(LogEntry &entry, const Request &request)
 {
-    constexpr uint8_t kAccessControlIn = 0x86;
-    constexpr uint8_t kAccessControlOut = 0x87;
     entry.opcode = request.opcode;
     entry.parameter = request.parameter;
     entry.bmicIndex = request.index;
@@ -146,6 +146,7 @@ Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription()))
     addBackgroundActivity(responders_);
     addControllerFlash(responders_);
     addControllerScsi(responders_);
+    addHostAccessCommands(responders_);
     addSepScsi(responders_);
     addSepConfigurationMode(responders_);
     addLogicalDriveMedia(responders_);
@@ -366,6 +367,8 @@ uint32_t Simulator::control(LogEntry &entry, void *handle, uint32_t code, uint32
             return OSTREL_STATUS_NO_DEVICE;
         entry.device = target->name;
     }
+    if (decoded.isScsi() && (decoded.opcode == kAccessControlIn || decoded.opcode == kAccessControlOut))
+        entry.key = keyCarried(decoded.cdb, target->controller ? target->controller->host.deviceKey : "");
     ConcurrencyScope inFleet(current->requests);
     ConcurrencyScope inDevice(target->requests);
     std::optional<ConcurrencyScope> downloadInFleet;

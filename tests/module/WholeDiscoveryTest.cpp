@@ -1,8 +1,12 @@
 #include "bench/support/LibraryBringUp.h"
 
 #include "module/DeviceFactory.h"
+#include "operations/discovery/DiscoverInitiator.h"
 
 #include "operations/common/ControllerVocabulary.h"
+#include "operations/common/InitiatorVocabulary.h"
+#include "operations/common/OperationVocabulary.h"
+#include "operations/common/StorageVocabulary.h"
 #include "operations/common/SEPVocabulary.h"
 #include "operations/common/Vocabulary.h"
 
@@ -185,6 +189,52 @@ TEST_F(WholeDiscovery, AnotherReenumerationKeepsTheSameTree)
     EXPECT_EQ(uniqueIdsBelow(root), first);
     system->Reenumerate(Core::Device::ReenumeratePredicate());
     EXPECT_EQ(uniqueIdsBelow(root), first);
+}
+
+// Within a pass the box's discover operations run before its controllers are found again, so
+// initiator discovery, which asks the box's first controller, is not offered by the reenumeration
+// itself; performed by name afterwards, it finds this server's adapter, logged in and granted every
+// logical drive, and the remote host that the access list grants logical drive 0.
+TEST_F(WholeDiscovery, ShowsTheInitiatorsThatTheBoxKnows)
+{
+    Core::DeviceFinder finder(root);
+    finder.AddAttribute(Core::Attribute(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_STORAGE_SYSTEM));
+    Core::DevicePtr system = finder.FindFirst(Core::DeviceFinder::SCOPE_DESCENDANTS);
+    ASSERT_TRUE(system.get() != nullptr);
+    EXPECT_TRUE(system->HasUnavailableOperation(OPERATION_DISCOVER_INITIATORS));
+
+    const Core::OperationReturn result = system->Perform(Core::DeviceOperationPtr(new Operations::DiscoverInitiator()));
+
+    EXPECT_TRUE(result.IsSuccess()) << result.GetAttribute(ATTR_NAME_STATUS).c_str();
+    EXPECT_STREQ(system->GetAttribute(ATTR_NAME_KVZ_STATE).c_str(), ATTR_VALUE_KVZ_STATE_ENABLED);
+    struct Initiator {
+        const char *uniqueId;
+        const char *connectionName;
+        const char *location;
+        const char *status;
+        const char *hostMode;
+    };
+    const Initiator initiators[] = {
+        {"SS:SIMBOX0001,I:50014380029A1B21", "SIMHOST", ATTR_VALUE_LOCATION_LOCAL, ATTR_VALUE_STATUS_ONLINE,
+         "Clustered"},
+        {"SS:SIMBOX0001,I:50014380029A1D41", "REMOTEHOST", ATTR_VALUE_LOCATION_REMOTE, ATTR_VALUE_STATUS_OFFLINE,
+         "Standard"},
+    };
+    for (const Initiator &expected : initiators) {
+        SCOPED_TRACE(expected.uniqueId);
+        Core::DeviceFinder byId(system);
+        byId.AddAttribute(Core::Attribute(ATTR_NAME_UNIQUE_ID, expected.uniqueId));
+        Core::DevicePtr initiator = byId.FindFirst(Core::DeviceFinder::SCOPE_DESCENDANTS);
+        ASSERT_TRUE(initiator.get() != nullptr);
+        EXPECT_STREQ(initiator->GetAttribute(ATTR_NAME_CONNECTION_NAME).c_str(), expected.connectionName);
+        EXPECT_STREQ(initiator->GetAttribute(ATTR_NAME_LOCATION).c_str(), expected.location);
+        EXPECT_STREQ(initiator->GetAttribute(ATTR_NAME_STATUS).c_str(), expected.status);
+        EXPECT_STREQ(initiator->GetAttribute(ATTR_NAME_HOST_MODE).c_str(), expected.hostMode);
+    }
+    const auto &entries = static_cast<Schema::StorageSystem &>(*system).GetNumberedNames();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries.begin()->first, 65535);
+    EXPECT_STREQ(entries.begin()->second.c_str(), "50014380029A1B21");
 }
 
 // Every pair of the allow-list is registered and attaches once: a second bring-up does not attach

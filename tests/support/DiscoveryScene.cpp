@@ -177,6 +177,23 @@ Core::DevicePtr storageSystemEnclosure()
     return enclosureBelow(system, Common::Any(static_cast<unsigned char>(0)));
 }
 
+Core::DevicePtr discoverStorageSystem(const std::string &json)
+{
+    loadFleet(json);
+    Operations::InstallSchemaHooks();
+    const Core::DevicePtr root = Core::DeviceFactory().GetRoot();
+    root->Perform(Core::DeviceOperationPtr(new Operations::DiscoverHostBusAdapter()));
+    root->Perform(Core::DeviceOperationPtr(new Operations::DiscoverStorageSystem()));
+    Core::DevicePtr system = deviceWith(ATTR_VALUE_TYPE_STORAGE_SYSTEM, ATTR_NAME_CHASSIS_SERIAL_NUMBER, "BOX1");
+    if (system.get() == nullptr)
+        return system;
+    system->Perform(Core::DeviceOperationPtr(new Operations::DiscoverArrayController()));
+    for (const Core::DevicePtr &controller : devicesOfType(ATTR_VALUE_TYPE_ARRAY_CONTROLLER))
+        controller->Perform(Core::DeviceOperationPtr(new Operations::ReadArrayControllerInfo()));
+    OstrelSim::clearRequestLog();
+    return system;
+}
+
 Core::DevicePtr reenumerate()
 {
     Core::DevicePtr root = Core::DeviceFactory().GetRoot();

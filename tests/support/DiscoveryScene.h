@@ -74,6 +74,11 @@ std::string box1With(const std::string &enclosures);
 // 0; null when the storage system is not found. Installs the schema hooks of module start.
 Core::DevicePtr storageSystemEnclosure();
 
+// The fleet loaded and its storage system BOX1 discovered below the process's root as a
+// reenumeration finds it: the adapters, the box, its controllers and their information reads, with
+// the schema hooks of module start; the request log starts empty. Null when the box is not found.
+Core::DevicePtr discoverStorageSystem(const std::string &json);
+
 // Reenumerates the process's root with the default policy and gives the root.
 Core::DevicePtr reenumerate();
 

@@ -82,6 +82,10 @@ struct ScriptedReply {
     uint32_t times = 1; // or kAlways
 };
 
+// Which key an ACCESS CONTROL IN or OUT CDB carried (bytes 2-9, zero-padded): all zeros, the
+// device key of the controller it reached, or any other. The log never keeps the key itself.
+enum class KeyCarried : uint8_t { None, Empty, Device, Other };
+
 // One call of the nine functions, in the order the calls ended.
 struct LogEntry {
     Function function = Function::InitStatus;
@@ -105,6 +109,7 @@ struct LogEntry {
     std::optional<std::array<uint8_t, 8>> address{}; // pass-through target
     uint32_t dataLength = 0;
     uint32_t senseLength = 0; // the sense buffer's size as passed
+    KeyCarried key = KeyCarried::None;
 };
 
 struct EventRegistration {

@@ -1,4 +1,5 @@
 #include "CapabilityText.h"
+#include "tests/support/AccessKeySetting.h"
 #include "tests/support/DiscoveryScene.h"
 
 #include "operations/common/ControllerVocabulary.h"
@@ -41,18 +42,7 @@ std::string boxWith(const std::string &keys)
 // The storage system discovered below the root with its controller.
 Core::DevicePtr discoverBox(const std::string &keys)
 {
-    loadFleet(boxWith(keys));
-    Operations::InstallSchemaHooks();
-    const Core::DevicePtr root = Core::DeviceFactory().GetRoot();
-    root->Perform(Core::DeviceOperationPtr(new Operations::DiscoverStorageSystem()));
-    Core::DevicePtr system = deviceWith(ATTR_VALUE_TYPE_STORAGE_SYSTEM, ATTR_NAME_CHASSIS_SERIAL_NUMBER, "BOX1");
-    if (system.get() == nullptr)
-        return system;
-    system->Perform(Core::DeviceOperationPtr(new Operations::DiscoverArrayController()));
-    for (const Core::DevicePtr &controller : devicesOfType(ATTR_VALUE_TYPE_ARRAY_CONTROLLER))
-        controller->Perform(Core::DeviceOperationPtr(new Operations::ReadArrayControllerInfo()));
-    OstrelSim::clearRequestLog();
-    return system;
+    return discoverStorageSystem(boxWith(keys));
 }
 
 Core::OperationReturn readBox(const Core::DevicePtr &system)
@@ -201,19 +191,6 @@ TEST(ReadStorageSystemInfo, AFailedRunnerCommandSkipsTheLaterStepsAndAFailedProb
         EXPECT_EQ(system->HasAttribute(ATTR_NAME_NODE_NAME), c.nodeName);
     }
 }
-
-// The key variable set for one test, and unset again after it.
-class AccessKeySetting {
-public:
-    explicit AccessKeySetting(const char *key)
-    {
-        if (key != nullptr)
-            setenv(Operations::kAccessKeyVariable, key, 1);
-        else
-            unsetenv(Operations::kAccessKeyVariable);
-    }
-    ~AccessKeySetting() { unsetenv(Operations::kAccessKeyVariable); }
-};
 
 std::vector<std::vector<uint8_t>> hostModeRequests()
 {

@@ -77,6 +77,20 @@ TEST(FleetFiles, BadFilesAreRefusedWithTheFileAndTheProblemNamed)
          "controllers[0].firmwareRevision: longer than 4 characters"},
         {"logical drive number taken", R"({"controllers": [{"logicalDrives": [{"number": 3}, {"number": 3}]}]})",
          "controllers[0].logicalDrives[1].number: logical drive number taken by another drive"},
+        {"host named twice",
+         R"({"hostBusAdapters": [{"remoteDevices": [{"hostAccess": {"acl": [{"identifier": "5001438000000B0B",
+            "accessId": "HOST"}]}}]}]})",
+         "hostBusAdapters[0].remoteDevices[0].hostAccess.acl[0]: needs exactly one of identifier and accessId"},
+        {"logged in to a third target",
+         R"({"hostBusAdapters": [{"remoteDevices": [{"hostAccess": {"loggedIn": [{"target": 2, "accessId": "H"}]}}]}]})",
+         "hostBusAdapters[0].remoteDevices[0].hostAccess.loggedIn[0].target: expected an integer from 0 to 1"},
+        {"logical drive beyond a LUN descriptor",
+         R"({"hostBusAdapters": [{"remoteDevices": [{"hostAccess": {"acl": [{"accessId": "H",
+            "logicalDrives": [16384]}]}}]}]})",
+         "hostBusAdapters[0].remoteDevices[0].hostAccess.acl[0].logicalDrives[0]: expected an integer from 0 to 16383"},
+        {"host attributes of a text identifier",
+         R"({"hostBusAdapters": [{"remoteDevices": [{"hostAccess": {"hostAttributes": [{"accessId": "H"}]}}]}]})",
+         "hostBusAdapters[0].remoteDevices[0].hostAccess.hostAttributes[0].accessId: unknown key"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
