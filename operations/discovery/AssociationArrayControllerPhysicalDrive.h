@@ -1,13 +1,22 @@
 #pragma once
 
 #include "operations/common/OperationVocabulary.h"
-#include "operations/discovery/PlaceholderAssociation.h"
+#include "operations/discovery/DiscoveryAssociation.h"
+
+#include "schema/Vocabulary.h"
 
 namespace Operations {
 
-// Links a controller to its unassigned drives. Its predicates are not built yet.
+// "OPERATION_ASSOCIATION_ARRAY_CONTROLLER_PHYSICAL_DRIVE": links a controller to the unassigned drives of its group (the box's, or its own), one way
+// ("ASSOCIATION_UNASSIGNED_PHYSICAL_DRIVE"). Offered while the controller status allows it.
 class AssociationArrayControllerPhysicalDrive
-    : public PlaceholderAssociation<OPERATION_ASSOCIATION_ARRAY_CONTROLLER_PHYSICAL_DRIVE,
-                                    ATTR_VALUE_TYPE_PHYSICAL_DRIVE> {};
+    : public DiscoveryAssociation<OPERATION_ASSOCIATION_ARRAY_CONTROLLER_PHYSICAL_DRIVE,
+                                  ATTR_VALUE_TYPE_PHYSICAL_DRIVE> {
+protected:
+    void Link(const Core::DevicePtr &controller) override;
+
+private:
+    Core::FilterPtr pFilterImpl() const override;
+};
 
 } // namespace Operations

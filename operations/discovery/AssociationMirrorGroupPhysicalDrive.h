@@ -1,13 +1,17 @@
 #pragma once
 
 #include "operations/common/OperationVocabulary.h"
-#include "operations/discovery/PlaceholderAssociation.h"
+#include "operations/discovery/DriveGroupAssociation.h"
+
+#include "schema/MirrorGroup.h"
 
 namespace Operations {
 
-// Links a mirror group to its drives. Its predicates are not built yet.
+using DataDriveMirrorGroupPredicate = DriveGroupPredicate<Schema::MirrorGroup>;
+
+// "OPERATION_ASSOCIATION_MIRROR_GROUP_PHYSICAL_DRIVE": links a mirror group to the drives of its list,
+// one way ("ASSOCIATION_DATA_DRIVE").
 class AssociationMirrorGroupPhysicalDrive
-    : public PlaceholderAssociation<OPERATION_ASSOCIATION_MIRROR_GROUP_PHYSICAL_DRIVE, ATTR_VALUE_TYPE_PHYSICAL_DRIVE> {
-};
+    : public DriveGroupAssociation<OPERATION_ASSOCIATION_MIRROR_GROUP_PHYSICAL_DRIVE, Schema::MirrorGroup> {};
 
 } // namespace Operations

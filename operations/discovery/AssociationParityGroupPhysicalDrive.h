@@ -1,13 +1,17 @@
 #pragma once
 
 #include "operations/common/OperationVocabulary.h"
-#include "operations/discovery/PlaceholderAssociation.h"
+#include "operations/discovery/DriveGroupAssociation.h"
+
+#include "schema/ParityGroup.h"
 
 namespace Operations {
 
-// Links a parity group to its drives. Its predicates are not built yet.
+using DataDriveParityGroupPredicate = DriveGroupPredicate<Schema::ParityGroup>;
+
+// "OPERATION_ASSOCIATION_PARITY_GROUP_PHYSICAL_DRIVE": links a parity group to the drives of its list,
+// one way ("ASSOCIATION_DATA_DRIVE").
 class AssociationParityGroupPhysicalDrive
-    : public PlaceholderAssociation<OPERATION_ASSOCIATION_PARITY_GROUP_PHYSICAL_DRIVE, ATTR_VALUE_TYPE_PHYSICAL_DRIVE> {
-};
+    : public DriveGroupAssociation<OPERATION_ASSOCIATION_PARITY_GROUP_PHYSICAL_DRIVE, Schema::ParityGroup> {};
 
 } // namespace Operations

@@ -1,13 +1,22 @@
 #pragma once
 
 #include "operations/common/OperationVocabulary.h"
-#include "operations/discovery/PlaceholderAssociation.h"
+#include "operations/discovery/DiscoveryAssociation.h"
+
+#include "schema/Vocabulary.h"
 
 namespace Operations {
 
-// Links an active spare to the drive it stands in for. Its predicates are not built yet.
+// "OPERATION_ASSOCIATION_PHYSICAL_DRIVE_PHYSICAL_DRIVE": links a spare that has taken over and the
+// data drives that some logical drive of its group records as replaced by it, both ways
+// ("ASSOCIATION_ACTIVE_SPARE"). Offered on the spares of a group with logical drives only.
 class AssociationPhysicalDrivePhysicalDrive
-    : public PlaceholderAssociation<OPERATION_ASSOCIATION_PHYSICAL_DRIVE_PHYSICAL_DRIVE,
-                                    ATTR_VALUE_TYPE_PHYSICAL_DRIVE> {};
+    : public DiscoveryAssociation<OPERATION_ASSOCIATION_PHYSICAL_DRIVE_PHYSICAL_DRIVE, ATTR_VALUE_TYPE_PHYSICAL_DRIVE> {
+protected:
+    void Link(const Core::DevicePtr &spare) override;
+
+private:
+    Core::FilterPtr pFilterImpl() const override;
+};
 
 } // namespace Operations

@@ -1,12 +1,18 @@
 #pragma once
 
 #include "operations/common/OperationVocabulary.h"
-#include "operations/discovery/PlaceholderAssociation.h"
+#include "operations/discovery/DiscoveryAssociation.h"
+
+#include "core/Vocabulary.h"
 
 namespace Operations {
 
-// Links a storage system to the initiators with access to all of it. Its predicates are not built yet.
+// "OPERATION_ASSOCIATION_STORAGE_SYSTEM_INITIATOR": links a storage system to the initiators that
+// its access list grants every logical drive, one way ("ASSOCIATION_INITIATOR_WITH_ACCESS").
 class AssociationStorageSystemInitiator
-    : public PlaceholderAssociation<OPERATION_ASSOCIATION_STORAGE_SYSTEM_INITIATOR, ATTR_VALUE_TYPE_INITIATOR> {};
+    : public DiscoveryAssociation<OPERATION_ASSOCIATION_STORAGE_SYSTEM_INITIATOR, ATTR_VALUE_TYPE_INITIATOR> {
+protected:
+    void Link(const Core::DevicePtr &system) override;
+};
 
 } // namespace Operations

@@ -1,13 +1,21 @@
 #pragma once
 
 #include "operations/common/OperationVocabulary.h"
-#include "operations/discovery/PlaceholderAssociation.h"
+#include "operations/discovery/DiscoveryAssociation.h"
+
+#include "schema/Vocabulary.h"
 
 namespace Operations {
 
-// Links a storage system to its unassigned drives. Its predicates are not built yet.
+// "OPERATION_ASSOCIATION_STORAGE_SYSTEM_PHYSICAL_DRIVE": links a storage system to its unassigned drives, one way
+// ("ASSOCIATION_UNASSIGNED_PHYSICAL_DRIVE"). Offered while the controller status allows it.
 class AssociationStorageSystemPhysicalDrive
-    : public PlaceholderAssociation<OPERATION_ASSOCIATION_STORAGE_SYSTEM_PHYSICAL_DRIVE,
-                                    ATTR_VALUE_TYPE_PHYSICAL_DRIVE> {};
+    : public DiscoveryAssociation<OPERATION_ASSOCIATION_STORAGE_SYSTEM_PHYSICAL_DRIVE, ATTR_VALUE_TYPE_PHYSICAL_DRIVE> {
+protected:
+    void Link(const Core::DevicePtr &system) override;
+
+private:
+    Core::FilterPtr pFilterImpl() const override;
+};
 
 } // namespace Operations

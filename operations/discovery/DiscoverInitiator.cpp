@@ -5,8 +5,10 @@
 #include "operations/common/InitiatorVocabulary.h"
 #include "operations/common/OperationVocabulary.h"
 #include "operations/common/StorageVocabulary.h"
+#include "operations/discovery/AssociationSupport.h"
 #include "operations/discovery/FilterIsHostModeController.h"
 #include "operations/discovery/FilterIsKVZ2Controller.h"
+#include "operations/discovery/InitiatorAccess.h"
 #include "operations/discovery/ProbeKey.h"
 #include "operations/discovery/switches/AccessKey.h"
 
@@ -40,7 +42,6 @@ constexpr uint8_t kSasFeatures = 0x20; // of bMoreControllerFlags
 constexpr unsigned kBinaryIdentifier = 8;
 constexpr unsigned kTextIdentifier = 16;
 constexpr unsigned kConnectionName = 16;
-constexpr unsigned short kEveryLogicalDrive = 65535;
 constexpr uint8_t kLoggedInTargets[] = {0, 1};
 
 // What one perform learns of the initiators, source by source. The order is the order in which
@@ -79,12 +80,6 @@ Core::OperationReturn outcome(bool succeeded)
     return succeeded ? Core::OperationReturn() : failure();
 }
 
-bool hasNonZeroCount(Core::Device &device)
-{
-    return device.HasAttribute(ATTR_NAME_LOGICAL_DRIVE_COUNT) &&
-           Common::toInt32(device.GetAttribute(ATTR_NAME_LOGICAL_DRIVE_COUNT)) != 0;
-}
-
 class DiscoverInitiatorFilter : public Core::Filter, public Core::AttributePublisher {
 public:
     Core::FilterReturn Evaluate(Core::DevicePtr device) override
@@ -97,7 +92,7 @@ public:
         auto *system = dynamic_cast<Schema::StorageSystem *>(device.get());
         const bool preferred = system != nullptr && !system->GetDeviceRecords().empty() &&
                                system->GetDeviceRecords().begin()->preferred != 0;
-        if (!preferred || !hasNonZeroCount(*device))
+        if (!preferred || !HasConfiguredLogicalDrives(*device))
             answer.SetUnavailable(ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_NOT_CONFIGURED);
         return answer;
     }

@@ -7,6 +7,7 @@
 #include "operations/common/StorageVocabulary.h"
 
 #include "core/Capability.h"
+#include "core/DeviceAssociation.h"
 #include "core/DeviceOperation.h"
 #include "core/DeviceFinder.h"
 #include "core/Vocabulary.h"
@@ -141,6 +142,47 @@ protected:
     Core::DevicePtr root;
     Core::OperationReturnList results;
 };
+
+// The box's controller is reached through hba0 and both hold the link; each controller links the
+// logical drives on its preferred path, and each drive its controller: the local controller all of
+// its own, the box's controller the box's, as the box has no redundancy mode. Arrays and mirror
+// groups link their drives, the local controller its unassigned SSD.
+TEST_F(WholeLibraryDiscovery, LinksControllersAdaptersLogicalDrivesArraysAndDrives)
+{
+    struct Link {
+        const char *owner;
+        const char *association;
+        std::vector<std::string> members;
+    };
+    const Link links[] = {
+        {"AC:SIMBOXCTL01", "ASSOCIATION_INTERCONNECT_PATH", {"HBA:50014380029A1B21"}},
+        {"HBA:50014380029A1B21", "ASSOCIATION_INTERCONNECT_PATH", {"AC:SIMBOXCTL01"}},
+        {"AC:SIMCTL0001", "ASSOCIATION_PREFERRED_PATH", {"AC:SIMCTL0001,LD:0", "AC:SIMCTL0001,LD:1"}},
+        {"AC:SIMCTL0001,LD:1", "ASSOCIATION_PREFERRED_PATH", {"AC:SIMCTL0001"}},
+        {"AC:SIMBOXCTL01", "ASSOCIATION_PREFERRED_PATH", {"SS:SIMBOX0001,LD:0"}},
+        {"SS:SIMBOX0001,LD:0", "ASSOCIATION_PREFERRED_PATH", {"AC:SIMBOXCTL01"}},
+        {"AC:SIMCTL0001", "ASSOCIATION_INTERCONNECT_PATH", {}},
+        {"AC:SIMCTL0001,A:0", "ASSOCIATION_DATA_DRIVE", {"AC:SIMCTL0001,PD:0", "AC:SIMCTL0001,PD:1"}},
+        {"AC:SIMCTL0001,A:1", "ASSOCIATION_SPARE_DRIVE", {"AC:SIMCTL0001,PD:5"}},
+        {"AC:SIMCTL0001,PD:5", "ASSOCIATION_SPARE_DRIVE", {"AC:SIMCTL0001,A:1"}},
+        {"AC:SIMCTL0001,LD:0,MG:0", "ASSOCIATION_DATA_DRIVE", {"AC:SIMCTL0001,PD:0"}},
+        {"AC:SIMCTL0001", "ASSOCIATION_UNASSIGNED_PHYSICAL_DRIVE", {"AC:SIMCTL0001,PD:6"}},
+        {"AC:SIMCTL0001,PD:6", "ASSOCIATION_UNASSIGNED_PHYSICAL_DRIVE", {}},
+        {"SS:SIMBOX0001,A:0", "ASSOCIATION_DATA_DRIVE", {"SS:SIMBOX0001,PD:0", "SS:SIMBOX0001,PD:1"}},
+    };
+    for (const Link &link : links) {
+        SCOPED_TRACE(std::string(link.owner) + " " + link.association);
+        Core::DevicePtr owner = deviceById(root, link.owner);
+        ASSERT_NE(owner.get(), nullptr);
+        std::vector<std::string> members;
+        Core::DeviceAssociationPtr association = owner->GetAssociation(link.association);
+        if (association.get() != nullptr) {
+            for (auto member = association->BeginDevices(); member != association->EndDevices(); ++member)
+                members.push_back((*member)->GetUniqueId().c_str());
+        }
+        EXPECT_EQ(members, link.members);
+    }
+}
 
 TEST_F(WholeLibraryDiscovery, ShowsTheDetailsOfTheFleetAndKeepsThemOnAnotherReenumeration)
 {

@@ -1,4 +1,3 @@
-#include "operations/discovery/AssociationStorageSystemInitiator.h"
 #include "operations/configuration/WriteCreateArray.h"
 #include "operations/discovery/DiscoverExternalArrayController.h"
 #include "operations/common/PlaceholderOperation.h"
@@ -53,9 +52,6 @@ TEST(PlaceholderOperation, CarriesItsIdentityAndRefusesEveryDevice)
          DeviceOperation::KIND_WRITE, 7, ATTR_VALUE_STATUS_NOT_SUPPORTED},
         {"read on request only, of another type", DeviceOperationPtr(new ReadLaterOnRequest()),
          OPERATION_READ_LATER_ON_REQUEST, DeviceOperation::KIND_READ, 0, ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE},
-        {"association", DeviceOperationPtr(new Operations::AssociationStorageSystemInitiator()),
-         OPERATION_ASSOCIATION_STORAGE_SYSTEM_INITIATOR, DeviceOperation::KIND_ASSOCIATION, 7,
-         ATTR_VALUE_STATUS_NOT_SUPPORTED},
     };
     Core::DevicePtr root = newRoot();
     for (const Case &c : cases) {

@@ -3,8 +3,10 @@
 
 #include "core/Vocabulary.h"
 #include "operations/common/ArrayInfoVocabulary.h"
+#include "operations/common/AssociationVocabulary.h"
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/DriveVocabulary.h"
+#include "operations/common/InitiatorVocabulary.h"
 #include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/common/OperationVocabulary.h"
 #include "operations/common/SEPVocabulary.h"
