@@ -1,13 +1,26 @@
 #pragma once
 
-#include "operations/common/OperationVocabulary.h"
-#include "operations/common/PlaceholderOperation.h"
+#include "core/DeviceOperation.h"
+#include "schema/Visitor.h"
 
 namespace Operations {
 
-// Finds the external array controllers that a controller sees. Its work is not built yet.
-class DiscoverExternalArrayController
-    : public PlaceholderOperation<OPERATION_DISCOVER_EXTERNAL_ARRAY_CONTROLLERS, Core::DeviceOperation::KIND_DISCOVER,
-                                  7, Schema::ArrayController> {};
+// "OPERATION_DISCOVER_EXTERNAL_ARRAY_CONTROLLERS": the array controllers that a local controller
+// lists among its physical LUNs (device type 7), each identified through the local controller and
+// asked for its device-identification page through the pass-through, then added below it. An
+// external controller that cannot be identified stops the walk with that failure; those found
+// before it stay. One object serves every controller and keeps nothing.
+class DiscoverExternalArrayController : public Schema::VisitorArrayController, public Core::DeviceOperation {
+public:
+    DiscoverExternalArrayController();
+
+    using Core::DeviceOperation::Visit;
+    Core::OperationReturn Visit(Schema::ArrayController &controller) override;
+    Common::string GetName() override;
+    int GetKind() override;
+
+private:
+    Core::FilterPtr pFilterImpl() const override;
+};
 
 } // namespace Operations

@@ -14,7 +14,8 @@ std::string_view defaultFleetDescription()
     // one remote logical drive. Its drives report temperatures, counters and phys, drive 6 is an
     // unassigned SATA SSD with wear data, and a tape sits in the external enclosure; the controller
     // reports SSD wear and drive authentication. The storage system's drives 0-1 sit in its
-    // enclosure.
+    // enclosure. An external array controller (ctl0/eac0, target 32) stands behind ctl0's
+    // external port.
     return R"({
   "libraryVersion": "8.60.2.0",
   "controllers": [
@@ -129,6 +130,11 @@ std::string_view defaultFleetDescription()
              "wwid": "5001438011A1B300", "phys": [{"attached": 7, "index": 0, "rate": 10}]}
           ]
         }
+      ],
+      "targets": [
+        {"name": "ctl0/eac0", "kind": "controller", "address": "0000000020002041", "vendorId": "QUARN",
+         "productId": "QEV3100x", "firmwareRevision": "4.10", "port": "1E", "wwid": "500143800A1B3C00",
+         "tbmAddress": "10000007", "enclosureAddress": "500143800A1B3C40"}
       ]
     }
   ],

@@ -94,10 +94,21 @@ constexpr const char *kTapeKeys[] = {"number",         "serialNumber",   "bay", 
 constexpr const char *kSepKeys[] = {"number",      "paths",         "activePath",   "sepType",
                                     "imageFormat", "subcomponents", "elementTypes", "configurationMode"};
 constexpr const char *kExpanderKeys[] = {"number", "asicRevision"};
-constexpr const char *kTargetKeys[] = {
-    "kind",         "address",      "number",           "serialNumber", "bay",
-    "paths",        "activePath",   "sepType",          "imageFormat",  "subcomponents",
-    "elementTypes", "asicRevision", "configurationMode"};
+constexpr const char *kTargetKeys[] = {"kind",
+                                       "address",
+                                       "number",
+                                       "serialNumber",
+                                       "bay",
+                                       "paths",
+                                       "activePath",
+                                       "sepType",
+                                       "imageFormat",
+                                       "subcomponents",
+                                       "elementTypes",
+                                       "asicRevision",
+                                       "configurationMode",
+                                       "tbmAddress",
+                                       "enclosureAddress"};
 constexpr const char *kEnclosureKeys[] = {"name",
                                           "attached",
                                           "boxIndex",

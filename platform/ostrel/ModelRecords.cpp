@@ -308,6 +308,12 @@ TargetModel target(const FleetNode &node, const TargetModel &inherited)
         model.configurationModes = {{byteValue(modes, "nvram", 0), byteValue(modes, "current", 0)}};
     }
     model.details = DriveRecords::details(node);
+    if (node.has("tbmAddress"))
+        std::ranges::copy(node.at("tbmAddress").hexBytes(4), model.tbmAddress.begin());
+    if (node.has("enclosureAddress")) {
+        model.enclosureAddress.emplace();
+        std::ranges::copy(node.at("enclosureAddress").hexBytes(8), model.enclosureAddress->begin());
+    }
     return model;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ostrel/ControllerIdentity.h"
 #include "platform/ostrel/ControllerParameters.h"
 #include "platform/ostrel/ControllerScsi.h"
+#include "platform/ostrel/ExternalControllerScsi.h"
 #include "platform/ostrel/ControllerStatusReplies.h"
 #include "platform/ostrel/DefaultFleet.h"
 #include "platform/ostrel/Exchange.h"
@@ -151,6 +152,7 @@ Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription()))
     addSepConfigurationMode(responders_);
     addLogicalDriveMedia(responders_);
     addTapeModeSelect(responders_);
+    addExternalControllerScsi(responders_);
 }
 
 std::shared_ptr<Fleet> Simulator::fleet() const

@@ -70,6 +70,9 @@ struct TargetModel {
     uint8_t peripheralType = 1;
     bool peripheralTypeChanged = false; // by a tape's TZRV switch since the load
     std::string vendorSpecific;
+    // External controllers: the addresses their device identification page names.
+    std::array<uint8_t, 4> tbmAddress{};
+    std::optional<std::array<uint8_t, 8>> enclosureAddress;
 };
 
 } // namespace OstrelSim

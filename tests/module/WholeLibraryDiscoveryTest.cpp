@@ -4,6 +4,7 @@
 
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/LogicalDriveVocabulary.h"
+#include "operations/common/SEPVocabulary.h"
 #include "operations/common/StorageVocabulary.h"
 
 #include "core/Capability.h"
@@ -31,7 +32,8 @@ struct Expected {
 // beyond the engine's tree, the storage system's own counts, names and node name, the remote
 // volume that the local controller sees, and the local controller's arrays rebuilt from its two
 // logical drives, the drives' layout, status and surface analysis, the system drive's extent and
-// its mirror halves; and the storage system's own mirrored logical drive in its array.
+// its mirror halves; the storage system's own mirrored logical drive in its array; and the external
+// array controller behind the local controller, with its addresses.
 const Expected fleetDetails[] = {
     {"SS:SIMBOX0001",
      "MR:0",
@@ -100,6 +102,16 @@ const Expected fleetDetails[] = {
       {ATTR_NAME_DISK_EXTENT_MOUNT_POINT, "C:\\"},
       {ATTR_NAME_DISK_EXTENT_OFFSET, "2048"},
       {ATTR_NAME_DISK_EXTENT_SIZE, "209715200"}}},
+    {"AC:SIMCTL0001,EAC:32",
+     "AC:SIMCTL0001",
+     {{ATTR_NAME_TYPE, ATTR_VALUE_TYPE_EXTERNAL_ARRAY_CONTROLLER},
+      {ATTR_NAME_DEVICE_NUMBER, "32"},
+      {ATTR_NAME_PRODUCT_ID, "QEV3100x        "},
+      {ATTR_NAME_FIRMWARE_REVISION, "4.10"},
+      {ATTR_NAME_CONTROLLER_PORT, "1E"},
+      {ATTR_NAME_WWID, "500143800A1B3C00"},
+      {ATTR_NAME_TBM_ADDRESS, "16.0.0.7"},
+      {ATTR_NAME_ENCLOSURE_ADDRESS, "500143800A1B3C40"}}},
 };
 
 Core::DevicePtr deviceById(const Core::DevicePtr &root, const char *uniqueId)

@@ -48,13 +48,13 @@ TEST(OtherControllersTest, APairedControllerIsTheOnlyOneOfItsControllerAndKeepsN
     EXPECT_TRUE(existing->HasPrivateAttribute("KEPT"));
 }
 
-TEST(OtherControllersTest, ExternalControllersAreNumberedByAddressByte0ButIdentifiedByTheWholeAddress)
+TEST(OtherControllersTest, ExternalControllersAreNumberedByTheirTargetByteButIdentifiedByTheWholeAddress)
 {
     Core::DevicePtr controller = SchemaTest::placed(SchemaTest::arrayController("X"));
-    Core::DevicePtr first = add(controller, external(0x100000001, {9, 0, 0, 0, 0, 0, 0, 1}));
-    Core::DevicePtr second = add(controller, external(0x100000001, {9, 0, 0, 0, 0, 0, 0, 2}));
+    Core::DevicePtr first = add(controller, external(0x100000001, {0, 0, 0, 0, 9, 0, 0, 1}));
+    Core::DevicePtr second = add(controller, external(0x100000001, {0, 0, 0, 0, 9, 0, 0, 2}));
     EXPECT_FALSE(first->IsSameDevice(second.get()));
-    EXPECT_TRUE(first->IsSameDevice(external(0x100000002, {9, 0, 0, 0, 0, 0, 0, 1}).get()));
+    EXPECT_TRUE(first->IsSameDevice(external(0x100000002, {0, 0, 0, 0, 9, 0, 0, 1}).get()));
     // Two devices, one id: kept, since callers may have stored ids of this form.
     EXPECT_STREQ(SchemaTest::childTexts(*controller, ATTR_NAME_UNIQUE_ID).c_str(), "AC:X,EAC:9 AC:X,EAC:9");
     EXPECT_EQ(as<Schema::ExternalArrayController>(first).GetTargetNumber(), 9);
@@ -62,7 +62,7 @@ TEST(OtherControllersTest, ExternalControllersAreNumberedByAddressByte0ButIdenti
 
 TEST(OtherControllersTest, AnExternalControllersNumberIsTextNotANumber)
 {
-    Core::DevicePtr made = external(1, {200, 0, 0, 0, 0, 0, 0, 0});
+    Core::DevicePtr made = external(1, {0, 0, 0, 0, 200, 0, 0, 0});
     const Core::AttributeValue number = made->GetAttributeValue(ATTR_NAME_DEVICE_NUMBER);
     EXPECT_STREQ(number.toString().c_str(), "200");
     EXPECT_FALSE(number == Core::AttributeValue(static_cast<unsigned short>(200)));

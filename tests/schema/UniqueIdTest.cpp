@@ -124,7 +124,7 @@ TEST(UniqueIdTest, DevicesBelowAControllerCarryTheControllingDevicesId)
          ",I:IQN7"},
         {"external controller",
          [](const Core::DevicePtr &c) {
-             return add(c, new Schema::ExternalArrayController(SchemaTest::target(1, {9, 1, 2, 3, 4, 5, 6, 7})));
+             return add(c, new Schema::ExternalArrayController(SchemaTest::target(1, {7, 1, 2, 3, 9, 5, 6, 7})));
          },
          ",EAC:9"},
     };

@@ -1,9 +1,9 @@
 #include "operations/configuration/WriteCreateArray.h"
-#include "operations/discovery/DiscoverExternalArrayController.h"
 #include "operations/common/PlaceholderOperation.h"
 
 #include "core/Device.h"
 #include "core/DeviceOperationRegistry.h"
+#include "schema/ArrayController.h"
 #include "schema/LogicalDrive.h"
 #include "schema/ModRoot.h"
 
@@ -27,6 +27,13 @@ class ReadLaterOnRequest
     : public Operations::PlaceholderOperation<OPERATION_READ_LATER_ON_REQUEST, DeviceOperation::KIND_READ, 0,
                                               Schema::LogicalDrive> {};
 
+constexpr char OPERATION_DISCOVER_LATER_ON_CONTROLLERS[] = "OPERATION_DISCOVER_LATER_ON_CONTROLLERS";
+
+// A discovery below array controllers whose work comes later.
+class DiscoverLaterOnControllers
+    : public Operations::PlaceholderOperation<OPERATION_DISCOVER_LATER_ON_CONTROLLERS, DeviceOperation::KIND_DISCOVER,
+                                              7, Schema::ArrayController> {};
+
 Core::DevicePtr newRoot()
 {
     return (new Schema::ModRoot())->GetSharedThis();
@@ -45,8 +52,8 @@ TEST(PlaceholderOperation, CarriesItsIdentityAndRefusesEveryDevice)
         const char *performedOnRoot;
     };
     const Case cases[] = {
-        {"discover visiting other types", DeviceOperationPtr(new Operations::DiscoverExternalArrayController()),
-         OPERATION_DISCOVER_EXTERNAL_ARRAY_CONTROLLERS, DeviceOperation::KIND_DISCOVER, 7,
+        {"discover visiting other types", DeviceOperationPtr(new DiscoverLaterOnControllers()),
+         OPERATION_DISCOVER_LATER_ON_CONTROLLERS, DeviceOperation::KIND_DISCOVER, 7,
          ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE},
         {"write visiting the root", DeviceOperationPtr(new WriteLaterOnRoot()), OPERATION_WRITE_LATER_ON_ROOT,
          DeviceOperation::KIND_WRITE, 7, ATTR_VALUE_STATUS_NOT_SUPPORTED},
