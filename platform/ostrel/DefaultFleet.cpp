@@ -15,7 +15,8 @@ std::string_view defaultFleetDescription()
     // unassigned SATA SSD with wear data, and a tape sits in the external enclosure; the controller
     // reports SSD wear and drive authentication. The storage system's drives 0-1 sit in its
     // enclosure. An external array controller (ctl0/eac0, target 32) stands behind ctl0's
-    // external port.
+    // external port. The other-family controller oc0 presents a SATA SSD that logs its wear and a
+    // SAS drive.
     return R"({
   "libraryVersion": "8.60.2.0",
   "controllers": [
@@ -184,6 +185,18 @@ std::string_view defaultFleetDescription()
                        "phys": [{"attached": 2, "index": 0, "rate": 10}]}]}
           ]
         }
+      ]
+    }
+  ],
+  "otherControllers": [
+    {
+      "name": "oc0", "description": "Embedded SAS/SATA", "pci": {"bus": 0, "device": 31, "function": 2},
+      "drives": [
+        {"protocol": "SATA", "productId": "SIM SATA SSD 120", "serialNumber": "SIMSATA0001",
+         "firmwareRevision": "ABCD5DV1", "solidState": true, "blocks": 234441648, "wwid": "5002538E40A1B2C0",
+         "wear": {"powerOnHours": 1000, "enduranceUsed": 2500}},
+        {"protocol": "SAS", "vendorId": "QUARN", "productId": "SIM300SAS", "serialNumber": "SIMSAS0001",
+         "firmwareRevision": "HPD3", "rpm": 15000, "blocks": 585937500, "wwid": "5000C500A1B2C3D0"}
       ]
     }
   ]

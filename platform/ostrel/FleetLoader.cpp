@@ -86,9 +86,11 @@ constexpr const char *kAdapterKeys[] = {
     "wwnNode", "wwnPort", "remoteDevices", "firmwareRevision", "serialNumber", "vendorId", "productId", "sas", "ports"};
 constexpr const char *kIdentityKeys[] = {"name", "attached", "vendorId", "productId", "firmwareRevision",
                                          "wwid", "port",     "box"};
-constexpr const char *kDriveKeys[] = {"number",   "serialNumber", "interface",  "rpm",
-                                      "blocks",   "blockSize",    "solidState", "bay",
-                                      "boxIndex", "paths",        "activePath", "carrierFirmware"};
+constexpr const char *kDriveKeys[] = {"number",     "serialNumber",    "interface", "rpm",      "blocks",
+                                      "blockSize",  "solidState",      "bay",       "boxIndex", "paths",
+                                      "activePath", "carrierFirmware", "vpdPages",  "wear"};
+constexpr const char *kOtherDriveKeys[] = {"protocol",  "serialNumber", "rpm",      "blocks",
+                                           "blockSize", "solidState",   "vpdPages", "wear"};
 constexpr const char *kTapeKeys[] = {"number",         "serialNumber",   "bay",     "boxIndex", "paths", "activePath",
                                      "peripheralType", "vendorSpecific", "identify"};
 constexpr const char *kSepKeys[] = {"number",      "paths",         "activePath",   "sepType",
@@ -348,10 +350,14 @@ void FleetLoader::loadOtherController(const FleetNode &node, const std::string &
     auto &drives = controller.children[OSTREL_CLASS_OTHER_PHYSICAL_DRIVE];
     auto nodes = node.list("drives");
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        nodes[i].allowOnly({"name", "attached", "protocol"});
+        nodes[i].allowOnly(keys({kIdentityKeys, kOtherDriveKeys}));
         Device &drive =
             addDevice(nodes[i], DeviceKind::OtherPhysicalDrive, childName(controller, "drive", i), &controller);
         drive.info[OSTREL_INFO_ATTACHED_DRIVE] = InfoRecords::attachedDrive(nodes[i]);
+        drive.target = std::make_unique<TargetModel>(ModelRecords::target(nodes[i], TargetModel{}));
+        drive.target->wwid = ModelRecords::wwid(nodes[i], wwidSequence_++);
+        // Protocol 1 speaks SCSI; any other answers ATA as a SATA drive does.
+        drive.target->deviceType = drive.info[OSTREL_INFO_ATTACHED_DRIVE][6] == 1 ? 2 : 1;
         drives.push_back(&drive);
     }
     fleet_.otherControllers().children[OSTREL_CLASS_OTHER_CONTROLLER].push_back(&controller);

@@ -277,6 +277,22 @@ EnclosureModel enclosure(const FleetNode &node, uint8_t defaultBoxIndex)
     return model;
 }
 
+namespace {
+
+WearLog wearLog(const FleetNode &node)
+{
+    node.allowOnly({"powerOnHours", "enduranceUsed", "logFull", "wearoutTrip", "powerCycles"});
+    WearLog wear;
+    wear.powerOnHours = wordValue(node, "powerOnHours", 0);
+    wear.enduranceUsed = wordValue(node, "enduranceUsed", 0);
+    wear.logFull = node.flag("logFull", false);
+    wear.wearoutTrip = node.flag("wearoutTrip", false);
+    wear.powerCycles = static_cast<uint32_t>(node.unsignedInteger("powerCycles", UINT32_MAX, 0));
+    return wear;
+}
+
+} // namespace
+
 TargetModel target(const FleetNode &node, const TargetModel &inherited)
 {
     TargetModel model = inherited;
@@ -308,6 +324,13 @@ TargetModel target(const FleetNode &node, const TargetModel &inherited)
         model.configurationModes = {{byteValue(modes, "nvram", 0), byteValue(modes, "current", 0)}};
     }
     model.details = DriveRecords::details(node);
+    if (node.has("vpdPages")) {
+        model.vpdPages.clear();
+        for (const FleetNode &page : node.list("vpdPages"))
+            model.vpdPages.push_back(static_cast<uint8_t>(page.integer(0, 255)));
+    }
+    if (node.has("wear"))
+        model.wear = wearLog(node.at("wear"));
     if (node.has("tbmAddress"))
         std::ranges::copy(node.at("tbmAddress").hexBytes(4), model.tbmAddress.begin());
     if (node.has("enclosureAddress")) {

@@ -8,6 +8,7 @@
 #include "platform/ostrel/ControllerIdentity.h"
 #include "platform/ostrel/ControllerParameters.h"
 #include "platform/ostrel/ControllerScsi.h"
+#include "platform/ostrel/DriveScsi.h"
 #include "platform/ostrel/ExternalControllerScsi.h"
 #include "platform/ostrel/ControllerStatusReplies.h"
 #include "platform/ostrel/DefaultFleet.h"
@@ -153,6 +154,7 @@ Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription()))
     addLogicalDriveMedia(responders_);
     addTapeModeSelect(responders_);
     addExternalControllerScsi(responders_);
+    addDriveScsi(responders_);
 }
 
 std::shared_ptr<Fleet> Simulator::fleet() const

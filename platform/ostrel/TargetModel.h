@@ -2,6 +2,8 @@
 
 #include "platform/ostrel/DriveDetails.h"
 
+#include "platform/ostrel/WearLog.h"
+
 #include <array>
 #include <optional>
 #include <cstdint>
@@ -73,6 +75,9 @@ struct TargetModel {
     // External controllers: the addresses their device identification page names.
     std::array<uint8_t, 4> tbmAddress{};
     std::optional<std::array<uint8_t, 8>> enclosureAddress;
+    // Drives: the vital-product-data pages their INQUIRY lists, and the wear an SSD logs.
+    std::vector<uint8_t> vpdPages{0x00, 0x80, 0x83, 0xB1};
+    std::optional<WearLog> wear;
 };
 
 } // namespace OstrelSim

@@ -3,6 +3,7 @@
 #include "module/DeviceFactory.h"
 
 #include "operations/common/ControllerVocabulary.h"
+#include "operations/common/DriveVocabulary.h"
 #include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/common/SEPVocabulary.h"
 #include "operations/common/StorageVocabulary.h"
@@ -33,7 +34,8 @@ struct Expected {
 // volume that the local controller sees, and the local controller's arrays rebuilt from its two
 // logical drives, the drives' layout, status and surface analysis, the system drive's extent and
 // its mirror halves; the storage system's own mirrored logical drive in its array; and the external
-// array controller behind the local controller, with its addresses.
+// array controller behind the local controller, with its addresses; and the other-family
+// controller's SATA SSD and SAS drive.
 const Expected fleetDetails[] = {
     {"SS:SIMBOX0001",
      "MR:0",
@@ -112,6 +114,23 @@ const Expected fleetDetails[] = {
       {ATTR_NAME_WWID, "500143800A1B3C00"},
       {ATTR_NAME_TBM_ADDRESS, "16.0.0.7"},
       {ATTR_NAME_ENCLOSURE_ADDRESS, "500143800A1B3C40"}}},
+    {"NONZQC:001F02", "MR:0", {{ATTR_NAME_CONTROLLER_DESCRIPTION, "Embedded SAS/SATA"}}},
+    {"NONZQPD:5002538E40A1B2C0",
+     "NONZQC:001F02",
+     {{ATTR_NAME_WWID, "5002538E40A1B2C0"},
+      {ATTR_NAME_INTERFACE, ATTR_VALUE_INTERFACE_SATA_SSD},
+      {ATTR_NAME_DRIVE_MODEL, "SIM SATA SSD 120"},
+      {ATTR_NAME_SERIAL_NUMBER, "SIMSATA0001"},
+      {ATTR_NAME_FIRMWARE_REVISION, "5DV1"},
+      {ATTR_NAME_TOTAL_BLOCKS, "234441648"}}},
+    {"NONZQPD:5000C500A1B2C3D0",
+     "NONZQC:001F02",
+     {{ATTR_NAME_WWID, "5000C500A1B2C3D0"},
+      {ATTR_NAME_INTERFACE, ATTR_VALUE_INTERFACE_SAS},
+      {ATTR_NAME_DRIVE_MODEL, "SIM300SAS"},
+      {ATTR_NAME_SERIAL_NUMBER, "SIMSAS0001"},
+      {ATTR_NAME_FIRMWARE_REVISION, "HPD3"},
+      {ATTR_NAME_TOTAL_BLOCKS, "585937500"}}},
 };
 
 Core::DevicePtr deviceById(const Core::DevicePtr &root, const char *uniqueId)

@@ -16,12 +16,18 @@ constexpr uint32_t kMostIndexes = 4096;
 uint32_t OstrelHandleIterator::enumerate(void *parent, uint32_t childClass, uint32_t firstIndex,
                                          const std::function<void(void *)> &visit)
 {
+    return enumerateWithIndex(parent, childClass, firstIndex, [&visit](uint32_t, void *child) { visit(child); });
+}
+
+uint32_t OstrelHandleIterator::enumerateWithIndex(void *parent, uint32_t childClass, uint32_t firstIndex,
+                                                  const std::function<void(uint32_t index, void *child)> &visit)
+{
     uint32_t result = OSTREL_STATUS_SUCCESS;
     for (uint32_t index = firstIndex; index < kMostIndexes && result != OSTREL_STATUS_NO_MORE_OBJECTS; ++index) {
         void *child = nullptr;
         result = CachedOstrelEnumObject(parent, childClass, index, &child, 0, 0);
         if (result == OSTREL_STATUS_SUCCESS)
-            visit(child);
+            visit(index, child);
     }
     return result;
 }

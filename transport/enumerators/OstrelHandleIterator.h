@@ -37,6 +37,9 @@ protected:
     static bool libraryReady();
     static uint32_t enumerate(void *parent, uint32_t childClass, uint32_t firstIndex,
                               const std::function<void(void *)> &visit);
+    // The same, visiting each child with its index.
+    static uint32_t enumerateWithIndex(void *parent, uint32_t childClass, uint32_t firstIndex,
+                                       const std::function<void(uint32_t index, void *child)> &visit);
     // Opens a collection, visits its members and closes it again, also after a failed open.
     static void enumerateCollection(uint32_t collectionClass, const std::function<void(void *)> &visit);
     // The same for the children of another class below the collection.

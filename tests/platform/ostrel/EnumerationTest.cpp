@@ -72,6 +72,7 @@ TEST(Enumeration, TopLevelClassesOpenWithOrWithoutTheirFlag)
 
 TEST(Enumeration, EmptyCollectionHasNothingToEnumerate)
 {
+    loadFleet(kControllerFleet);
     void *collection = reinterpret_cast<void *>(1);
     EXPECT_EQ(OstrelOpenObject(nullptr, OSTREL_CLASS_OTHER_CONTROLLERS, &collection, 0, 0),
               OSTREL_STATUS_NO_MORE_OBJECTS);
