@@ -3,7 +3,7 @@
 // value; a drive's marketing size, from any block-count text, is empty, a listed drive's row or
 // a multiple of 10.
 #include "operations/discovery/DriveMarketingBlocks.h"
-#include "operations/flash/ArgumentNumber.h"
+#include "operations/common/ArgumentNumber.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,10 +2,11 @@
 
 #include "operations/common/AttributeWriter.h"
 #include "operations/common/ControllerVocabulary.h"
+#include "operations/common/FirstArrayController.h"
+#include "operations/common/WeekdayScheduleNames.h"
 
 #include "commands/ConfiguredLogicalDriveCount.h"
 #include "commands/payloads/SurfaceAnalysisSettings.h"
-#include "core/DeviceFinder.h"
 #include "schema/ArrayController.h"
 
 #include "foundation/HexText.h"
@@ -237,33 +238,6 @@ void publishSupportFlags(AttributeWriter &writer, const _IDENTIFY_CONTROLLER &id
         else
             writer.privateFlag(row.flag, set[i]);
     }
-}
-
-const char *const scheduleStartNames[7] = {
-    ATTR_NAME_SUNDAY_SCHEDULE_START,    ATTR_NAME_MONDAY_SCHEDULE_START,   ATTR_NAME_TUESDAY_SCHEDULE_START,
-    ATTR_NAME_WEDNESDAY_SCHEDULE_START, ATTR_NAME_THURSDAY_SCHEDULE_START, ATTR_NAME_FRIDAY_SCHEDULE_START,
-    ATTR_NAME_SATURDAY_SCHEDULE_START,
-};
-const char *const scheduleDurationNames[7] = {
-    ATTR_NAME_SUNDAY_SCHEDULE_DURATION,    ATTR_NAME_MONDAY_SCHEDULE_DURATION,   ATTR_NAME_TUESDAY_SCHEDULE_DURATION,
-    ATTR_NAME_WEDNESDAY_SCHEDULE_DURATION, ATTR_NAME_THURSDAY_SCHEDULE_DURATION, ATTR_NAME_FRIDAY_SCHEDULE_DURATION,
-    ATTR_NAME_SATURDAY_SCHEDULE_DURATION,
-};
-
-// The device itself when it is an array controller, else the first one below it, depth first.
-// The tree keeps what it finds alive.
-Core::Device *firstArrayControllerAtOrBelow(Core::Device &device)
-{
-    if (device.HasAttributeValue(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_ARRAY_CONTROLLER))
-        return &device;
-    for (Core::DeviceList::iterator child = device.BeginChildren(); child != device.EndChildren(); ++child) {
-        Core::DeviceFinder finder(*child);
-        finder.AddAttribute(Core::Attribute(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_ARRAY_CONTROLLER));
-        Core::DevicePtr found = finder.FindFirst(Core::DeviceFinder::SCOPE_DESCENDANTS);
-        if (found.get() != nullptr)
-            return found.get();
-    }
-    return nullptr;
 }
 
 // The controller's surface-analysis record, when the reply places one wholly inside itself. The

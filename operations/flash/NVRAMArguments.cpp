@@ -1,6 +1,6 @@
 #include "operations/flash/NVRAMArguments.h"
 
-#include "operations/flash/ArgumentNumber.h"
+#include "operations/common/ArgumentNumber.h"
 #include "operations/flash/ControllerFlashVocabulary.h"
 
 #include "operations/common/SetArgumentStatus.h"

@@ -1,6 +1,6 @@
 #include "operations/flash/SEPFlashImage.h"
 
-#include "operations/flash/ArgumentNumber.h"
+#include "operations/common/ArgumentNumber.h"
 #include "operations/flash/FlashVocabulary.h"
 #include "operations/flash/ImageArgument.h"
 

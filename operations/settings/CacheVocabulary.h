@@ -9,3 +9,10 @@ inline constexpr char ATTR_VALUE_CACHE_FLAG_DISABLE[] = "ATTR_VALUE_CACHE_FLAG_D
 inline constexpr char ATTR_VALUE_CACHE_FLAG_FLUSH[] = "ATTR_VALUE_CACHE_FLAG_FLUSH";
 inline constexpr char ATTR_VALUE_UNAVAILABLE_REASON_CACHE_BOARD_NOT_PRESENT[] =
     "ATTR_VALUE_UNAVAILABLE_REASON_CACHE_BOARD_NOT_PRESENT";
+
+// The cache split of the controller parameters: a read percentage with the step the controller
+// takes it in, and why a split cache refuses it.
+inline constexpr char ATTR_NAME_CACHE_RATIO_READ_PERCENT[] = "ATTR_NAME_CACHE_RATIO_READ_PERCENT";
+inline constexpr char ATTR_NAME_CACHE_RATIO_INCREMENT[] = "ATTR_NAME_CACHE_RATIO_INCREMENT";
+inline constexpr char ATTR_VALUE_OPERATION_FAILURE_REASON_HAS_SPLIT_CACHE[] =
+    "ATTR_VALUE_OPERATION_FAILURE_REASON_HAS_SPLIT_CACHE";

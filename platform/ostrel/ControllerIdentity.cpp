@@ -34,6 +34,7 @@ constexpr uint32_t kSplitCache = 1u << 13;         // of dwEvenMoreControllerFla
 constexpr uint32_t kHbaModeSupported = 1u << 25;
 constexpr uint32_t kGasGauge = 1u << 12;
 constexpr uint32_t kDriveAuthentication = 1u << 14;
+constexpr uint32_t kAlternateCacheAlgorithm = 1u << 10;
 constexpr uint8_t kUseExtendedCount = 0xFF;
 
 uint8_t presentExpanders(const ControllerModel &model)
@@ -87,7 +88,8 @@ void identifyController(Exchange &exchange)
     reply.dwYetMoreControllerFlags = (model.multiPath ? kMultiPathFlag : 0) | (model.zoning ? kZoningFlag : 0);
     putRaidFeatures(reply, model.raid);
     reply.dwYetMoreControllerFlags = reply.dwYetMoreControllerFlags | (model.hbaModeSupported ? kHbaModeSupported : 0) |
-                                     (model.splitCache ? kEvenMoreFlagsValid : 0);
+                                     (model.splitCache ? kEvenMoreFlagsValid : 0) |
+                                     (model.alternateCacheAlgorithm ? kAlternateCacheAlgorithm : 0);
     reply.dwEvenMoreControllerFlags = reply.dwEvenMoreControllerFlags | (model.splitCache ? kSplitCache : 0);
     reply.dwEvenMoreControllerFlags = reply.dwEvenMoreControllerFlags | (model.gasGauge ? kGasGauge : 0) |
                                       (model.driveAuthentication ? kDriveAuthentication : 0);

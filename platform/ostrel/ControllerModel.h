@@ -54,6 +54,29 @@ struct ControllerPort {
     std::array<uint8_t, 8> sasAddress{};
 };
 
+// How the cache memory (the controller's cacheMemoryMB units) is split and backed: the units are 2
+// to the shift factor; the split is the described read percentage until a set command (0xC0)
+// divides the memory anew.
+struct CacheMemory {
+    uint8_t sizeShift = 0;
+    uint16_t nonBatteryBacked = 0;
+    bool noBatteryWriteCache = false;
+    bool split = false; // by 0xC0 since the load; then the sizes below hold
+    uint16_t readSize = 0;
+    uint16_t writeSize = 0;
+};
+
+// The controller's own surface-analysis settings record, which the surface status carries at a
+// described offset (0: the controller has none). Only a record that lies wholly inside the 1,536
+// bytes of the status is placed there and taken back from a set; an offset past them is answered
+// as it is, with nothing behind it, as a faulty controller would.
+inline constexpr uint32_t kSurfaceRecordOffset = 1456; // in the status's reserved tail
+struct SurfaceAnalysis {
+    uint32_t recordOffset = 0;
+    std::array<uint8_t, 64> record{};
+    bool changed = false; // by 0x60 since the load, the delay included
+};
+
 struct BackgroundActivity {
     bool paused = false;
     uint32_t hotPlugFlag = 0; // the parameter of the last pause or resume
@@ -134,9 +157,12 @@ struct ControllerModel {
     std::vector<ControllerPort> ports;
     uint16_t cacheMemoryMB = 0;
     uint8_t readCachePercent = 0;
+    CacheMemory cacheMemory;
+    bool alternateCacheAlgorithm = false;
     uint8_t batteries = 0;
     uint32_t expansionMemory = 0;
     uint16_t surfaceDelay = 0;
+    SurfaceAnalysis surface;
     uint16_t mnpDelay = 0;
     bool gasGauge = false;            // reports SSD wear in IDENTIFY PHYSICAL DRIVE
     bool driveAuthentication = false; // authenticates drives and carriers

@@ -6,9 +6,11 @@
 #include "commands/payloads/RedundantControllerParameters.h"
 #include "commands/payloads/SenseExpansionAbility.h"
 #include "commands/payloads/SurfaceStatus.h"
+#include "platform/ostrel/CacheCommands.h"
 #include "platform/ostrel/Device.h"
 #include "platform/ostrel/PayloadFields.h"
 #include "platform/ostrel/ReplyBuffer.h"
+#include "platform/ostrel/SurfaceCommands.h"
 
 #include <cstddef>
 #include <cstring>
@@ -80,12 +82,9 @@ void senseCacheConfigStatus(Exchange &exchange)
 {
     const ControllerModel &model = *exchange.device().controller;
     _CACHE_CONFIG_STATUS reply{};
-    uint16_t readMB = static_cast<uint16_t>(model.cacheMemoryMB * model.readCachePercent / 100);
-    reply.wReadCacheSize = readMB;
-    reply.wWriteCacheSize = static_cast<uint16_t>(model.cacheMemoryMB - readMB);
+    putCacheMemory(reply, model);
     reply.wMaximumLogicalDevicesSupported = model.maxLogicalDrives;
     reply.dwFixedStructureLength = sizeof reply;
-    reply.wTotalMemorySize = model.cacheMemoryMB;
     reply.wBatteryCount = model.batteries;
     reply.wInstalledBatteries = model.batteries;
     reply.bBoardPresent = model.cacheMemoryMB != 0;
@@ -93,10 +92,6 @@ void senseCacheConfigStatus(Exchange &exchange)
     const std::vector<uint16_t> disabled = cacheDisabledDrives(model);
     if (!model.large())
         reply.dwCacheDisabledMap = driveMapWord(disabled);
-    if (model.cacheMemoryMB != 0) {
-        reply.bPercentReadCache = model.readCachePercent;
-        reply.bPercentWriteCache = static_cast<uint8_t>(100 - model.readCachePercent);
-    }
     ReplyBuffer buffer(reply);
     if (model.large()) {
         buffer.appendAreas(
@@ -157,6 +152,7 @@ void senseSurfaceStatus(Exchange &exchange)
     const ControllerModel &model = *exchange.device().controller;
     _SURFACE_STATUS reply{};
     reply.wSurfaceDelay = model.surfaceDelay;
+    putSurfaceRecord(reply, model.surface);
     reply.wMaximumLogicalDevicesSupported = model.maxLogicalDrives;
     reply.wMaximumPhysicalDevicesSupported = model.maxPhysicalDrives;
     reply.dwFixedStructureLength = sizeof reply;

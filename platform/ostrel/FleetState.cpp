@@ -52,21 +52,88 @@ int hexDigit(char digit)
     return -1;
 }
 
-// A controller's parameters record of the state: exactly its 512 bytes as hexadecimal text.
-std::array<uint8_t, 512> parametersOf(const FleetNode &node)
+// A record of the state: exactly its bytes as hexadecimal text.
+template <std::size_t N>
+std::array<uint8_t, N> bytesOf(const FleetNode &node)
 {
-    const std::string text = node.text(2 * 512);
-    std::array<uint8_t, 512> bytes{};
+    const std::string text = node.text(2 * N);
+    std::array<uint8_t, N> bytes{};
+    const std::string problem = "expected " + std::to_string(N) + " bytes as hexadecimal text";
     if (text.size() != 2 * bytes.size())
-        node.fail("expected 512 bytes as hexadecimal text");
+        node.fail(problem);
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         const int high = hexDigit(text[2 * at]);
         const int low = hexDigit(text[2 * at + 1]);
         if (high < 0 || low < 0)
-            node.fail("expected 512 bytes as hexadecimal text");
+            node.fail(problem);
         bytes[at] = static_cast<uint8_t>(high << 4 | low);
     }
     return bytes;
+}
+
+// The cache split and the surface settings that set commands made, each with its controller.
+struct SettingsChanges {
+    std::vector<std::pair<ControllerModel *, CacheMemory>> cacheSplits;
+    std::vector<std::pair<ControllerModel *, SurfaceAnalysis>> surfaces;
+    std::vector<std::pair<ControllerModel *, uint16_t>> surfaceDelays;
+};
+
+void describeSettings(nlohmann::ordered_json &state, const std::string &name, const ControllerModel &model)
+{
+    if (model.cacheMemory.split)
+        state["cacheSplit"][name] = {{"read", model.cacheMemory.readSize}, {"write", model.cacheMemory.writeSize}};
+    if (model.surface.changed)
+        state["surface"][name] = {
+            {"delay", model.surfaceDelay},
+            {"record", hexText(std::vector<uint8_t>(model.surface.record.begin(), model.surface.record.end()))}};
+}
+
+// The object under the key, empty when there is none.
+const nlohmann::json &membersOf(const FleetNode &root, const nlohmann::json &state, const char *key)
+{
+    static const nlohmann::json none = nlohmann::json::object();
+    if (!root.has(key))
+        return none;
+    const nlohmann::json &members = state.at(key);
+    if (!members.is_object())
+        root.at(key).fail("expected an object");
+    return members;
+}
+
+SettingsChanges settingsOf(const Fleet &fleet, const FleetNode &root, const nlohmann::json &state)
+{
+    SettingsChanges changes;
+    for (const auto &[name, value] : membersOf(root, state, "cacheSplit").items()) {
+        FleetNode node(value, std::string("cacheSplit.") + name);
+        node.allowOnly({"read", "write"});
+        ControllerModel &model = controllerNamed(fleet, node, name);
+        CacheMemory memory = model.cacheMemory;
+        memory.split = true;
+        memory.readSize = static_cast<uint16_t>(node.integer("read", 0, 65535, 0));
+        memory.writeSize = static_cast<uint16_t>(node.integer("write", 0, 65535, 0));
+        changes.cacheSplits.emplace_back(&model, memory);
+    }
+    for (const auto &[name, value] : membersOf(root, state, "surface").items()) {
+        FleetNode node(value, std::string("surface.") + name);
+        node.allowOnly({"delay", "record"});
+        ControllerModel &model = controllerNamed(fleet, node, name);
+        SurfaceAnalysis surface = model.surface;
+        surface.changed = true;
+        surface.record = bytesOf<64>(node.at("record"));
+        changes.surfaces.emplace_back(&model, surface);
+        changes.surfaceDelays.emplace_back(&model, static_cast<uint16_t>(node.integer("delay", 0, 65535, 0)));
+    }
+    return changes;
+}
+
+void apply(const SettingsChanges &changes)
+{
+    for (const auto &[model, memory] : changes.cacheSplits)
+        model->cacheMemory = memory;
+    for (const auto &[model, surface] : changes.surfaces)
+        model->surface = surface;
+    for (const auto &[model, delay] : changes.surfaceDelays)
+        model->surfaceDelay = delay;
 }
 
 } // namespace
@@ -89,6 +156,7 @@ nlohmann::ordered_json describe(const Fleet &fleet)
                 state["redundancy"][device->name] = {{"status", device->controller->redundancy.status},
                                                      {"slotFlags", device->controller->redundancy.slotFlags},
                                                      {"moreSlotFlags", device->controller->redundancy.moreSlotFlags}};
+            describeSettings(state, device->name, *device->controller);
             if (device->controller->parametersSet)
                 state["controllerParameters"][device->name] = hexText(SetCommandRecords::withoutSecrets(
                     SetCommandRecords::kSetControllerParameters, device->controller->parameters));
@@ -119,7 +187,8 @@ void load(Fleet &fleet, const std::string &path)
             throw FleetError("not JSON");
         FleetNode root(state, "");
         std::vector<const char *> keys{"sepFirmware", "detached", "controllerParameters", "cacheDisabled",
-                                       "redundancy"};
+                                       "redundancy", "cacheSplit",
+                                       "surface"};
         keys.insert(keys.end(), SettingsState::keys().begin(), SettingsState::keys().end());
         root.allowOnly(keys);
         // Everything is checked before anything changes.
@@ -141,7 +210,7 @@ void load(Fleet &fleet, const std::string &path)
                 root.at("controllerParameters").fail("expected an object");
             for (const auto &[name, record] : state["controllerParameters"].items()) {
                 FleetNode node(record, "controllerParameters." + name);
-                parameters.emplace_back(&controllerNamed(fleet, node, name), parametersOf(node));
+                parameters.emplace_back(&controllerNamed(fleet, node, name), bytesOf<512>(node));
             }
         }
         std::vector<ControllerModel *> cacheDisabled;
@@ -162,6 +231,7 @@ void load(Fleet &fleet, const std::string &path)
                 redundancies.emplace_back(&model, redundancy);
             }
         }
+        const SettingsChanges settings = settingsOf(fleet, root, state);
         std::set<Device *> detached;
         for (const FleetNode &node : root.list("detached")) {
             detached.insert(&named(fleet, node, node.text(64)));
@@ -173,6 +243,7 @@ void load(Fleet &fleet, const std::string &path)
             model->cacheDisabled = true;
         for (auto &[model, redundancy] : redundancies)
             model->redundancy = redundancy;
+        apply(settings);
         for (auto &[model, record] : parameters) {
             SetCommandRecords::keepSecrets(record, model->parameters);
             model->parameters = record;

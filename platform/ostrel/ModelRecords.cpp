@@ -1,6 +1,7 @@
 #include "platform/ostrel/ModelRecords.h"
 
 #include "commands/payloads/ControllerParameters.h"
+#include "commands/payloads/SurfaceAnalysisSettings.h"
 #include "platform/ostrel/HostAccessRecords.h"
 #include "platform/ostrel/InfoRecords.h"
 #include "platform/ostrel/PayloadFields.h"
@@ -96,15 +97,48 @@ std::vector<ControllerPort> ports(const FleetNode &controller)
     return result;
 }
 
+// Seven bytes, Sunday first.
+void weekdays(const FleetNode &node, const char *key, uint8_t (&days)[7])
+{
+    const std::vector<FleetNode> values = node.list(key);
+    if (values.size() > 7)
+        node.at(key).fail("at most 7 weekdays");
+    for (std::size_t day = 0; day < values.size(); ++day)
+        days[day] = static_cast<uint8_t>(values[day].integer(0, 255));
+}
+
 void cache(const FleetNode &controller, ControllerModel &model)
 {
     if (!controller.has("cache"))
         return;
     FleetNode node = controller.at("cache");
-    node.allowOnly({"memoryMB", "readPercent", "batteries"});
+    node.allowOnly({"memoryMB", "readPercent", "batteries", "sizeShift", "nonBatteryBacked", "noBatteryWriteCache"});
     model.cacheMemoryMB = wordValue(node, "memoryMB", 0);
     model.readCachePercent = static_cast<uint8_t>(node.integer("readPercent", 0, 100, 0));
     model.batteries = byteValue(node, "batteries", 0);
+    model.cacheMemory.sizeShift = byteValue(node, "sizeShift", 0);
+    model.cacheMemory.nonBatteryBacked = wordValue(node, "nonBatteryBacked", 0);
+    model.cacheMemory.noBatteryWriteCache = node.flag("noBatteryWriteCache", false);
+}
+
+// The surface-analysis record at its offset in the surface status; none without the key.
+SurfaceAnalysis surfaceAnalysis(const FleetNode &controller)
+{
+    if (!controller.has("surfaceAnalysis"))
+        return {};
+    FleetNode node = controller.at("surfaceAnalysis");
+    node.allowOnly({"offset", "options", "priority", "idleDelay", "idleStart", "idleDuration"});
+    SurfaceAnalysis surface;
+    surface.recordOffset = static_cast<uint32_t>(node.unsignedInteger("offset", UINT32_MAX, kSurfaceRecordOffset));
+    _SURFACE_ANALYSIS_SETTINGS record{};
+    record.dwOptions = static_cast<uint32_t>(node.unsignedInteger("options", UINT32_MAX, 3));
+    record.wSurfaceAnalysisPriority = wordValue(node, "priority", 0);
+    record.wConcurrentIdleDelay = wordValue(node, "idleDelay", 0);
+    record.bNextScanFrequency = 1;
+    weekdays(node, "idleStart", record.bExpectedIdleTimeStart);
+    weekdays(node, "idleDuration", record.bExpectedIdleTimeDuration);
+    std::memcpy(surface.record.data(), &record, sizeof record);
+    return surface;
 }
 
 std::vector<TargetPath> paths(const FleetNode &device)
@@ -228,6 +262,7 @@ ControllerModel controller(const FleetNode &node, const ControllerDefaults &defa
     model.zoning = node.flag("zoning", false);
     model.hbaModeSupported = node.flag("hbaModeSupported", false);
     model.splitCache = node.flag("splitCache", false);
+    model.alternateCacheAlgorithm = node.flag("alternateCacheAlgorithm", false);
     model.swappedDriveNumbers = defaults.swappedDriveNumbers;
     model.protocolChipCount = byteValue(node, "protocolChipCount", 1);
     model.drivesPerBus = byteValue(node, "drivesPerBus", 0);
@@ -239,6 +274,7 @@ ControllerModel controller(const FleetNode &node, const ControllerDefaults &defa
     cache(node, model);
     model.expansionMemory = static_cast<uint32_t>(node.unsignedInteger("expansionMemory", UINT32_MAX, 0));
     model.surfaceDelay = wordValue(node, "surfaceDelay", 0);
+    model.surface = surfaceAnalysis(node);
     model.mnpDelay = wordValue(node, "mnpDelay", 0);
     model.gasGauge = node.flag("gasGauge", false);
     model.driveAuthentication = node.flag("driveAuthentication", false);

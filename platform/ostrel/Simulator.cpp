@@ -30,6 +30,7 @@
 #include "platform/ostrel/SepScsi.h"
 #include "platform/ostrel/TapeModeSelect.h"
 #include "platform/ostrel/SetCommandRecords.h"
+#include "platform/ostrel/SurfaceCommands.h"
 
 #include <algorithm>
 #include <cstring>
@@ -136,6 +137,7 @@ Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription()))
     addControllerParameters(responders_);
     addCacheCommands(responders_);
     addRedundancyCommands(responders_);
+    addSurfaceCommands(responders_);
     addControllerIdentity(responders_);
     addControllerStatusReplies(responders_);
     addBusParameters(responders_);

@@ -81,10 +81,7 @@ std::vector<std::pair<std::size_t, uint8_t>> bytesAt(std::size_t offset, const B
 
 Bytes lastDataOut(uint8_t opcode)
 {
-    const std::optional<OstrelSim::ControllerState> state = OstrelSim::controllerState("ctl0");
-    if (!state || !state->lastDataOut.contains(opcode))
-        return {};
-    return state->lastDataOut.at(opcode);
+    return SettingsScene::lastDataOut("ctl0", opcode);
 }
 
 std::string reasonOf(const Core::FilterReturn &answer)

@@ -35,14 +35,6 @@ namespace {
 using namespace SettingsScene;
 using namespace BootScene;
 
-Bytes lastDataOut(const char *device, uint8_t opcode)
-{
-    const std::optional<OstrelSim::ControllerState> state = OstrelSim::controllerState(device);
-    if (!state || !state->lastDataOut.contains(opcode))
-        return {};
-    return state->lastDataOut.at(opcode);
-}
-
 // A storage system box0 in asymmetrical active-active mode with the given submode flags, its
 // controller a pair that works.
 std::string pairedBox(int moreSlotFlags)

@@ -35,6 +35,14 @@ std::vector<std::string> offeredValues(const Core::CapabilityPtr &description, c
     return offered;
 }
 
+std::vector<uint8_t> lastDataOut(const char *device, uint8_t opcode)
+{
+    const std::optional<OstrelSim::ControllerState> state = OstrelSim::controllerState(device);
+    if (!state || !state->lastDataOut.contains(opcode))
+        return {};
+    return state->lastDataOut.at(opcode);
+}
+
 std::vector<OstrelSim::LogEntry> callsOf(OstrelSim::Function function)
 {
     std::vector<OstrelSim::LogEntry> calls;

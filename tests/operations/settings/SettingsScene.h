@@ -8,6 +8,7 @@
 #include "core/DeviceOperation.h"
 #include "platform/ostrel/include/ostrel_sim.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,10 @@ std::string text(const Core::AttributeSource &source, const char *name);
 // The values that the argument description offers for the first argument, each followed by
 // " (default)" and " (current)" where it is marked so.
 std::vector<std::string> offeredValues(const Core::CapabilityPtr &description, const char *argument);
+
+// The data of the last BMIC request of the opcode that carried data to the named controller
+// (secrets blanked), empty when none did.
+std::vector<uint8_t> lastDataOut(const char *device, uint8_t opcode);
 
 // The requests of the library function that the log holds, oldest first.
 std::vector<OstrelSim::LogEntry> callsOf(OstrelSim::Function function);

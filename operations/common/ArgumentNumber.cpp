@@ -1,4 +1,4 @@
-#include "operations/flash/ArgumentNumber.h"
+#include "operations/common/ArgumentNumber.h"
 
 #include <charconv>
 
