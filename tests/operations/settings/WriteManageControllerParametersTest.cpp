@@ -14,6 +14,7 @@
 #include "commands/payloads/SurfaceAnalysisSettings.h"
 #include "core/AttributePublisher.h"
 #include "core/Vocabulary.h"
+#include "module/DeviceFactory.h"
 #include "schema/ArrayController.h"
 #include "schema/PhysicalDrive.h"
 
@@ -456,6 +457,21 @@ TEST(WriteManageControllerParametersTest, IsOfferedOnConfiguredLocalControllers)
         const Core::FilterReturn answer = operation->GetFilter()->Apply(controller);
         EXPECT_EQ(answer.IsAvailable() ? "available" : text(answer, ATTR_NAME_UNAVAILABLE_REASON), c.reason);
     }
+}
+
+TEST(WriteManageControllerParametersTest, SendsThroughTheStorageSystemItself)
+{
+    DiscoveryScene::loadFleet(DiscoveryScene::box1With(""));
+    ASSERT_NE(DiscoveryScene::storageSystemEnclosure().get(), nullptr);
+    const Core::DevicePtr storageSystem = *Core::DeviceFactory().GetRoot()->BeginChildren();
+    OstrelSim::clearRequestLog();
+    const Core::OperationReturn result = manage(storageSystem, {{ATTR_NAME_POST_PROMPT_TIMEOUT, "30"}});
+    EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+    EXPECT_EQ(DiscoveryScene::bmicOpcodesTo("box0"),
+              (std::vector<uint8_t>{kSenseCache, kSenseParameters, kSetParameters}));
+    const Bytes sent = lastDataOut("box0", kSetParameters);
+    ASSERT_EQ(sent.size(), 512u);
+    EXPECT_EQ(sent[120], 30);
 }
 
 // The argument description of the discovered ctl0 of the fleet against a golden file; the
