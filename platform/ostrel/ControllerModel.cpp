@@ -15,7 +15,9 @@ Device *ControllerModel::numberedDevice(uint16_t number) const
 Device *ControllerModel::logicalDrive(uint16_t number) const
 {
     for (Device *drive : logicalDrives) {
-        if (drive->logicalDrive->number == number && drive->reachable())
+        if (drive->logicalDrive->number != number)
+            continue;
+        if (drive->reachable() || (drive->logicalDrive->deleted && drive->parent->reachable()))
             return drive;
     }
     return nullptr;

@@ -115,7 +115,8 @@ struct ControllerModel {
     bool large() const { return maxLogicalDrives > 32 || maxPhysicalDrives > 128; }
     // The present device with that number, or null.
     Device *numberedDevice(uint16_t number) const;
-    // The present local logical drive with that number, or null.
+    // The present local logical drive with that number, or one deleted by a set command (it
+    // answers its empty configuration until the number is configured again), or null.
     Device *logicalDrive(uint16_t number) const;
     // The present enclosure at a position, or null.
     Device *enclosure(uint8_t bus, uint8_t selector) const;
@@ -166,6 +167,8 @@ struct ControllerModel {
     uint16_t mnpDelay = 0;
     bool gasGauge = false;            // reports SSD wear in IDENTIFY PHYSICAL DRIVE
     bool driveAuthentication = false; // authenticates drives and carriers
+    // Status senses of a logical drive until a changed layout is in place; 0: at once.
+    uint16_t transformationSenses = 0;
 
     std::vector<Device *> enclosures;
     std::vector<Device *> logicalDrives;

@@ -52,7 +52,8 @@ constexpr const char *kControllerModelKeys[] = {"firmwareRevision",
                                                 "deviceKey",
                                                 "gasGauge",
                                                 "driveAuthentication",
-                                                "hostAccess"};
+                                                "hostAccess",
+                                                "transformationSenses"};
 constexpr const char *kArrayControllerKeys[] = {
     "lockupCode",    "productId",      "accessId",   "separateLogicalDriveClasses",
     "logicalDrives", "physicalDrives", "tapeDrives", "remoteDevices"};

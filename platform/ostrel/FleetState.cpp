@@ -2,6 +2,7 @@
 
 #include "platform/ostrel/FirmwareImage.h"
 #include "platform/ostrel/FleetNode.h"
+#include "platform/ostrel/LogicalDriveWrites.h"
 #include "platform/ostrel/SetCommandRecords.h"
 #include "platform/ostrel/SettingsState.h"
 
@@ -160,6 +161,11 @@ nlohmann::ordered_json describe(const Fleet &fleet)
             if (device->controller->parametersSet)
                 state["controllerParameters"][device->name] = hexText(SetCommandRecords::withoutSecrets(
                     SetCommandRecords::kSetControllerParameters, device->controller->parameters));
+            for (const Device *drive : device->controller->logicalDrives) {
+                if (!drive->logicalDrive->writtenConfiguration.empty())
+                    state["logicalDriveConfigurations"][drive->name] =
+                        hexText(drive->logicalDrive->writtenConfiguration);
+            }
         }
     }
     SettingsState::describe(fleet, state);
@@ -188,7 +194,7 @@ void load(Fleet &fleet, const std::string &path)
         FleetNode root(state, "");
         std::vector<const char *> keys{"sepFirmware", "detached", "controllerParameters", "cacheDisabled",
                                        "redundancy", "cacheSplit",
-                                       "surface"};
+                                       "surface", "logicalDriveConfigurations"};
         keys.insert(keys.end(), SettingsState::keys().begin(), SettingsState::keys().end());
         root.allowOnly(keys);
         // Everything is checked before anything changes.
@@ -211,6 +217,18 @@ void load(Fleet &fleet, const std::string &path)
             for (const auto &[name, record] : state["controllerParameters"].items()) {
                 FleetNode node(record, "controllerParameters." + name);
                 parameters.emplace_back(&controllerNamed(fleet, node, name), bytesOf<512>(node));
+            }
+        }
+        std::vector<std::pair<Device *, std::array<uint8_t, 512>>> configurations;
+        if (root.has("logicalDriveConfigurations")) {
+            if (!state["logicalDriveConfigurations"].is_object())
+                root.at("logicalDriveConfigurations").fail("expected an object");
+            for (const auto &[name, record] : state["logicalDriveConfigurations"].items()) {
+                FleetNode node(record, "logicalDriveConfigurations." + name);
+                Device &drive = named(fleet, node, name);
+                if (!drive.logicalDrive || drive.parent == nullptr || !drive.parent->controller)
+                    node.fail(name + " is no logical drive of a controller");
+                configurations.emplace_back(&drive, bytesOf<512>(node));
             }
         }
         std::vector<ControllerModel *> cacheDisabled;
@@ -249,6 +267,8 @@ void load(Fleet &fleet, const std::string &path)
             model->parameters = record;
             model->parametersSet = true;
         }
+        for (auto &[drive, record] : configurations)
+            applyConfiguration(*drive->logicalDrive, *drive->parent->controller, record);
         for (const auto &device : fleet.devices())
             device->present = !detached.contains(device.get());
         applySettings();

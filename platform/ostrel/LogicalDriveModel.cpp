@@ -10,6 +10,7 @@ constexpr uint16_t kMirrored = 2;
 constexpr uint16_t kParity = 3;
 constexpr uint16_t kDualParity = 5;
 constexpr uint16_t kTripleMirror = 6;
+constexpr uint8_t kStatusExpanding = 10;
 
 } // namespace
 
@@ -46,13 +47,44 @@ std::vector<uint16_t> LogicalDriveModel::groupingEntries() const
     return entries;
 }
 
+uint16_t LogicalDriveModel::dataDriveCount() const
+{
+    const auto count = static_cast<uint16_t>(drives.size());
+    const uint16_t consumed = drivesForFaultTolerance();
+    return count > consumed ? static_cast<uint16_t>(count - consumed) : 0;
+}
+
 uint64_t LogicalDriveModel::blocksPerDrive() const
 {
     if (layout.blocksPerDrive != 0)
         return layout.blocksPerDrive;
-    const auto count = static_cast<uint16_t>(drives.size());
-    const uint16_t consumed = drivesForFaultTolerance();
-    return count > consumed ? blocks / (count - consumed) : blocks;
+    const uint16_t data = dataDriveCount();
+    return data != 0 ? blocks / data : blocks;
+}
+
+uint8_t LogicalDriveModel::reportedStatus() const
+{
+    return transformationSensesLeft != 0 ? kStatusExpanding : status;
+}
+
+void LogicalDriveModel::advanceTransformation()
+{
+    if (transformationSensesLeft == 0)
+        return;
+    state.blocksLeft -= state.blocksLeft / transformationSensesLeft;
+    if (--transformationSensesLeft == 0)
+        originalDrives.clear();
+}
+
+bool LogicalDriveModel::overlaps(const LogicalDriveModel &other) const
+{
+    const bool sharesDrive = std::ranges::any_of(
+        drives, [&other](uint16_t drive) { return std::ranges::find(other.drives, drive) != other.drives.end(); });
+    if (!sharesDrive)
+        return false;
+    const uint64_t end = layout.dataOffset + blocksPerDrive();
+    const uint64_t otherEnd = other.layout.dataOffset + other.blocksPerDrive();
+    return layout.dataOffset < otherEnd && other.layout.dataOffset < end;
 }
 
 } // namespace OstrelSim

@@ -33,6 +33,14 @@ struct LogicalDriveModel {
     LogicalDriveLayout layout;
     LogicalDriveState state;
     LogicalDriveMedia media; // changed by writes under the controller's lock
+    // The fixed record of the last configuration a set or change command wrote, or empty: the
+    // configuration sense answers it, with what the controller works out itself laid over it.
+    std::vector<uint8_t> writtenConfiguration;
+    // Set without data drives: no longer enumerated, its number free to configure again.
+    bool deleted = false;
+    // Status senses left until a changed layout is in place; meanwhile the drive reports that it
+    // is expanding and keeps its drives from before as the original configuration.
+    uint16_t transformationSensesLeft = 0;
 
     // The drives that the fault tolerance consumes, as the configuration reports them.
     uint16_t drivesForFaultTolerance() const;
@@ -42,6 +50,13 @@ struct LogicalDriveModel {
     std::vector<uint16_t> groupingEntries() const;
     // The layout's blocks per drive, else the drive's blocks shared by its data drives.
     uint64_t blocksPerDrive() const;
+    uint16_t dataDriveCount() const;
+    // The unit status a sense reports: expanding while a changed layout is not yet in place.
+    uint8_t reportedStatus() const;
+    // One status sense nearer to the changed layout being in place.
+    void advanceTransformation();
+    // Whether its range of blocks on each drive shares a block and a drive with the other's.
+    bool overlaps(const LogicalDriveModel &other) const;
 };
 
 } // namespace OstrelSim

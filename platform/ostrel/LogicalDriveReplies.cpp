@@ -7,6 +7,7 @@
 #include "platform/ostrel/ReplyBuffer.h"
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 
 namespace OstrelSim {
@@ -36,7 +37,7 @@ constexpr uint8_t kBinaryCodeSet = 0x01;
 constexpr uint8_t kNaaIdentifier = 0x03;
 constexpr uint8_t kVendorIdentifier = 0x00;
 
-using LogicalDriveResponder = void (*)(Exchange &, const ControllerModel &, const LogicalDriveModel &);
+using LogicalDriveResponder = void (*)(Exchange &, const ControllerModel &, LogicalDriveModel &);
 
 // Finds the addressed logical drive before the command's own responder runs.
 Responder forLogicalDrive(LogicalDriveResponder respond)
@@ -131,7 +132,7 @@ std::vector<uint8_t> rebuildPercentages(const LogicalDriveState &state, uint16_t
     return percentages;
 }
 
-void identifyLogicalDrive(Exchange &exchange, const ControllerModel &, const LogicalDriveModel &drive)
+void identifyLogicalDrive(Exchange &exchange, const ControllerModel &, LogicalDriveModel &drive)
 {
     _IDENTIFY_LOGICAL_DRIVE reply{};
     reply.wBlockSize = drive.blockSize;
@@ -145,10 +146,10 @@ void identifyLogicalDrive(Exchange &exchange, const ControllerModel &, const Log
     exchange.sendRecord(reply);
 }
 
-void senseLogicalDriveStatus(Exchange &exchange, const ControllerModel &controller, const LogicalDriveModel &drive)
+void senseLogicalDriveStatus(Exchange &exchange, const ControllerModel &controller, LogicalDriveModel &drive)
 {
     _LOGICAL_DRIVE_STATUS reply{};
-    reply.bUnitStatus = drive.status;
+    reply.bUnitStatus = drive.reportedStatus();
     putState(reply, drive);
     putLegacyDriveMap(reply.dwActiveSpareMap, reply.pbBigActiveSpareMap, drive.activeSpares);
     putLegacyDriveMap(reply.dwDriveFailureMap, reply.pbBigDriveFailureMap, drive.failedDrives);
@@ -174,6 +175,7 @@ void senseLogicalDriveStatus(Exchange &exchange, const ControllerModel &controll
                             {offsetof(_LOGICAL_DRIVE_STATUS, wOffsetToExtendedRedundantPathFailureMap), 2, map}});
     }
     exchange.sendData(buffer.finish(offsetof(_LOGICAL_DRIVE_STATUS, dwTotalStructureLength)));
+    drive.advanceTransformation();
 }
 
 std::vector<uint8_t> driveOrder(const LogicalDriveModel &drive, uint16_t maxDrives)
@@ -192,6 +194,8 @@ void sendConfiguration(Exchange &exchange, const ControllerModel &controller, co
                        const std::vector<uint16_t> &dataDrives)
 {
     _LOGICAL_DRIVE_CONFIG reply{};
+    if (drive.writtenConfiguration.size() == sizeof reply)
+        std::memcpy(&reply, drive.writtenConfiguration.data(), sizeof reply);
     reply.wPhysicalDrives = static_cast<uint16_t>(dataDrives.size() + drive.spares.size());
     reply.wAssignedDrives = static_cast<uint16_t>(dataDrives.size());
     reply.bConfigurationFlags = drive.originalDrives.empty() ? 0 : kOriginalConfigurationExists;
@@ -219,15 +223,14 @@ void sendConfiguration(Exchange &exchange, const ControllerModel &controller, co
     exchange.sendData(buffer.finish(offsetof(_LOGICAL_DRIVE_CONFIG, dwTotalStructureLength)));
 }
 
-void senseLogicalDriveConfiguration(Exchange &exchange, const ControllerModel &controller,
-                                    const LogicalDriveModel &drive)
+void senseLogicalDriveConfiguration(Exchange &exchange, const ControllerModel &controller, LogicalDriveModel &drive)
 {
     sendConfiguration(exchange, controller, drive, drive.drives);
 }
 
 // Answered only while the drive keeps its layout from before a transformation.
 void senseOriginalLogicalDriveConfiguration(Exchange &exchange, const ControllerModel &controller,
-                                            const LogicalDriveModel &drive)
+                                            LogicalDriveModel &drive)
 {
     if (drive.originalDrives.empty()) {
         exchange.refuseField();
@@ -237,7 +240,7 @@ void senseOriginalLogicalDriveConfiguration(Exchange &exchange, const Controller
 }
 
 // One 16-bit entry per physical-drive position, at the data drives' positions.
-void mirrorDrivePairInfo(Exchange &exchange, const ControllerModel &, const LogicalDriveModel &drive)
+void mirrorDrivePairInfo(Exchange &exchange, const ControllerModel &, LogicalDriveModel &drive)
 {
     std::vector<uint8_t> reply(2 * kGroupingEntries);
     const std::vector<uint16_t> entries = drive.groupingEntries();

@@ -278,6 +278,7 @@ ControllerModel controller(const FleetNode &node, const ControllerDefaults &defa
     model.mnpDelay = wordValue(node, "mnpDelay", 0);
     model.gasGauge = node.flag("gasGauge", false);
     model.driveAuthentication = node.flag("driveAuthentication", false);
+    model.transformationSenses = wordValue(node, "transformationSenses", 0);
     model.parameters = parameters(node);
     model.firmware.roms = {model.firmwareRevision, model.firmwareRevision};
     model.firmware.nvram = {{4, {}}, {5, {}}};

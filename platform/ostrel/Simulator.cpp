@@ -18,6 +18,7 @@
 #include "platform/ostrel/HostAccessCommands.h"
 #include "platform/ostrel/LogicalDriveReplies.h"
 #include "platform/ostrel/LogicalDriveCommands.h"
+#include "platform/ostrel/LogicalDriveWrites.h"
 #include "platform/ostrel/DriveErase.h"
 #include "platform/ostrel/MnpStatistics.h"
 #include "platform/ostrel/PhysicalDeviceIdentify.h"
@@ -147,6 +148,7 @@ Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription()))
     addSpecialInquiry(responders_);
     addLogicalDriveReplies(responders_);
     addLogicalDriveCommands(responders_);
+    addLogicalDriveWrites(responders_);
     addBackgroundActivity(responders_);
     addControllerFlash(responders_);
     addControllerScsi(responders_);

@@ -1,0 +1,190 @@
+#include "platform/ostrel/LogicalDriveWrites.h"
+
+#include "commands/payloads/LogicalDriveConfig.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <optional>
+
+namespace OstrelSim {
+namespace {
+
+constexpr uint8_t kSetLogicalDriveConfiguration = 0x51;
+constexpr uint8_t kChangeLogicalDriveConfiguration = 0x54;
+constexpr uint8_t kAscInvalidFieldInParameterList = 0x26;
+constexpr uint8_t kParityGroupDistribution = 7;
+constexpr uint16_t kBigDriveCylinders = 0xFFFF;
+constexpr uint32_t kWideField = 0xFFFFFFFF;
+
+uint64_t little(std::span<const uint8_t> bytes, std::size_t at, std::size_t width)
+{
+    uint64_t value = 0;
+    for (std::size_t i = width; i-- > 0;)
+        value = value << 8 | bytes[at + i];
+    return value;
+}
+
+// Adds the drive numbers whose bits are set in `bytes` bytes at `at`, where they lie within the
+// data.
+void collectMapBits(std::span<const uint8_t> data, std::size_t at, std::size_t bytes, std::vector<uint16_t> &numbers)
+{
+    if (at > data.size())
+        return;
+    bytes = std::min(bytes, data.size() - at);
+    for (std::size_t i = 0; i < 8 * bytes; ++i) {
+        const auto number = static_cast<uint16_t>(i);
+        if ((data[at + i / 8] >> (i % 8) & 1) != 0 && std::ranges::find(numbers, number) == numbers.end())
+            numbers.push_back(number);
+    }
+}
+
+// A drive map in all its forms: the 32-drive word, the 128-drive field and, where the record names
+// one within the data, the extended map over the controller's drives.
+std::vector<uint16_t> driveMap(std::span<const uint8_t> data, std::size_t wordAt, std::size_t bigAt,
+                               std::size_t extendedPositionAt, const ControllerModel &controller)
+{
+    std::vector<uint16_t> numbers;
+    collectMapBits(data, wordAt, 4, numbers);
+    collectMapBits(data, bigAt, 16, numbers);
+    const auto extendedAt = static_cast<std::size_t>(little(data, extendedPositionAt, 2));
+    if (extendedAt >= sizeof(_LOGICAL_DRIVE_CONFIG))
+        collectMapBits(data, extendedAt, (controller.maxPhysicalDrives + 7u) / 8u, numbers);
+    std::ranges::sort(numbers);
+    return numbers;
+}
+
+// Whole stripes on every data drive, as the controller lays a drive out; the last stripe takes
+// the remainder when the stripes divide evenly among the drives.
+uint64_t stripedBlocksPerDrive(uint64_t blocks, uint16_t stripe, uint16_t dataDrives)
+{
+    if (dataDrives == 0)
+        return 0;
+    if (stripe == 0)
+        return blocks / dataDrives;
+    const uint64_t rows = blocks / (uint64_t{stripe} * dataDrives);
+    if ((blocks / stripe) % dataDrives == 0)
+        return stripe * rows + blocks % stripe;
+    return stripe * (rows + 1);
+}
+
+uint64_t writtenBlocks(const _LOGICAL_DRIVE_CONFIG &record, uint64_t sensed)
+{
+    const _DRIVE_PARAM_TABLE &geometry = record.logicalDriveParamTable;
+    if (geometry.wMaxCylinders == kBigDriveCylinders && record.qwBigBlocksInLogicalDrive != 0)
+        return record.qwBigBlocksInLogicalDrive;
+    const uint64_t blocks = uint64_t{geometry.bMaxHeads} * geometry.bSectorsPerTrack * geometry.wMaxCylinders;
+    return blocks != 0 ? blocks : sensed;
+}
+
+uint64_t writtenOffset(const _LOGICAL_DRIVE_CONFIG &record, const ControllerModel &controller)
+{
+    if (record.dwDataOffset == kWideField && controller.raid.largePhysicalDrives)
+        return record.qwExtendedOffsetToData;
+    return record.dwDataOffset;
+}
+
+LogicalDriveModel &addressedDrive(Exchange &exchange)
+{
+    return *exchange.device().controller->logicalDrive(exchange.request().index)->logicalDrive;
+}
+
+// The written configuration as the model it makes of the addressed drive, or nothing when the
+// request names no drive or carries no whole record.
+std::optional<LogicalDriveModel> writtenModel(Exchange &exchange)
+{
+    const ControllerModel &controller = *exchange.device().controller;
+    const Device *drive = controller.logicalDrive(exchange.request().index);
+    if (drive == nullptr || exchange.receivedData().size() < sizeof(_LOGICAL_DRIVE_CONFIG))
+        return std::nullopt;
+    LogicalDriveModel model = *drive->logicalDrive;
+    applyConfiguration(model, controller, exchange.receivedData());
+    return model;
+}
+
+void setConfiguration(Exchange &exchange)
+{
+    std::optional<LogicalDriveModel> written = writtenModel(exchange);
+    if (!written) {
+        exchange.refuseField();
+        return;
+    }
+    Device &drive = *exchange.device().controller->logicalDrive(exchange.request().index);
+    *drive.logicalDrive = std::move(*written);
+    drive.present = !drive.logicalDrive->deleted;
+}
+
+bool overlapsAnother(const ControllerModel &controller, const LogicalDriveModel &changed)
+{
+    return std::ranges::any_of(controller.logicalDrives, [&changed](const Device *other) {
+        return other->reachable() && other->logicalDrive->number != changed.number &&
+               changed.overlaps(*other->logicalDrive);
+    });
+}
+
+void changeConfiguration(Exchange &exchange)
+{
+    const ControllerModel &controller = *exchange.device().controller;
+    std::optional<LogicalDriveModel> written = writtenModel(exchange);
+    if (!written) {
+        exchange.refuseField();
+        return;
+    }
+    if (written->deleted || written->drives.empty() || overlapsAnother(controller, *written)) {
+        exchange.checkCondition({kSenseKeyIllegalRequest, kAscInvalidFieldInParameterList, 0, 0});
+        return;
+    }
+    LogicalDriveModel &drive = addressedDrive(exchange);
+    if (drive.deleted) {
+        exchange.refuseField();
+        return;
+    }
+    if (controller.transformationSenses != 0) {
+        if (written->transformationSensesLeft == 0)
+            written->originalDrives = drive.drives;
+        written->transformationSensesLeft = controller.transformationSenses;
+        written->state.blocksLeft = written->blocks;
+    }
+    drive = std::move(*written);
+}
+
+} // namespace
+
+void applyConfiguration(LogicalDriveModel &drive, const ControllerModel &controller, std::span<const uint8_t> written)
+{
+    _LOGICAL_DRIVE_CONFIG record;
+    std::memcpy(&record, written.data(), sizeof record);
+    drive.writtenConfiguration.assign(written.begin(), written.begin() + sizeof record);
+    drive.drives = driveMap(written, offsetof(_LOGICAL_DRIVE_CONFIG, dwDriveAssignmentMap),
+                            offsetof(_LOGICAL_DRIVE_CONFIG, pbBigDriveAssignmentMap),
+                            offsetof(_LOGICAL_DRIVE_CONFIG, wOffsetToExtendedDriveAssignmentMap), controller);
+    drive.spares = driveMap(written, offsetof(_LOGICAL_DRIVE_CONFIG, dwSpareAssignmentMap),
+                            offsetof(_LOGICAL_DRIVE_CONFIG, pbBigSpareAssignmentMap),
+                            offsetof(_LOGICAL_DRIVE_CONFIG, wOffsetToExtendedSpareAssignmentMap), controller);
+    drive.deleted = record.wAssignedDrives == 0;
+    drive.faultTolerance = record.wFaultToleranceMode;
+    drive.parityGroups = record.bDataDistributionMode == kParityGroupDistribution ? record.bNumberOfParityGroups : 0;
+    drive.blocks = writtenBlocks(record, drive.blocks);
+    drive.blockSize = record.wBlockSize != 0 ? static_cast<uint16_t>(record.wBlockSize) : drive.blockSize;
+    LogicalDriveLayout &layout = drive.layout;
+    layout.signature = record.dwSignature;
+    layout.stripeSize = record.wDistribution;
+    layout.dataOffset = writtenOffset(record, controller);
+    layout.heads = record.logicalDriveParamTable.bMaxHeads;
+    layout.sectors = record.logicalDriveParamTable.bSectorsPerTrack;
+    layout.cylinders = record.logicalDriveParamTable.wMaxCylinders;
+    layout.parityDistribution = record.bParityDistributionMode;
+    layout.parityShift = record.bParityShiftFactor;
+    layout.alignment = record.bLogicalDriveAlignment;
+    layout.blocksPerDrive = stripedBlocksPerDrive(drive.blocks, layout.stripeSize, drive.dataDriveCount());
+}
+
+void addLogicalDriveWrites(ResponderTable &table)
+{
+    for (DeviceKind kind : {DeviceKind::ArrayController, DeviceKind::RemoteDevice}) {
+        table.add(kind, RequestFamily::Bmic, kSetLogicalDriveConfiguration, setConfiguration);
+        table.add(kind, RequestFamily::Bmic, kChangeLogicalDriveConfiguration, changeConfiguration);
+    }
+}
+
+} // namespace OstrelSim

@@ -1,0 +1,269 @@
+#include "OstrelTestSupport.h"
+
+#include "commands/payloads/IdentifyController.h"
+#include "commands/payloads/IdentifyLogicalDrive.h"
+#include "commands/payloads/LogicalDriveConfig.h"
+#include "commands/payloads/LogicalDriveStatus.h"
+
+#include <functional>
+
+namespace {
+
+using namespace OstrelTest;
+
+// Two RAID 5 drives one after the other on drives 0-2 (each 8,160 blocks: one cylinder of 255 x
+// 32, 4,080 blocks per drive in stripes of 16) and a mirror on drives 3-4.
+std::string fleet(const std::string &controllerExtras = "")
+{
+    return R"({"controllers": [{"name": "ctl", )" + controllerExtras + R"(
+  "logicalDrives": [
+    {"number": 0, "blocks": 8160, "faultTolerance": 3, "drives": [0, 1, 2],
+     "layout": {"stripeSize": 16, "dataOffset": 0, "blocksPerDrive": 4080, "heads": 255, "sectors": 32, "cylinders": 1}},
+    {"number": 1, "blocks": 8160, "faultTolerance": 3, "drives": [0, 1, 2],
+     "layout": {"stripeSize": 16, "dataOffset": 4080, "blocksPerDrive": 4080, "heads": 255, "sectors": 32, "cylinders": 1}},
+    {"number": 2, "blocks": 8160, "faultTolerance": 2, "drives": [3, 4],
+     "layout": {"stripeSize": 16, "dataOffset": 0, "blocksPerDrive": 8160, "heads": 255, "sectors": 32, "cylinders": 1}}],
+  "physicalDrives": [{"number": 0}, {"number": 1}, {"number": 2}, {"number": 3}, {"number": 4}]
+}]})";
+}
+
+void *controller()
+{
+    return arrayControllers().at(0);
+}
+
+std::vector<uint8_t> configuration(uint16_t drive, uint32_t length = 512)
+{
+    return sense(controller(), 0x50, length, 0, drive).data;
+}
+
+_LOGICAL_DRIVE_CONFIG configurationRecord(uint16_t drive)
+{
+    return recordOf<_LOGICAL_DRIVE_CONFIG>(configuration(drive));
+}
+
+// Sends a configuration with set (0x51) or change (0x54) and gives the call's outcome.
+BmicCall write(uint8_t opcode, uint16_t drive, const std::vector<uint8_t> &bytes)
+{
+    BmicCall call(opcode, static_cast<uint32_t>(bytes.size()));
+    call.data = bytes;
+    call.record.index = drive;
+    EXPECT_EQ(call.send(controller(), OSTREL_DIRECTION_OUT), OSTREL_STATUS_SUCCESS);
+    return call;
+}
+
+BmicCall write(uint8_t opcode, uint16_t drive, const _LOGICAL_DRIVE_CONFIG &record)
+{
+    const auto *at = reinterpret_cast<const uint8_t *>(&record);
+    return write(opcode, drive, std::vector<uint8_t>(at, at + sizeof record));
+}
+
+void expectRefusedAsBadParameter(const BmicCall &call)
+{
+    EXPECT_EQ(+call.record.scsiStatus, 2);
+    EXPECT_EQ(call.sense[2] & 0x0F, 0x05);
+    EXPECT_EQ(+call.sense[12], 0x26);
+}
+
+using Edit = std::function<void(_LOGICAL_DRIVE_CONFIG &)>;
+
+Edit offsetAndCylinders(uint32_t offset, uint16_t cylinders)
+{
+    return [=](_LOGICAL_DRIVE_CONFIG &r) {
+        r.dwDataOffset = offset;
+        r.logicalDriveParamTable.wMaxCylinders = cylinders;
+    };
+}
+
+TEST(LogicalDriveWrites, AChangeLandsUnlessItsRangeLiesOverAnotherDriveOnTheSameDrives)
+{
+    struct Case {
+        const char *name;
+        uint16_t drive;
+        Edit edit;
+        bool accepted;
+        uint32_t offset;         // read back when accepted
+        uint32_t blocksPerDrive; // read back when accepted
+    };
+    const Case cases[] = {
+        {"moved up into free space", 1, offsetAndCylinders(8160, 1), true, 8160, 4080},
+        {"grown, starting exactly at the end of the drive before", 1, offsetAndCylinders(4080, 2), true, 4080, 8160},
+        {"moved one block into the drive before", 1, offsetAndCylinders(4079, 1), false, 0, 0},
+        {"grown over the drive after", 0, offsetAndCylinders(0, 2), false, 0, 0},
+        {"grown on drives no other drive uses", 2, offsetAndCylinders(0, 2), true, 0, 16320},
+        {"laid onto a drive of another, over its range", 2,
+         [](_LOGICAL_DRIVE_CONFIG &r) {
+             r.dwDriveAssignmentMap = 0x0C;
+             r.pbBigDriveAssignmentMap[0] = 0x0C;
+         },
+         false, 0, 0},
+        {"no data drives", 2,
+         [](_LOGICAL_DRIVE_CONFIG &r) {
+             r.dwDriveAssignmentMap = 0;
+             r.pbBigDriveAssignmentMap[0] = 0;
+         },
+         false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadFleet(fleet());
+        const std::vector<uint8_t> before = configuration(c.drive);
+        auto record = recordOf<_LOGICAL_DRIVE_CONFIG>(before);
+        c.edit(record);
+        BmicCall call = write(0x54, c.drive, record);
+        if (!c.accepted) {
+            expectRefusedAsBadParameter(call);
+            EXPECT_EQ(configuration(c.drive), before);
+            continue;
+        }
+        EXPECT_EQ(+call.record.scsiStatus, 0);
+        auto after = configurationRecord(c.drive);
+        EXPECT_EQ(+after.dwDataOffset, c.offset);
+        EXPECT_EQ(+after.dwBlocksPerDrive, c.blocksPerDrive);
+        EXPECT_EQ(+after.dwDriveAssignmentMap, +record.dwDriveAssignmentMap);
+        auto identify = recordOf<_IDENTIFY_LOGICAL_DRIVE>(sense(controller(), 0x10, 512, 0, c.drive).data);
+        EXPECT_EQ(+identify.dwBlocksOnVolume, 8160u * record.logicalDriveParamTable.wMaxCylinders);
+    }
+}
+
+TEST(LogicalDriveWrites, TheConfigurationSenseAnswersWhatWasWrittenWithTheControllersOwnFigures)
+{
+    loadFleet(fleet());
+    auto record = configurationRecord(1);
+    record.wFaultToleranceMode = 3; // RAID 50 in two groups on six drives
+    record.bDataDistributionMode = 7;
+    record.bNumberOfParityGroups = 2;
+    record.dwDriveAssignmentMap = 0x3F;
+    record.pbBigDriveAssignmentMap[0] = 0x3F;
+    record.wDistribution = 32;
+    record.dwDataOffset = 20000;
+    record.bParityShiftFactor = 64;
+    record.bConfigModMajorVer = 7;
+    record.bDriveTypeMixFlag = 0;
+    record.qwBigBlocksInLogicalDrive = 0;
+    ASSERT_EQ(+write(0x51, 1, record).record.scsiStatus, 0);
+
+    auto after = configurationRecord(1);
+    EXPECT_EQ(+after.wFaultToleranceMode, 3);
+    EXPECT_EQ(+after.bDataDistributionMode, 7);
+    EXPECT_EQ(+after.bNumberOfParityGroups, 2);
+    EXPECT_EQ(+after.wAssignedDrives, 6);
+    EXPECT_EQ(+after.wDrivesConsumedForFaultTolerance, 2);
+    EXPECT_EQ(+after.wDistribution, 32);
+    EXPECT_EQ(+after.dwDataOffset, 20000u);
+    EXPECT_EQ(+after.bParityShiftFactor, 64);
+    EXPECT_EQ(+after.bConfigModMajorVer, 7);
+    // 8,160 blocks in stripes of 32 over four data drives: 255 stripes do not divide evenly, so
+    // 64 whole rows.
+    EXPECT_EQ(+after.dwBlocksPerDrive, 2048u);
+}
+
+TEST(LogicalDriveWrites, SetWithoutAssignedDrivesDeletesTheDriveAndFreesItsRange)
+{
+    loadFleet(fleet());
+    auto record = configurationRecord(1);
+    record.wAssignedDrives = 0;
+    record.dwDriveAssignmentMap = 0;
+    record.pbBigDriveAssignmentMap[0] = 0;
+    ASSERT_EQ(+write(0x51, 1, record).record.scsiStatus, 0);
+
+    EXPECT_EQ(enumerate(controller(), OSTREL_CLASS_LOGICAL_DRIVE).size(), 2u);
+    auto identify = recordOf<_IDENTIFY_CONTROLLER>(sense(controller(), 0x11, 512).data);
+    EXPECT_EQ(+identify.bConfiguredLogicalDrives, 2);
+    // Its number answers the empty configuration, as a number without a drive does on a controller,
+    // and takes no change.
+    BmicCall gone = sense(controller(), 0x50, 512, 0, 1);
+    EXPECT_EQ(+gone.record.scsiStatus, 0);
+    EXPECT_EQ(+recordOf<_LOGICAL_DRIVE_CONFIG>(gone.data).wAssignedDrives, 0);
+    EXPECT_EQ(+recordOf<_LOGICAL_DRIVE_CONFIG>(gone.data).pbBigDriveAssignmentMap[0], 0);
+    EXPECT_EQ(+write(0x54, 1, configurationRecord(0)).record.scsiStatus, 2);
+    // What the deleted drive held may now be taken by the drive before it.
+    auto grown = configurationRecord(0);
+    offsetAndCylinders(0, 2)(grown);
+    EXPECT_EQ(+write(0x54, 0, grown).record.scsiStatus, 0);
+}
+
+TEST(LogicalDriveWrites, AChangeTakesTheGivenStatusSensesWhileTheOriginalLayoutStays)
+{
+    loadFleet(fleet(R"("transformationSenses": 2,)"));
+    auto record = configurationRecord(1);
+    offsetAndCylinders(8160, 1)(record);
+    ASSERT_EQ(+write(0x54, 1, record).record.scsiStatus, 0);
+    EXPECT_EQ(+configurationRecord(1).dwDataOffset, 8160u); // the sense answers the change at once
+    EXPECT_EQ(configurationRecord(1).bConfigurationFlags & 0x02, 0x02);
+
+    struct Step {
+        uint8_t status;
+        uint64_t blocksLeft;
+        bool original;
+    };
+    const Step steps[] = {{10, 8160, true}, {10, 4080, false}, {0, 0, false}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.blocksLeft);
+        auto status =
+            recordOf<_LOGICAL_DRIVE_STATUS>(sense(controller(), 0x12, sizeof(_LOGICAL_DRIVE_STATUS), 0, 1).data);
+        EXPECT_EQ(+status.bUnitStatus, step.status);
+        EXPECT_EQ(+status.qwBigBlocksLeftToRecover, step.blocksLeft);
+        EXPECT_EQ(sense(controller(), 0x55, 512, 0, 1).record.scsiStatus, step.original ? 0 : 2);
+    }
+}
+
+TEST(LogicalDriveWrites, ALargeControllerTakesTheExtendedMapAndTheWideOffset)
+{
+    loadFleet(R"({"controllers": [{"name": "large", "maxLogicalDrives": 64, "maxPhysicalDrives": 256,
+      "raid": {"largePhysicalDrives": true},
+      "logicalDrives": [{"number": 0, "blocks": 8160, "faultTolerance": 2, "drives": [3, 200],
+        "layout": {"stripeSize": 16, "heads": 255, "sectors": 32, "cylinders": 1}}],
+      "physicalDrives": [{"number": 3}, {"number": 200}, {"number": 201}, {"number": 202}]}]})");
+    std::vector<uint8_t> bytes = configuration(0, 1088);
+    auto record = recordOf<_LOGICAL_DRIVE_CONFIG>(bytes);
+    const std::size_t map = record.wOffsetToExtendedDriveAssignmentMap;
+    ASSERT_GE(map, 512u);
+    bytes[map] = 0;                      // drive 3 leaves,
+    bytes[map + 201 / 8] |= 0x06;        // 201 and 202 join 200: RAID 5 on three drives
+    const uint64_t offset = 0x100000000; // past 32 bits
+    record.dwDriveAssignmentMap = 0;
+    record.pbBigDriveAssignmentMap[0] = 0;
+    record.wFaultToleranceMode = 3;
+    record.dwDataOffset = 0xFFFFFFFF;
+    record.qwExtendedOffsetToData = offset;
+    std::memcpy(bytes.data(), &record, sizeof record);
+    ASSERT_EQ(+write(0x54, 0, bytes).record.scsiStatus, 0);
+
+    std::vector<uint8_t> after = configuration(0, 1088);
+    auto read = recordOf<_LOGICAL_DRIVE_CONFIG>(after);
+    EXPECT_EQ(+read.wAssignedDrives, 3);
+    EXPECT_EQ(+read.dwDataOffset, 0xFFFFFFFFu);
+    EXPECT_EQ(+read.qwExtendedOffsetToData, offset);
+    EXPECT_EQ(+read.dwBlocksPerDrive, 4080u);
+    EXPECT_EQ(+read.pbBigDriveAssignmentMap[0], 0);
+    EXPECT_EQ(std::vector<uint8_t>(after.begin() + read.wOffsetToExtendedDriveAssignmentMap + 25,
+                                   after.begin() + read.wOffsetToExtendedDriveAssignmentMap + 26),
+              std::vector<uint8_t>{0x07});
+}
+
+TEST(LogicalDriveWrites, TheSavedStateKeepsWrittenConfigurationsAndDeletions)
+{
+    loadFleet(fleet());
+    auto moved = configurationRecord(1);
+    offsetAndCylinders(8160, 2)(moved);
+    ASSERT_EQ(+write(0x54, 1, moved).record.scsiStatus, 0);
+    auto deleted = configurationRecord(2);
+    deleted.wAssignedDrives = 0;
+    deleted.dwDriveAssignmentMap = 0;
+    deleted.pbBigDriveAssignmentMap[0] = 0;
+    ASSERT_EQ(+write(0x51, 2, deleted).record.scsiStatus, 0);
+    FleetFile saved("");
+    OstrelSim::LoadResult written = OstrelSim::saveFleetState(saved.path());
+    ASSERT_TRUE(written.ok) << written.message;
+
+    loadFleet(fleet());
+    OstrelSim::LoadResult loaded = OstrelSim::loadFleetState(saved.path());
+    ASSERT_TRUE(loaded.ok) << loaded.message;
+    auto read = configurationRecord(1);
+    EXPECT_EQ(+read.dwDataOffset, 8160u);
+    EXPECT_EQ(+read.dwBlocksPerDrive, 8160u);
+    EXPECT_EQ(enumerate(controller(), OSTREL_CLASS_LOGICAL_DRIVE).size(), 2u);
+}
+
+} // namespace
