@@ -24,7 +24,13 @@ unsigned int readInt32Unsigned(const Common::string &text)
     return static_cast<unsigned int>(Common::toInt32(text));
 }
 
+std::uint64_t readInt64Unsigned(const Common::string &text)
+{
+    return Common::parseUInt64(text);
+}
+
 template class AttributeNumberOrder<unsigned short, readUInt16>;
 template class AttributeNumberOrder<unsigned int, readInt32Unsigned>;
+template class AttributeNumberOrder<std::uint64_t, readInt64Unsigned>;
 
 } // namespace Core

@@ -4,6 +4,8 @@
 
 #include "foundation/String.h"
 
+#include <cstdint>
+
 namespace Core {
 
 // Orders devices for Common::sort by the number in a named attribute, read by Read (an absent
@@ -25,5 +27,7 @@ private:
 unsigned short readUInt16(const Common::string &text);
 // The text as a signed 32-bit number taken unsigned: "-1" reads 4,294,967,295.
 unsigned int readInt32Unsigned(const Common::string &text);
+// The text as a signed 64-bit number taken unsigned: "-1" reads 2^64 - 1.
+std::uint64_t readInt64Unsigned(const Common::string &text);
 
 } // namespace Core

@@ -2,6 +2,7 @@
 
 #include "core/DeviceAttributeCompare.h"
 #include "core/NumericAttributeOrder.h"
+#include "core/UInt64AttributeOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,32 +31,47 @@ std::string sorted(const std::vector<const char *> &numbers, Order order)
     return text;
 }
 
+enum Reading { U16, S32, U64 };
+
 TEST(DeviceOrder, SortsByTheNumberInAnAttribute)
 {
     struct Case {
         const char *name;
         std::vector<const char *> numbers;
-        bool compareSigned;
+        Reading reading;
         int descending;
         const char *order;
     };
     const Case cases[] = {
-        {"empty", {}, false, 0, ""},
-        {"one", {"5"}, false, 0, "0"},
-        {"rising", {"30", "10", "20"}, false, 0, "120"},
-        {"falling", {"30", "10", "20"}, false, 1, "021"},
-        {"absent reads 0 and comes first", {"2", nullptr, "1"}, false, 0, "120"},
+        {"empty", {}, U16, 0, ""},
+        {"one", {"5"}, U16, 0, "0"},
+        {"rising", {"30", "10", "20"}, U16, 0, "120"},
+        {"falling", {"30", "10", "20"}, U16, 1, "021"},
+        {"absent reads 0 and comes first", {"2", nullptr, "1"}, U16, 0, "120"},
         // 16 bits: 70000 reads 4464, 65536 reads 0.
-        {"16-bit wrap", {"70000", "5000", "65536"}, false, 0, "201"},
+        {"16-bit wrap", {"70000", "5000", "65536"}, U16, 0, "201"},
         // Signed 32-bit read, compared unsigned: -1 is the largest.
-        {"minus one last", {"-1", "7", "3"}, true, 0, "210"},
-        {"32 bits keep 70000", {"70000", "5000"}, true, 0, "10"},
+        {"minus one last", {"-1", "7", "3"}, S32, 0, "210"},
+        {"32 bits keep 70000", {"70000", "5000"}, S32, 0, "10"},
+        // 64 bits: offsets past 32 bits keep their order; -1 is the largest.
+        {"64-bit offsets", {"4294967296", "70000", "4294967295"}, U64, 0, "120"},
+        {"64-bit falling", {"4294967296", "70000", "8589934592"}, U64, 1, "201"},
+        {"64-bit minus one last", {"-1", "9223372036854775807", "0"}, U64, 0, "210"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string order = c.compareSigned
-                                      ? sorted(c.numbers, Core::DeviceAttributeCompare("NUMBER", c.descending))
-                                      : sorted(c.numbers, Core::NumericAttributeOrder("NUMBER", c.descending));
+        std::string order;
+        switch (c.reading) {
+        case U16:
+            order = sorted(c.numbers, Core::NumericAttributeOrder("NUMBER", c.descending));
+            break;
+        case S32:
+            order = sorted(c.numbers, Core::DeviceAttributeCompare("NUMBER", c.descending));
+            break;
+        case U64:
+            order = sorted(c.numbers, Core::UInt64AttributeOrder("NUMBER", c.descending));
+            break;
+        }
         EXPECT_EQ(order, c.order);
     }
 }
