@@ -1,0 +1,89 @@
+#pragma once
+
+#include "commands/PhysicalDriveMap.h"
+#include "core/DevicePtr.h"
+#include "core/OperationReturn.h"
+#include "foundation/List.h"
+#include "foundation/SharedPtr.h"
+#include "foundation/String.h"
+#include "operations/configuration/VirtualLogicalDrive.h"
+
+#include <cstdint>
+
+namespace Operations {
+
+class VirtualArray;
+using VirtualArrayPtr = Common::shared_ptr<VirtualArray>;
+
+// The layout plan of one array: its drive sets, the space on each drive and its logical drives in
+// ascending data offset. A transformation is worked out on the planned layouts (the changes
+// below), validated, ordered so that no drive is written over data still in use, and committed;
+// nothing reaches the controller before `Commit`. Plans are kept in one process-wide cache per
+// array device from `Get` to `Discard`, so that the changes of one operation accumulate; every
+// caller discards its plan whatever the outcome. Used under the tree lock only.
+class VirtualArray {
+public:
+    explicit VirtualArray(const Core::DevicePtr &array);
+
+    // The cached plan of the array device, built when there is none.
+    static VirtualArrayPtr Get(const Core::DevicePtr &array);
+    static void Discard(const VirtualArrayPtr &plan);
+    // Drops the plans that hold no array device, or one marked deleted.
+    static void PurgeStale();
+    // The identity of the array device as unsigned decimal text.
+    Common::string KeyOf() const;
+    bool HasDevice() const { return arrayDevice.get() != nullptr; }
+
+    // The planned changes: each edits the planned layouts and lays the drives out again.
+    void Expand(const DriveMap &added, bool addParityGroups, uint32_t alignment);
+    void Shrink(const DriveMap &removed, bool removeParityGroups, uint32_t alignment);
+    void ReplaceDrives(const DriveMap &dataDrives, const DriveMap &spares, uint32_t alignment, uint64_t spacePerDrive);
+    void RemoveGaps();
+    void AlignLogicalDrives();
+    void MigrateLogicalDrive(uint16_t driveNumber, const Common::string &raid, uint8_t parityGroupCount,
+                             uint16_t stripeSize, const Common::string &parityShift,
+                             const Common::string &parityDistribution);
+    void ExtendLogicalDrive(uint16_t driveNumber, uint64_t useableBlocks);
+    void DeleteLogicalDrive(uint16_t driveNumber);
+    void AppendLogicalDrive(VirtualLogicalDrive &drive);
+
+    // Whether every drive can be changed as planned and, unless told to skip it, the layout fits
+    // the space of each drive. Reasons go to the debug log.
+    bool Validate(bool skipFit) const;
+    // The changed drives in an order in which none is written over the current range of another,
+    // each at its new place once scheduled; empty, with `complete` false, when some drive can never
+    // be written because the planned ranges overlap.
+    Common::list<VirtualLogicalDrive> OrderChanges(bool &complete);
+    // Validates, orders and writes the changed drives, each sensed (0x50) and changed (0x54), or,
+    // healing, set (0x51) where the drive has failed. An invalid plan, an order that cannot be
+    // completed or an offset that does not fit fails the result with nothing sent.
+    Core::OperationReturn Commit(Core::OperationReturn &result, bool heal);
+
+    // The space on each drive that logical drives may use.
+    uint64_t SpacePerDrive() const;
+
+    Core::DevicePtr arrayDevice;
+    PhysicalDriveMap plannedDataDrives;
+    PhysicalDriveMap currentDataDrives;
+    PhysicalDriveMap spareDrives;
+    uint16_t physicalDriveBlockSize = 0;
+    uint64_t totalBlocksPerPhysicalDrive = 0;
+    uint32_t risBlocksPerPhysicalDrive = 0;
+    Common::list<VirtualLogicalDrive> logicalDrives;
+    bool raid5Allowed = false;
+    bool raid6Allowed = false;
+    uint16_t raid5DefaultStripe = 0;
+    uint16_t raid6DefaultStripe = 0;
+    uint32_t alignment = 0;
+
+private:
+    // The data drives of a drive's planned layout over the plan's planned drives.
+    uint16_t PlannedDataDriveCount(const VirtualLogicalDrive &drive) const;
+    void ReadOfferedLevels(const Core::DevicePtr &controller);
+    Common::list<VirtualLogicalDrive>::iterator EntryOf(const VirtualLogicalDrive &drive);
+    bool MayWriteNow(const VirtualLogicalDrive &drive);
+    bool OffsetsFit(const Common::list<VirtualLogicalDrive> &drives) const;
+    bool HasGaps() const;
+};
+
+} // namespace Operations

@@ -1,0 +1,181 @@
+#include "operations/configuration/VirtualArray.h"
+
+#include "commands/CommandRunners.h"
+#include "commands/LogicalDriveCommand.h"
+#include "commands/ReadCommandTraits.h"
+#include "commands/WriteCommandTraits.h"
+#include "core/Device.h"
+#include "core/Vocabulary.h"
+#include "foundation/DebugLog.h"
+#include "operations/discovery/switches/CapabilityMask.h"
+#include "schema/Array.h"
+#include "schema/LogicalDrive.h"
+
+namespace Operations {
+namespace {
+
+constexpr uint8_t kUnitFailed = 1;
+
+uint64_t currentEnd(const VirtualLogicalDrive &drive)
+{
+    return drive.current.dataOffset + drive.current.blocksPerDrive;
+}
+
+uint64_t plannedEnd(const VirtualLogicalDrive &drive)
+{
+    return drive.planned.dataOffset + drive.planned.blocksPerDrive;
+}
+
+Core::OperationReturn failure()
+{
+    return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+}
+
+// Whether the drive's unit status says it has failed; a failed sense fails the result.
+bool hasFailed(Schema::Array &array, uint16_t driveNumber, Core::OperationReturn &result)
+{
+    SenseLogicalDriveCommand<SenseLogicalDriveStatusTrait> status(driveNumber, 0, 0);
+    if (!runBmicCommand(status, &array, result) || !result.IsSuccess())
+        return false;
+    return status.payload()->bUnitStatus == kUnitFailed;
+}
+
+} // namespace
+
+bool VirtualArray::Validate(bool skipFit) const
+{
+    bool valid = true;
+    uint64_t highestOffset = 0;
+    uint64_t end = 0;
+    for (const VirtualLogicalDrive &drive : logicalDrives) {
+        if (!valid)
+            break;
+        valid = drive.IsValid();
+        if (!valid)
+            Common::DebugLog::printf("Logical drive is not valid");
+        if (drive.planned.dataOffset >= highestOffset) {
+            highestOffset = drive.planned.dataOffset;
+            end = plannedEnd(drive);
+        }
+    }
+    if (valid && !skipFit && SpacePerDrive() < end) {
+        Common::DebugLog::printf("Logical drives do not fit on array");
+        return false;
+    }
+    return valid;
+}
+
+Common::list<VirtualLogicalDrive> VirtualArray::OrderChanges(bool &complete)
+{
+    Common::list<VirtualLogicalDrive> pending;
+    for (const VirtualLogicalDrive &drive : logicalDrives) {
+        if (drive.IsModified())
+            pending.push_back(drive);
+    }
+    Common::list<VirtualLogicalDrive> ordered;
+    complete = true;
+    while (!pending.empty()) {
+        auto waiting = pending.begin();
+        while (waiting != pending.end() && !MayWriteNow(*waiting))
+            ++waiting;
+        // Planned ranges that overlap one another can never all be written.
+        if (waiting == pending.end()) {
+            complete = false;
+            return Common::list<VirtualLogicalDrive>();
+        }
+        VirtualLogicalDrive &entry = *EntryOf(*waiting);
+        entry.current.dataOffset = entry.planned.dataOffset;
+        entry.current.blocksPerDrive = entry.planned.blocksPerDrive;
+        ordered.push_back(entry);
+        pending.erase(waiting);
+    }
+    return ordered;
+}
+
+Common::list<VirtualLogicalDrive>::iterator VirtualArray::EntryOf(const VirtualLogicalDrive &drive)
+{
+    auto entry = logicalDrives.begin();
+    while (entry != logicalDrives.end() && !entry->HasSameNumber(drive))
+        ++entry;
+    return entry;
+}
+
+// Neither into what the drive before still uses nor over what the drive after still uses.
+bool VirtualArray::MayWriteNow(const VirtualLogicalDrive &drive)
+{
+    auto entry = EntryOf(drive);
+    if (entry == logicalDrives.end())
+        return false;
+    auto before = entry;
+    auto after = entry;
+    ++after;
+    const bool clearBelow = entry == logicalDrives.begin() || drive.planned.dataOffset >= currentEnd(*--before);
+    const bool clearAbove = after == logicalDrives.end() || plannedEnd(*entry) <= after->current.dataOffset;
+    return clearBelow && clearAbove;
+}
+
+bool VirtualArray::HasGaps() const
+{
+    const VirtualLogicalDrive *previous = nullptr;
+    for (const VirtualLogicalDrive &drive : logicalDrives) {
+        if (previous != nullptr && plannedEnd(*previous) != drive.planned.dataOffset)
+            return true;
+        previous = &drive;
+    }
+    return false;
+}
+
+// Tried on a scratch configuration, so that an offset the controller's fields cannot carry stops
+// the commit before its first command.
+bool VirtualArray::OffsetsFit(const Common::list<VirtualLogicalDrive> &drives) const
+{
+    for (const VirtualLogicalDrive &drive : drives) {
+        Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> scratch;
+        if (drive.device.get() == nullptr ||
+            !Schema::LogicalDrive::SetDataOffset(*drive.device, scratch, drive.planned.dataOffset))
+            return false;
+    }
+    return true;
+}
+
+Core::OperationReturn VirtualArray::Commit(Core::OperationReturn &result, bool heal)
+{
+    result = Core::OperationReturn();
+    auto *array = dynamic_cast<Schema::Array *>(arrayDevice.get());
+    if (array == nullptr || !Validate(heal)) {
+        result = failure();
+        return result;
+    }
+    const bool gaps = CapabilityMask::IsLDAlignmentEnabled() && HasGaps();
+    bool complete = false;
+    const Common::list<VirtualLogicalDrive> ordered = OrderChanges(complete);
+    if (!complete || !OffsetsFit(ordered)) {
+        result = failure();
+        return result;
+    }
+    for (const VirtualLogicalDrive &drive : ordered) {
+        SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> sense(drive.driveNumber, 0, 0);
+        if (!runBmicCommand(sense, array, result) || !result.IsSuccess())
+            break;
+        Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> configuration = sense.payload();
+        const bool failed = heal && hasFailed(*array, drive.driveNumber, result);
+        if (!result.IsSuccess())
+            break;
+        if (!drive.FillConfiguration(*array, configuration, spareDrives, gaps)) {
+            result = failure();
+            break;
+        }
+        if (failed) {
+            SetLogicalDriveCommand<SetLogicalDriveConfigurationTrait> set(drive.driveNumber, configuration, 0, 0);
+            runBmicCommand(set, array, result);
+        } else {
+            SetLogicalDriveCommand<ChangeLogicalDriveConfigurationTrait> change(drive.driveNumber, configuration, 0, 0);
+            runBmicCommand(change, array, result);
+        }
+        if (!result.IsSuccess())
+            break;
+    }
+    return result;
+}
+
+} // namespace Operations
