@@ -36,8 +36,9 @@ void PublishWearEstimate(Core::Device &drive, uint64_t powerOnHours, double util
     if (!(utilization > 0.0) || powerOnHours == 0)
         return;
     const double used = std::min(utilization, 100.0);
-    const double perDay = used / static_cast<double>(powerOnHours) * 24.0;
-    const double remaining = (100.0 - used) / perDay;
+    // The days left at the wear rate so far, (100 - used) / (used / hours * 24), with one division
+    // last: dividing by the rate first gives 124.99999 days for a quarter used in 1000 hours.
+    const double remaining = (100.0 - used) * static_cast<double>(powerOnHours) / (used * 24.0);
     writer.number(ATTR_NAME_EXINFO_SSD_REMAINING_DAYS_UNTIL_WEAROUT,
                   static_cast<uint32_t>(static_cast<int64_t>(remaining)));
     writer.text(ATTR_NAME_EXINFO_HAS_56DAY_WARNING, remaining <= kWarningDays
