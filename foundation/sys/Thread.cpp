@@ -123,9 +123,11 @@ void Thread::threadMain(Thread *self, const std::shared_ptr<Record> &record)
     record->failureText = std::move(failureText);
 }
 
+// The body's end alone does not count: until the kernel thread has ended, a wait would still time
+// out, and a caller that waits once isRunning says false must find the thread ended.
 bool Thread::isRunningLocked()
 {
-    if (m_record->state != Started && m_record->state != Running)
+    if (m_record->state == Idle || !m_record->handle)
         return false;
     std::uint32_t exitCode = 0;
     if (kernel::exitCodeOfThread(m_record->handle, exitCode) && exitCode == kernel::stillActive) {
