@@ -154,6 +154,11 @@ private:
     void RebuildIfDirty();
     void RunDiscoverOperations(const ReenumeratePredicate &predicate, const ReenumerateContextPtr &context,
                                OperationReturnList &results);
+    void RunInDiscoverPass(const DeviceOperationPtr &operation, const DevicePtr &self,
+                           const ReenumeratePredicate &predicate, const ReenumerateContextPtr &context,
+                           OperationReturnList &results);
+    void RetryDiscoverOperationsAwaitingControllers(const ReenumeratePredicate &predicate,
+                                                    const ReenumerateContextPtr &context, OperationReturnList &results);
     void RecordUnavailable(DeviceOperation &operation, FilterReturn &answer);
     void OfferOperation(const DeviceOperationPtr &operation);
     void MergeInto(Device &child, const DevicePtr &twin);

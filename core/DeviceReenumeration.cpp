@@ -11,6 +11,9 @@
 #include "foundation/NumberText.h"
 #include "foundation/StopWatch.h"
 
+#include <set>
+#include <string>
+
 namespace Core {
 
 bool Device::ReenumeratePredicate::RunAssociationOperation(DevicePtr, const Common::string &) const
@@ -163,6 +166,17 @@ void Device::DiscoverPass(DevicePtr device, const ReenumeratePredicate &predicat
         device->DiscoverPass(*it, predicate, context, results);
 }
 
+void Device::RunInDiscoverPass(const DeviceOperationPtr &operation, const DevicePtr &self,
+                               const ReenumeratePredicate &predicate, const ReenumerateContextPtr &context,
+                               OperationReturnList &results)
+{
+    if (runsInDiscoverPass(*operation, predicate, self)) {
+        operation->SetContext(context);
+        results.push_back(Perform(operation));
+    }
+    OfferOperation(operation);
+}
+
 void Device::RunDiscoverOperations(const ReenumeratePredicate &predicate, const ReenumerateContextPtr &context,
                                    OperationReturnList &results)
 {
@@ -174,13 +188,40 @@ void Device::RunDiscoverOperations(const ReenumeratePredicate &predicate, const 
         ForEachTypeOperation(
             [wanted](DeviceOperation &operation, const DevicePtr &) { return operation.OperationKind() == wanted; },
             [&](const DeviceOperationPtr &operation, const DevicePtr &self) {
-                if (runsInDiscoverPass(*operation, predicate, self)) {
-                    operation->SetContext(context);
-                    results.push_back(Perform(operation));
-                }
-                OfferOperation(operation);
+                RunInDiscoverPass(operation, self, predicate, context, results);
             });
     }
+    RetryDiscoverOperationsAwaitingControllers(predicate, context, results);
+}
+
+// A storage system's initiator discovery stands before the discovery of its controllers in the
+// type list, and on every pass the controllers below it are marked deleted until found again: in
+// list order alone it would never find the controller it asks. So a discover operation refused
+// for want of a discovered controller gets one more filter check once the others have run.
+void Device::RetryDiscoverOperationsAwaitingControllers(const ReenumeratePredicate &predicate,
+                                                        const ReenumerateContextPtr &context,
+                                                        OperationReturnList &results)
+{
+    std::set<std::string> waiting;
+    for (auto it = unavailableOperations_.begin(); it != unavailableOperations_.end();) {
+        if (!(*it)->HasAttributeValue(ATTR_NAME_UNAVAILABLE_REASON,
+                                      ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_NOT_YET_DISCOVERED)) {
+            ++it;
+            continue;
+        }
+        waiting.insert((*it)->GetAttribute(ATTR_NAME_OPERATION_NAME).c_str());
+        it = unavailableOperations_.erase(it);
+    }
+    if (waiting.empty())
+        return;
+    ForEachTypeOperation(
+        [&waiting](DeviceOperation &operation, const DevicePtr &) {
+            return operation.OperationKind() == DeviceOperation::KIND_DISCOVER &&
+                   waiting.contains(operation.OperationName().c_str());
+        },
+        [&](const DeviceOperationPtr &operation, const DevicePtr &self) {
+            RunInDiscoverPass(operation, self, predicate, context, results);
+        });
 }
 
 void Device::AssociatePass(DevicePtr device, const ReenumeratePredicate &predicate, OperationReturnList &results)

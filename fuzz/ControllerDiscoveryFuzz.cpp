@@ -2,16 +2,12 @@
 // input scripts the reply of one opcode (BMIC opcode or CDB byte 0), so the reply parsers of
 // controller, enclosure, SEP and expander discovery, and of the storage-system read, array,
 // logical-drive, mirror- and parity-group and remote-volume discovery that the whole module
-// registration attaches (drive cages, physical drives and their information read among them),
-// read what a broken device could send. Initiator discovery, which a pass does not offer before
-// the box's controllers are found again, is performed by name afterwards. The discovery must neither crash
+// registration attaches (drive cages, physical drives and their information read among them, and
+// the box's initiators), read what a broken device could send. The discovery must neither crash
 // nor read outside what the replies and its buffers hold.
 #include "bench/support/LibraryBringUp.h"
 
 #include "core/Device.h"
-#include "core/DeviceFinder.h"
-#include "operations/discovery/DiscoverInitiator.h"
-#include "schema/Vocabulary.h"
 #include "module/DeviceFactory.h"
 #include "platform/ostrel/include/ostrel_sim.h"
 
@@ -46,11 +42,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     scriptReplies(data, size);
     Core::DevicePtr root = Core::DeviceFactory().GetRoot();
     root->Reenumerate(Core::Device::ReenumeratePredicate());
-    Core::DeviceFinder finder(root);
-    finder.AddAttribute(Core::Attribute(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_STORAGE_SYSTEM));
-    Core::DeviceList systems;
-    finder.FindAll(systems, Core::DeviceFinder::SCOPE_DESCENDANTS);
-    for (const Core::DevicePtr &system : systems)
-        system->Perform(Core::DeviceOperationPtr(new Operations::DiscoverInitiator()));
     return 0;
 }

@@ -7,8 +7,6 @@
 // schema's and the core's names come in through schema/Vocabulary.h.
 
 // Why an operation is not offered
-inline constexpr char ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_NOT_YET_DISCOVERED[] =
-    "ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_NOT_YET_DISCOVERED";
 inline constexpr char ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_STATUS_NOT_OK[] =
     "ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_STATUS_NOT_OK";
 inline constexpr char ATTR_VALUE_UNAVAILABLE_REASON_SAS_FEATURES_NOT_SUPPORTED[] =

@@ -147,6 +147,45 @@ TEST_F(Reenumeration, DiscoverOperationsSeeWhatTheDevicesReadsPublishedInTheSame
     }
 }
 
+// A discover operation that asks a child its device's later discover operation finds (or finds
+// again: the pass marks the children deleted first) waits for its controller and is tried once
+// more after them; one still refused is recorded once.
+TEST_F(Reenumeration, ADiscoverOperationWaitingForItsControllerIsTriedAgainAfterTheOthers)
+{
+    const auto waitForChild = [](DevicePtr device) {
+        Core::FilterReturn answer;
+        bool found = false;
+        for (auto it = device->BeginChildren(); it != device->EndChildren(); ++it)
+            found |= (*it)->IsValid();
+        if (!found)
+            answer.SetUnavailable(ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_NOT_YET_DISCOVERED);
+        return answer;
+    };
+    Stub::TestOperationPtr waiting = Stub::makeOperation("OP_WAITING", DeviceOperation::KIND_DISCOVER);
+    waiting->answer = waitForChild;
+    Stub::TestOperationPtr never = Stub::makeOperation("OP_NEVER", DeviceOperation::KIND_DISCOVER);
+    never->answer = [](DevicePtr) {
+        return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_NOT_YET_DISCOVERED);
+    };
+    auto &list = *DeviceOperationRegistry<Stub::Root>::GetOperationList();
+    list.insert(list.begin(), never);
+    list.insert(list.begin(), waiting);
+    script["ROOT"] = {{"a", "1", false}};
+
+    for (const char *pass : {"first", "second"}) {
+        SCOPED_TRACE(pass);
+        const std::vector<std::string> texts = performed(root->Reenumerate(Core::Device::ReenumeratePredicate()));
+        EXPECT_EQ(texts, (std::vector<std::string>{"OP_DISCOVER@ROOT", "OP_WAITING@ROOT", "OP_READ@ROOT/a",
+                                                   "OPERATION_DEVICE_INTERFACE@ROOT"}));
+        EXPECT_TRUE(root->HasOperation("OP_WAITING"));
+        EXPECT_FALSE(root->HasUnavailableOperation("OP_WAITING"));
+        int refusals = 0;
+        for (auto it = root->BeginUnavailableOperations(); it != root->EndUnavailableOperations(); ++it)
+            refusals += std::string((*it)->GetAttribute(ATTR_NAME_OPERATION_NAME).c_str()) == "OP_NEVER";
+        EXPECT_EQ(refusals, 1);
+    }
+}
+
 TEST_F(Reenumeration, RediscoveryKeepsTheObjectsAndDropsWhatIsGone)
 {
     script["ROOT"] = {{"a", "1", true}, {"b", "1", false}};

@@ -1,8 +1,6 @@
 #include "bench/support/LibraryBringUp.h"
 
 #include "module/DeviceFactory.h"
-#include "operations/discovery/DiscoverInitiator.h"
-
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/InitiatorVocabulary.h"
 #include "operations/common/OperationVocabulary.h"
@@ -37,7 +35,8 @@ struct Expected {
 };
 
 // The tree that the built-in fleet gives: one local controller with its two enclosures, one
-// adapter and the storage system behind it, whose own controller and enclosure hang below it;
+// adapter and the storage system behind it, whose own controller, enclosure and initiators hang
+// below it;
 // each enclosure holds its processor, with the firmware revision a flash compares.
 // Every array controller is also seen as an adapter of the host, named by its first SAS address.
 const Expected fleetTree[] = {
@@ -54,6 +53,14 @@ const Expected fleetTree[] = {
      "MR:0",
      {{ATTR_NAME_CHASSIS_SERIAL_NUMBER, "SIMBOX0001"},
       {ATTR_NAME_STORAGE_SYSTEM_NAME, ATTR_VALUE_STORAGE_SYSTEM_NAME_HARROW_SAS_LFF}}},
+    {"SS:SIMBOX0001,I:50014380029A1B21",
+     ATTR_VALUE_TYPE_INITIATOR,
+     "SS:SIMBOX0001",
+     {{ATTR_NAME_CONNECTION_NAME, "SIMHOST"}}},
+    {"SS:SIMBOX0001,I:50014380029A1D41",
+     ATTR_VALUE_TYPE_INITIATOR,
+     "SS:SIMBOX0001",
+     {{ATTR_NAME_CONNECTION_NAME, "REMOTEHOST"}}},
     {"AC:SIMCTL0001",
      ATTR_VALUE_TYPE_ARRAY_CONTROLLER,
      "MR:0",
@@ -191,21 +198,16 @@ TEST_F(WholeDiscovery, AnotherReenumerationKeepsTheSameTree)
     EXPECT_EQ(uniqueIdsBelow(root), first);
 }
 
-// Within a pass the box's discover operations run before its controllers are found again, so
-// initiator discovery, which asks the box's first controller, is not offered by the reenumeration
-// itself; performed by name afterwards, it finds this server's adapter, logged in and granted every
-// logical drive, and the remote host that the access list grants logical drive 0.
+// Initiator discovery stands before controller discovery on the box, and gets its second chance
+// once the controllers are found: the reenumeration itself finds this server's adapter, logged in
+// and granted every logical drive, and the remote host that the access list grants logical drive 0.
 TEST_F(WholeDiscovery, ShowsTheInitiatorsThatTheBoxKnows)
 {
     Core::DeviceFinder finder(root);
     finder.AddAttribute(Core::Attribute(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_STORAGE_SYSTEM));
     Core::DevicePtr system = finder.FindFirst(Core::DeviceFinder::SCOPE_DESCENDANTS);
     ASSERT_TRUE(system.get() != nullptr);
-    EXPECT_TRUE(system->HasUnavailableOperation(OPERATION_DISCOVER_INITIATORS));
-
-    const Core::OperationReturn result = system->Perform(Core::DeviceOperationPtr(new Operations::DiscoverInitiator()));
-
-    EXPECT_TRUE(result.IsSuccess()) << result.GetAttribute(ATTR_NAME_STATUS).c_str();
+    EXPECT_FALSE(system->HasUnavailableOperation(OPERATION_DISCOVER_INITIATORS));
     EXPECT_STREQ(system->GetAttribute(ATTR_NAME_KVZ_STATE).c_str(), ATTR_VALUE_KVZ_STATE_ENABLED);
     struct Initiator {
         const char *uniqueId;
