@@ -181,7 +181,8 @@ protected:
 // The box's controller is reached through hba0 and both hold the link; each controller links the
 // logical drives on its preferred path, and each drive its controller: the local controller all of
 // its own, the box's controller the box's, as the box has no redundancy mode. Arrays and mirror
-// groups link their drives, the local controller its unassigned SSD.
+// groups link their drives, the local controller its unassigned SSD. The box links the initiator its
+// access list grants every logical drive, its logical drive 0 the one granted that drive alone.
 TEST_F(WholeLibraryDiscovery, LinksControllersAdaptersLogicalDrivesArraysAndDrives)
 {
     struct Link {
@@ -204,6 +205,8 @@ TEST_F(WholeLibraryDiscovery, LinksControllersAdaptersLogicalDrivesArraysAndDriv
         {"AC:SIMCTL0001", "ASSOCIATION_UNASSIGNED_PHYSICAL_DRIVE", {"AC:SIMCTL0001,PD:6"}},
         {"AC:SIMCTL0001,PD:6", "ASSOCIATION_UNASSIGNED_PHYSICAL_DRIVE", {}},
         {"SS:SIMBOX0001,A:0", "ASSOCIATION_DATA_DRIVE", {"SS:SIMBOX0001,PD:0", "SS:SIMBOX0001,PD:1"}},
+        {"SS:SIMBOX0001", "ASSOCIATION_INITIATOR_WITH_ACCESS", {"SS:SIMBOX0001,I:50014380029A1B21"}},
+        {"SS:SIMBOX0001,LD:0", "ASSOCIATION_INITIATOR_WITH_ACCESS", {"SS:SIMBOX0001,I:50014380029A1D41"}},
     };
     for (const Link &link : links) {
         SCOPED_TRACE(std::string(link.owner) + " " + link.association);
