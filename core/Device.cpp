@@ -35,7 +35,6 @@ Device::~Device()
 
 bool Device::IsValid()
 {
-    TreeLockGuard guard(treeLock_);
     return !deleted_;
 }
 

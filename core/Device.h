@@ -10,6 +10,7 @@
 #include "core/ReenumerateContext.h"
 #include "core/TreeLock.h"
 
+#include <atomic>
 #include <functional>
 
 namespace Core {
@@ -172,7 +173,10 @@ private:
     bool operationsDirty_;
     DeviceAssociationList associations_;
     UnavailableOperationList unavailableOperations_;
-    bool deleted_;
+    // Read without the tree lock: finders test it on devices of other trees (a storage system's
+    // operations search the root's adapters), and taking those trees' locks while holding one's own
+    // would order the locks both ways.
+    std::atomic<bool> deleted_;
 };
 
 // The policy of a reenumeration, asked at each step. The base runs every pass, performs every
