@@ -162,6 +162,11 @@ void applyConfiguration(LogicalDriveModel &drive, const ControllerModel &control
                             offsetof(_LOGICAL_DRIVE_CONFIG, pbBigSpareAssignmentMap),
                             offsetof(_LOGICAL_DRIVE_CONFIG, wOffsetToExtendedSpareAssignmentMap), controller);
     drive.deleted = record.wAssignedDrives == 0;
+    // A deleted drive holds no drives: its sense answers none, whatever map the record still carried.
+    if (drive.deleted) {
+        drive.drives.clear();
+        drive.spares.clear();
+    }
     drive.faultTolerance = record.wFaultToleranceMode;
     drive.parityGroups = record.bDataDistributionMode == kParityGroupDistribution ? record.bNumberOfParityGroups : 0;
     drive.blocks = writtenBlocks(record, drive.blocks);

@@ -1,5 +1,6 @@
 #include "tests/support/DebugLogCapture.h"
 #include "tests/support/DiscoveryScene.h"
+#include "tests/operations/configuration/LogicalDriveFleet.h"
 
 #include "commands/LogicalDriveCommand.h"
 #include "commands/ReadCommandTraits.h"
@@ -26,96 +27,10 @@
 namespace {
 
 using namespace DiscoveryScene;
+using namespace LogicalDriveFleet;
 using Operations::VirtualArray;
 using Operations::VirtualArrayPtr;
 using Operations::VirtualLogicalDrive;
-
-constexpr uint8_t kSenseConfiguration = 0x50;
-constexpr uint8_t kSetConfiguration = 0x51;
-constexpr uint8_t kSenseStatus = 0x12;
-constexpr uint8_t kChangeConfiguration = 0x54;
-
-// A logical drive of one cylinder (255 x 32 blocks) per `cylinders` on the given drives.
-std::string logicalDrive(int number, const char *drives, int faultTolerance, uint64_t offset, int cylinders = 1,
-                         const std::string &extra = "")
-{
-    const uint64_t blocks = 8160ull * cylinders;
-    return R"({"number": )" + std::to_string(number) + R"(, "blocks": )" + std::to_string(blocks) +
-           R"(, "faultTolerance": )" + std::to_string(faultTolerance) + R"(, "drives": )" + drives + extra +
-           R"(, "layout": {"stripeSize": 16, "dataOffset": )" + std::to_string(offset) +
-           R"(, "heads": 255, "sectors": 32, "cylinders": )" + std::to_string(cylinders) + "}}";
-}
-
-std::string physicalDrives(int count)
-{
-    std::string drives;
-    for (int n = 0; n < count; ++n)
-        drives += (n == 0 ? "" : ", ") + std::string(R"({"number": )") + std::to_string(n) + R"(, "blocks": 1000000})";
-    return drives;
-}
-
-// RAID 5 drives on drives 0-2, 4,080 blocks on each drive, one after the other.
-std::string raid5Drives(int count)
-{
-    std::string drives;
-    for (int n = 0; n < count; ++n)
-        drives += (n == 0 ? "" : ", ") + logicalDrive(n, "[0, 1, 2]", 3, 4080ull * n);
-    return drives;
-}
-
-std::string fleetOf(const std::string &logicalDrives, int driveCount = 3)
-{
-    return simctl001With(R"(, "logicalDrives": [)" + logicalDrives + R"(], "physicalDrives": [)" +
-                         physicalDrives(driveCount) + "]");
-}
-
-// Every array and logical drive read as discovery reads them.
-void readEverything()
-{
-    for (const Core::DevicePtr &array : devicesOfType(ATTR_VALUE_TYPE_ARRAY))
-        array->Perform(Core::DeviceOperationPtr(new Operations::ReadArrayInfo()));
-    for (const Core::DevicePtr &drive : devicesOfType(ATTR_VALUE_TYPE_LOGICAL_DRIVE))
-        drive->Perform(Core::DeviceOperationPtr(new Operations::ReadLogicalDriveInfo()));
-}
-
-// The array of the fleet, discovered and read.
-Core::DevicePtr discoveredArray(const std::string &fleet)
-{
-    Operations::InstallSchemaHooks();
-    attachArraysAndLogicalDrives();
-    loadFleet(fleet);
-    reenumerate();
-    readEverything();
-    const Core::DeviceList arrays = devicesOfType(ATTR_VALUE_TYPE_ARRAY);
-    return arrays.empty() ? Core::DevicePtr() : *arrays.begin();
-}
-
-std::string logicalDriveAttribute(int number, const char *name)
-{
-    Core::DevicePtr drive = deviceWith(ATTR_VALUE_TYPE_LOGICAL_DRIVE, ATTR_NAME_DRIVE_NUMBER, std::to_string(number));
-    return drive.get() != nullptr ? attribute(drive, name) : "(no drive)";
-}
-
-// "opcode:drive" of each logical-drive command that reached the controller.
-std::vector<std::string> logicalDriveCommands()
-{
-    std::vector<std::string> sent;
-    for (const OstrelSim::LogEntry &entry : OstrelSim::requestLog()) {
-        if (entry.device != "ctl0" || entry.function != OstrelSim::Function::ControlObject ||
-            entry.code != OSTREL_CONTROL_BMIC)
-            continue;
-        for (uint8_t opcode : {kSenseConfiguration, kSetConfiguration, kSenseStatus, kChangeConfiguration}) {
-            if (entry.opcode == opcode)
-                sent.push_back(std::to_string(opcode) + ":" + std::to_string(entry.bmicIndex));
-        }
-    }
-    return sent;
-}
-
-std::string command(uint8_t opcode, int drive)
-{
-    return std::to_string(opcode) + ":" + std::to_string(drive);
-}
 
 class VirtualArrayTest : public ::testing::Test {
 protected:

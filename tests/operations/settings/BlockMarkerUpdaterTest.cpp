@@ -1,7 +1,7 @@
 #include "tests/operations/settings/SettingsScene.h"
 #include "tests/support/DiscoveryScene.h"
 
-#include "operations/settings/BlockMarkerUpdater.h"
+#include "operations/common/BlockMarkerUpdater.h"
 
 #include "operations/common/LogicalDriveVocabulary.h"
 

@@ -1,9 +1,9 @@
 #include "tests/support/DiscoveryScene.h"
 #include "tests/operations/settings/SettingsScene.h"
 
-#include "operations/settings/FilterCacheStatus.h"
+#include "operations/common/FilterCacheStatus.h"
 #include "operations/common/FilterIsVirtualStateCacheEmpty.h"
-#include "operations/settings/FilterTransformationCapable.h"
+#include "operations/common/FilterTransformationCapable.h"
 #include "operations/settings/Vocabulary.h"
 
 #include "operations/common/ControllerVocabulary.h"

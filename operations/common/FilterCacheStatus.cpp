@@ -1,7 +1,6 @@
-#include "operations/settings/FilterCacheStatus.h"
+#include "operations/common/FilterCacheStatus.h"
 
-#include "operations/settings/ArrayControllersUnder.h"
-#include "operations/settings/Vocabulary.h"
+#include "operations/common/ArrayControllersUnder.h"
 
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/Vocabulary.h"

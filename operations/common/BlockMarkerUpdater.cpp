@@ -1,12 +1,12 @@
-#include "operations/settings/BlockMarkerUpdater.h"
+#include "operations/common/BlockMarkerUpdater.h"
 
+#include "operations/common/LogicalDriveDataTag.h"
 #include "operations/common/LogicalDriveVocabulary.h"
 
 #include "commands/LogicalDriveCommand.h"
 #include "commands/ReadCommandTraits.h"
 #include "core/Vocabulary.h"
 #include "foundation/NumberText.h"
-#include "schema/FindController.h"
 #include "schema/LogicalDrive.h"
 #include "schema/Vocabulary.h"
 
@@ -107,13 +107,9 @@ void BlockMarkerUpdater::Rewrite(uint32_t block)
     write.execute(bmic);
 }
 
-// Array controllers take their drives' data commands with tag 1, storage systems with 0.
 uint32_t BlockMarkerUpdater::Tag() const
 {
-    const Core::DevicePtr controller = Schema::FindController(drive_->GetSharedThis());
-    return controller.get() != nullptr && controller->HasAttributeValue(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_STORAGE_SYSTEM)
-               ? 0
-               : 1;
+    return logicalDriveDataTag(*drive_);
 }
 
 } // namespace Operations

@@ -1,4 +1,4 @@
-#include "operations/settings/ArrayControllersUnder.h"
+#include "operations/common/ArrayControllersUnder.h"
 
 #include "core/DeviceFinder.h"
 #include "core/Vocabulary.h"

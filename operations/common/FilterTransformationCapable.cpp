@@ -1,22 +1,17 @@
-#include "operations/settings/FilterTransformationCapable.h"
+#include "operations/common/FilterTransformationCapable.h"
 
-#include "operations/settings/ArrayControllersUnder.h"
-#include "operations/settings/Vocabulary.h"
+#include "operations/common/ArrayControllersUnder.h"
+#include "operations/common/ArrayInfoVocabulary.h"
+#include "operations/common/LogicalDriveVocabulary.h"
+#include "operations/common/TreeSearches.h"
 
 #include "operations/common/ControllerVocabulary.h"
+#include "operations/common/Vocabulary.h"
 
-#include "core/DeviceFinder.h"
 #include "core/Vocabulary.h"
 #include "schema/Vocabulary.h"
 
 namespace {
-
-Core::DevicePtr arrayOf(const Core::DevicePtr &device)
-{
-    Core::DeviceFinder finder(device);
-    finder.AddAttribute(Core::Attribute(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_ARRAY));
-    return finder.FindFirst(Core::DeviceFinder::SCOPE_ANCESTORS);
-}
 
 bool hasTransformationCache(const Core::DevicePtr &controller)
 {
@@ -28,7 +23,7 @@ bool hasTransformationCache(const Core::DevicePtr &controller)
 
 Core::FilterReturn FilterTransformationCapable::Evaluate(Core::DevicePtr device)
 {
-    const Core::DevicePtr array = arrayOf(device);
+    const Core::DevicePtr array = Operations::arrayAbove(device);
     if (array.get() != nullptr &&
         array->HasAttributeValue(ATTR_NAME_IS_ARRAY_TRANSFORMING, ATTR_VALUE_IS_ARRAY_TRANSFORMING_TRUE))
         return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_ARRAY_IS_TRANSFORMING);

@@ -1,4 +1,4 @@
-#include "CapabilityText.h"
+#include "tests/support/CapabilityText.h"
 
 #include "core/Vocabulary.h"
 
