@@ -1,6 +1,5 @@
 #include "operations/configuration/VirtualArray.h"
 
-#include "core/CapabilityFinder.h"
 #include "core/Device.h"
 #include "core/DeviceFinder.h"
 #include "core/DeviceOperation.h"
@@ -13,6 +12,7 @@
 #include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/common/OperationVocabulary.h"
 #include "operations/common/StorageVocabulary.h"
+#include "operations/configuration/ControllerRaidClass.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 #include "schema/Array.h"
 #include "schema/FindController.h"
@@ -32,27 +32,18 @@ PlanCache &cache()
     return plans;
 }
 
-// The child of a capability node whose attribute has the text, or null.
-Core::CapabilityPtr childWith(const Core::CapabilityPtr &node, const char *name, const char *text)
-{
-    if (node.get() == nullptr)
-        return node;
-    Core::CapabilityFinder finder(node);
-    finder.AddAttribute(Core::Attribute(name, text));
-    return finder.FindFirst();
-}
-
-// Whether the RAID class offers the level, and its default stripe size (0 when it names none).
+// Whether the RAID class offers the level, and its default stripe size (0 when it names none). A
+// class keeps each instance's value under the class's own argument name.
 bool offeredLevel(const Core::CapabilityPtr &raidClass, const char *level, uint16_t &defaultStripe)
 {
     defaultStripe = 0;
-    Core::CapabilityPtr instance = childWith(raidClass, ATTR_NAME_CAPABILITY_INSTANCE, level);
+    Core::CapabilityPtr instance = capabilityChildWith(raidClass, ATTR_NAME_RAID, level);
     if (instance.get() == nullptr)
         return false;
-    Core::CapabilityPtr stripes = childWith(instance, ATTR_NAME_ATTRIBUTE_NAME, ATTR_NAME_STRIPE_SIZE);
-    Core::CapabilityPtr preset = childWith(stripes, ATTR_NAME_DEFAULT_VALUE, ATTR_VALUE_DEFAULT_VALUE_TRUE);
+    Core::CapabilityPtr stripes = capabilityChildWith(instance, ATTR_NAME_ATTRIBUTE_NAME, ATTR_NAME_STRIPE_SIZE);
+    Core::CapabilityPtr preset = capabilityChildWith(stripes, ATTR_NAME_DEFAULT_VALUE, ATTR_VALUE_DEFAULT_VALUE_TRUE);
     if (preset.get() != nullptr)
-        defaultStripe = Common::toUInt16(preset->GetAttribute(ATTR_NAME_CAPABILITY_INSTANCE));
+        defaultStripe = Common::toUInt16(preset->GetAttribute(ATTR_NAME_STRIPE_SIZE));
     return true;
 }
 
@@ -98,13 +89,7 @@ VirtualArray::VirtualArray(const Core::DevicePtr &array)
 
 void VirtualArray::ReadOfferedLevels(const Core::DevicePtr &controller)
 {
-    const bool local = controller->GetAttribute(ATTR_NAME_TYPE) == ATTR_VALUE_TYPE_ARRAY_CONTROLLER;
-    Core::DeviceOperationPtr read =
-        controller->GetOperation(local ? OPERATION_READ_ARRAY_CONTROLLER_INFO : OPERATION_READ_STORAGE_SYSTEM_INFO);
-    if (read.get() == nullptr)
-        return;
-    Core::CapabilityPtr raidClass =
-        childWith(read->GetCapability(controller), ATTR_NAME_ATTRIBUTE_NAME, ATTR_NAME_RAID);
+    const Core::CapabilityPtr raidClass = controllerRaidClass(controller);
     raid6Allowed = offeredLevel(raidClass, ATTR_VALUE_RAID_6, raid6DefaultStripe);
     raid5Allowed = offeredLevel(raidClass, ATTR_VALUE_RAID_5, raid5DefaultStripe);
 }

@@ -1,5 +1,6 @@
 #include "tests/support/DebugLogCapture.h"
 #include "tests/support/DiscoveryScene.h"
+#include "tests/operations/configuration/ConfigurationScene.h"
 #include "tests/operations/configuration/LogicalDriveFleet.h"
 
 #include "commands/LogicalDriveCommand.h"
@@ -28,6 +29,7 @@ namespace {
 
 using namespace DiscoveryScene;
 using namespace LogicalDriveFleet;
+using ConfigurationScene::set;
 using Operations::VirtualArray;
 using Operations::VirtualArrayPtr;
 using Operations::VirtualLogicalDrive;
@@ -363,6 +365,19 @@ TEST(VirtualArrayOrder, NoDriveIsWrittenOverARangeStillInUse)
 }
 
 // --- plans of discovered arrays, committed to the simulated controller ---
+
+TEST_F(VirtualArrayTest, APlanTakesTheParityLevelsAndDefaultStripesTheControllerOffers)
+{
+    VirtualArrayPtr plan = planOf(fleetOf(raid5Drives(1)));
+    EXPECT_TRUE(plan->raid5Allowed);
+    EXPECT_EQ(plan->raid5DefaultStripe, 128);
+    EXPECT_FALSE(plan->raid6Allowed) << "a controller without dual parity";
+    VirtualArray::Discard(plan);
+    set(firstController(), ATTR_NAME_IS_VKT_SUPPORTED, ATTR_VALUE_IS_VKT_SUPPORTED_TRUE);
+    plan_ = VirtualArray::Get(*devicesOfType(ATTR_VALUE_TYPE_ARRAY).begin());
+    EXPECT_TRUE(plan_->raid6Allowed);
+    EXPECT_EQ(plan_->raid6DefaultStripe, 32);
+}
 
 TEST_F(VirtualArrayTest, APlanListsTheLogicalDrivesByTheirFullDataOffset)
 {
