@@ -8,6 +8,7 @@
 #include "operations/common/SetArgumentStatus.h"
 #include "operations/common/TreeSearches.h"
 #include "operations/common/Vocabulary.h"
+#include "operations/configuration/AttributeNumber.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/ControllerRescan.h"
 #include "operations/configuration/FilterCreateLogicalDrive.h"
@@ -34,20 +35,15 @@ namespace {
 constexpr uint64_t kSizeUnit = 2048;
 constexpr uint64_t kSectorBytes = 512;
 
-uint64_t numberOf(const Core::DevicePtr &device, const char *name)
-{
-    return wholeDecimal(device->GetAttribute(name).c_str(), UINT64_MAX).value_or(0);
-}
-
 // The blocks over all the array's drives that the drive may grow into: the array's free blocks
 // and its own, less, while alignment is on, what aligning the next drive may cost on each drive.
 uint64_t spaceToGrowInto(const Core::DevicePtr &drive, const Core::DevicePtr &array, uint16_t driveCount)
 {
-    const uint64_t free = numberOf(array, ATTR_NAME_FREE_BLOCKS);
-    const uint64_t total = numberOf(drive, ATTR_NAME_TOTAL_BLOCKS);
+    const uint64_t free = attributeNumber(*array, ATTR_NAME_FREE_BLOCKS);
+    const uint64_t total = attributeNumber(*drive, ATTR_NAME_TOTAL_BLOCKS);
     if (!CapabilityMask::IsLDAlignmentEnabled() || !array->HasAttribute(ATTR_NAME_MAX_LOGICAL_DRIVE_ALIGNMENT_SIZE))
         return free + total;
-    const uint64_t alignmentBlocks = numberOf(array, ATTR_NAME_MAX_LOGICAL_DRIVE_ALIGNMENT_SIZE) / kSectorBytes;
+    const uint64_t alignmentBlocks = attributeNumber(*array, ATTR_NAME_MAX_LOGICAL_DRIVE_ALIGNMENT_SIZE) / kSectorBytes;
     const auto slack = static_cast<uint32_t>((alignmentBlocks == 0 ? 0 : alignmentBlocks - 1) * driveCount);
     return free > slack ? free - slack + total : total;
 }
@@ -87,10 +83,10 @@ std::optional<uint64_t> WriteExtendLogicalDrive::LargestSize(const Core::DeviceP
     if (array == nullptr || !array->HasAttribute(ATTR_NAME_FREE_BLOCKS) ||
         !drive->HasAttribute(ATTR_NAME_USEABLE_BLOCKS))
         return std::nullopt;
-    const auto sectors = static_cast<unsigned char>(numberOf(drive, ATTR_NAME_SECTORS));
+    const auto sectors = static_cast<unsigned char>(attributeNumber(*drive, ATTR_NAME_SECTORS));
     const unsigned short stripe = Schema::LogicalDrive::GetMaxStripeSize(
-        *drive, static_cast<unsigned short>(numberOf(drive, ATTR_NAME_STRIPE_SIZE)));
-    const auto parityGroups = static_cast<unsigned char>(numberOf(drive, ATTR_NAME_PARITY_GROUP_COUNT));
+        *drive, static_cast<unsigned short>(attributeNumber(*drive, ATTR_NAME_STRIPE_SIZE)));
+    const auto parityGroups = static_cast<unsigned char>(attributeNumber(*drive, ATTR_NAME_PARITY_GROUP_COUNT));
     const auto driveCount = static_cast<unsigned short>(array->GetDataDrives().Count());
     unsigned short dataDrives = 0;
     Schema::LogicalDrive::GetDataDriveCount(drive->GetAttribute(ATTR_NAME_RAID), driveCount, parityGroups, dataDrives);
@@ -98,7 +94,7 @@ std::optional<uint64_t> WriteExtendLogicalDrive::LargestSize(const Core::DeviceP
     Schema::LogicalDrive::ComputeSize(supportsLargeLogicalDrives(arrayDevice), true,
                                       spaceToGrowInto(drive, arrayDevice, driveCount), sectors, stripe, driveCount,
                                       dataDrives, largest, false);
-    if (largest <= numberOf(drive, ATTR_NAME_USEABLE_BLOCKS))
+    if (largest <= attributeNumber(*drive, ATTR_NAME_USEABLE_BLOCKS))
         return std::nullopt;
     return largest;
 }
@@ -135,7 +131,7 @@ Core::OperationReturn WriteExtendLogicalDrive::Visit(Schema::LogicalDrive &drive
     const std::optional<uint64_t> largest = LargestSize(self);
     const std::optional<uint64_t> requested =
         wholeDecimal(GetArgument(ATTR_NAME_USEABLE_BLOCKS).c_str(), largest.value_or(0));
-    if (!largest || !requested || *requested < numberOf(self, ATTR_NAME_USEABLE_BLOCKS)) {
+    if (!largest || !requested || *requested < attributeNumber(*self, ATTR_NAME_USEABLE_BLOCKS)) {
         SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_INVALID, ATTR_NAME_USEABLE_BLOCKS, result);
         return result;
     }

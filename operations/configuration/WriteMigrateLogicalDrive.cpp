@@ -9,6 +9,7 @@
 #include "operations/common/SetArgumentStatus.h"
 #include "operations/common/StorageVocabulary.h"
 #include "operations/common/TreeSearches.h"
+#include "operations/configuration/AttributeNumber.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/ControllerRaidClass.h"
 #include "operations/configuration/TransformationFilters.h"
@@ -58,11 +59,6 @@ bool isGrouped(const Common::string &level)
     return level == ATTR_VALUE_RAID_50 || level == ATTR_VALUE_RAID_60;
 }
 
-uint64_t numberOf(const Core::Device &device, const char *name)
-{
-    return wholeDecimal(device.GetAttribute(name).c_str(), UINT64_MAX).value_or(0);
-}
-
 // What the capability weighs a migration against, read afresh from the tree.
 struct MigrationContext {
     Core::DevicePtr controller;
@@ -83,10 +79,11 @@ struct MigrationContext {
 // on, what aligning may cost on each drive.
 uint64_t roomOf(const Core::Device &drive, const Core::Device &array, uint16_t driveCount)
 {
-    const uint64_t room = numberOf(drive, ATTR_NAME_TOTAL_BLOCKS) + numberOf(array, ATTR_NAME_FREE_BLOCKS);
+    const uint64_t room =
+        attributeNumber(drive, ATTR_NAME_TOTAL_BLOCKS) + attributeNumber(array, ATTR_NAME_FREE_BLOCKS);
     if (!CapabilityMask::IsLDAlignmentEnabled() || !array.HasAttribute(ATTR_NAME_MAX_LOGICAL_DRIVE_ALIGNMENT_SIZE))
         return room;
-    const auto alignment = static_cast<uint32_t>(numberOf(array, ATTR_NAME_MAX_LOGICAL_DRIVE_ALIGNMENT_SIZE));
+    const auto alignment = static_cast<uint32_t>(attributeNumber(array, ATTR_NAME_MAX_LOGICAL_DRIVE_ALIGNMENT_SIZE));
     const uint32_t reserve = (alignment / static_cast<uint32_t>(kSectorBytes) - 1) * driveCount;
     return room > reserve ? room - reserve : 0;
 }
@@ -102,7 +99,7 @@ bool readContext(const Core::DevicePtr &drive, MigrationContext &context)
         context.arrayController = firstArrayControllerAtOrBelow(*context.controller);
     context.driveCount = static_cast<uint16_t>(array->GetDataDrives().Count());
     context.room = roomOf(*drive, *array, context.driveCount);
-    context.useable = numberOf(*drive, ATTR_NAME_USEABLE_BLOCKS);
+    context.useable = attributeNumber(*drive, ATTR_NAME_USEABLE_BLOCKS);
     context.level = drive->GetAttribute(ATTR_NAME_RAID);
     context.stripeText = drive->GetAttribute(ATTR_NAME_STRIPE_SIZE);
     context.stripe = Common::toUInt16(context.stripeText);
