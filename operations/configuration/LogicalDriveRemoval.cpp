@@ -3,6 +3,7 @@
 #include "operations/common/BlockMarkerUpdater.h"
 #include "operations/common/LogicalDriveDataTag.h"
 #include "operations/common/LogicalDriveVocabulary.h"
+#include "operations/configuration/AttributeNumber.h"
 #include "operations/configuration/ControllerRescan.h"
 
 #include "commands/CommandRunners.h"
@@ -11,7 +12,6 @@
 #include "core/DeviceFinder.h"
 #include "core/UInt64AttributeOrder.h"
 #include "core/Vocabulary.h"
-#include "foundation/NumberText.h"
 #include "platform/ostrel/include/ostrel.h"
 #include "schema/LogicalDrive.h"
 #include "schema/Vocabulary.h"
@@ -140,18 +140,25 @@ void LogicalDriveRemoval::InvalidateGptHeaders(LogicalDrive &drive)
 {
     const uint32_t tag = Operations::logicalDriveDataTag(drive);
     const uint16_t number = drive.GetDriveNumber();
-    uint32_t backup = static_cast<uint32_t>(Common::toInt32(drive.GetAttribute(ATTR_NAME_USEABLE_BLOCKS))) - 1;
+    const uint64_t useable = Operations::attributeNumber(drive, ATTR_NAME_USEABLE_BLOCKS);
+    std::optional<uint64_t> backup;
+    if (useable != 0)
+        backup = useable - 1;
     std::optional<Common::copy_ptr<_READ_WRITE_BUFFER>> primary = readBlock(drive, number, 1, tag);
     if (isGptHeader(primary)) {
-        // The low 32 bits of the backup's 64-bit address: blocks go out with 32-bit addresses.
-        uint32_t named = 0;
+        uint64_t named = 0;
         std::memcpy(&named, (*primary)->ARRAY + kBackupHeaderField, sizeof named);
         backup = named;
         spoilGptHeader(drive, number, 1, tag, *primary);
     }
-    std::optional<Common::copy_ptr<_READ_WRITE_BUFFER>> secondary = readBlock(drive, number, backup, tag);
+    // Blocks are addressed with 32 bits: a backup header past them is left alone rather than
+    // looked for at a truncated address, which would spoil a block of data.
+    if (!backup || *backup > UINT32_MAX)
+        return;
+    const auto block = static_cast<uint32_t>(*backup);
+    std::optional<Common::copy_ptr<_READ_WRITE_BUFFER>> secondary = readBlock(drive, number, block, tag);
     if (isGptHeader(secondary))
-        spoilGptHeader(drive, number, backup, tag, *secondary);
+        spoilGptHeader(drive, number, block, tag, *secondary);
 }
 
 void LogicalDriveRemoval::MarkBlocksDeleted(LogicalDrive &drive)

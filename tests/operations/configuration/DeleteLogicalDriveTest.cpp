@@ -17,6 +17,11 @@
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/Vocabulary.h"
 
+#include "core/DeviceAssociation.h"
+#include "operations/common/AssociationVocabulary.h"
+#include "schema/Array.h"
+#include "schema/PhysicalDrive.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -158,6 +163,42 @@ TEST(DeleteLogicalDrive, ADriveWithOthersOnTheControllerKeepsItsSettings)
     EXPECT_EQ(text(deleteDrive(1), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
 
     EXPECT_TRUE(defaultsPerformed.empty());
+}
+
+TEST(DeleteLogicalDrive, SparesGoBackToTheUnassignedDrivesWhenNoFaultTolerantDriveRemains)
+{
+    struct Case {
+        const char *name;
+        int remainingFaultTolerance;
+        const char *spareType;
+        uint32_t spares;
+    };
+    const Case cases[] = {
+        {"only RAID 0 remains", 0, ATTR_VALUE_DRIVE_TYPE_UNASSIGNED, 0},
+        {"a RAID 5 drive remains", 3, ATTR_VALUE_DRIVE_TYPE_SPARE, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Core::DevicePtr array = discoveredArray(
+            fleetOf(logicalDrive(0, "[0, 1, 2]", c.remainingFaultTolerance, 0, 1, R"(, "spares": [3])") + ", " +
+                        logicalDrive(1, "[0, 1, 2]", 3, 4080, 1, R"(, "spares": [3])"),
+                    4));
+        ASSERT_NE(array.get(), nullptr);
+        ASSERT_EQ(dynamic_cast<Schema::Array &>(*array).GetSpareDrives().Count(), 1u);
+        // The spare as the association discovery links it with.
+        Core::DevicePtr spare(new Schema::PhysicalDrive(OstrelDeviceRecord(), 3, 0));
+        firstController()->AddChildDevice(spare);
+        set(spare, ATTR_NAME_DRIVE_TYPE, ATTR_VALUE_DRIVE_TYPE_SPARE);
+        Core::DeviceAssociationPtr spares(new Core::DeviceAssociation(ASSOCIATION_SPARE_DRIVE));
+        spares->AddDevice(spare);
+        array->AddAssociation(spares);
+
+        EXPECT_EQ(text(deleteDrive(1), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+
+        EXPECT_EQ(attribute(spare, ATTR_NAME_DRIVE_TYPE), c.spareType);
+        EXPECT_EQ(dynamic_cast<Schema::Array &>(*array).GetSpareDrives().Count(), c.spares);
+        EXPECT_EQ(array->HasAssociation(ASSOCIATION_SPARE_DRIVE), c.spares != 0);
+    }
 }
 
 TEST(DeleteLogicalDrive, IsOfferedWhereTheArrayCanCloseTheHole)

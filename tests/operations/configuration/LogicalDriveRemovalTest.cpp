@@ -75,16 +75,15 @@ void writeBlock(Schema::LogicalDrive &drive, uint32_t block, const std::vector<u
 }
 
 // A partition-table header that names its backup at the block.
-std::vector<uint8_t> gptHeader(uint32_t backup)
+std::vector<uint8_t> gptHeader(uint64_t backup)
 {
     std::vector<uint8_t> block(512, 0xA5);
     std::memcpy(block.data(), "EFI PART", 8);
-    std::memset(block.data() + 32, 0, 8);
     std::memcpy(block.data() + 32, &backup, sizeof backup);
     return block;
 }
 
-std::vector<uint8_t> spoiledGptHeader(uint32_t backup)
+std::vector<uint8_t> spoiledGptHeader(uint64_t backup)
 {
     std::vector<uint8_t> block = gptHeader(backup);
     std::memcpy(block.data(), "DEADDEAD", 9);
@@ -170,10 +169,8 @@ TEST(LogicalDriveRemoval, SpoilsOnlyTheSignaturesThatAreThere)
         void (*routine)(Schema::LogicalDrive &);
         std::vector<uint32_t> reads;
         std::vector<uint32_t> writes;
+        const char *useableBlocks = nullptr;
     };
-    std::vector<uint8_t> bootRecord(512, 0xA5);
-    bootRecord[510] = 0xDE;
-    bootRecord[511] = 0xAD;
     const Case cases[] = {
         {"a boot record", R"({"block": 0, "holds": "55AA"})", {}, LogicalDriveRemoval::InvalidateBootRecord, {0}, {0}},
         {"no boot record", "", {}, LogicalDriveRemoval::InvalidateBootRecord, {0}, {}},
@@ -190,6 +187,20 @@ TEST(LogicalDriveRemoval, SpoilsOnlyTheSignaturesThatAreThere)
          {1, 4095},
          {4095}},
         {"no header at all", "", {}, LogicalDriveRemoval::InvalidateGptHeaders, {1, 4095}, {}},
+        // Past 32 bits a truncated address would name a block of data.
+        {"a backup header named past 32 bits",
+         "",
+         {{1, gptHeader(0x100000005ull)}, {5, gptHeader(5)}},
+         LogicalDriveRemoval::InvalidateGptHeaders,
+         {1},
+         {1}},
+        {"a last block past 32 bits",
+         R"({"block": 4095, "holds": "EFI PART"})",
+         {},
+         LogicalDriveRemoval::InvalidateGptHeaders,
+         {1},
+         {},
+         "4294971392"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,6 +210,8 @@ TEST(LogicalDriveRemoval, SpoilsOnlyTheSignaturesThatAreThere)
         ASSERT_NE(drive, nullptr);
         for (const auto &[block, bytes] : c.prepared)
             writeBlock(*drive, block, bytes);
+        if (c.useableBlocks != nullptr)
+            drive->SetAttribute(Core::Attribute(ATTR_NAME_USEABLE_BLOCKS, c.useableBlocks));
         OstrelSim::clearRequestLog();
 
         c.routine(*drive);
