@@ -28,4 +28,28 @@ KeyCarried keyCarried(std::span<const uint8_t> cdb, const std::string &deviceKey
     return carriesKey(cdb, deviceKey) ? KeyCarried::Device : KeyCarried::Other;
 }
 
+namespace {
+
+// The parameter data of a change, shifted so that its key lies where a CDB's does.
+std::span<const uint8_t> parameterKeyField(const Request &request)
+{
+    if (request.data == nullptr || request.dataLength < kParameterKeyAt + kAccessKeyLength)
+        return {};
+    return {request.data + kParameterKeyAt - kAccessKeyAt, kAccessKeyAt + kAccessKeyLength};
+}
+
+} // namespace
+
+KeyCarried keyCarried(const Request &request, const std::string &deviceKey)
+{
+    if (request.opcode == kAccessControlOut)
+        return keyCarried(parameterKeyField(request), deviceKey);
+    return keyCarried(request.cdb, deviceKey);
+}
+
+bool changeKeyAccepted(const Request &request, const std::string &deviceKey)
+{
+    return carriesKey(parameterKeyField(request), deviceKey);
+}
+
 } // namespace OstrelSim

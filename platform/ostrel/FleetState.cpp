@@ -2,6 +2,7 @@
 
 #include "platform/ostrel/FirmwareImage.h"
 #include "platform/ostrel/FleetNode.h"
+#include "platform/ostrel/HostAccessState.h"
 #include "platform/ostrel/LogicalDriveWrites.h"
 #include "platform/ostrel/SetCommandRecords.h"
 #include "platform/ostrel/SettingsState.h"
@@ -169,6 +170,7 @@ nlohmann::ordered_json describe(const Fleet &fleet)
         }
     }
     SettingsState::describe(fleet, state);
+    HostAccessState::describe(fleet, state);
     return state;
 }
 
@@ -192,10 +194,11 @@ void load(Fleet &fleet, const std::string &path)
         if (state.is_discarded())
             throw FleetError("not JSON");
         FleetNode root(state, "");
-        std::vector<const char *> keys{"sepFirmware", "detached", "controllerParameters", "cacheDisabled",
-                                       "redundancy", "cacheSplit",
-                                       "surface", "logicalDriveConfigurations"};
+        std::vector<const char *> keys{
+            "sepFirmware", "detached", "controllerParameters",      "cacheDisabled", "redundancy",
+            "cacheSplit",  "surface",  "logicalDriveConfigurations"};
         keys.insert(keys.end(), SettingsState::keys().begin(), SettingsState::keys().end());
+        keys.push_back(HostAccessState::kKey);
         root.allowOnly(keys);
         // Everything is checked before anything changes.
         std::vector<std::pair<SepFirmware *, std::string>> revisions;
@@ -255,6 +258,7 @@ void load(Fleet &fleet, const std::string &path)
             detached.insert(&named(fleet, node, node.text(64)));
         }
         const std::function<void()> applySettings = SettingsState::prepare(fleet, root, state);
+        const std::function<void()> applyHostAccess = HostAccessState::prepare(fleet, root, state);
         for (auto &[firmware, revision] : revisions)
             firmware->setRevision(revision);
         for (ControllerModel *model : cacheDisabled)
@@ -272,6 +276,7 @@ void load(Fleet &fleet, const std::string &path)
         for (const auto &device : fleet.devices())
             device->present = !detached.contains(device.get());
         applySettings();
+        applyHostAccess();
     } catch (const FleetError &error) {
         throw FleetError(path + ": " + error.what());
     }

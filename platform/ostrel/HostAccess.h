@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,16 +34,26 @@ struct HostAttribute {
     std::string name; // at most 16 characters
 };
 
+// Who holds the box's management lock (BMIC 0xD4).
+enum class LockHolder : uint8_t { None, ThisHost, OtherHost };
+
 // What a storage system's controller knows of the hosts that reach it: whether access control
 // is on, its access control list, the connection names it keeps, the hosts logged in to each of
 // its two targets and the hosts' attributes. With access control off, REPORT ACL answers any key;
-// with it on, only the device key (the empty key when none is set).
+// with it on, only the device key (the empty key when none is set). Each change of the list or
+// of the host attributes counts its generation up, so a change made on a stale report is refused.
 struct HostAccess {
     bool accessControl = false;
     std::vector<AclGrant> acl;
     std::vector<ServerName> serverNames;
     std::array<std::vector<HostIdentifier>, 2> loggedIn;
     std::vector<HostAttribute> hostAttributes;
+    uint32_t aclGeneration = 0;
+    uint32_t attributeGeneration = 0;
+    LockHolder lock = LockHolder::None;
+    bool changed = false; // by a write since the load; the saved state then keeps all of the above
+    // The parameter data of the last ACCESS CONTROL OUT of each service action, key fields zeroed.
+    std::map<uint8_t, std::vector<uint8_t>> lastAccessControlOut;
 };
 
 } // namespace OstrelSim

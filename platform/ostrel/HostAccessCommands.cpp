@@ -108,6 +108,7 @@ void reportAcl(Exchange &exchange)
         return;
     }
     std::vector<uint8_t> reply(kReportHeader);
+    putBigEndian(reply.data() + 4, access.aclGeneration, 4);
     for (const AclGrant &grant : access.acl)
         appendGrant(reply, grant);
     sendReport(exchange, std::move(reply));
@@ -122,6 +123,7 @@ void reportHostAttributes(Exchange &exchange)
     const std::vector<HostAttribute> &hosts = hostAccess(exchange).hostAttributes;
     const std::size_t count = std::min(hosts.size(), kMostHostAttributes);
     std::vector<uint8_t> reply(kReportHeader + count * kHostAttributeRecord);
+    putBigEndian(reply.data() + 4, hostAccess(exchange).attributeGeneration, 4);
     for (std::size_t i = 0; i < count; ++i) {
         uint8_t *record = reply.data() + kReportHeader + i * kHostAttributeRecord;
         record[0] = hosts[i].hostMode;

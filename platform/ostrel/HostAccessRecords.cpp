@@ -1,6 +1,7 @@
 #include "platform/ostrel/HostAccessRecords.h"
 
 #include <algorithm>
+#include <array>
 
 namespace OstrelSim::HostAccessRecords {
 namespace {
@@ -52,15 +53,52 @@ HostAttribute hostAttribute(const FleetNode &node)
     return result;
 }
 
+constexpr std::array<const char *, 3> kLockHolders = {"none", "thisHost", "otherHost"};
+
+LockHolder lockHolder(const FleetNode &node)
+{
+    const std::string holder = node.text("lock", 16, kLockHolders[0]);
+    for (std::size_t i = 0; i < kLockHolders.size(); ++i) {
+        if (holder == kLockHolders[i])
+            return static_cast<LockHolder>(i);
+    }
+    node.at("lock").fail("expected none, thisHost or otherHost");
+    return LockHolder::None;
+}
+
+std::string hexText(const uint8_t *bytes, std::size_t count)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+void describeIdentifier(nlohmann::ordered_json &object, const HostIdentifier &host)
+{
+    if (host.text)
+        object["accessId"] = std::string(host.bytes.begin(), host.bytes.end());
+    else
+        object["identifier"] = hexText(host.bytes.data(), std::min(host.bytes.size(), kBinaryIdentifier));
+}
+
 } // namespace
 
 HostAccess read(const FleetNode &controller)
 {
-    HostAccess access;
     if (!controller.has("hostAccess"))
-        return access;
-    const FleetNode node = controller.at("hostAccess");
-    node.allowOnly({"accessControl", "acl", "serverNames", "loggedIn", "hostAttributes"});
+        return {};
+    return readObject(controller.at("hostAccess"));
+}
+
+HostAccess readObject(const FleetNode &node)
+{
+    HostAccess access;
+    node.allowOnly({"accessControl", "acl", "serverNames", "loggedIn", "hostAttributes", "lock"});
+    access.lock = lockHolder(node);
     access.accessControl = node.flag("accessControl", false);
     for (const FleetNode &each : node.list("acl"))
         access.acl.push_back(grant(each));
@@ -74,6 +112,34 @@ HostAccess read(const FleetNode &controller)
     for (const FleetNode &each : node.list("hostAttributes"))
         access.hostAttributes.push_back(hostAttribute(each));
     return access;
+}
+
+nlohmann::ordered_json describeChanges(const HostAccess &access)
+{
+    nlohmann::ordered_json object = {{"accessControl", access.accessControl},
+                                     {"acl", nlohmann::ordered_json::array()},
+                                     {"serverNames", nlohmann::ordered_json::array()},
+                                     {"hostAttributes", nlohmann::ordered_json::array()},
+                                     {"lock", kLockHolders[static_cast<std::size_t>(access.lock)]}};
+    for (const AclGrant &grant : access.acl) {
+        nlohmann::ordered_json each;
+        describeIdentifier(each, grant.host);
+        each["protocol"] = grant.protocol;
+        each["allDrives"] = grant.allDrives;
+        each["logicalDrives"] = grant.logicalDrives;
+        object["acl"].push_back(each);
+    }
+    for (const ServerName &name : access.serverNames) {
+        nlohmann::ordered_json each = {{"name", name.name}};
+        describeIdentifier(each, name.host);
+        object["serverNames"].push_back(each);
+    }
+    for (const HostAttribute &host : access.hostAttributes) {
+        object["hostAttributes"].push_back({{"identifier", hexText(host.host.data(), host.host.size())},
+                                            {"hostMode", host.hostMode},
+                                            {"name", host.name}});
+    }
+    return object;
 }
 
 } // namespace OstrelSim::HostAccessRecords

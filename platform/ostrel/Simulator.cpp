@@ -16,6 +16,7 @@
 #include "platform/ostrel/FleetLoader.h"
 #include "platform/ostrel/FleetState.h"
 #include "platform/ostrel/HostAccessCommands.h"
+#include "platform/ostrel/HostAccessWrites.h"
 #include "platform/ostrel/LogicalDriveReplies.h"
 #include "platform/ostrel/LogicalDriveCommands.h"
 #include "platform/ostrel/LogicalDriveWrites.h"
@@ -153,6 +154,7 @@ Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription()))
     addControllerFlash(responders_);
     addControllerScsi(responders_);
     addHostAccessCommands(responders_);
+    addHostAccessWrites(responders_);
     addSepScsi(responders_);
     addSepConfigurationMode(responders_);
     addLogicalDriveMedia(responders_);
@@ -376,7 +378,7 @@ uint32_t Simulator::control(LogEntry &entry, void *handle, uint32_t code, uint32
         entry.device = target->name;
     }
     if (decoded.isScsi() && (decoded.opcode == kAccessControlIn || decoded.opcode == kAccessControlOut))
-        entry.key = keyCarried(decoded.cdb, target->controller ? target->controller->host.deviceKey : "");
+        entry.key = keyCarried(decoded, target->controller ? target->controller->host.deviceKey : "");
     ConcurrencyScope inFleet(current->requests);
     ConcurrencyScope inDevice(target->requests);
     std::optional<ConcurrencyScope> downloadInFleet;
@@ -609,6 +611,7 @@ std::optional<ControllerState> Simulator::controllerState(const std::string &con
     state.parameters = SetCommandRecords::withoutSecrets(SetCommandRecords::kSetControllerParameters, model.parameters);
     for (const auto &[opcode, bytes] : model.lastDataOut)
         state.lastDataOut[opcode] = SetCommandRecords::withoutSecrets(opcode, bytes);
+    state.accessControlOut = model.host.access.lastAccessControlOut;
     return state;
 }
 

@@ -149,6 +149,9 @@ struct ControllerState {
     // opcode that carried data to the controller; the access id and password read as zeros.
     std::vector<uint8_t> parameters{};
     std::map<uint8_t, std::vector<uint8_t>> lastDataOut{};
+    // The parameter data of the last ACCESS CONTROL OUT of each service action that a storage
+    // system's controller took or refused for its content, the two key fields read as zeros.
+    std::map<uint8_t, std::vector<uint8_t>> accessControlOut{};
 };
 
 // A SEP's firmware: the revision it runs and what a download has assembled so far.
