@@ -12,4 +12,5 @@ struct AclEntry {
     unsigned char identifier[16] = {};
     Common::list<unsigned short> luns;
     bool allGranted = false;
+    bool changed = false; // marked by the callers that change the list; never on the wire
 };
