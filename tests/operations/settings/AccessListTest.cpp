@@ -8,7 +8,10 @@
 #include "operations/common/InitiatorVocabulary.h"
 
 #include "core/Vocabulary.h"
+#include "schema/StorageSystem.h"
 #include "schema/Vocabulary.h"
+#include "transport/KVZ2ManageACL.h"
+#include "transport/KVZ2ReportACL.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +188,22 @@ TEST(ManageAccessList, ChangesFollowEachOtherOnTheReportedGeneration)
     const std::vector<uint8_t> list = lastAccessControlOut(0);
     ASSERT_GE(list.size(), 28u);
     EXPECT_EQ(list[27], 1) << "the generation of the second report";
+}
+
+// A change made on an older report than the controller's last change is refused.
+TEST(ManageAccessList, TheControllerRefusesAChangeOnAStaleGeneration)
+{
+    AccessKeySetting noKey(nullptr);
+    const Core::DevicePtr system = discover(boxFleet(Bus::Fibre, kGrants));
+    ASSERT_NE(system.get(), nullptr);
+    auto &box = static_cast<Schema::StorageSystem &>(*system);
+    Common::list<AclEntry> entries;
+    uint32_t generation = 0;
+    ASSERT_TRUE(KVZ2ReportACL(entries, generation).execute(box));
+    ASSERT_TRUE(manageAcl(logicalDrive(1), {grant(hostA)}).IsSuccess());
+
+    EXPECT_FALSE(KVZ2ManageACL(entries, "", generation).execute(box));
+    EXPECT_TRUE(KVZ2ManageACL(entries, "", generation + 1).execute(box));
 }
 
 TEST(ManageAccessList, AnUnknownInitiatorFailsAndTheOthersAreStillSent)
