@@ -1,13 +1,26 @@
 #pragma once
 
-#include "operations/settings/Vocabulary.h"
-#include "operations/common/PlaceholderOperation.h"
+#include "core/DeviceOperation.h"
+#include "schema/Visitor.h"
 
 namespace Operations {
 
-// Brings an erased drive back into use. Its work is not built yet.
-class WriteEnableErasedDrive
-    : public PlaceholderOperation<OPERATION_WRITE_ENABLE_ERASED_DRIVE, Core::DeviceOperation::KIND_WRITE, 7,
-                                  Schema::LogicalDrive, Schema::PhysicalDrive> {};
+// "OPERATION_WRITE_ENABLE_ERASED_DRIVE": returns a drive whose erase completed to use, with the stop-and-enable entry 0x0002 of the controller's erase-state table
+// (stop and enable send the same request). No argument.
+class WriteEnableErasedDrive : public Schema::VisitorLogicalDrive,
+                               public Schema::VisitorPhysicalDrive,
+                               public Core::DeviceOperation {
+public:
+    WriteEnableErasedDrive();
+
+    using Core::DeviceOperation::Visit;
+    Core::OperationReturn Visit(Schema::LogicalDrive &drive) override;
+    Core::OperationReturn Visit(Schema::PhysicalDrive &drive) override;
+    Common::string GetName() override;
+    int GetKind() override;
+
+private:
+    Core::FilterPtr pFilterImpl() const override;
+};
 
 } // namespace Operations

@@ -109,6 +109,13 @@ struct ControllerFirmware {
 // controller of a storage system reached through one of those. The identity and the devices it
 // reaches are fixed at load; the parameters record, the background activity and the rescan count
 // change with commands and are read and written under the controller device's mutex.
+// The blink timer and the per-drive maintenance flags, as 0x16 set them.
+struct MaintenanceState {
+    uint32_t duration = 0;
+    uint32_t elapsed = 0;
+    std::vector<uint8_t> flags; // one per supported physical drive, bit 0 blinks
+};
+
 struct ControllerModel {
     // Whether the controller numbers more drives than the legacy payload fields hold, so that its
     // replies carry extended areas.
@@ -141,6 +148,7 @@ struct ControllerModel {
     uint32_t boardId = 0;
     uint16_t maxLogicalDrives = 32;
     uint16_t maxPhysicalDrives = 128;
+    MaintenanceState maintenance;
     bool sas = true;
     bool multiPath = false;
     bool zoning = false;

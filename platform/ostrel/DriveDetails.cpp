@@ -1,5 +1,7 @@
 #include "platform/ostrel/DriveDetails.h"
 
+#include "platform/ostrel/EraseRequests.h"
+
 #include "platform/ostrel/MnpStatistics.h"
 
 namespace OstrelSim::DriveRecords {
@@ -104,6 +106,7 @@ DriveDetails details(const FleetNode &node)
     details.phys = phys(node);
     details.mnp = mnp(node);
     read(node, "eraseWord", details.eraseWord);
+    details.eraseEnd = eraseEndState(node);
     return details;
 }
 

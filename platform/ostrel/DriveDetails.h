@@ -51,12 +51,14 @@ struct DriveDetails {
     std::vector<PhyEntry> phys;
     std::map<std::string, uint64_t> mnp;
     uint16_t eraseWord = 0;
+    uint8_t eraseEnd = 3;          // the state a running erase ends in: 3 completed, 4 failed, 5 aborted
+    bool eraseWordChanged = false; // by an erase request since the load
 };
 
 namespace DriveRecords {
 
 // The keys a description may carry for these details.
-inline constexpr const char *kKeys[] = {"identify", "phys", "mnp", "eraseWord"};
+inline constexpr const char *kKeys[] = {"identify", "phys", "mnp", "eraseWord", "eraseEnds"};
 
 DriveDetails details(const FleetNode &node);
 

@@ -1,6 +1,7 @@
 #include "platform/ostrel/DriveErase.h"
 
 #include "commands/payloads/EraseState.h"
+#include "platform/ostrel/EraseRequests.h"
 #include "platform/ostrel/ReplyBuffer.h"
 
 #include <cstddef>
@@ -25,7 +26,7 @@ std::vector<uint8_t> physicalDriveWords(const ControllerModel &controller)
 
 void senseDriveEraseProgress(Exchange &exchange)
 {
-    const ControllerModel &controller = *exchange.device().controller;
+    ControllerModel &controller = *exchange.device().controller;
     _ERASE_STATE reply{};
     reply.wMaximumPhysicalDevicesSupported = controller.maxPhysicalDrives;
     reply.wMaximumLogicalDevicesSupported = controller.maxLogicalDrives;
@@ -37,7 +38,12 @@ void senseDriveEraseProgress(Exchange &exchange)
              {offsetof(_ERASE_STATE, wOffsetToLogicalDriveEraseState), 4,
               std::vector<uint8_t>(2u * controller.maxLogicalDrives)}});
     }
-    exchange.sendData(buffer.finish(offsetof(_ERASE_STATE, dwTotalStructureLength)));
+    const std::vector<uint8_t> &table = buffer.finish(offsetof(_ERASE_STATE, dwTotalStructureLength));
+    exchange.sendData(table);
+    // Erases move on between two senses that read the whole table; the length probe of a
+    // larger table does not count.
+    if (exchange.request().dataLength >= table.size())
+        advanceErases(controller);
 }
 
 } // namespace

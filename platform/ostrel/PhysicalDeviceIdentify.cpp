@@ -14,6 +14,7 @@ using PayloadFields::putText;
 constexpr uint8_t kIdentifyPhysicalDrive = 0x15;
 constexpr uint16_t kNonSasNumberBase = 128;
 constexpr uint16_t kSolidStateFlag = 0x20;
+constexpr uint16_t kEraseStatePresent = 0x10;
 
 uint16_t deviceNumber(const Request &request, const ControllerModel &controller, bool swapped)
 {
@@ -51,7 +52,9 @@ void putDetails(_PHYSICAL_DRIVE_STATUS &reply, const DriveDetails &details)
     reply.bYetMoreDeviceFlags = fields.yetMoreDeviceFlags;
     reply.bEvenMoreDeviceFlags = fields.evenMoreDeviceFlags;
     reply.bQEVSupport = fields.qevSupport;
-    reply.wExtraDeviceFlags = fields.extraDeviceFlags;
+    // A drive with an erase word, described or requested, points its reader to the erase state.
+    reply.wExtraDeviceFlags =
+        static_cast<uint16_t>(fields.extraDeviceFlags | (details.eraseWord != 0 ? kEraseStatePresent : 0));
     reply.bCurrentTemperature = fields.currentTemperature;
     reply.bTemperatureThreshold = fields.temperatureThreshold;
     reply.bMaximumTemperature = fields.maximumTemperature;

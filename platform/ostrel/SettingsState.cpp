@@ -10,6 +10,7 @@ namespace {
 constexpr char kConfigurationModes[] = "sepConfigurationModes";
 constexpr char kEnclosureSerialNumbers[] = "enclosureSerialNumbers";
 constexpr char kTZRVModes[] = "tzrvModes";
+constexpr char kEraseWords[] = "eraseWords";
 constexpr uint8_t kTape = 1;
 constexpr uint8_t kCdDvd = 5;
 constexpr int64_t kHighestMode = 7;
@@ -104,11 +105,33 @@ Change tzrvMode(Device &tape, const FleetNode &node)
     };
 }
 
+// A drive's erase word belongs to its controller's commands, and so does its lock.
+void describeEraseWord(Device &device, nlohmann::ordered_json &state)
+{
+    if (device.kind != DeviceKind::PhysicalDrive)
+        return;
+    std::lock_guard lock(lockOf(device));
+    if (device.target->details.eraseWordChanged)
+        state[kEraseWords][device.name] = device.target->details.eraseWord;
+}
+
+Change eraseWord(Device &drive, const FleetNode &node)
+{
+    if (drive.kind != DeviceKind::PhysicalDrive)
+        node.fail(drive.name + " is no physical drive");
+    const auto word = static_cast<uint16_t>(node.integer(0, UINT16_MAX));
+    return [&drive, word] {
+        std::lock_guard lock(lockOf(drive));
+        drive.target->details.eraseWord = word;
+        drive.target->details.eraseWordChanged = true;
+    };
+}
+
 } // namespace
 
 const std::vector<const char *> &keys()
 {
-    static const std::vector<const char *> all{kConfigurationModes, kEnclosureSerialNumbers, kTZRVModes};
+    static const std::vector<const char *> all{kConfigurationModes, kEnclosureSerialNumbers, kTZRVModes, kEraseWords};
     return all;
 }
 
@@ -117,6 +140,8 @@ void describe(const Fleet &fleet, nlohmann::ordered_json &state)
     for (const auto &device : fleet.devices()) {
         if (device->enclosure)
             describeSerialNumber(*device, state);
+        if (device->target)
+            describeEraseWord(*device, state);
         std::lock_guard lock(device->mutex);
         if (!device->target)
             continue;
@@ -136,6 +161,9 @@ std::function<void()> prepare(const Fleet &fleet, const FleetNode &root, const n
     });
     forEachMember(root, state, kTZRVModes, [&](const std::string &name, const FleetNode &node) {
         changes.push_back(tzrvMode(named(fleet, node, name), node));
+    });
+    forEachMember(root, state, kEraseWords, [&](const std::string &name, const FleetNode &node) {
+        changes.push_back(eraseWord(named(fleet, node, name), node));
     });
     return [changes = std::move(changes)] {
         for (const Change &change : changes)

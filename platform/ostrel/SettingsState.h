@@ -14,7 +14,8 @@ namespace OstrelSim::SettingsState {
 // modes, ...), kept beside the rest by FleetState:
 //   "sepConfigurationModes": {"ctl0/enc0/sep0": {"nvram": 5, "current": 3}},
 //   "enclosureSerialNumbers": {"box0/enc0": "AB12345678X "} (as the chassis blocks hold them),
-//   "tzrvModes": {"ctl0/tape0": true} (the tapes whose TZRV switch changed the mode)
+//   "tzrvModes": {"ctl0/tape0": true} (the tapes whose TZRV switch changed the mode),
+//   "eraseWords": {"ctl0/pd5": 67} (the drives whose erase word an erase request changed)
 const std::vector<const char *> &keys();
 
 // Adds what changed since the load; called under no device lock.

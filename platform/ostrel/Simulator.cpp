@@ -29,6 +29,8 @@
 #include "platform/ostrel/ScsiCodes.h"
 #include "platform/ostrel/LogicalDriveMediaCommands.h"
 #include "platform/ostrel/SepConfigurationMode.h"
+#include "platform/ostrel/ControllerMaintenance.h"
+#include "platform/ostrel/EraseRequests.h"
 #include "platform/ostrel/SepScsi.h"
 #include "platform/ostrel/TapeModeSelect.h"
 #include "platform/ostrel/SetCommandRecords.h"
@@ -161,6 +163,8 @@ Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription()))
     addTapeModeSelect(responders_);
     addExternalControllerScsi(responders_);
     addDriveScsi(responders_);
+    addControllerMaintenance(responders_);
+    addEraseRequests(responders_);
 }
 
 std::shared_ptr<Fleet> Simulator::fleet() const
@@ -612,6 +616,12 @@ std::optional<ControllerState> Simulator::controllerState(const std::string &con
     for (const auto &[opcode, bytes] : model.lastDataOut)
         state.lastDataOut[opcode] = SetCommandRecords::withoutSecrets(opcode, bytes);
     state.accessControlOut = model.host.access.lastAccessControlOut;
+    state.blinkDuration = model.maintenance.duration;
+    state.blinkElapsed = model.maintenance.elapsed;
+    for (std::size_t drive = 0; drive < model.maintenance.flags.size(); ++drive) {
+        if ((model.maintenance.flags[drive] & 0x01) != 0)
+            state.blinkingDrives.push_back(static_cast<uint16_t>(drive));
+    }
     return state;
 }
 

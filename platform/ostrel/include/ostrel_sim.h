@@ -152,6 +152,10 @@ struct ControllerState {
     // The parameter data of the last ACCESS CONTROL OUT of each service action that a storage
     // system's controller took or refused for its content, the two key fields read as zeros.
     std::map<uint8_t, std::vector<uint8_t>> accessControlOut{};
+    // The blink timer and the drives whose maintenance flag blinks, as 0x16 set them.
+    uint32_t blinkDuration = 0;
+    uint32_t blinkElapsed = 0;
+    std::vector<uint16_t> blinkingDrives{};
 };
 
 // A SEP's firmware: the revision it runs and what a download has assembled so far.

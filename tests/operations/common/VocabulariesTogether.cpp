@@ -19,6 +19,7 @@
 #include "operations/flash/FlashVocabulary.h"
 #include "operations/settings/BootVocabulary.h"
 #include "operations/settings/CacheVocabulary.h"
+#include "operations/settings/DeviceVocabulary.h"
 #include "operations/settings/RedundancyVocabulary.h"
 #include "operations/settings/Vocabulary.h"
 #include "schema/Vocabulary.h"

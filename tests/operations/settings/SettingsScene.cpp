@@ -1,8 +1,26 @@
 #include "tests/operations/settings/SettingsScene.h"
 
+#include "operations/common/OperationVocabulary.h"
+#include "operations/discovery/DiscoverPhysicalDrive.h"
+#include "operations/discovery/SchemaHooks.h"
+
+#include "core/DeviceOperationCreator.h"
+#include "core/DeviceOperationRegistry.h"
+#include "core/OperationRegistration.h"
 #include "core/Vocabulary.h"
+#include "schema/PhysicalDrive.h"
 
 namespace SettingsScene {
+
+void attachPhysicalDrives()
+{
+    Operations::InstallSchemaHooks();
+    Core::registerTypeRegistry(ATTR_VALUE_TYPE_PHYSICAL_DRIVE,
+                               DeviceOperationRegistry<Schema::PhysicalDrive>::GetOperationList());
+    Core::registerOperationCreator(ATTR_VALUE_TYPE_ARRAY_CONTROLLER,
+                                   new DeviceOperationCreator<Operations::DiscoverPhysicalDrive>());
+    Core::attachOperation(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_DISCOVER_PHYSICAL_DRIVES);
+}
 
 Core::OperationReturn perform(const Core::DevicePtr &device, const Core::DeviceOperationPtr &operation,
                               const Arguments &arguments)

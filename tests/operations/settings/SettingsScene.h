@@ -17,6 +17,9 @@ namespace SettingsScene {
 
 using Arguments = std::vector<std::pair<std::string, std::string>>;
 
+// Physical-drive discovery attached on array controllers, with the schema hooks of module start.
+void attachPhysicalDrives();
+
 // Performs the operation on the device with the arguments, each given absolute, in order.
 Core::OperationReturn perform(const Core::DevicePtr &device, const Core::DeviceOperationPtr &operation,
                               const Arguments &arguments);
