@@ -168,7 +168,10 @@ Common::string serialNumberOf(const ScanState &scan, const Position &position)
         unsigned char block[ReadChassisSerialNumber::kBlockLength] = {};
         ReadChassisSerialNumber read(block);
         if (read.execute(enclosure))
-            return Common::fromFixedField(block + 2, sizeof block - 2);
+            // A serial number that fills its field has no NUL: the bytes after the field are
+            // not part of it.
+            return Common::fromFixedField(block + ReadChassisSerialNumber::kSerialNumberOffset,
+                                          ReadChassisSerialNumber::kSerialNumberLength);
     }
     return fieldText(position.reply.sChassisSerialNumber);
 }

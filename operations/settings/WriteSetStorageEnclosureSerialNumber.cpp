@@ -29,8 +29,8 @@ namespace {
 constexpr int kShortest = 10;
 constexpr int kPadded = 11;
 constexpr int kLongest = 12;
-constexpr std::size_t kSerialAt = 2;
-constexpr std::size_t kSerialLength = 24;
+constexpr std::size_t kSerialAt = ReadChassisSerialNumber::kSerialNumberOffset;
+constexpr std::size_t kSerialLength = ReadChassisSerialNumber::kSerialNumberLength;
 
 bool isStorageSystem(const Core::DevicePtr &device)
 {

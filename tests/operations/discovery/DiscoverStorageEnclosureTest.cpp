@@ -552,6 +552,11 @@ TEST_F(EnclosureDiscovery, AFibreStorageSystemNamesItsEnclosuresByTheirChassisSe
     const Case cases[] = {
         {"answered, targets by bus and box", R"("drivesPerBus": 0)", "FROMC5", {0x43}, "SS:BOX1,SE:FROMC520"},
         {"answered, targets by bus", R"("drivesPerBus": 16)", "FROMC5", {0x33}, "SS:BOX1,SE:FROMC520"},
+        {"a full field ends where the field does",
+         R"("drivesPerBus": 0)",
+         "ABCDEFGHIJKLMNOPQRSTUVWXZZZZZZ",
+         {0x43},
+         "SS:BOX1,SE:ABCDEFGHIJKLMNOPQRSTUVWX20"},
         {"refused: the bus reply's serial", R"("drivesPerBus": 0)", nullptr, {0x43}, "SS:BOX1,SE:ENC20"},
         {"not behind Fibre Channel", R"("bus": "SCSI")", "FROMC5", {}, "SS:BOX1,SE:ENC20"},
     };
