@@ -40,6 +40,10 @@ struct Device {
     bool reachable() const;
     // Whether the SCSI direction codes 0x51 and 0x52 are accepted (information type 8).
     bool allowsControllerDirections() const;
+    // The lock of what its controller's commands read or change of it (a drive's erase word, a
+    // tape's peripheral type, an enclosure's chassis block): the mutex of the device above it, its
+    // own at the top. Taken after the device's own mutex, never before it.
+    std::mutex &controllerLock() { return parent != nullptr ? parent->mutex : mutex; }
 
     const DeviceKind kind;
     const std::string name;

@@ -61,14 +61,9 @@ Change configurationModes(Device &sep, const FleetNode &node)
 }
 
 // An enclosure's chassis block belongs to the controller that reaches it, and so does its lock.
-std::mutex &lockOf(Device &device)
-{
-    return device.parent != nullptr ? device.parent->mutex : device.mutex;
-}
-
 void describeSerialNumber(Device &device, nlohmann::ordered_json &state)
 {
-    std::lock_guard lock(lockOf(device));
+    std::lock_guard lock(device.controllerLock());
     if (device.enclosure->chassis.written)
         state[kEnclosureSerialNumbers][device.name] = device.enclosure->chassis.serialNumber();
 }
@@ -79,7 +74,7 @@ Change serialNumber(Device &enclosure, const FleetNode &node)
         node.fail(enclosure.name + " is no enclosure");
     const std::string serial = node.text(ChassisBlock::kSerialLength);
     return [&enclosure, serial] {
-        std::lock_guard lock(lockOf(enclosure));
+        std::lock_guard lock(enclosure.controllerLock());
         EnclosureModel &model = *enclosure.enclosure;
         model.chassis.setSerialNumber(serial);
         model.chassis.written = true;
@@ -87,9 +82,14 @@ Change serialNumber(Device &enclosure, const FleetNode &node)
     };
 }
 
-void describeTZRVMode(const Device &device, nlohmann::ordered_json &state)
+// A tape's peripheral type is answered by its controller's 0x92 as well as changed by its own
+// MODE SELECT: the controller's lock guards it.
+void describeTZRVMode(Device &device, nlohmann::ordered_json &state)
 {
-    if (device.kind == DeviceKind::TapeDrive && device.target->peripheralTypeChanged)
+    if (device.kind != DeviceKind::TapeDrive)
+        return;
+    std::lock_guard lock(device.controllerLock());
+    if (device.target->peripheralTypeChanged)
         state[kTZRVModes][device.name] = device.target->peripheralType == kCdDvd;
 }
 
@@ -99,7 +99,7 @@ Change tzrvMode(Device &tape, const FleetNode &node)
         node.fail(tape.name + " is no tape drive");
     const uint8_t type = node.flag() ? kCdDvd : kTape;
     return [&tape, type] {
-        std::lock_guard lock(tape.mutex);
+        std::lock_guard lock(tape.controllerLock());
         tape.target->peripheralType = type;
         tape.target->peripheralTypeChanged = true;
     };
@@ -110,7 +110,7 @@ void describeEraseWord(Device &device, nlohmann::ordered_json &state)
 {
     if (device.kind != DeviceKind::PhysicalDrive)
         return;
-    std::lock_guard lock(lockOf(device));
+    std::lock_guard lock(device.controllerLock());
     if (device.target->details.eraseWordChanged)
         state[kEraseWords][device.name] = device.target->details.eraseWord;
 }
@@ -121,7 +121,7 @@ Change eraseWord(Device &drive, const FleetNode &node)
         node.fail(drive.name + " is no physical drive");
     const auto word = static_cast<uint16_t>(node.integer(0, UINT16_MAX));
     return [&drive, word] {
-        std::lock_guard lock(lockOf(drive));
+        std::lock_guard lock(drive.controllerLock());
         drive.target->details.eraseWord = word;
         drive.target->details.eraseWordChanged = true;
     };
@@ -140,13 +140,12 @@ void describe(const Fleet &fleet, nlohmann::ordered_json &state)
     for (const auto &device : fleet.devices()) {
         if (device->enclosure)
             describeSerialNumber(*device, state);
-        if (device->target)
-            describeEraseWord(*device, state);
-        std::lock_guard lock(device->mutex);
         if (!device->target)
             continue;
-        describeConfigurationModes(*device, state);
+        describeEraseWord(*device, state);
         describeTZRVMode(*device, state);
+        std::lock_guard lock(device->mutex);
+        describeConfigurationModes(*device, state);
     }
 }
 

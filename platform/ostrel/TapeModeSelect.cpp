@@ -1,5 +1,7 @@
 #include "platform/ostrel/TapeModeSelect.h"
 
+#include <mutex>
+
 namespace OstrelSim {
 namespace {
 
@@ -18,8 +20,10 @@ void modeSelect(Exchange &exchange)
         exchange.refuseField();
         return;
     }
-    TargetModel &tape = *exchange.device().target;
     const uint8_t type = (parameters[kHeaderLength + 2] & 0x01) != 0 ? kCdDvd : kTape;
+    // The controller's 0x92 answers the type under the controller's lock.
+    std::lock_guard lock(exchange.device().controllerLock());
+    TargetModel &tape = *exchange.device().target;
     if (tape.peripheralType == type)
         return;
     tape.peripheralType = type;
