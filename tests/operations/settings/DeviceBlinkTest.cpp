@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -305,6 +306,18 @@ TEST(DeviceBlinkTest, AFailedSenseWritesNothing)
     EXPECT_NE(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
     EXPECT_EQ(text(result, ATTR_NAME_SCSI_SENSE_KEY), "5");
     EXPECT_FALSE(DiscoveryScene::sentTo("ctl0", 0x16));
+}
+
+// A storage system blinks its drives through the box's controller, drive 0 in every case.
+TEST(DeviceBlinkTest, AStorageSystemWithoutDrivesBlinksDriveZero)
+{
+    const Core::DevicePtr system = DiscoveryScene::discoverStorageSystem(DiscoveryScene::box1With(""));
+    ASSERT_NE(system.get(), nullptr);
+    EXPECT_EQ(text(blink(system, {{ATTR_NAME_BLINK_INTERVAL, "30"}}), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+    const std::optional<OstrelSim::ControllerState> box = OstrelSim::controllerState("box0");
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->blinkingDrives, (std::vector<uint16_t>{0}));
+    EXPECT_EQ(box->blinkDuration, 301u);
 }
 
 } // namespace
