@@ -20,8 +20,9 @@ struct Redundancy {
     uint8_t slotFlags = 0;
     uint16_t moreSlotFlags = 0;
     std::string linkedIdentifier;
-    std::vector<uint16_t> lunOwnership; // logical-drive numbers the current controller owns
-    bool changed = false;               // by 0x81 or 0x89 since the load
+    std::vector<uint16_t> lunOwnership;       // logical-drive numbers the current controller owns
+    std::vector<uint16_t> preferredOwnership; // and those it owns by preference
+    bool changed = false;                     // by 0x81 or 0x89 since the load
 };
 
 // The RAID features that IDENTIFY CONTROLLER announces, and its three maximum stripe sizes (0 for

@@ -133,16 +133,15 @@ void senseRedundantParameters(Exchange &exchange)
     putText(reply.sLinkedControllerIdentifier, redundancy.linkedIdentifier);
     reply.wMaximumLogicalDevicesSupported = model.maxLogicalDrives;
     reply.dwFixedStructureLength = sizeof reply;
-    std::vector<uint8_t> ownership = driveMap(extendedMapBytes(model.maxLogicalDrives), redundancy.lunOwnership);
-    uint8_t legacy[4] = {};
-    PayloadFields::setMapBits(legacy, sizeof legacy, redundancy.lunOwnership);
-    std::memcpy(&reply.dwCurrentLunOwnership, legacy, sizeof legacy);
+    reply.dwCurrentLunOwnership = driveMapWord(redundancy.lunOwnership);
+    reply.dwPreferedLunOwnership = driveMapWord(redundancy.preferredOwnership);
     ReplyBuffer buffer(reply);
     if (model.large()) {
-        buffer.appendAreas(
-            {{offsetof(_REDUNDANT_CONTROLLER_PARAMETERS, wOffsetToExtendedCurrentLunOwnership), 2, ownership},
-             {offsetof(_REDUNDANT_CONTROLLER_PARAMETERS, wOffsetToExtendedPreferedLunOwnership), 2,
-              logicalDriveArea(model, 0)}});
+        const std::size_t bytes = extendedMapBytes(model.maxLogicalDrives);
+        buffer.appendAreas({{offsetof(_REDUNDANT_CONTROLLER_PARAMETERS, wOffsetToExtendedCurrentLunOwnership), 2,
+                             driveMap(bytes, redundancy.lunOwnership)},
+                            {offsetof(_REDUNDANT_CONTROLLER_PARAMETERS, wOffsetToExtendedPreferedLunOwnership), 2,
+                             driveMap(bytes, redundancy.preferredOwnership)}});
     }
     exchange.sendData(buffer.finish(offsetof(_REDUNDANT_CONTROLLER_PARAMETERS, dwTotalStructureLength)));
 }

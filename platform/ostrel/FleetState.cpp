@@ -54,6 +54,15 @@ int hexDigit(char digit)
     return -1;
 }
 
+// A list of logical-drive numbers of the state.
+std::vector<uint16_t> logicalDriveNumbers(const FleetNode &node, const char *key)
+{
+    std::vector<uint16_t> numbers;
+    for (const FleetNode &number : node.list(key))
+        numbers.push_back(static_cast<uint16_t>(number.integer(0, 65535)));
+    return numbers;
+}
+
 // A record of the state: exactly its bytes as hexadecimal text.
 template <std::size_t N>
 std::array<uint8_t, N> bytesOf(const FleetNode &node)
@@ -155,9 +164,12 @@ nlohmann::ordered_json describe(const Fleet &fleet)
             if (device->controller->cacheDisabled)
                 state["cacheDisabled"].push_back(device->name);
             if (device->controller->redundancy.changed)
-                state["redundancy"][device->name] = {{"status", device->controller->redundancy.status},
-                                                     {"slotFlags", device->controller->redundancy.slotFlags},
-                                                     {"moreSlotFlags", device->controller->redundancy.moreSlotFlags}};
+                state["redundancy"][device->name] = {
+                    {"status", device->controller->redundancy.status},
+                    {"slotFlags", device->controller->redundancy.slotFlags},
+                    {"moreSlotFlags", device->controller->redundancy.moreSlotFlags},
+                    {"lunOwnership", device->controller->redundancy.lunOwnership},
+                    {"preferredOwnership", device->controller->redundancy.preferredOwnership}};
             describeSettings(state, device->name, *device->controller);
             if (device->controller->parametersSet)
                 state["controllerParameters"][device->name] = hexText(SetCommandRecords::withoutSecrets(
@@ -248,6 +260,10 @@ void load(Fleet &fleet, const std::string &path)
                 redundancy.status = static_cast<uint8_t>(node.integer("status", 0, 255, 0));
                 redundancy.slotFlags = static_cast<uint8_t>(node.integer("slotFlags", 0, 255, 0));
                 redundancy.moreSlotFlags = static_cast<uint16_t>(node.integer("moreSlotFlags", 0, 65535, 0));
+                if (node.has("lunOwnership"))
+                    redundancy.lunOwnership = logicalDriveNumbers(node, "lunOwnership");
+                if (node.has("preferredOwnership"))
+                    redundancy.preferredOwnership = logicalDriveNumbers(node, "preferredOwnership");
                 redundancy.changed = true;
                 redundancies.emplace_back(&model, redundancy);
             }

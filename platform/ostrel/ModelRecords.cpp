@@ -28,17 +28,20 @@ Redundancy redundancy(const FleetNode &controller)
     if (!controller.has("redundancy"))
         return {};
     FleetNode node = controller.at("redundancy");
-    node.allowOnly(
-        {"supportedModes", "mode", "status", "slotFlags", "moreSlotFlags", "linkedIdentifier", "lunOwnership"});
+    node.allowOnly({"supportedModes", "mode", "status", "slotFlags", "moreSlotFlags", "linkedIdentifier",
+                    "lunOwnership", "preferredOwnership"});
     Redundancy result{byteValue(node, "supportedModes", 0),
                       byteValue(node, "mode", 0),
                       byteValue(node, "status", 0),
                       byteValue(node, "slotFlags", 0),
                       wordValue(node, "moreSlotFlags", 0),
                       node.text("linkedIdentifier", 32),
+                      {},
                       {}};
     for (const FleetNode &number : node.list("lunOwnership"))
         result.lunOwnership.push_back(static_cast<uint16_t>(number.integer(0, 65535)));
+    for (const FleetNode &number : node.list("preferredOwnership"))
+        result.preferredOwnership.push_back(static_cast<uint16_t>(number.integer(0, 65535)));
     return result;
 }
 

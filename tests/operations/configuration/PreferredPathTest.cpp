@@ -127,6 +127,24 @@ TEST(PreferredPath, OffersTheSlotThatOwnsTheDriveAsCurrent)
     }
 }
 
+// The controller keeps the maps it was sent: the storage system's next read offers the new slot as
+// current.
+TEST(PreferredPath, TheNextReadShowsTheNewOwner)
+{
+    const std::string slots = std::string(ATTR_NAME_IO_SLOT) + ": ";
+    const Core::DevicePtr system = boxWithDrives();
+    ASSERT_NE(system.get(), nullptr);
+    for (const char *slot : {"1", "0"}) {
+        SCOPED_TRACE(slot);
+        const Core::OperationReturn result =
+            perform(driveBelow(system, 3), new Operations::WriteSetPreferredPath(), {{ATTR_NAME_IO_SLOT, slot}});
+        EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        system->Perform(Core::DeviceOperationPtr(new Operations::ReadStorageSystemInfo()));
+        EXPECT_EQ(describeCapability(Operations::WriteSetPreferredPath().GetCapability(driveBelow(system, 3))),
+                  std::vector<std::string>{slots + (std::string(slot) == "1" ? "0 1*" : "0* 1")});
+    }
+}
+
 TEST(PreferredPath, IsOfferedOnlyBelowAStorageSystemInAsymmetricalActiveActiveMode)
 {
     struct Case {
