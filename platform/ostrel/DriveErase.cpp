@@ -2,6 +2,7 @@
 
 #include "commands/payloads/EraseState.h"
 #include "platform/ostrel/EraseRequests.h"
+#include "platform/ostrel/LogicalDriveModel.h"
 #include "platform/ostrel/ReplyBuffer.h"
 
 #include <cstddef>
@@ -24,6 +25,19 @@ std::vector<uint8_t> physicalDriveWords(const ControllerModel &controller)
     return words;
 }
 
+std::vector<uint8_t> logicalDriveWords(const ControllerModel &controller)
+{
+    std::vector<uint8_t> words(2u * controller.maxLogicalDrives);
+    for (const Device *drive : controller.logicalDrives) {
+        const LogicalDriveModel &model = *drive->logicalDrive;
+        if (model.number >= controller.maxLogicalDrives || model.deleted || !drive->reachable())
+            continue;
+        words[2u * model.number] = static_cast<uint8_t>(model.state.eraseWord);
+        words[2u * model.number + 1] = static_cast<uint8_t>(model.state.eraseWord >> 8);
+    }
+    return words;
+}
+
 void senseDriveEraseProgress(Exchange &exchange)
 {
     ControllerModel &controller = *exchange.device().controller;
@@ -35,8 +49,7 @@ void senseDriveEraseProgress(Exchange &exchange)
     if (controller.large()) {
         buffer.appendAreas(
             {{offsetof(_ERASE_STATE, wOffsetToPhysicalDriveEraseState), 4, physicalDriveWords(controller)},
-             {offsetof(_ERASE_STATE, wOffsetToLogicalDriveEraseState), 4,
-              std::vector<uint8_t>(2u * controller.maxLogicalDrives)}});
+             {offsetof(_ERASE_STATE, wOffsetToLogicalDriveEraseState), 4, logicalDriveWords(controller)}});
     }
     const std::vector<uint8_t> &table = buffer.finish(offsetof(_ERASE_STATE, dwTotalStructureLength));
     exchange.sendData(table);

@@ -64,7 +64,7 @@ LogicalDriveState readState(const FleetNode &drive)
     const FleetNode node = drive.at("state");
     node.allowOnly({"unitFlags", "blocksLeft", "spareStatus", "spareToReplace", "rebuildingDrive",
                     "extendedRebuildingDrive", "rebuildPercent", "mediaExchanged", "expandFailure", "cablingFlags",
-                    "cacheDisabled", "surface"});
+                    "cacheDisabled", "eraseWord", "surface"});
     state.unitFlags = byteOf(node, "unitFlags", 0);
     state.blocksLeft = node.unsignedInteger("blocksLeft", UINT64_MAX, 0);
     state.spareStatus = byteOf(node, "spareStatus", 0);
@@ -82,6 +82,7 @@ LogicalDriveState readState(const FleetNode &drive)
     state.expandFailure = byteOf(node, "expandFailure", 0);
     state.cablingFlags = byteOf(node, "cablingFlags", 0);
     state.cacheDisabled = node.flag("cacheDisabled", false);
+    state.eraseWord = wordOf(node, "eraseWord", 0);
     state.surface = surfaceFigures(node);
     return state;
 }

@@ -51,6 +51,7 @@ struct LogicalDriveState {
     uint8_t expandFailure = 0;
     uint8_t cablingFlags = 0;
     bool cacheDisabled = false;
+    uint16_t eraseWord = 0; // its entry of 0xE5's logical-drive area
     SurfaceFigures surface;
 };
 

@@ -6,14 +6,12 @@
 #include "operations/discovery/ReadLogicalDriveInfo.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 
-#include "commands/payloads/EraseState.h"
 #include "core/AttributePublisher.h"
 #include "foundation/Map.h"
 #include "schema/PhysicalDrive.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -460,23 +458,7 @@ TEST_F(LogicalDriveScene, PublishesTheSpareStatesByTheSwitches)
     CapabilityMask::Set(CapabilityMask::EXPERIMENTAL, false);
 }
 
-// An erase-progress reply of a controller of 64 logical drives, with drive n's state word.
-std::vector<uint8_t> eraseReply(unsigned short n, uint16_t word)
-{
-    constexpr std::size_t kLogicalDrives = 64;
-    std::vector<uint8_t> reply(sizeof(_ERASE_STATE) + 2 * kLogicalDrives);
-    _ERASE_STATE head{};
-    head.wOffsetToLogicalDriveEraseState = sizeof(_ERASE_STATE);
-    head.wMaximumLogicalDevicesSupported = kLogicalDrives;
-    head.wMaximumPhysicalDevicesSupported = 128;
-    head.dwTotalStructureLength = static_cast<uint32_t>(reply.size());
-    head.dwFixedStructureLength = sizeof(_ERASE_STATE);
-    std::memcpy(reply.data(), &head, sizeof head);
-    reply[sizeof(_ERASE_STATE) + 2 * n] = static_cast<uint8_t>(word);
-    reply[sizeof(_ERASE_STATE) + 2 * n + 1] = static_cast<uint8_t>(word >> 8);
-    return reply;
-}
-
+// Drive 1 of a controller of 64 logical drives, whose erase-progress reply carries its word.
 TEST_F(LogicalDriveScene, PublishesTheEraseStateOfADriveBeingErased)
 {
     struct Case {
@@ -504,12 +486,12 @@ TEST_F(LogicalDriveScene, PublishesTheEraseStateOfADriveBeingErased)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        load(fleetWith(R"(, "maxLogicalDrives": 64)",
-                       R"({"number": 0, "drives": [0]}, {"number": 1, "drives": [1], "status": 15})"));
+        load(fleetWith(
+            R"(, "maxLogicalDrives": 64)",
+            R"({"number": 0, "drives": [0]}, {"number": 1, "drives": [1], "status": 15, "state": {"eraseWord": )" +
+                std::to_string(c.word) + "}}"));
         const Core::DevicePtr drive = deviceWith(ATTR_VALUE_TYPE_LOGICAL_DRIVE, ATTR_NAME_DRIVE_NUMBER, "1");
         ASSERT_NE(drive.get(), nullptr);
-        const std::vector<uint8_t> reply = eraseReply(1, c.word);
-        answerBmic("ctl0", 0xE5, static_cast<const void *>(reply.data()), reply.size());
         readInfo(drive);
         expectAttributes(drive, c.expected);
     }
