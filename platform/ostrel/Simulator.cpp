@@ -21,6 +21,7 @@
 #include "platform/ostrel/LogicalDriveCommands.h"
 #include "platform/ostrel/LogicalDriveWrites.h"
 #include "platform/ostrel/DriveErase.h"
+#include "platform/ostrel/MnpDelayCommand.h"
 #include "platform/ostrel/MnpStatistics.h"
 #include "platform/ostrel/PhysicalDeviceIdentify.h"
 #include "platform/ostrel/RedundancyCommands.h"
@@ -140,6 +141,7 @@ Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription()))
 {
     addControllerParameters(responders_);
     addCacheCommands(responders_);
+    addMnpDelayCommand(responders_);
     addRedundancyCommands(responders_);
     addSurfaceCommands(responders_);
     addControllerIdentity(responders_);

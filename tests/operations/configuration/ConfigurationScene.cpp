@@ -2,6 +2,9 @@
 
 #include "core/AttributePublisher.h"
 #include "core/Vocabulary.h"
+#include "platform/ostrel/include/ostrel_sim.h"
+
+#include <optional>
 
 namespace ConfigurationScene {
 
@@ -20,6 +23,39 @@ void set(const Core::DevicePtr &device, const char *name, const char *value)
     device->RemoveAttribute(name);
     if (value != nullptr && *value != '\0')
         Core::AttributePublisher::Publish(*device, Core::Attribute(name, value));
+}
+
+void setPrivateText(const Core::DevicePtr &device, const char *name, const char *value)
+{
+    device->SetPrivateAttribute(Core::PrivateAttribute(name, Common::Any(Common::string(value))));
+}
+
+std::vector<std::string> offeredArguments(const Core::CapabilityPtr &description,
+                                          const std::function<std::string(const std::string &)> &shown)
+{
+    std::vector<std::string> lines;
+    for (auto argument = description->BeginChildren(); argument != description->EndChildren(); ++argument) {
+        const std::string name = text(**argument, ATTR_NAME_ATTRIBUTE_NAME);
+        std::string line = name + ":";
+        for (auto value = (*argument)->BeginChildren(); value != (*argument)->EndChildren(); ++value) {
+            const std::string valueText = text(**value, name.c_str());
+            line += " " + (shown ? shown(valueText) : valueText);
+            if ((*value)->HasAttributeValue(ATTR_NAME_DEFAULT_VALUE, ATTR_VALUE_DEFAULT_VALUE_TRUE))
+                line += " (default)";
+            if ((*value)->HasAttributeValue(ATTR_NAME_CURRENT_VALUE, ATTR_VALUE_CURRENT_VALUE_TRUE))
+                line += " (current)";
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<uint8_t> lastDataOut(const char *controller, uint8_t opcode)
+{
+    const std::optional<OstrelSim::ControllerState> state = OstrelSim::controllerState(controller);
+    if (!state || state->lastDataOut.count(opcode) == 0)
+        return {};
+    return state->lastDataOut.at(opcode);
 }
 
 Core::OperationReturn perform(const Core::DevicePtr &device, Core::DeviceOperation *operation,

@@ -4,10 +4,13 @@
 // leave them, and an operation performed by a host with its arguments.
 
 #include "core/AttributeSource.h"
+#include "core/Capability.h"
 #include "core/Device.h"
 #include "core/DeviceOperation.h"
 #include "core/FilterReturn.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +23,15 @@ std::string text(const Core::AttributeSource &source, const char *name);
 std::string reasonOf(const Core::FilterReturn &answer);
 // Replaces the attribute; null or empty text removes it.
 void set(const Core::DevicePtr &device, const char *name, const char *value);
+// Sets the private attribute to the text.
+void setPrivateText(const Core::DevicePtr &device, const char *name, const char *value);
+// Each argument of the description as "NAME: value value ...", each value shown through the
+// function given (as it is by default) and followed by " (default)" and " (current)" where marked.
+std::vector<std::string> offeredArguments(const Core::CapabilityPtr &description,
+                                          const std::function<std::string(const std::string &)> &shown = {});
+// The data of the last BMIC request of the opcode that carried data to the named controller
+// (secrets blanked), empty when none did.
+std::vector<uint8_t> lastDataOut(const char *controller, uint8_t opcode);
 // Performs the operation, which the call takes over, with the arguments given absolute, in order.
 Core::OperationReturn perform(const Core::DevicePtr &device, Core::DeviceOperation *operation,
                               const std::vector<std::pair<const char *, std::string>> &arguments = {});
