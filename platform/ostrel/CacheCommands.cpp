@@ -1,6 +1,7 @@
 #include "platform/ostrel/CacheCommands.h"
 
 #include "commands/payloads/FlushDisableCache.h"
+#include "platform/ostrel/CacheSwitches.h"
 
 #include <cstddef>
 
@@ -10,6 +11,7 @@ namespace {
 constexpr uint8_t kSetCacheConfigStatus = 0xC0;
 constexpr uint8_t kFlushDisableCache = 0xC2;
 constexpr uint8_t kNoBatteryWriteCache = 0x02; // of bCacheConfigurationFlags
+constexpr uint8_t kWaitForCacheRoom = 0x04;
 
 uint16_t wordAt(std::span<const uint8_t> data, std::size_t offset)
 {
@@ -44,6 +46,7 @@ void setCacheConfigStatus(Exchange &exchange)
     model.cacheMemory.split = true;
     model.cacheMemory.readSize = read;
     model.cacheMemory.writeSize = write;
+    applyCacheSwitches(model, data);
 }
 
 } // namespace
@@ -63,7 +66,8 @@ void putCacheMemory(_CACHE_CONFIG_STATUS &reply, const ControllerModel &model)
     reply.wTotalMemorySize = model.cacheMemoryMB;
     reply.bMemorySizeShiftFactor = memory.sizeShift;
     reply.wNonBatteryBackedMemorySize = memory.nonBatteryBacked;
-    reply.bCacheConfigurationFlags = memory.noBatteryWriteCache ? kNoBatteryWriteCache : 0;
+    reply.bCacheConfigurationFlags = static_cast<uint8_t>((memory.noBatteryWriteCache ? kNoBatteryWriteCache : 0) |
+                                                          (memory.waitForCacheRoom ? kWaitForCacheRoom : 0));
     const unsigned read = memory.split ? memory.readSize : total * model.readCachePercent / 100;
     reply.wReadCacheSize = static_cast<uint16_t>(read);
     reply.wWriteCacheSize = static_cast<uint16_t>(memory.split ? memory.writeSize : total - read);

@@ -10,7 +10,7 @@ namespace OstrelSim {
 // disable also turns the cache off, as the next 0xC1 sense shows. BMIC 0xC0 divides the cache
 // memory between reading and writing: the read and write sizes it carries must not add up to more
 // than the memory (else ILLEGAL REQUEST, ASC 0x24); the next sense shows them and the read
-// percentage they make.
+// percentage they make, and the set switches what CacheSwitches.h says.
 void addCacheCommands(ResponderTable &table);
 
 // The memory fields of the 0xC1 reply: total, shift factor, the memory without battery, the

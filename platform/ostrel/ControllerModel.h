@@ -62,7 +62,8 @@ struct CacheMemory {
     uint8_t sizeShift = 0;
     uint16_t nonBatteryBacked = 0;
     bool noBatteryWriteCache = false;
-    bool split = false; // by 0xC0 since the load; then the sizes below hold
+    bool waitForCacheRoom = false; // by 0xC0 since the load
+    bool split = false;            // by 0xC0 since the load; then the sizes below hold
     uint16_t readSize = 0;
     uint16_t writeSize = 0;
 };
