@@ -1,13 +1,30 @@
 #pragma once
 
-#include "operations/configuration/Vocabulary.h"
-#include "operations/common/PlaceholderOperation.h"
+#include "core/DeviceOperation.h"
+#include "schema/Visitor.h"
 
 namespace Operations {
 
-// Deletes every array and logical drive. Its work is not built yet.
-class WriteClearConfiguration
-    : public PlaceholderOperation<OPERATION_WRITE_CLEAR_CONFIGURATION, Core::DeviceOperation::KIND_WRITE, 7,
-                                  Schema::StorageSystem, Schema::ArrayController> {};
+// "OPERATION_WRITE_CLEAR_CONFIGURATION", on storage systems and array controllers: takes the
+// controller's settings back to their defaults, deletes every logical drive at or below it
+// (highest data offset first) and marks every array pending, so that the next reenumeration
+// drops them. Each step runs only after the one before it succeeded; nothing done before a failure
+// is undone. Not offered on a remote controller, on one without a configuration or on one in
+// host-bus-adapter mode.
+class WriteClearConfiguration : public Schema::VisitorStorageSystem,
+                                public Schema::VisitorArrayController,
+                                public Core::DeviceOperation {
+public:
+    WriteClearConfiguration();
+
+    using Core::DeviceOperation::Visit;
+    Core::OperationReturn Visit(Schema::StorageSystem &storageSystem) override;
+    Core::OperationReturn Visit(Schema::ArrayController &controller) override;
+    Common::string GetName() override;
+    int GetKind() override;
+
+private:
+    Core::FilterPtr pFilterImpl() const override;
+};
 
 } // namespace Operations

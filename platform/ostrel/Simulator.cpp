@@ -393,7 +393,7 @@ uint32_t Simulator::control(LogEntry &entry, void *handle, uint32_t code, uint32
         downloadInFleet.emplace(current->downloads);
         downloadThroughController.emplace(device->downloads);
     }
-    CallSite site{Function::ControlObject, target->name, code, decoded.opcode, 0, decoded.parameter};
+    CallSite site{Function::ControlObject, target->name, code, decoded.opcode, decoded.index, decoded.parameter};
     std::optional<Fault> fault = faults.take(site);
     if (fault && fault->libraryStatus != OSTREL_STATUS_SUCCESS)
         return fault->libraryStatus;

@@ -42,7 +42,7 @@ struct Match {
     std::optional<uint32_t> controlCode{}; // 0x8001, 0x8002 or 0x8005
     // Class (open, enumerate), information type, set code, option, BMIC opcode or CDB byte 0.
     std::optional<uint32_t> code{};
-    std::optional<uint32_t> index{};     // enumeration index
+    std::optional<uint32_t> index{};     // enumeration index, or a BMIC request's index
     std::optional<uint32_t> parameter{}; // BMIC request parameter
 };
 

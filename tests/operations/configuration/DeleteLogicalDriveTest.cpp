@@ -1,13 +1,12 @@
 #include "tests/operations/configuration/ConfigurationScene.h"
+#include "tests/operations/configuration/ControllerDefaultStandIns.h"
 #include "tests/operations/configuration/LogicalDriveFleet.h"
 #include "tests/support/DiscoveryScene.h"
 
 #include "operations/configuration/WriteDeleteLogicalDrive.h"
 
 #include "core/AttributePublisher.h"
-#include "core/DeviceOperationCreator.h"
 #include "core/Filter.h"
-#include "core/OperationRegistration.h"
 #include "core/Vocabulary.h"
 #include "operations/common/ArrayInfoVocabulary.h"
 #include "operations/common/ControllerVocabulary.h"
@@ -24,7 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -34,47 +32,11 @@ using namespace DiscoveryScene;
 using namespace ConfigurationScene;
 using namespace LogicalDriveFleet;
 
-// What the stand-ins of the controller's default operations were given, in order, and what each
-// answers (success unless named).
-std::vector<std::string> defaultsPerformed;
-std::map<std::string, std::string> defaultAnswers;
-
-template <const char *Name>
-class RecordingDefault : public Core::DeviceOperation {
-public:
-    RecordingDefault() : Core::DeviceOperation(7) {}
-    Common::string GetName() override { return Name; }
-    int GetKind() override { return KIND_WRITE; }
-    Core::OperationReturn Visit(Core::Device *) override
-    {
-        std::string performed = Name;
-        for (ArgumentList::const_iterator argument = BeginArguments(); argument != EndArguments(); ++argument)
-            performed +=
-                std::string(" ") + argument->second.first.c_str() + "=" + argument->second.second.toString().c_str();
-        defaultsPerformed.push_back(performed);
-        const auto answer = defaultAnswers.find(Name);
-        return Core::OperationReturn(
-            Common::string(answer == defaultAnswers.end() ? ATTR_VALUE_STATUS_SUCCESS : answer->second.c_str()));
-    }
-};
-
-template <const char *Name>
-void offerOnControllers()
-{
-    Core::registerOperationCreator(ATTR_VALUE_TYPE_ARRAY_CONTROLLER,
-                                   new DeviceOperationCreator<RecordingDefault<Name>>());
-    Core::attachOperation(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, Name);
-}
-
 // The array of the fleet with the three default operations the controller offers here.
 Core::DevicePtr arrayOfferingDefaults(const std::string &fleet)
 {
-    defaultsPerformed.clear();
-    defaultAnswers.clear();
     attachArraysAndLogicalDrives();
-    offerOnControllers<OPERATION_WRITE_SET_DRIVE_WRITE_CACHE>();
-    offerOnControllers<OPERATION_WRITE_MANAGE_KVZ_STATE>();
-    offerOnControllers<OPERATION_WRITE_SET_SPARE_MODE>();
+    ControllerDefaultStandIns::offerOnControllers();
     return discoveredArray(fleet);
 }
 
@@ -134,7 +96,7 @@ TEST(DeleteLogicalDrive, TheControllersLastDriveTakesTheDefaultsFirst)
 
     EXPECT_EQ(text(deleteDrive(0), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
 
-    EXPECT_EQ(defaultsPerformed,
+    EXPECT_EQ(ControllerDefaultStandIns::performed(),
               (std::vector<std::string>{std::string(OPERATION_WRITE_SET_DRIVE_WRITE_CACHE) + " " +
                                             ATTR_NAME_DRIVE_WRITE_CACHE + "=" + ATTR_VALUE_DRIVE_WRITE_CACHE_DISABLED,
                                         std::string(OPERATION_WRITE_MANAGE_KVZ_STATE) + " " + ATTR_NAME_KVZ_STATE +
@@ -146,11 +108,11 @@ TEST(DeleteLogicalDrive, TheControllersLastDriveTakesTheDefaultsFirst)
 TEST(DeleteLogicalDrive, AFailedDefaultKeepsTheDrive)
 {
     ASSERT_NE(arrayOfferingDefaults(fleetOf(raid5Drives(1))).get(), nullptr);
-    defaultAnswers[OPERATION_WRITE_MANAGE_KVZ_STATE] = ATTR_VALUE_STATUS_FAILURE;
+    ControllerDefaultStandIns::answers()[OPERATION_WRITE_MANAGE_KVZ_STATE] = ATTR_VALUE_STATUS_FAILURE;
 
     EXPECT_EQ(text(deleteDrive(0), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
 
-    EXPECT_EQ(defaultsPerformed.size(), 2u) << "the spare mode is not set after the failure";
+    EXPECT_EQ(ControllerDefaultStandIns::performed().size(), 2u) << "the spare mode is not set after the failure";
     EXPECT_TRUE(layoutCommands().empty());
     reenumerate();
     EXPECT_NE(logicalDriveDevice(0).get(), nullptr);
@@ -162,7 +124,7 @@ TEST(DeleteLogicalDrive, ADriveWithOthersOnTheControllerKeepsItsSettings)
 
     EXPECT_EQ(text(deleteDrive(1), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
 
-    EXPECT_TRUE(defaultsPerformed.empty());
+    EXPECT_TRUE(ControllerDefaultStandIns::performed().empty());
 }
 
 TEST(DeleteLogicalDrive, SparesGoBackToTheUnassignedDrivesWhenNoFaultTolerantDriveRemains)
