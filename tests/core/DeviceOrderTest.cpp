@@ -2,6 +2,7 @@
 
 #include "core/DeviceAttributeCompare.h"
 #include "core/NumericAttributeOrder.h"
+#include "core/TextAttributeOrder.h"
 #include "core/UInt64AttributeOrder.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,40 @@ TEST(DeviceOrder, SortsByTheNumberInAnAttribute)
             break;
         }
         EXPECT_EQ(order, c.order);
+    }
+}
+
+TEST(DeviceOrder, SortsByTheTextInAnAttribute)
+{
+    struct Case {
+        const char *name;
+        std::vector<const char *> texts;
+        int descending;
+        const char *order;
+    };
+    const Case cases[] = {
+        {"rising, byte by byte", {"SATA", "SAS", "NVMe"}, 0, "210"},
+        {"falling", {"SATA", "SAS", "NVMe"}, 1, "012"},
+        {"digits as text, not as numbers", {"10", "9", "100"}, 0, "021"},
+        {"capitals before small letters", {"a", "B"}, 0, "10"},
+        {"absent reads empty and comes first", {"b", nullptr, "a"}, 0, "120"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sorted(c.texts, Core::TextAttributeOrder("NUMBER", c.descending)), c.order);
+    }
+}
+
+TEST(DeviceOrder, EqualTextsAreInOrderNeitherWay)
+{
+    Core::DevicePtr first = Stub::Leaf::make("0");
+    Core::DevicePtr second = Stub::Leaf::make("1");
+    first->SetAttribute(Core::Attribute("NUMBER", "SAS"));
+    second->SetAttribute(Core::Attribute("NUMBER", "SAS"));
+    for (int descending : {0, 1}) {
+        const Core::TextAttributeOrder order("NUMBER", descending);
+        EXPECT_FALSE(order(first, second)) << descending;
+        EXPECT_FALSE(order(second, first)) << descending;
     }
 }
 
