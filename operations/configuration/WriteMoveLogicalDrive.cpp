@@ -13,6 +13,7 @@
 #include "operations/configuration/AttributeNumber.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/ControllerRaidClass.h"
+#include "operations/configuration/NamedDrives.h"
 #include "operations/configuration/FilterCreateArray.h"
 #include "operations/configuration/PlanNewArray.h"
 #include "operations/configuration/TransformationFilters.h"
@@ -59,13 +60,6 @@ Core::DeviceList devicesBelow(const Core::DevicePtr &root, std::initializer_list
         finder.AddAttribute(criterion);
     finder.FindAll(found, Core::DeviceFinder::SCOPE_DESCENDANTS);
     return found;
-}
-
-Core::DevicePtr deviceWithId(const Core::DevicePtr &controller, const Common::string &id)
-{
-    Core::DeviceFinder finder(controller);
-    finder.AddAttribute(Core::Attribute(ATTR_NAME_UNIQUE_ID, id));
-    return finder.FindFirst(Core::DeviceFinder::SCOPE_DESCENDANTS);
 }
 
 uint16_t dataDriveCount(const Core::DevicePtr &array)
@@ -268,30 +262,13 @@ Core::DeviceList chosenDrives(const MoveContext &context, const Core::Capability
     return Core::DeviceList();
 }
 
-std::vector<Common::string> namedDrives(const Core::DeviceOperation &operation)
-{
-    std::vector<Common::string> ids;
-    for (Core::DeviceOperation::ArgumentList::const_iterator argument = operation.BeginArguments();
-         argument != operation.EndArguments(); ++argument)
-        if (argument->first == Core::DeviceOperation::ACTION_ABSOLUTE && argument->second.first == ATTR_NAME_UNIQUE_ID)
-            ids.push_back(argument->second.second.toString());
-    return ids;
-}
-
-Core::OperationReturn failure(const char *reason)
-{
-    Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_FAILURE)};
-    Core::AttributePublisher::PublishAttribute(result, Core::Attribute(ATTR_NAME_OPERATION_FAILURE_REASON, reason));
-    return result;
-}
-
 // Plans a new array of the drives under the controller, adds it to the tree and discovers it;
 // null, with the result failed, when no array is planned.
 Core::DevicePtr buildNewArray(const MoveContext &context, const Core::DeviceList &drives, Core::OperationReturn &result)
 {
     auto *facet = dynamic_cast<BMICDevice *>(context.controller.get());
     if (facet == nullptr) {
-        result = failure(ATTR_VALUE_OPERATION_FAILURE_REASON_ARRAY_STATUS_NOT_OK);
+        result = failureWithReason(ATTR_VALUE_OPERATION_FAILURE_REASON_ARRAY_STATUS_NOT_OK);
         return Core::DevicePtr();
     }
     PhysicalDriveMap map(VirtualLogicalDrive::ControllerMap(context.source));
@@ -386,13 +363,14 @@ Core::OperationReturn WriteMoveLogicalDrive::Visit(Schema::LogicalDrive &drive)
     const MoveContext context = readContext(self);
     auto *source = dynamic_cast<Schema::Array *>(context.source.get());
     if (source == nullptr || context.controller.get() == nullptr)
-        return failure(ATTR_VALUE_OPERATION_FAILURE_REASON_ARRAY_STATUS_NOT_OK);
+        return failureWithReason(ATTR_VALUE_OPERATION_FAILURE_REASON_ARRAY_STATUS_NOT_OK);
     // Every named device is checked against what the description offers before the tree changes.
     const Core::CapabilityPtr capability = GetCapability(self);
     const bool newArray = GetArgument(ATTR_NAME_MOVE_TYPE) == ATTR_VALUE_MOVE_TYPE_NEW_ARRAY;
     Core::DevicePtr target;
     if (newArray) {
-        const Core::DeviceList drives = chosenDrives(context, capability, namedDrives(*this));
+        const Core::DeviceList drives =
+            chosenDrives(context, capability, absoluteArgumentValues(*this, ATTR_NAME_UNIQUE_ID));
         if (drives.empty()) {
             SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_INVALID, ATTR_NAME_UNIQUE_ID, result);
             return result;
@@ -413,7 +391,7 @@ Core::OperationReturn WriteMoveLogicalDrive::Visit(Schema::LogicalDrive &drive)
     if (target.get() == nullptr || !target->HasAttributeValue(ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK)) {
         if (newArray)
             abandon(target);
-        return failure(ATTR_VALUE_OPERATION_FAILURE_REASON_ARRAY_STATUS_NOT_OK);
+        return failureWithReason(ATTR_VALUE_OPERATION_FAILURE_REASON_ARRAY_STATUS_NOT_OK);
     }
     const uint32_t sourceDrives = source->GetLogicalDrives().Count();
     VirtualLogicalDrive moved(self);

@@ -1,3 +1,4 @@
+#include "tests/operations/configuration/ArrayResizeScene.h"
 #include "tests/operations/configuration/ConfigurationScene.h"
 #include "tests/operations/configuration/ControllerDefaultStandIns.h"
 #include "tests/operations/configuration/LogicalDriveFleet.h"
@@ -6,7 +7,6 @@
 #include "operations/configuration/WriteClearConfiguration.h"
 #include "operations/configuration/WriteDeleteArray.h"
 
-#include "core/DeviceOperationCreator.h"
 #include "core/Filter.h"
 #include "core/OperationRegistration.h"
 #include "core/Vocabulary.h"
@@ -18,7 +18,6 @@
 #include "operations/common/Vocabulary.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/Vocabulary.h"
-#include "operations/discovery/DiscoverPhysicalDrive.h"
 #include "platform/ostrel/include/ostrel.h"
 #include "core/DeviceOperationRegistry.h"
 #include "schema/Array.h"
@@ -61,11 +60,7 @@ std::string twoArrays()
 void discover(const std::string &logicalDrives, int driveCount = 5)
 {
     attachArraysAndLogicalDrives();
-    Core::registerTypeRegistry(ATTR_VALUE_TYPE_PHYSICAL_DRIVE,
-                               DeviceOperationRegistry<Schema::PhysicalDrive>::GetOperationList());
-    Core::registerOperationCreator(ATTR_VALUE_TYPE_ARRAY_CONTROLLER,
-                                   new DeviceOperationCreator<Operations::DiscoverPhysicalDrive>());
-    Core::attachOperation(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_DISCOVER_PHYSICAL_DRIVES);
+    ArrayResizeScene::attachPhysicalDrives();
     ControllerDefaultStandIns::offerOnControllers();
     discoveredArray(fleetOf(logicalDrives, driveCount));
     OstrelSim::clearRequestLog();
