@@ -22,8 +22,18 @@ constexpr uint8_t kSenseSubsystemInformation = 0x66;
 constexpr uint8_t kSasFeatures = 0x20;
 constexpr uint8_t kDriveGroups = 0x10;
 constexpr uint8_t kLargeLogicalDrives = 0x80;
-constexpr std::size_t kTripleMirrorByte = 5; // of pbFeaturesSupported
+// Bytes and bits of pbFeaturesSupported.
+constexpr std::size_t kTripleMirrorByte = 5;
 constexpr uint8_t kTripleMirror = 0x02;
+constexpr uint8_t kNwayMirroring = 0x01; // of byte 5
+constexpr uint8_t kUfq = 0x10;           // of byte 0
+constexpr uint8_t kSplitMirror = 0x40;   // of byte 0
+constexpr std::size_t kOnlineSplitMirrorByte = 4;
+constexpr uint8_t kOnlineSplitMirror = 0x40;
+// bVKTSupport in 0xC0-0xC9 announces dual parity.
+constexpr uint8_t kDualParity = 0xC0;
+constexpr uint32_t kMpg = 1u << 4;
+constexpr uint32_t kPredictiveSpareRebuild = 1u << 15; // of dwEvenMoreControllerFlags
 constexpr uint32_t kNoRaid5 = 1u << 0;
 constexpr uint32_t kNoActiveActiveSubmode = 1u << 12;
 constexpr uint32_t kMultiPathFlag = 1u << 17;
@@ -51,11 +61,18 @@ void putRaidFeatures(_IDENTIFY_CONTROLLER &reply, const RaidFeatures &raid)
 {
     reply.bMoreControllerFlags |=
         (raid.driveGroups ? kDriveGroups : 0) | (raid.largeLogicalDrives ? kLargeLogicalDrives : 0);
-    reply.pbFeaturesSupported[kTripleMirrorByte] |= raid.tripleMirror ? kTripleMirror : 0;
+    reply.pbFeaturesSupported[kTripleMirrorByte] |=
+        (raid.tripleMirror ? kTripleMirror : 0) | (raid.nwayMirroring ? kNwayMirroring : 0);
+    reply.pbFeaturesSupported[0] |= (raid.ufq ? kUfq : 0) | (raid.splitMirror ? kSplitMirror : 0);
+    reply.pbFeaturesSupported[kOnlineSplitMirrorByte] |= raid.onlineSplitMirror ? kOnlineSplitMirror : 0;
+    reply.bVKTSupport = raid.raid6 ? kDualParity : 0;
+    const bool evenMore = raid.largePhysicalDrives || raid.predictiveSpareRebuild;
     reply.dwYetMoreControllerFlags = reply.dwYetMoreControllerFlags | (raid.raid5 ? 0 : kNoRaid5) |
-                                     (raid.noActiveActiveSubmode ? kNoActiveActiveSubmode : 0) |
-                                     (raid.largePhysicalDrives ? kEvenMoreFlagsValid : 0);
-    reply.dwEvenMoreControllerFlags = raid.largePhysicalDrives ? kLargePhysicalDrives : 0;
+                                     (raid.noActiveActiveSubmode ? kNoActiveActiveSubmode : 0) | (raid.mpg ? kMpg : 0) |
+                                     (evenMore ? kEvenMoreFlagsValid : 0);
+    reply.dwEvenMoreControllerFlags = (raid.largePhysicalDrives ? kLargePhysicalDrives : 0) |
+                                      (raid.predictiveSpareRebuild ? kPredictiveSpareRebuild : 0);
+    reply.wMaximumPhysicalDrivesPerLogicalUnit = raid.drivesPerArray;
     reply.wMaximumRAID01StripeSize = raid.maxStripeRaid01;
     reply.wMaximumRAID45StripeSize = raid.maxStripeRaid45;
     reply.wMaximumRAID6StripeSize = raid.maxStripeRaid6;

@@ -34,6 +34,14 @@ struct RaidFeatures {
     bool largeLogicalDrives = false;
     bool largePhysicalDrives = false; // drives over 2 TiB: 64-bit data offsets and blocks per drive
     bool noActiveActiveSubmode = false;
+    bool raid6 = false; // dual parity
+    bool ufq = false;   // shrinking an array
+    bool mpg = false;   // adding parity groups
+    bool splitMirror = false;
+    bool onlineSplitMirror = false;
+    bool nwayMirroring = false;
+    bool predictiveSpareRebuild = false; // supported; whether it is on is a controller parameter
+    uint16_t drivesPerArray = 0;         // 0: as many as the controller has physical drives
     uint16_t maxStripeRaid01 = 0;
     uint16_t maxStripeRaid45 = 0;
     uint16_t maxStripeRaid6 = 0;

@@ -13,6 +13,8 @@
 namespace OstrelSim::ModelRecords {
 namespace {
 
+constexpr uint8_t kPredictiveSpareRebuild = 0x80; // of bDriveConfigurationFlags
+
 uint8_t byteValue(const FleetNode &node, const char *key, uint8_t fallback)
 {
     return static_cast<uint8_t>(node.integer(key, 0, 255, fallback));
@@ -51,7 +53,8 @@ RaidFeatures raidFeatures(const FleetNode &controller)
         return {};
     FleetNode node = controller.at("raid");
     node.allowOnly({"raid5", "tripleMirror", "driveGroups", "largeLogicalDrives", "largePhysicalDrives",
-                    "noActiveActiveSubmode", "maxStripeSizes"});
+                    "noActiveActiveSubmode", "raid6", "ufq", "mpg", "splitMirror", "onlineSplitMirror", "nwayMirroring",
+                    "predictiveSpareRebuild", "predictiveSpareRebuildEnabled", "drivesPerArray", "maxStripeSizes"});
     RaidFeatures raid;
     raid.raid5 = node.flag("raid5", true);
     raid.tripleMirror = node.flag("tripleMirror", false);
@@ -59,6 +62,14 @@ RaidFeatures raidFeatures(const FleetNode &controller)
     raid.largeLogicalDrives = node.flag("largeLogicalDrives", false);
     raid.largePhysicalDrives = node.flag("largePhysicalDrives", false);
     raid.noActiveActiveSubmode = node.flag("noActiveActiveSubmode", false);
+    raid.raid6 = node.flag("raid6", false);
+    raid.ufq = node.flag("ufq", false);
+    raid.mpg = node.flag("mpg", false);
+    raid.splitMirror = node.flag("splitMirror", false);
+    raid.onlineSplitMirror = node.flag("onlineSplitMirror", false);
+    raid.nwayMirroring = node.flag("nwayMirroring", false);
+    raid.predictiveSpareRebuild = node.flag("predictiveSpareRebuild", false);
+    raid.drivesPerArray = wordValue(node, "drivesPerArray", 0);
     if (node.has("maxStripeSizes")) {
         FleetNode sizes = node.at("maxStripeSizes");
         sizes.allowOnly({"raid01", "raid45", "raid6"});
@@ -225,6 +236,8 @@ std::array<uint8_t, 512> parameters(const FleetNode &controller)
     // a longer one never repeats it.
     PayloadFields::putText(record.sAccessID, controller.text("accessId", sizeof record.sAccessID));
     PayloadFields::putText(record.sHardwareName, controller.text("hardwareName", 32));
+    if (controller.has("raid") && controller.at("raid").flag("predictiveSpareRebuildEnabled", false))
+        record.bDriveConfigurationFlags |= kPredictiveSpareRebuild;
     std::array<uint8_t, 512> bytes{};
     static_assert(sizeof record == bytes.size());
     std::memcpy(bytes.data(), &record, sizeof record);

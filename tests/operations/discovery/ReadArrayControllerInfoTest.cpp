@@ -381,3 +381,87 @@ TEST(ReadArrayControllerInfo, IsNotOfferedForAControllerThatIsGone)
 }
 
 } // namespace
+
+// Each RAID feature of a fleet's controller reaches the read through IDENTIFY CONTROLLER (and the
+// enabled predictive spare rebuild through the controller parameters), and only that one.
+TEST(ReadArrayControllerInfo, ReadsTheRaidFeaturesTheFleetAnnounces)
+{
+    struct Case {
+        const char *key;
+        const char *name;
+        bool isPublic;
+        const char *on;
+        const char *off;
+    };
+    const Case cases[] = {
+        {"ufq", ATTR_NAME_UFQ_SUPPORTED, false, ATTR_VALUE_UFQ_SUPPORTED_TRUE, ATTR_VALUE_UFQ_SUPPORTED_FALSE},
+        {"mpg", ATTR_NAME_MPG_SUPPORTED, false, ATTR_VALUE_MPG_SUPPORTED_TRUE, ATTR_VALUE_MPG_SUPPORTED_FALSE},
+        {"splitMirror", ATTR_NAME_SPLIT_MIRROR_SUPPORTED, false, ATTR_VALUE_SPLIT_MIRROR_SUPPORTED_TRUE,
+         ATTR_VALUE_SPLIT_MIRROR_SUPPORTED_FALSE},
+        {"onlineSplitMirror", ATTR_NAME_ONLINE_SPLIT_MIRROR_SUPPORTED, false,
+         ATTR_VALUE_ONLINE_SPLIT_MIRROR_SUPPORTED_TRUE, ATTR_VALUE_ONLINE_SPLIT_MIRROR_SUPPORTED_FALSE},
+        {"nwayMirroring", ATTR_NAME_NWAY_MIRRORING_SUPPORTED, false, ATTR_VALUE_NWAY_MIRRORING_SUPPORTED_TRUE,
+         ATTR_VALUE_NWAY_MIRRORING_SUPPORTED_FALSE},
+        {"largePhysicalDrives", ATTR_NAME_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED, false,
+         ATTR_VALUE_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED_TRUE,
+         ATTR_VALUE_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED_FALSE},
+        {"raid6", ATTR_NAME_IS_VKT_SUPPORTED, true, ATTR_VALUE_IS_VKT_SUPPORTED_TRUE,
+         ATTR_VALUE_IS_VKT_SUPPORTED_FALSE},
+        {"predictiveSpareRebuild", ATTR_NAME_PREDICTIVE_SPARE_REBUILD_SUPPORTED, false,
+         ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_SUPPORTED_TRUE, ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_SUPPORTED_FALSE},
+    };
+    const char *const features[] = {"ufq",           "mpg",
+                                    "splitMirror",   "onlineSplitMirror",
+                                    "nwayMirroring", "largePhysicalDrives",
+                                    "raid6",         "predictiveSpareRebuild"};
+    static_assert(std::size(features) == std::size(cases));
+    const auto read = [](const Case &c, const Core::DevicePtr &controller) {
+        if (c.isPublic)
+            return text(controller, c.name);
+        return controller->HasPrivateAttribute(c.name) ? privateText(controller, c.name) : absent;
+    };
+    for (const char *feature : features) {
+        SCOPED_TRACE(feature);
+        loadFleet(simctl001With(R"(, "raid": {")" + std::string(feature) + R"(": true})"));
+        attachDiscovery();
+        reenumerate();
+        const Core::DevicePtr controller = firstController();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.key);
+            EXPECT_EQ(read(c, controller), std::string(feature) == c.key ? c.on : c.off);
+        }
+    }
+}
+
+TEST(ReadArrayControllerInfo, ReadsTheDrivesPerArrayAndTheEnabledPredictiveSpareRebuild)
+{
+    struct Case {
+        const char *name;
+        const char *raid;
+        unsigned short drivesPerArray;
+        const char *predictiveSpareRebuild;
+    };
+    const Case cases[] = {
+        {"no keys: as many as the controller's drives", "{}", 128, absent},
+        {"sixteen per array", R"({"drivesPerArray": 16})", 16, absent},
+        {"the rebuild supported", R"({"predictiveSpareRebuild": true})", 128,
+         ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_DISABLED},
+        {"the rebuild enabled", R"({"predictiveSpareRebuild": true, "predictiveSpareRebuildEnabled": true})", 128,
+         ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_ENABLED},
+        // The setting counts only where the firmware supports the rebuild.
+        {"enabled without support", R"({"predictiveSpareRebuildEnabled": true})", 128, absent},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadFleet(simctl001With(R"(, "raid": )" + std::string(c.raid)));
+        attachDiscovery();
+        reenumerate();
+        const Core::DevicePtr controller = firstController();
+        EXPECT_EQ(controller->GetPrivateAttribute(ATTR_NAME_MAX_DRIVES_PER_ARRAY).as<unsigned short>(),
+                  c.drivesPerArray);
+        EXPECT_EQ(controller->HasPrivateAttribute(ATTR_NAME_PREDICTIVE_SPARE_REBUILD)
+                      ? privateText(controller, ATTR_NAME_PREDICTIVE_SPARE_REBUILD)
+                      : absent,
+                  c.predictiveSpareRebuild);
+    }
+}
