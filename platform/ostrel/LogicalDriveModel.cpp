@@ -35,6 +35,8 @@ uint16_t LogicalDriveModel::drivesForFaultTolerance() const
 std::vector<uint16_t> LogicalDriveModel::groupingEntries() const
 {
     const std::size_t count = drives.size();
+    if (pairedDrives.size() == count)
+        return pairedDrives;
     std::vector<uint16_t> entries(count);
     for (std::size_t i = 0; i < count; ++i) {
         if (faultTolerance == kMirrored && count >= 2)

@@ -30,6 +30,9 @@ struct LogicalDriveModel {
     std::vector<uint16_t> originalDrives;
     std::vector<uint16_t> activeSpares;
     std::vector<uint16_t> failedDrives;
+    // The 0x5D entries of the data drives, in the order of `drives`, where the fleet sets them
+    // against what the controller would work out (a layout whose pairs or sets do not match).
+    std::vector<uint16_t> pairedDrives;
     LogicalDriveLayout layout;
     LogicalDriveState state;
     LogicalDriveMedia media; // changed by writes under the controller's lock
@@ -46,7 +49,8 @@ struct LogicalDriveModel {
     uint16_t drivesForFaultTolerance() const;
     // The controller's drive-grouping entry of each data drive, in the order of `drives`: the
     // mirror partner (the first half pairs with the second), the mirror set (three drives each)
-    // or the parity group (equal shares in order); 0 for other levels.
+    // or the parity group (equal shares in order); 0 for other levels. The fleet's `pairedDrives`
+    // stand instead when there is one for each data drive.
     std::vector<uint16_t> groupingEntries() const;
     // The layout's blocks per drive, else the drive's blocks shared by its data drives.
     uint64_t blocksPerDrive() const;

@@ -416,6 +416,7 @@ LogicalDriveModel logicalDrive(const FleetNode &node)
         {"originalDrives", &model.originalDrives},
         {"activeSpares", &model.activeSpares},
         {"failedDrives", &model.failedDrives},
+        {"pairedDrives", &model.pairedDrives},
     };
     for (const auto &[key, numbers] : lists) {
         for (const FleetNode &number : node.list(key))

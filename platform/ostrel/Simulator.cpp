@@ -20,6 +20,7 @@
 #include "platform/ostrel/LogicalDriveReplies.h"
 #include "platform/ostrel/LogicalDriveCommands.h"
 #include "platform/ostrel/LogicalDriveWrites.h"
+#include "platform/ostrel/MirrorSplitWrites.h"
 #include "platform/ostrel/DriveErase.h"
 #include "platform/ostrel/MnpDelayCommand.h"
 #include "platform/ostrel/MnpStatistics.h"
@@ -154,6 +155,7 @@ Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription()))
     addLogicalDriveReplies(responders_);
     addLogicalDriveCommands(responders_);
     addLogicalDriveWrites(responders_);
+    addMirrorSplitWrites(responders_);
     addBackgroundActivity(responders_);
     addControllerFlash(responders_);
     addControllerScsi(responders_);
