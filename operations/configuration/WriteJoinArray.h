@@ -1,12 +1,32 @@
 #pragma once
 
-#include "operations/configuration/Vocabulary.h"
-#include "operations/common/PlaceholderOperation.h"
+#include "core/CapabilityPublisher.h"
+#include "core/DeviceOperation.h"
+#include "schema/Visitor.h"
 
 namespace Operations {
 
-// Joins a split mirror back into its array. Its work is not built yet.
-class WriteJoinArray
-    : public PlaceholderOperation<OPERATION_WRITE_JOIN_ARRAY, Core::DeviceOperation::KIND_WRITE, 7, Schema::Array> {};
+// "OPERATION_WRITE_JOIN_ARRAY", on arrays: joins the halves of a split mirror again. The other
+// array (named by its unique id) must hold as many logical drives as this one; their logical
+// drives pair up by data offset and must carry each other's volume signatures. Each pair becomes
+// one logical drive over both arrays' drives, mirrored (three-way where n-way mirroring meets a
+// mirrored half), kept by the chosen primary or else by the other array's drive. Exposing the
+// joined volume clears its hidden mark, inside a pause of the controller's background activity
+// that is resumed on every way out. Failures other than commands report "ATTR_VALUE_STATUS_FAILED";
+// pairs joined before a failure stay joined.
+class WriteJoinArray : public Schema::VisitorArray, public Core::DeviceOperation, public Core::CapabilityPublisher {
+public:
+    WriteJoinArray();
+
+    using Core::DeviceOperation::Visit;
+    Core::OperationReturn Visit(Schema::Array &array) override;
+    Core::CapabilityPtr GetCapability(Core::DevicePtr device) override;
+    Common::string GetName() override;
+    int GetKind() override;
+
+private:
+    Core::FilterPtr pFilterImpl() const override;
+    Core::OperationReturn Join(Schema::Array &array, const Core::DevicePtr &controller, bool expose);
+};
 
 } // namespace Operations

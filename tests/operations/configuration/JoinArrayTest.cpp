@@ -1,0 +1,271 @@
+#include "tests/operations/configuration/ConfigurationScene.h"
+#include "tests/operations/configuration/LogicalDriveFleet.h"
+#include "tests/operations/configuration/SplitJoinScene.h"
+#include "tests/support/CapabilityText.h"
+#include "tests/support/DiscoveryScene.h"
+
+#include "operations/configuration/WriteJoinArray.h"
+#include "operations/configuration/WriteSplitArray.h"
+
+#include "commands/payloads/LogicalDriveConfig.h"
+#include "core/Vocabulary.h"
+#include "operations/common/StorageVocabulary.h"
+#include "operations/common/ArrayInfoVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
+#include "operations/common/DriveVocabulary.h"
+#include "operations/common/LogicalDriveVocabulary.h"
+#include "operations/common/Vocabulary.h"
+#include "operations/configuration/SplitJoinVocabulary.h"
+#include "operations/settings/DeviceVocabulary.h"
+#include "schema/Vocabulary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace DiscoveryScene;
+using namespace ConfigurationScene;
+using namespace LogicalDriveFleet;
+using namespace SplitJoinScene;
+
+constexpr uint8_t kChange = 0x54;
+
+// The halves of a split: array P (logical drives 0 and 1 on drives 0-1) and array Q (2 and 3 on
+// drives 2-3, hidden), carrying each other's signatures; array R holds one logical drive (4) on
+// drives 4-5.
+std::string halves(int qBiosFlags = 2)
+{
+    return mirrorDrive(0, "[0, 1]", 0, 0, 11, 22) + ", " + mirrorDrive(1, "[0, 1]", 0, 4080, 33, 44) + ", " +
+           mirrorDrive(2, "[2, 3]", 0, 0, 22, 11, qBiosFlags) + ", " +
+           mirrorDrive(3, "[2, 3]", 0, 4080, 44, 33, qBiosFlags) + ", " + mirrorDrive(4, "[4, 5]", 0, 0, 55, 66);
+}
+
+std::string joinFilterReason(int logicalDrive)
+{
+    return reasonOf(Operations::WriteJoinArray().GetFilter()->Apply(arrayHolding(logicalDrive)));
+}
+
+TEST(JoinArray, OffersTheArraysWhoseLogicalDrivesPairUpWithCrosswiseSignatures)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        bool nWay;
+        bool offered;
+        const char *reason; // of the filter when Q is not offered
+    };
+    const Case cases[] = {
+        {"the halves of a split", [] {}, false, true, nullptr},
+        {"another interface", [] { set(arrayHolding(2), ATTR_NAME_INTERFACE, ATTR_VALUE_INTERFACE_SATA); }, false,
+         false, ATTR_VALUE_UNAVAILABLE_REASON_MATCHING_ARRAY_NOT_FOUND},
+        {"one pair at another offset", [] { set(logicalDriveDevice(3), ATTR_NAME_DATA_OFFSET, "4081"); }, false, false,
+         ATTR_VALUE_UNAVAILABLE_REASON_MATCHING_ARRAY_NOT_FOUND},
+        {"one signature not crosswise", [] { set(logicalDriveDevice(3), ATTR_NAME_SIGNATURE_OTHER, "34"); }, false,
+         false, ATTR_VALUE_UNAVAILABLE_REASON_MATCHING_ARRAY_NOT_FOUND},
+        {"a mirrored half of twice the blocks with n-way mirroring",
+         [] {
+             set(logicalDriveDevice(0), ATTR_NAME_RAID, ATTR_VALUE_RAID_1);
+             set(logicalDriveDevice(0), ATTR_NAME_TOTAL_BLOCKS, "16320");
+         },
+         true, true, nullptr},
+        {"a mirrored half without n-way mirroring",
+         [] {
+             set(logicalDriveDevice(0), ATTR_NAME_RAID, ATTR_VALUE_RAID_1);
+             set(logicalDriveDevice(0), ATTR_NAME_TOTAL_BLOCKS, "16320");
+         },
+         false, false, ATTR_VALUE_UNAVAILABLE_REASON_LOGICAL_DRIVE_NOT_RAID_0},
+        {"two mirrored halves",
+         [] {
+             set(logicalDriveDevice(0), ATTR_NAME_RAID, ATTR_VALUE_RAID_1);
+             set(logicalDriveDevice(2), ATTR_NAME_RAID, ATTR_VALUE_RAID_10);
+         },
+         true, false, ATTR_VALUE_UNAVAILABLE_REASON_MATCHING_ARRAY_NOT_FOUND},
+        {"a logical drive that is not OK",
+         [] { set(logicalDriveDevice(1), ATTR_NAME_STATUS, ATTR_VALUE_STATUS_FAILED); }, false, false,
+         ATTR_VALUE_UNAVAILABLE_REASON_LOGICAL_DRIVE_STATUS_NOT_OK},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        discover(halves(), 6, c.nWay);
+        c.change();
+        const std::vector<std::string> description =
+            describeCapability(Operations::WriteJoinArray().GetCapability(arrayHolding(0)));
+        if (!c.offered) {
+            EXPECT_EQ(joinFilterReason(0), c.reason);
+            continue;
+        }
+        const std::string pair0 =
+            std::string(ATTR_NAME_UNIQUE_ID) + ": " + logicalDriveId(0) + "* " + logicalDriveId(2);
+        const std::string pair1 =
+            std::string(ATTR_NAME_UNIQUE_ID) + ": " + logicalDriveId(1) + "* " + logicalDriveId(3);
+        EXPECT_EQ(
+            description,
+            (std::vector<std::string>{
+                std::string(ATTR_NAME_UNIQUE_ID) + ": " + idOf(arrayHolding(2)) + "* [" + pair0 + "] [" + pair1 + "]",
+                std::string(ATTR_NAME_EXPOSE_JOIN_VOLUME) + ": " + ATTR_VALUE_EXPOSE_JOIN_VOLUME_TRUE + "* " +
+                    ATTR_VALUE_EXPOSE_JOIN_VOLUME_FALSE}));
+        EXPECT_EQ(joinFilterReason(0), "available");
+    }
+}
+
+const std::initializer_list<uint8_t> joinCommands = {kPause, kSenseConfiguration, kJoinSplit, kChange, kResume};
+
+TEST(JoinArray, JoinsEachPairThroughItsPrimaryAndExposesAHiddenOneInsideAPause)
+{
+    struct Case {
+        const char *name;
+        bool ownPrimaries;
+        bool expose;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"the other array's drives kept and shown",
+         false,
+         true,
+         {request(kPause, 1), request(kSenseConfiguration, 2), request(kJoinSplit, 2), request(kSenseConfiguration, 2),
+          request(kChange, 2), request(kSenseConfiguration, 3), request(kJoinSplit, 3), request(kSenseConfiguration, 3),
+          request(kChange, 3), request(kResume, 0)}},
+        {"the other array's drives kept, not shown",
+         false,
+         false,
+         {request(kSenseConfiguration, 2), request(kJoinSplit, 2), request(kSenseConfiguration, 3),
+          request(kJoinSplit, 3)}},
+        {"this array's drives kept, which are not hidden",
+         true,
+         true,
+         {request(kPause, 1), request(kSenseConfiguration, 0), request(kJoinSplit, 0), request(kSenseConfiguration, 1),
+          request(kJoinSplit, 1), request(kResume, 0)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        discover(halves(), 6);
+        std::vector<std::pair<const char *, std::string>> arguments{{ATTR_NAME_UNIQUE_ID, idOf(arrayHolding(2))}};
+        if (c.ownPrimaries) {
+            arguments.emplace_back(ATTR_NAME_UNIQUE_ID, logicalDriveId(0));
+            arguments.emplace_back(ATTR_NAME_UNIQUE_ID, logicalDriveId(1));
+        }
+        if (c.expose)
+            arguments.emplace_back(ATTR_NAME_EXPOSE_JOIN_VOLUME, ATTR_VALUE_EXPOSE_JOIN_VOLUME_TRUE);
+        const Core::OperationReturn result = perform(arrayHolding(0), new Operations::WriteJoinArray(), arguments);
+
+        EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        EXPECT_EQ(sent(joinCommands), c.sent);
+        const _LOGICAL_DRIVE_CONFIG join = lastRecord(kJoinSplit);
+        EXPECT_EQ(+join.bBreakUpFlags, 2);
+        EXPECT_EQ(+join.wFaultToleranceMode, 2);
+        EXPECT_EQ(+join.wAssignedDrives, 4);
+        EXPECT_EQ(+join.pbBigDriveAssignmentMap[0], 0x0F);
+        EXPECT_EQ(+join.dwOtherVolumeSignature, 0u);
+        EXPECT_EQ(+join.wOtherVolumeDriveNumber, c.ownPrimaries ? 3 : 1);
+        if (c.expose && !c.ownPrimaries)
+            EXPECT_EQ(+lastRecord(kChange).bBIOSDisableFlag & 0x02, 0);
+
+        rediscover();
+        const int kept = c.ownPrimaries ? 0 : 2;
+        EXPECT_EQ(devicesOfType(ATTR_VALUE_TYPE_ARRAY).size(), 2u);
+        EXPECT_EQ(logicalDriveAttribute(kept, ATTR_NAME_RAID), ATTR_VALUE_RAID_10);
+        EXPECT_EQ(logicalDriveAttribute(c.ownPrimaries ? 2 : 0, ATTR_NAME_RAID), "(no drive)");
+    }
+}
+
+TEST(JoinArray, NWayMirroringJoinsAMirroredHalfIntoAThreeWayMirror)
+{
+    discover(mirrorDrive(0, "[0, 1, 2, 3]", 2, 0, 11, 22) + ", " + mirrorDrive(1, "[4, 5]", 0, 0, 22, 11), 6, true);
+    const Core::OperationReturn result =
+        perform(arrayHolding(0), new Operations::WriteJoinArray(),
+                {{ATTR_NAME_UNIQUE_ID, idOf(arrayHolding(1))}, {ATTR_NAME_UNIQUE_ID, logicalDriveId(0)}});
+    EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+    const _LOGICAL_DRIVE_CONFIG join = lastRecord(kJoinSplit);
+    EXPECT_EQ(+join.wFaultToleranceMode, 6);
+    EXPECT_EQ(+join.wAssignedDrives, 6);
+    EXPECT_EQ(+join.wDrivesConsumedForFaultTolerance, 4);
+    EXPECT_EQ(+join.pbBigDriveAssignmentMap[0], 0x3F);
+    rediscover();
+    EXPECT_EQ(logicalDriveAttribute(0, ATTR_NAME_RAID), ATTR_VALUE_RAID_10JMV);
+}
+
+TEST(JoinArray, FailsWithoutCommandsWhereThePartsCannotBeJoined)
+{
+    struct Case {
+        const char *name;
+        std::string logicalDrives;
+        bool nWay;
+        std::function<std::vector<std::string>()> ids;
+        const char *status;
+        const char *reason; // or null: the argument named
+    };
+    const Case cases[] = {
+        {"an id of no device", halves(), false, [] { return std::vector<std::string>{"AR:NOWHERE"}; },
+         ATTR_VALUE_STATUS_ARGUMENT_INVALID, nullptr},
+        {"no array named", halves(), false, [] { return std::vector<std::string>{logicalDriveId(2)}; },
+         ATTR_VALUE_STATUS_ARGUMENT_INVALID, nullptr},
+        {"the array itself", halves(), false, [] { return std::vector<std::string>{idOf(arrayHolding(0))}; },
+         ATTR_VALUE_STATUS_ARGUMENT_INVALID, nullptr},
+        {"an array of fewer logical drives", halves(), false,
+         [] { return std::vector<std::string>{idOf(arrayHolding(4))}; }, ATTR_VALUE_STATUS_ARGUMENT_INVALID, nullptr},
+        {"a RAID 1 half without n-way mirroring",
+         mirrorDrive(0, "[0, 1]", 2, 0, 11, 22) + ", " + mirrorDrive(1, "[4]", 0, 0, 22, 11), false,
+         [] { return std::vector<std::string>{idOf(arrayHolding(1))}; }, ATTR_VALUE_STATUS_FAILED,
+         ATTR_VALUE_OPERATION_FAILURE_REASON_FEATURE_UNSUPPORTED},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        discover(c.logicalDrives, 6, c.nWay);
+        std::vector<std::pair<const char *, std::string>> arguments{
+            {ATTR_NAME_EXPOSE_JOIN_VOLUME, ATTR_VALUE_EXPOSE_JOIN_VOLUME_TRUE}};
+        for (const std::string &id : c.ids())
+            arguments.emplace_back(ATTR_NAME_UNIQUE_ID, id);
+        const Core::OperationReturn result = perform(arrayHolding(0), new Operations::WriteJoinArray(), arguments);
+        EXPECT_EQ(text(result, ATTR_NAME_STATUS), c.status);
+        if (c.reason != nullptr)
+            EXPECT_EQ(text(result, ATTR_NAME_OPERATION_FAILURE_REASON), c.reason);
+        else
+            EXPECT_EQ(text(result, ATTR_NAME_ARGUMENT_NAME), ATTR_NAME_UNIQUE_ID);
+        EXPECT_EQ(sent(joinCommands), (std::vector<std::string>{request(kPause, 1), request(kResume, 0)}));
+    }
+}
+
+TEST(JoinArray, ASignatureMismatchAfterOnePairKeepsThatPairJoinedAndStillResumes)
+{
+    discover(halves(0), 6);
+    set(logicalDriveDevice(3), ATTR_NAME_SIGNATURE, "45");
+    const Core::OperationReturn result = perform(arrayHolding(0), new Operations::WriteJoinArray(),
+                                                 {{ATTR_NAME_UNIQUE_ID, idOf(arrayHolding(2))},
+                                                  {ATTR_NAME_EXPOSE_JOIN_VOLUME, ATTR_VALUE_EXPOSE_JOIN_VOLUME_TRUE}});
+
+    EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILED);
+    EXPECT_EQ(text(result, ATTR_NAME_OPERATION_FAILURE_REASON), ATTR_VALUE_OPERATION_FAILURE_REASON_NO_SIGNATURE_MATCH);
+    EXPECT_EQ(sent(joinCommands), (std::vector<std::string>{request(kPause, 1), request(kSenseConfiguration, 2),
+                                                            request(kJoinSplit, 2), request(kResume, 0)}));
+    rediscover();
+    EXPECT_EQ(logicalDriveAttribute(2, ATTR_NAME_RAID), ATTR_VALUE_RAID_10);
+    EXPECT_EQ(logicalDriveAttribute(1, ATTR_NAME_RAID), ATTR_VALUE_RAID_0);
+    EXPECT_EQ(logicalDriveAttribute(3, ATTR_NAME_RAID), ATTR_VALUE_RAID_0);
+}
+
+TEST(JoinArray, TheHalvesOfASplitJoinAgain)
+{
+    discover(mirrorDrive(0, "[0, 1, 2, 3]", 2, 0, 0x1111) + ", " + freeNumber(1), 4);
+    ASSERT_EQ(text(perform(arrayHolding(0), new Operations::WriteSplitArray(),
+                           {{ATTR_NAME_UNIQUE_ID, physicalDriveId(0)}, {ATTR_NAME_UNIQUE_ID, physicalDriveId(1)}}),
+                   ATTR_NAME_STATUS),
+              ATTR_VALUE_STATUS_SUCCESS);
+    rediscover();
+    EXPECT_EQ(joinFilterReason(0), "available");
+    const Core::OperationReturn result =
+        perform(arrayHolding(0), new Operations::WriteJoinArray(),
+                {{ATTR_NAME_UNIQUE_ID, idOf(arrayHolding(1))}, {ATTR_NAME_UNIQUE_ID, logicalDriveId(0)}});
+    EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+    rediscover();
+    EXPECT_EQ(devicesOfType(ATTR_VALUE_TYPE_ARRAY).size(), 1u);
+    EXPECT_EQ(logicalDriveAttribute(0, ATTR_NAME_RAID), ATTR_VALUE_RAID_10);
+    EXPECT_EQ(logicalDriveAttribute(0, ATTR_NAME_SIGNATURE), std::to_string(0x1111));
+    EXPECT_EQ(logicalDriveAttribute(1, ATTR_NAME_RAID), "(no drive)");
+}
+
+} // namespace
