@@ -95,4 +95,10 @@ uint16_t ControllerModel::logicalDriveCount() const
     return count;
 }
 
+bool ControllerModel::createsLogicalDrive(uint16_t number) const
+{
+    constexpr uint16_t kLargestRecordedNumber = 255;
+    return addLogicalDrive && number < maxLogicalDrives && number <= kLargestRecordedNumber;
+}
+
 } // namespace OstrelSim

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -146,6 +147,9 @@ struct ControllerModel {
     std::vector<uint16_t> externalDriveNumbers() const;
     std::vector<uint16_t> tapeNumbers() const;
     uint16_t logicalDriveCount() const; // present local logical drives
+    // Whether a configuration write to a number that no drive has held may make a new drive there:
+    // a local number the controller counts and the library's record can carry.
+    bool createsLogicalDrive(uint16_t number) const;
 
     std::string firmwareRevision;
     std::string serialNumber;
@@ -192,6 +196,9 @@ struct ControllerModel {
     std::vector<Device *> logicalDrives;
     std::vector<Device *> tapeDrives;
     std::map<uint16_t, Device *> numbered;
+    // Adds a new local logical drive with a free number to the fleet; set by the loader of an
+    // array controller, empty for other controllers.
+    std::function<Device &(uint16_t number)> addLogicalDrive;
 
     std::array<uint8_t, 512> parameters{}; // CONTROLLER_PARAMETERS as sensed and set
     bool cacheDisabled = false;            // by 0xC2

@@ -45,6 +45,7 @@ Fleet::Fleet()
 
 Device *Fleet::add(DeviceKind kind, const std::string &name, bool withHandle)
 {
+    std::unique_lock lock(devicesMutex_);
     if (byName_.contains(name))
         return nullptr;
     void *handle = withHandle ? nextHandle() : nullptr;
@@ -57,12 +58,14 @@ Device *Fleet::add(DeviceKind kind, const std::string &name, bool withHandle)
 
 Device *Fleet::byHandle(void *handle) const
 {
+    std::shared_lock lock(devicesMutex_);
     auto found = byHandle_.find(handle);
     return found == byHandle_.end() ? nullptr : found->second;
 }
 
 Device *Fleet::byName(std::string_view name) const
 {
+    std::shared_lock lock(devicesMutex_);
     auto found = byName_.find(name);
     return found == byName_.end() ? nullptr : found->second;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,7 +40,8 @@ public:
     Device *opened(void *handle) const;
     bool close(void *handle);
 
-    // Every device but the collections, in the order they were described.
+    // Every device but the collections, in the order they were described or created; read only
+    // while no configuration write runs (control calls, between requests).
     const std::vector<std::unique_ptr<Device>> &devices() const { return devices_; }
 
     std::optional<std::string> version; // the library's version text
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<Device> arrayControllers_;
     std::unique_ptr<Device> hostBusAdapters_;
     std::unique_ptr<Device> otherControllers_;
+    mutable std::shared_mutex devicesMutex_; // over the three members above
     mutable std::mutex openMutex_;
     std::unordered_map<void *, Device *> opened_;
 };

@@ -1,5 +1,6 @@
 #include "platform/ostrel/FleetLoader.h"
 
+#include "platform/ostrel/CreatedLogicalDrive.h"
 #include "platform/ostrel/InfoRecords.h"
 #include "platform/ostrel/ModelRecords.h"
 #include "platform/ostrel/SepProducts.h"
@@ -316,6 +317,9 @@ void FleetLoader::loadArrayController(const FleetNode &node, const std::string &
     controller.info[OSTREL_INFO_HOST_DEVICE] = InfoRecords::hostDevice(node);
     controller.info[OSTREL_INFO_CONTROLLER_FEATURES] = InfoRecords::controllerFeatures(node);
     controller.controller = std::make_unique<ControllerModel>(ModelRecords::controller(node, {.sas = true}));
+    controller.controller->addLogicalDrive = [fleet = &fleet_, device = &controller](uint16_t number) -> Device & {
+        return createLogicalDrive(*fleet, *device, number);
+    };
     loadLogicalDrives(node, controller);
     loadPhysicalDrives(node, controller);
     loadTapeDrives(node, controller);

@@ -175,7 +175,8 @@ nlohmann::ordered_json describe(const Fleet &fleet)
                 state["controllerParameters"][device->name] = hexText(SetCommandRecords::withoutSecrets(
                     SetCommandRecords::kSetControllerParameters, device->controller->parameters));
             for (const Device *drive : device->controller->logicalDrives) {
-                if (!drive->logicalDrive->writtenConfiguration.empty())
+                // A drive that a write created is no device of the fleet that a second run loads.
+                if (!drive->logicalDrive->writtenConfiguration.empty() && !drive->logicalDrive->created)
                     state["logicalDriveConfigurations"][drive->name] =
                         hexText(drive->logicalDrive->writtenConfiguration);
             }

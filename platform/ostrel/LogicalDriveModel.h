@@ -41,6 +41,8 @@ struct LogicalDriveModel {
     std::vector<uint8_t> writtenConfiguration;
     // Set without data drives: no longer enumerated, its number free to configure again.
     bool deleted = false;
+    // Made by a configuration write to a free number, not described by the fleet.
+    bool created = false;
     // Status senses left until a changed layout is in place; meanwhile the drive reports that it
     // is expanding and keeps its drives from before as the original configuration.
     uint16_t transformationSensesLeft = 0;

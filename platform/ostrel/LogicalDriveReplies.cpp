@@ -1,5 +1,7 @@
 #include "platform/ostrel/LogicalDriveReplies.h"
 
+#include "platform/ostrel/CreatedLogicalDrive.h"
+
 #include "commands/payloads/IdentifyLogicalDrive.h"
 #include "commands/payloads/LogicalDriveConfig.h"
 #include "commands/payloads/LogicalDriveStatus.h"
@@ -223,9 +225,24 @@ void sendConfiguration(Exchange &exchange, const ControllerModel &controller, co
     exchange.sendData(buffer.finish(offsetof(_LOGICAL_DRIVE_CONFIG, dwTotalStructureLength)));
 }
 
-void senseLogicalDriveConfiguration(Exchange &exchange, const ControllerModel &controller, LogicalDriveModel &drive)
+// A number no drive has held answers the empty configuration, as one whose drive was deleted; a
+// remote or detached drive's number has nothing to answer.
+void senseLogicalDriveConfiguration(Exchange &exchange)
 {
-    sendConfiguration(exchange, controller, drive, drive.drives);
+    const ControllerModel &controller = *exchange.device().controller;
+    const uint16_t number = exchange.request().index;
+    const Device *drive = controller.logicalDrive(number);
+    if (drive != nullptr) {
+        sendConfiguration(exchange, controller, *drive->logicalDrive, drive->logicalDrive->drives);
+        return;
+    }
+    if (number >= controller.maxLogicalDrives || !numberNeverUsed(exchange.device(), number)) {
+        exchange.refuseField();
+        return;
+    }
+    LogicalDriveModel empty;
+    empty.number = number;
+    sendConfiguration(exchange, controller, empty, empty.drives);
 }
 
 // Answered only while the drive keeps its layout from before a transformation.
@@ -293,7 +310,6 @@ void addLogicalDriveReplies(ResponderTable &table)
     const std::pair<uint8_t, LogicalDriveResponder> responders[] = {
         {kIdentifyLogicalDrive, identifyLogicalDrive},
         {kSenseLogicalDriveStatus, senseLogicalDriveStatus},
-        {kSenseLogicalDriveConfiguration, senseLogicalDriveConfiguration},
         {kSenseOriginalLogicalDriveConfiguration, senseOriginalLogicalDriveConfiguration},
         {kMirrorDrivePairInfo, mirrorDrivePairInfo},
     };
@@ -301,6 +317,8 @@ void addLogicalDriveReplies(ResponderTable &table)
         for (DeviceKind kind : {DeviceKind::ArrayController, DeviceKind::RemoteDevice})
             table.add(kind, RequestFamily::Bmic, opcode, forLogicalDrive(respond));
     }
+    for (DeviceKind kind : {DeviceKind::ArrayController, DeviceKind::RemoteDevice})
+        table.add(kind, RequestFamily::Bmic, kSenseLogicalDriveConfiguration, senseLogicalDriveConfiguration);
 }
 
 } // namespace OstrelSim

@@ -1,5 +1,8 @@
 #include "platform/ostrel/LogicalDriveWrites.h"
 
+#include "platform/ostrel/CreatedLogicalDrive.h"
+#include "platform/ostrel/LogicalDriveRules.h"
+
 #include "commands/payloads/LogicalDriveConfig.h"
 
 #include <algorithm>
@@ -84,59 +87,74 @@ uint64_t writtenOffset(const _LOGICAL_DRIVE_CONFIG &record, const ControllerMode
     return record.dwDataOffset;
 }
 
-LogicalDriveModel &addressedDrive(Exchange &exchange)
+void refuseLayout(Exchange &exchange)
 {
-    return *exchange.device().controller->logicalDrive(exchange.request().index)->logicalDrive;
+    exchange.checkCondition({kSenseKeyIllegalRequest, kAscInvalidFieldInParameterList, 0, 0});
 }
 
-// The written configuration as the model it makes of the addressed drive, or nothing when the
-// request names no drive or carries no whole record.
-std::optional<LogicalDriveModel> writtenModel(Exchange &exchange)
+// The written configuration as the model it makes of the addressed drive (an empty one for a free
+// number), or nothing when the request carries no whole record.
+std::optional<LogicalDriveModel> writtenModel(Exchange &exchange, const Device *drive)
 {
     const ControllerModel &controller = *exchange.device().controller;
-    const Device *drive = controller.logicalDrive(exchange.request().index);
-    if (drive == nullptr || exchange.receivedData().size() < sizeof(_LOGICAL_DRIVE_CONFIG))
+    if (exchange.receivedData().size() < sizeof(_LOGICAL_DRIVE_CONFIG))
         return std::nullopt;
-    LogicalDriveModel model = *drive->logicalDrive;
+    LogicalDriveModel model;
+    if (drive != nullptr)
+        model = *drive->logicalDrive;
+    model.number = exchange.request().index;
     applyConfiguration(model, controller, exchange.receivedData());
     return model;
 }
 
 void setConfiguration(Exchange &exchange)
 {
-    std::optional<LogicalDriveModel> written = writtenModel(exchange);
-    if (!written) {
+    ControllerModel &controller = *exchange.device().controller;
+    const uint16_t number = exchange.request().index;
+    Device *drive = controller.logicalDrive(number);
+    std::optional<LogicalDriveModel> written = writtenModel(exchange, drive);
+    const bool creates = controller.createsLogicalDrive(number) && numberNeverUsed(exchange.device(), number);
+    if (!written || (drive == nullptr && !creates)) {
         exchange.refuseField();
         return;
     }
-    Device &drive = *exchange.device().controller->logicalDrive(exchange.request().index);
-    *drive.logicalDrive = std::move(*written);
-    drive.present = !drive.logicalDrive->deleted;
-}
-
-bool overlapsAnother(const ControllerModel &controller, const LogicalDriveModel &changed)
-{
-    return std::ranges::any_of(controller.logicalDrives, [&changed](const Device *other) {
-        return other->reachable() && other->logicalDrive->number != changed.number &&
-               changed.overlaps(*other->logicalDrive);
-    });
+    const LogicalDriveModel *current = drive != nullptr ? drive->logicalDrive.get() : nullptr;
+    if (!written->deleted && !acceptsLayout(controller, *written, current, LayoutWrite::Set)) {
+        refuseLayout(exchange);
+        return;
+    }
+    // Deleting a number no drive holds changes nothing.
+    if (drive == nullptr && written->deleted)
+        return;
+    if (drive == nullptr) {
+        drive = &controller.addLogicalDrive(number);
+        written->identifier = drive->logicalDrive->identifier;
+        written->created = true;
+    }
+    *drive->logicalDrive = std::move(*written);
+    drive->present = !drive->logicalDrive->deleted;
 }
 
 void changeConfiguration(Exchange &exchange)
 {
     const ControllerModel &controller = *exchange.device().controller;
-    std::optional<LogicalDriveModel> written = writtenModel(exchange);
-    if (!written) {
+    Device *device = controller.logicalDrive(exchange.request().index);
+    std::optional<LogicalDriveModel> written = writtenModel(exchange, device);
+    if (device == nullptr || !written) {
         exchange.refuseField();
         return;
     }
-    if (written->deleted || written->drives.empty() || overlapsAnother(controller, *written)) {
-        exchange.checkCondition({kSenseKeyIllegalRequest, kAscInvalidFieldInParameterList, 0, 0});
+    if (written->deleted || written->drives.empty()) {
+        refuseLayout(exchange);
         return;
     }
-    LogicalDriveModel &drive = addressedDrive(exchange);
+    LogicalDriveModel &drive = *device->logicalDrive;
     if (drive.deleted) {
         exchange.refuseField();
+        return;
+    }
+    if (!acceptsLayout(controller, *written, &drive, LayoutWrite::Change)) {
+        refuseLayout(exchange);
         return;
     }
     if (controller.transformationSenses != 0) {

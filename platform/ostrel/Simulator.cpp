@@ -257,6 +257,8 @@ uint32_t Simulator::enumerate(LogEntry &entry, void *parent, uint32_t childClass
     if (auto status = injectedStatus({Function::EnumObject, device->name, {}, childClass, index})) {
         return *status;
     }
+    // A controller's configuration writes add logical drives to its children under its lock.
+    std::lock_guard lock(device->mutex);
     auto children = device->children.find(childClass);
     if (children == device->children.end())
         return OSTREL_STATUS_NOT_SUPPORTED;

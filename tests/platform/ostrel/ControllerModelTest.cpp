@@ -338,8 +338,8 @@ TEST(ControllerModels, LogicalDriveCommandsAnswerForTheNumberedDrive)
     EXPECT_EQ(+config.pbBigDriveAssignmentMap[0], 0x3);
     EXPECT_EQ(+config.dwSpareAssignmentMap, 0x4u);
 
-    // A remote drive, a detached one and a number without a drive have nothing to answer.
-    for (uint16_t number : {1, 4, 9}) {
+    // A remote drive and a detached one have nothing to answer.
+    for (uint16_t number : {1, 4}) {
         SCOPED_TRACE(number);
         BmicCall missing(0x50, 512);
         missing.record.index = number;
@@ -348,6 +348,13 @@ TEST(ControllerModels, LogicalDriveCommandsAnswerForTheNumberedDrive)
         EXPECT_EQ(missing.sense[12], 0x24);
         EXPECT_EQ(missing.data, std::vector<uint8_t>(512));
     }
+    // A number no drive ever had answers a configuration without drives, as a free number does.
+    BmicCall free(0x50, 512);
+    free.record.index = 9;
+    ASSERT_EQ(free.send(controller(0)), OSTREL_STATUS_SUCCESS);
+    EXPECT_EQ(+free.record.scsiStatus, 0);
+    EXPECT_EQ(+recordOf<_LOGICAL_DRIVE_CONFIG>(free.data).wAssignedDrives, 0);
+    EXPECT_EQ(+recordOf<_LOGICAL_DRIVE_CONFIG>(free.data).dwDriveAssignmentMap, 0u);
 }
 
 } // namespace

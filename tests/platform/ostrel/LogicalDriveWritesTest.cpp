@@ -5,14 +5,17 @@
 #include "commands/payloads/LogicalDriveConfig.h"
 #include "commands/payloads/LogicalDriveStatus.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <set>
 
 namespace {
 
 using namespace OstrelTest;
 
 // Two RAID 5 drives one after the other on drives 0-2 (each 8,160 blocks: one cylinder of 255 x
-// 32, 4,080 blocks per drive in stripes of 16) and a mirror on drives 3-4.
+// 32, 4,080 blocks per drive in stripes of 16) and a mirror on drives 3-4; drive 5 is unassigned.
 std::string fleet(const std::string &controllerExtras = "")
 {
     return R"({"controllers": [{"name": "ctl", )" + controllerExtras + R"(
@@ -23,7 +26,7 @@ std::string fleet(const std::string &controllerExtras = "")
      "layout": {"stripeSize": 16, "dataOffset": 4080, "blocksPerDrive": 4080, "heads": 255, "sectors": 32, "cylinders": 1}},
     {"number": 2, "blocks": 8160, "faultTolerance": 2, "drives": [3, 4],
      "layout": {"stripeSize": 16, "dataOffset": 0, "blocksPerDrive": 8160, "heads": 255, "sectors": 32, "cylinders": 1}}],
-  "physicalDrives": [{"number": 0}, {"number": 1}, {"number": 2}, {"number": 3}, {"number": 4}]
+  "physicalDrives": [{"number": 0}, {"number": 1}, {"number": 2}, {"number": 3}, {"number": 4}, {"number": 5}]
 }]})";
 }
 
@@ -63,6 +66,25 @@ void expectRefusedAsBadParameter(const BmicCall &call)
     EXPECT_EQ(+call.record.scsiStatus, 2);
     EXPECT_EQ(call.sense[2] & 0x0F, 0x05);
     EXPECT_EQ(+call.sense[12], 0x26);
+    EXPECT_EQ(+call.record.commandStatus, 1);
+}
+
+// A one-cylinder drive (255 x 32 blocks) at the offset on the drives of the map (drives 0-7).
+_LOGICAL_DRIVE_CONFIG newDrive(uint8_t map, uint16_t faultTolerance, uint32_t offset)
+{
+    _LOGICAL_DRIVE_CONFIG record{};
+    record.dwDriveAssignmentMap = map;
+    record.pbBigDriveAssignmentMap[0] = map;
+    record.wAssignedDrives = static_cast<uint16_t>(__builtin_popcount(map));
+    record.wFaultToleranceMode = faultTolerance;
+    record.bDataDistributionMode = 2;
+    record.wBlockSize = 512;
+    record.wDistribution = 16;
+    record.dwDataOffset = offset;
+    record.logicalDriveParamTable.bMaxHeads = 255;
+    record.logicalDriveParamTable.bSectorsPerTrack = 32;
+    record.logicalDriveParamTable.wMaxCylinders = 1;
+    return record;
 }
 
 using Edit = std::function<void(_LOGICAL_DRIVE_CONFIG &)>;
@@ -130,7 +152,7 @@ TEST(LogicalDriveWrites, TheConfigurationSenseAnswersWhatWasWrittenWithTheContro
 {
     loadFleet(fleet());
     auto record = configurationRecord(1);
-    record.wFaultToleranceMode = 3; // RAID 50 in two groups on six drives
+    record.wFaultToleranceMode = 3; // RAID 50 in two groups on six drives, as a new drive 3
     record.bDataDistributionMode = 7;
     record.bNumberOfParityGroups = 2;
     record.dwDriveAssignmentMap = 0x3F;
@@ -141,9 +163,9 @@ TEST(LogicalDriveWrites, TheConfigurationSenseAnswersWhatWasWrittenWithTheContro
     record.bConfigModMajorVer = 7;
     record.bDriveTypeMixFlag = 0;
     record.qwBigBlocksInLogicalDrive = 0;
-    ASSERT_EQ(+write(0x51, 1, record).record.scsiStatus, 0);
+    ASSERT_EQ(+write(0x51, 3, record).record.scsiStatus, 0);
 
-    auto after = configurationRecord(1);
+    auto after = configurationRecord(3);
     EXPECT_EQ(+after.wFaultToleranceMode, 3);
     EXPECT_EQ(+after.bDataDistributionMode, 7);
     EXPECT_EQ(+after.bNumberOfParityGroups, 2);
@@ -253,6 +275,7 @@ TEST(LogicalDriveWrites, TheSavedStateKeepsWrittenConfigurationsAndDeletions)
     deleted.dwDriveAssignmentMap = 0;
     deleted.pbBigDriveAssignmentMap[0] = 0;
     ASSERT_EQ(+write(0x51, 2, deleted).record.scsiStatus, 0);
+    ASSERT_EQ(+write(0x51, 5, newDrive(0x20, 0, 0)).record.scsiStatus, 0); // not kept
     FleetFile saved("");
     OstrelSim::LoadResult written = OstrelSim::saveFleetState(saved.path());
     ASSERT_TRUE(written.ok) << written.message;
@@ -264,6 +287,156 @@ TEST(LogicalDriveWrites, TheSavedStateKeepsWrittenConfigurationsAndDeletions)
     EXPECT_EQ(+read.dwDataOffset, 8160u);
     EXPECT_EQ(+read.dwBlocksPerDrive, 8160u);
     EXPECT_EQ(enumerate(controller(), OSTREL_CLASS_LOGICAL_DRIVE).size(), 2u);
+}
+
+std::set<void *> handlesOf(const std::vector<void *> &handles)
+{
+    return {handles.begin(), handles.end()};
+}
+
+TEST(LogicalDriveWrites, ASetOnAFreeNumberMakesADriveThatIsEnumeratedAtOnceWithANewHandle)
+{
+    loadFleet(fleet());
+    const std::set<void *> before = handlesOf(enumerate(controller(), OSTREL_CLASS_LOGICAL_DRIVE));
+    EXPECT_EQ(+configurationRecord(5).wAssignedDrives, 0); // a number never configured
+    // RAID 5 on drives 0-2 after the two drives there.
+    ASSERT_EQ(+write(0x51, 5, newDrive(0x07, 3, 8160)).record.scsiStatus, 0);
+
+    const std::set<void *> after = handlesOf(enumerate(controller(), OSTREL_CLASS_LOGICAL_DRIVE));
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_TRUE(std::ranges::includes(after, before));
+    EXPECT_EQ(handlesOf(enumerate(controller(), OSTREL_CLASS_LOCAL_LOGICAL_DRIVE)).size(), 4u);
+    EXPECT_EQ(+recordOf<_IDENTIFY_CONTROLLER>(sense(controller(), 0x11, 512).data).bConfiguredLogicalDrives, 4);
+    auto identify = recordOf<_IDENTIFY_LOGICAL_DRIVE>(sense(controller(), 0x10, 512, 0, 5).data);
+    EXPECT_EQ(+identify.dwBlocksOnVolume, 8160u);
+    EXPECT_EQ(+identify.bFaultToleranceMode, 3);
+    BmicCall status = sense(controller(), 0x12, sizeof(_LOGICAL_DRIVE_STATUS), 0, 5);
+    EXPECT_EQ(+status.record.scsiStatus, 0);
+    EXPECT_EQ(+recordOf<_LOGICAL_DRIVE_STATUS>(status.data).bUnitStatus, 0);
+    auto read = configurationRecord(5);
+    EXPECT_EQ(+read.wAssignedDrives, 3);
+    EXPECT_EQ(+read.dwDataOffset, 8160u);
+    EXPECT_EQ(+read.dwBlocksPerDrive, 4080u); // whole stripes over two data drives
+    // The drive answers its own block commands: a volume signature can be stamped on it.
+    std::vector<uint8_t> block(512, 0);
+    block[440] = 0x12;
+    ASSERT_EQ(+write(0x30, 5, block).record.scsiStatus, 0);
+    EXPECT_EQ(sense(controller(), 0x20, 512, 0, 5).data[440], 0x12);
+}
+
+TEST(LogicalDriveWrites, ALargeControllerMakesANewDriveFromItsExtendedMap)
+{
+    loadFleet(R"({"controllers": [{"name": "large", "maxLogicalDrives": 64, "maxPhysicalDrives": 256,
+      "logicalDrives": [],
+      "physicalDrives": [{"number": 3}, {"number": 200}, {"number": 201}]}]})");
+    std::vector<uint8_t> bytes = configuration(40, 1088);
+    auto record = recordOf<_LOGICAL_DRIVE_CONFIG>(bytes);
+    ASSERT_EQ(+record.wAssignedDrives, 0);
+    const std::size_t map = record.wOffsetToExtendedDriveAssignmentMap;
+    ASSERT_GE(map, 512u);
+    bytes[map + 200 / 8] |= 0x03; // a mirror on 200 and 201
+    auto drive = newDrive(0, 2, 0);
+    drive.wAssignedDrives = 2;
+    std::memcpy(bytes.data(), &drive, offsetof(_LOGICAL_DRIVE_CONFIG, wOffsetToExtendedDriveAssignmentMap));
+    ASSERT_EQ(+write(0x51, 40, bytes).record.scsiStatus, 0);
+
+    auto read = configurationRecord(40);
+    EXPECT_EQ(+read.wAssignedDrives, 2);
+    EXPECT_EQ(+read.dwBlocksPerDrive, 8160u);
+    EXPECT_EQ(enumerate(controller(), OSTREL_CLASS_LOGICAL_DRIVE).size(), 1u);
+}
+
+TEST(LogicalDriveWrites, AWriteThatBreaksTheControllersRulesIsRefusedAndChangesNothing)
+{
+    struct Case {
+        const char *name;
+        std::string fleet;
+        uint8_t opcode;
+        uint16_t drive;
+        std::function<_LOGICAL_DRIVE_CONFIG()> record;
+        bool accepted;
+    };
+    // Drives of 100,000 blocks, 32 of them reserved on drive 0.
+    std::string sized = fleet();
+    for (const char *number : {"1", "2", "3", "4", "5"}) {
+        const std::string plain = std::string(R"({"number": )") + number + "}";
+        sized.replace(sized.find(plain), plain.size(),
+                      std::string(R"({"number": )") + number + R"(, "blocks": 100000})");
+    }
+    sized.replace(sized.find(R"({"number": 0})"), 13,
+                  R"({"number": 0, "blocks": 100032, "identify": {"reservedBlocks": 32}})");
+    std::string failedMirror = fleet();
+    failedMirror.replace(failedMirror.find(R"("faultTolerance": 2,)"), 20, R"("faultTolerance": 2, "status": 1,)");
+    auto changed = [](uint16_t drive, const Edit &edit) {
+        return [drive, edit] {
+            auto record = configurationRecord(drive);
+            edit(record);
+            return record;
+        };
+    };
+    auto onDrives = [](uint8_t map) {
+        return [map](_LOGICAL_DRIVE_CONFIG &r) {
+            r.dwDriveAssignmentMap = map;
+            r.pbBigDriveAssignmentMap[0] = map;
+        };
+    };
+    auto level = [](uint16_t faultTolerance) {
+        return [faultTolerance](_LOGICAL_DRIVE_CONFIG &r) { r.wFaultToleranceMode = faultTolerance; };
+    };
+    const Case cases[] = {
+        {"a new drive in free space", fleet(), 0x51, 5, [] { return newDrive(0x07, 3, 8160); }, true},
+        {"a new drive naming an absent drive", fleet(), 0x51, 5, [] { return newDrive(0x47, 3, 8160); }, false},
+        {"a new drive naming an absent spare", fleet(), 0x51, 5,
+         [] {
+             auto record = newDrive(0x07, 3, 8160);
+             record.dwSpareAssignmentMap = 0x80;
+             record.pbBigSpareAssignmentMap[0] = 0x80;
+             return record;
+         },
+         false},
+        {"a mirror on three drives", fleet(), 0x51, 5, [] { return newDrive(0x07, 2, 8160); }, false},
+        {"RAID 6 on three drives", fleet(), 0x51, 5, [] { return newDrive(0x07, 5, 8160); }, false},
+        {"RAID 50 on six drives in four groups", fleet(), 0x51, 5,
+         [] {
+             auto record = newDrive(0x3F, 3, 8160);
+             record.bDataDistributionMode = 7;
+             record.bNumberOfParityGroups = 4;
+             return record;
+         },
+         false},
+        {"an unknown fault tolerance", fleet(), 0x51, 5, [] { return newDrive(0x07, 9, 8160); }, false},
+        {"a new drive over the second one", fleet(), 0x51, 5, [] { return newDrive(0x07, 3, 8159); }, false},
+        {"a new drive ending at the usable end", sized, 0x51, 5, [] { return newDrive(0x07, 3, 95920); }, true},
+        {"a new drive one block past it", sized, 0x51, 5, [] { return newDrive(0x07, 3, 95921); }, false},
+        {"a set giving a working mirror other drives", fleet(), 0x51, 2, changed(2, onDrives(0x28)), false},
+        {"a set keeping its drives and changing the spares", fleet(), 0x51, 2,
+         changed(2,
+                 [](_LOGICAL_DRIVE_CONFIG &r) {
+                     r.dwSpareAssignmentMap = 0x20;
+                     r.pbBigSpareAssignmentMap[0] = 0x20;
+                 }),
+         true},
+        {"a set giving a failed mirror a replaced drive", failedMirror, 0x51, 2, changed(2, onDrives(0x28)), true},
+        {"a change to RAID 5 on two drives", fleet(), 0x54, 2, changed(2, level(3)), false},
+        {"a change onto an absent drive", fleet(), 0x54, 2, changed(2, onDrives(0x48)), false},
+        {"a change past a drive's usable end", sized, 0x54, 2, changed(2, offsetAndCylinders(91841, 1)), false},
+        {"a change that moves a mirror onto a free drive", fleet(), 0x54, 2, changed(2, onDrives(0x28)), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadFleet(c.fleet);
+        const std::vector<uint8_t> before = configuration(c.drive);
+        const std::size_t drives = enumerate(controller(), OSTREL_CLASS_LOGICAL_DRIVE).size();
+        BmicCall call = write(c.opcode, c.drive, c.record());
+        if (c.accepted) {
+            EXPECT_EQ(+call.record.scsiStatus, 0);
+            EXPECT_NE(configuration(c.drive), before);
+            continue;
+        }
+        expectRefusedAsBadParameter(call);
+        EXPECT_EQ(configuration(c.drive), before);
+        EXPECT_EQ(enumerate(controller(), OSTREL_CLASS_LOGICAL_DRIVE).size(), drives);
+    }
 }
 
 } // namespace
