@@ -1,0 +1,130 @@
+#include "operations/configuration/WriteAutoConfigureStorage.h"
+
+#include "operations/common/StorageVocabulary.h"
+#include "operations/configuration/AutoConfigurationVocabulary.h"
+#include "operations/configuration/ConfigurationRefresh.h"
+#include "operations/configuration/ConfigurationTree.h"
+#include "operations/configuration/FilterConfigureUnassignedPhysicalDrive.h"
+#include "operations/configuration/FilterConfigureUnusedSpace.h"
+#include "operations/configuration/Vocabulary.h"
+
+#include "core/Device.h"
+#include "core/Vocabulary.h"
+#include "schema/Array.h"
+#include "schema/FindController.h"
+#include "schema/Vocabulary.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace Operations {
+namespace {
+
+// Asks configure unused space for the level its own capability marks as default.
+constexpr char kAnyLevel[] = "Any";
+
+class WriteAutoConfigureStorageFilter : public Core::Filter {
+public:
+    Core::FilterReturn Evaluate(Core::DevicePtr device) override
+    {
+        const Core::FilterReturn space = FilterConfigureUnusedSpace().Apply(device);
+        if (space.IsAvailable())
+            return space;
+        return FilterConfigureUnassignedPhysicalDrive().Apply(device);
+    }
+};
+
+bool hasDataDrives(const Core::DevicePtr &array)
+{
+    auto *schemaArray = dynamic_cast<Schema::Array *>(array.get());
+    return schemaArray != nullptr && schemaArray->GetDataDrives().Count() > 0;
+}
+
+Core::OperationReturn performWithArguments(const Core::DevicePtr &device, const char *name,
+                                           std::initializer_list<std::pair<const char *, Common::string>> arguments)
+{
+    const Core::DeviceOperationPtr operation = device->GetOperation(name);
+    for (const auto &[argument, value] : arguments)
+        operation->AddArgument(Core::DeviceOperation::ACTION_ABSOLUTE, argument, Core::AttributeValue(value));
+    return device->Perform(operation);
+}
+
+Core::OperationReturn RunConfigureUnassignedPhysicalDrive(const Core::DevicePtr &controller, const Common::string &raid,
+                                                          const Common::string &assignSpare)
+{
+    Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
+    if (!controller->HasOperation(OPERATION_WRITE_CONFIGURE_UNASSIGNED_PHYSICAL_DRIVE))
+        return result;
+    result = performWithArguments(controller, OPERATION_WRITE_CONFIGURE_UNASSIGNED_PHYSICAL_DRIVE,
+                                  {{ATTR_NAME_RAID, raid}, {ATTR_NAME_ASSIGN_SPARE, assignSpare}});
+    if (result.IsSuccess())
+        RefreshController(controller, result);
+    return result;
+}
+
+// The arrays are those of the controller when the stage starts: arrays that appear meanwhile are
+// not visited.
+Core::OperationReturn RunConfigureUnusedSpace(const Core::DevicePtr &controller, const Common::string &raid,
+                                              bool anyRaid)
+{
+    Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
+    const Common::string level = anyRaid ? Common::string(kAnyLevel) : raid;
+    for (const Core::DevicePtr &array : DevicesOfTypeBelow(controller, ATTR_VALUE_TYPE_ARRAY)) {
+        if (!result.IsSuccess())
+            break;
+        if (!array->HasOperation(OPERATION_WRITE_CONFIGURE_UNUSED_SPACE))
+            continue;
+        result = performWithArguments(array, OPERATION_WRITE_CONFIGURE_UNUSED_SPACE, {{ATTR_NAME_RAID, level}});
+        if (result.IsSuccess())
+            RefreshController(controller, result);
+    }
+    return result;
+}
+
+} // namespace
+
+WriteAutoConfigureStorage::WriteAutoConfigureStorage() : Core::DeviceOperation(7)
+{
+}
+
+Core::CapabilityPtr WriteAutoConfigureStorage::GetCapability(Core::DevicePtr device)
+{
+    if (device->HasOperation(OPERATION_WRITE_CONFIGURE_UNASSIGNED_PHYSICAL_DRIVE))
+        return device->GetOperation(OPERATION_WRITE_CONFIGURE_UNASSIGNED_PHYSICAL_DRIVE)->GetCapability(device);
+    for (const Core::DevicePtr &array : DevicesOfTypeBelow(device, ATTR_VALUE_TYPE_ARRAY))
+        if (hasDataDrives(array) && array->HasOperation(OPERATION_WRITE_CONFIGURE_UNUSED_SPACE))
+            return array->GetOperation(OPERATION_WRITE_CONFIGURE_UNUSED_SPACE)->GetCapability(array);
+    return Core::DeviceOperation::GetCapability(device);
+}
+
+Core::OperationReturn WriteAutoConfigureStorage::Visit(Core::Device *device)
+{
+    const Common::string raid = GetArgument(ATTR_NAME_RAID);
+    const Common::string assignSpare =
+        HasArgument(ATTR_NAME_ASSIGN_SPARE) ? GetArgument(ATTR_NAME_ASSIGN_SPARE) : ATTR_VALUE_ASSIGN_SPARE_FALSE;
+    const Core::DevicePtr controller = Schema::FindController(device->GetSharedThis());
+    if (controller.get() == nullptr)
+        return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_SUCCESS));
+    Core::OperationReturn result = RunConfigureUnassignedPhysicalDrive(controller, raid, assignSpare);
+    if (!result.IsSuccess())
+        return result;
+    const bool anyRaid = FilterConfigureUnassignedPhysicalDrive().Apply(controller).IsAvailable();
+    return RunConfigureUnusedSpace(controller, raid, anyRaid);
+}
+
+Common::string WriteAutoConfigureStorage::GetName()
+{
+    return OPERATION_WRITE_AUTO_CONFIGURE_STORAGE;
+}
+
+int WriteAutoConfigureStorage::GetKind()
+{
+    return KIND_WRITE;
+}
+
+Core::FilterPtr WriteAutoConfigureStorage::pFilterImpl() const
+{
+    return Core::FilterPtr(new WriteAutoConfigureStorageFilter());
+}
+
+} // namespace Operations

@@ -1,0 +1,156 @@
+#include "tests/operations/configuration/ArrayCreationScene.h"
+#include "tests/operations/configuration/ConfigurationScene.h"
+#include "tests/operations/configuration/LogicalDriveFleet.h"
+#include "tests/support/DiscoveryScene.h"
+
+#include "operations/common/ArrayInfoVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
+#include "operations/common/StorageVocabulary.h"
+#include "operations/common/Vocabulary.h"
+#include "operations/configuration/AutoConfigurationVocabulary.h"
+#include "operations/configuration/ConfigurationVocabulary.h"
+#include "operations/configuration/Vocabulary.h"
+#include "operations/configuration/WriteAutoConfigureStorage.h"
+#include "operations/configuration/WriteConfigureUnassignedPhysicalDrive.h"
+
+#include "core/Vocabulary.h"
+#include "schema/Vocabulary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace DiscoveryScene;
+using namespace ConfigurationScene;
+using ArrayCreationScene::arrayDrives;
+using ArrayCreationScene::Drive;
+using ArrayCreationScene::equalDrives;
+
+// Drives 0 and 1 hold logical drive 0 of one cylinder, so array 0 has room left.
+const std::string kRoomyArray = LogicalDriveFleet::logicalDrive(0, "[0, 1]", 2, 0);
+
+// Configure unused space is a stand-in that records what it is asked.
+class AutoConfigureStorage : public ArrayCreationScene::Test {
+protected:
+    void discover(const std::vector<Drive> &drives, const std::string &logicalDrives = "")
+    {
+        ArrayCreationScene::Test::discover(drives, logicalDrives, "", true);
+    }
+
+    Core::OperationReturn configure(const std::vector<std::pair<const char *, std::string>> &arguments)
+    {
+        return perform(controller_, new Operations::WriteAutoConfigureStorage(), arguments);
+    }
+};
+
+// Room in an array comes first; without it the answer is that of configuring unassigned drives.
+TEST_F(AutoConfigureStorage, IsOfferedForRoomInAnArrayOrDrivesForANewOne)
+{
+    struct Case {
+        const char *name;
+        std::vector<Drive> drives;
+        std::string logicalDrives;
+        bool full;
+        bool remote;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"unassigned drives", equalDrives(2), "", false, false, "available"},
+        {"an array with room", equalDrives(2), kRoomyArray, false, false, "available"},
+        {"a full array", equalDrives(2), kRoomyArray, true, false,
+         ATTR_VALUE_UNAVAILABLE_REASON_UNASSIGNED_DRIVES_FOR_CREATION_NOT_AVAILABLE},
+        {"a remote array with room", equalDrives(2), kRoomyArray, false, true, "available"},
+        {"a remote full array", equalDrives(3), kRoomyArray, true, true, ATTR_VALUE_UNAVAILABLE_REASON_NOT_APPLICABLE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        discover(c.drives, c.logicalDrives);
+        for (const Core::DevicePtr &array : devicesOfType(ATTR_VALUE_TYPE_ARRAY))
+            if (c.full)
+                set(array, ATTR_NAME_FREE_BLOCKS, "0");
+        if (c.remote)
+            set(controller_, ATTR_NAME_LOCATION, ATTR_VALUE_LOCATION_REMOTE);
+        EXPECT_EQ(reasonOf(Operations::WriteAutoConfigureStorage().GetFilter()->Apply(controller_)), c.reason);
+    }
+}
+
+TEST_F(AutoConfigureStorage, DescribesTheLevelsOfTheUnassignedDrivesWhileThereAreAny)
+{
+    discover(equalDrives(3));
+    const std::string levels =
+        ArrayCreationScene::described(Operations::WriteConfigureUnassignedPhysicalDrive().GetCapability(controller_));
+    ASSERT_NE(levels, "");
+    EXPECT_EQ(ArrayCreationScene::described(Operations::WriteAutoConfigureStorage().GetCapability(controller_)),
+              levels);
+
+    // The stand-in for filling unused space describes no argument.
+    discover(equalDrives(2), kRoomyArray);
+    EXPECT_EQ(ArrayCreationScene::described(Operations::WriteAutoConfigureStorage().GetCapability(controller_)), "");
+}
+
+// The first stage makes the arrays, the second is asked once per array, in array order, with the
+// level given, or with "Any" while unassigned drives could still form an array.
+TEST_F(AutoConfigureStorage, MakesArraysThenFillsEachOfThem)
+{
+    struct Case {
+        const char *name;
+        std::vector<Drive> drives;
+        std::string logicalDrives;
+        std::vector<std::pair<const char *, std::string>> arguments;
+        std::vector<std::string> arrays;
+        std::vector<std::string> filled;
+    };
+    const std::string raid1 = std::string(" ") + ATTR_NAME_RAID + "=" + ATTR_VALUE_RAID_1;
+    const Case cases[] = {
+        {"four drives for RAID 1",
+         equalDrives(4),
+         "",
+         {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}},
+         {"2 3", "0 1"},
+         {"array 0" + raid1, "array 1" + raid1}},
+        {"no level: the empty text", equalDrives(2), "", {}, {"0 1"}, {std::string("array 0 ") + ATTR_NAME_RAID + "="}},
+        {"a drive left that no array takes",
+         {{0, "SAS", 1000000}, {1, "SAS", 1000000}, {2, "9", 1000000}},
+         "",
+         {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}},
+         {"0 1"},
+         {std::string("array 0 ") + ATTR_NAME_RAID + "=Any"}},
+        {"every drive in an array already",
+         equalDrives(2),
+         kRoomyArray,
+         {{ATTR_NAME_RAID, ATTR_VALUE_RAID_5}},
+         {"0 1"},
+         {std::string("array 0 ") + ATTR_NAME_RAID + "=" + ATTR_VALUE_RAID_5}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        discover(c.drives, c.logicalDrives);
+
+        const Core::OperationReturn result = configure(c.arguments);
+
+        EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        EXPECT_EQ(text(result, ATTR_NAME_OPERATION_NAME), OPERATION_WRITE_AUTO_CONFIGURE_STORAGE);
+        EXPECT_EQ(arrayDrives(), c.arrays);
+        EXPECT_EQ(ArrayCreationScene::unusedSpaceRequests(), c.filled);
+    }
+}
+
+// A failure in the second stage ends the run there: later arrays are not asked, and the arrays of
+// the first stage stay.
+TEST_F(AutoConfigureStorage, StopsAtTheFirstArrayThatFails)
+{
+    discover(equalDrives(4));
+    ArrayCreationScene::unusedSpaceAnswers() = {ATTR_VALUE_STATUS_FAILURE};
+
+    const Core::OperationReturn result = configure({{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+
+    EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+    EXPECT_EQ(arrayDrives(), (std::vector<std::string>{"2 3", "0 1"}));
+    EXPECT_EQ(ArrayCreationScene::unusedSpaceRequests(),
+              std::vector<std::string>{std::string("array 0 ") + ATTR_NAME_RAID + "=" + ATTR_VALUE_RAID_1});
+}
+
+} // namespace
