@@ -1,5 +1,7 @@
 #include "operations/configuration/ControllerRaidClass.h"
 
+#include "core/AttributePublisher.h"
+
 #include "operations/common/OperationVocabulary.h"
 #include "operations/common/StorageVocabulary.h"
 
@@ -18,6 +20,21 @@ Core::CapabilityPtr capabilityChildWith(const Core::CapabilityPtr &node, const c
     Core::CapabilityFinder finder(node);
     finder.AddAttribute(Core::Attribute(name, text));
     return finder.FindFirst();
+}
+
+bool hasDefaultChild(const Core::CapabilityPtr &node)
+{
+    return capabilityChildWith(node, ATTR_NAME_DEFAULT_VALUE, ATTR_VALUE_DEFAULT_VALUE_TRUE).get() != nullptr;
+}
+
+void markLastChildDefault(const Core::CapabilityPtr &node)
+{
+    if (node->BeginChildren() == node->EndChildren())
+        return;
+    Core::CapabilityList::iterator last = node->EndChildren();
+    --last;
+    Core::AttributePublisher::PublishAttribute(**last,
+                                               Core::Attribute(ATTR_NAME_DEFAULT_VALUE, ATTR_VALUE_DEFAULT_VALUE_TRUE));
 }
 
 Core::CapabilityPtr controllerRaidClass(const Core::DevicePtr &controller)

@@ -8,6 +8,7 @@
 #include "operations/common/TreeSearches.h"
 #include "operations/common/Vocabulary.h"
 #include "operations/configuration/ApplyControllerDefaults.h"
+#include "operations/configuration/ArraySpares.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/LogicalDriveRemoval.h"
 #include "operations/configuration/TransformationFilters.h"
@@ -97,21 +98,6 @@ bool faultTolerantDriveRemains(const Core::DevicePtr &array, const Common::strin
     return false;
 }
 
-// Spares serve fault-tolerant drives only: without one they go back to the unassigned drives.
-void releaseSpares(Schema::Array &array)
-{
-    Core::DeviceAssociationPtr spares = array.GetAssociation(ASSOCIATION_SPARE_DRIVE);
-    if (spares.get() == nullptr)
-        return;
-    for (Core::DeviceList::iterator spare = spares->BeginDevices(); spare != spares->EndDevices(); ++spare)
-        Core::AttributePublisher::PublishAttribute(
-            **spare, Core::Attribute(ATTR_NAME_DRIVE_TYPE, ATTR_VALUE_DRIVE_TYPE_UNASSIGNED));
-    PhysicalDriveMap emptied = array.GetSpareDrives();
-    emptied.Clear();
-    array.SetSpareDrives(emptied);
-    array.RemoveAssociation(ASSOCIATION_SPARE_DRIVE);
-}
-
 Core::OperationReturn closeGap(const Core::DevicePtr &array, uint16_t driveNumber)
 {
     Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
@@ -150,7 +136,7 @@ Core::OperationReturn WriteDeleteLogicalDrive::Visit(Schema::LogicalDrive &drive
     if (!isLastDeleteable(self, arrayDevice))
         result = closeGap(arrayDevice, number);
     if (array->GetLogicalDrives().Count() != 0 && !faultTolerantDriveRemains(arrayDevice, numberText))
-        releaseSpares(*array);
+        ReleaseArraySpares(*array);
     return result;
 }
 

@@ -156,21 +156,6 @@ Core::CapabilityPtr textChoices(const char *name, const char *const *values, std
     return choices;
 }
 
-bool hasDefault(const Core::CapabilityPtr &node)
-{
-    return capabilityChildWith(node, ATTR_NAME_DEFAULT_VALUE, ATTR_VALUE_DEFAULT_VALUE_TRUE).get() != nullptr;
-}
-
-void markLastDefault(const Core::CapabilityPtr &node)
-{
-    if (node->BeginChildren() == node->EndChildren())
-        return;
-    Core::CapabilityList::iterator last = node->EndChildren();
-    --last;
-    Core::AttributePublisher::PublishAttribute(**last,
-                                               Core::Attribute(ATTR_NAME_DEFAULT_VALUE, ATTR_VALUE_DEFAULT_VALUE_TRUE));
-}
-
 // The stripe sizes of the controller's level that pass, as the controller lists them.
 Core::CapabilityPtr passingStripes(const MigrationContext &context, const Core::CapabilityPtr &controllerLevel,
                                    const Common::string &level, uint8_t groups, uint16_t dataDrives)
@@ -230,8 +215,8 @@ void offerLevel(const MigrationContext &context, const Core::CapabilityPtr &cont
                     levelInstance->AddCapability(stripes);
                 }
                 raidClass->AddCapability(levelInstance);
-                if (!hasDefault(stripes))
-                    markLastDefault(stripes);
+                if (!hasDefaultChild(stripes))
+                    markLastChildDefault(stripes);
             }
             if (IsCapabilityMaskExperimental() && hasParity(level))
                 addParityChoices(context, levelInstance);
@@ -287,7 +272,7 @@ Core::CapabilityPtr WriteMigrateLogicalDrive::GetCapability(Core::DevicePtr devi
         offerLevel(context, *level, raidClass);
     if (raidClass->BeginChildren() == raidClass->EndChildren())
         return capability;
-    markLastDefault(raidClass);
+    markLastChildDefault(raidClass);
     PublishCapability(capability.get(), raidClass);
     return capability;
 }

@@ -41,17 +41,27 @@ constexpr uint8_t kVendorIdentifier = 0x00;
 
 using LogicalDriveResponder = void (*)(Exchange &, const ControllerModel &, LogicalDriveModel &);
 
-// Finds the addressed logical drive before the command's own responder runs.
-Responder forLogicalDrive(LogicalDriveResponder respond)
+// Finds the addressed logical drive before the command's own responder runs. With `freeNumbers`,
+// a local number that no drive has held answers as a drive without drives, as the number of a
+// deleted one does; a remote or detached drive's number has nothing to answer.
+Responder forLogicalDrive(LogicalDriveResponder respond, bool freeNumbers = false)
 {
-    return [respond](Exchange &exchange) {
+    return [respond, freeNumbers](Exchange &exchange) {
         const ControllerModel &controller = *exchange.device().controller;
-        const Device *drive = controller.logicalDrive(exchange.request().index);
-        if (drive == nullptr) {
+        const uint16_t number = exchange.request().index;
+        const Device *drive = controller.logicalDrive(number);
+        if (drive != nullptr) {
+            respond(exchange, controller, *drive->logicalDrive);
+            return;
+        }
+        if (!freeNumbers || number >= controller.maxLogicalDrives || !numberNeverUsed(exchange.device(), number)) {
             exchange.refuseField();
             return;
         }
-        respond(exchange, controller, *drive->logicalDrive);
+        LogicalDriveModel free;
+        free.number = number;
+        free.deleted = true;
+        respond(exchange, controller, free);
     };
 }
 
@@ -225,24 +235,9 @@ void sendConfiguration(Exchange &exchange, const ControllerModel &controller, co
     exchange.sendData(buffer.finish(offsetof(_LOGICAL_DRIVE_CONFIG, dwTotalStructureLength)));
 }
 
-// A number no drive has held answers the empty configuration, as one whose drive was deleted; a
-// remote or detached drive's number has nothing to answer.
-void senseLogicalDriveConfiguration(Exchange &exchange)
+void senseLogicalDriveConfiguration(Exchange &exchange, const ControllerModel &controller, LogicalDriveModel &drive)
 {
-    const ControllerModel &controller = *exchange.device().controller;
-    const uint16_t number = exchange.request().index;
-    const Device *drive = controller.logicalDrive(number);
-    if (drive != nullptr) {
-        sendConfiguration(exchange, controller, *drive->logicalDrive, drive->logicalDrive->drives);
-        return;
-    }
-    if (number >= controller.maxLogicalDrives || !numberNeverUsed(exchange.device(), number)) {
-        exchange.refuseField();
-        return;
-    }
-    LogicalDriveModel empty;
-    empty.number = number;
-    sendConfiguration(exchange, controller, empty, empty.drives);
+    sendConfiguration(exchange, controller, drive, drive.drives);
 }
 
 // Answered only while the drive keeps its layout from before a transformation.
@@ -310,15 +305,15 @@ void addLogicalDriveReplies(ResponderTable &table)
     const std::pair<uint8_t, LogicalDriveResponder> responders[] = {
         {kIdentifyLogicalDrive, identifyLogicalDrive},
         {kSenseLogicalDriveStatus, senseLogicalDriveStatus},
+        {kSenseLogicalDriveConfiguration, senseLogicalDriveConfiguration},
         {kSenseOriginalLogicalDriveConfiguration, senseOriginalLogicalDriveConfiguration},
         {kMirrorDrivePairInfo, mirrorDrivePairInfo},
     };
     for (const auto &[opcode, respond] : responders) {
+        const bool freeNumbers = opcode == kSenseLogicalDriveConfiguration || opcode == kSenseLogicalDriveStatus;
         for (DeviceKind kind : {DeviceKind::ArrayController, DeviceKind::RemoteDevice})
-            table.add(kind, RequestFamily::Bmic, opcode, forLogicalDrive(respond));
+            table.add(kind, RequestFamily::Bmic, opcode, forLogicalDrive(respond, freeNumbers));
     }
-    for (DeviceKind kind : {DeviceKind::ArrayController, DeviceKind::RemoteDevice})
-        table.add(kind, RequestFamily::Bmic, kSenseLogicalDriveConfiguration, senseLogicalDriveConfiguration);
 }
 
 } // namespace OstrelSim

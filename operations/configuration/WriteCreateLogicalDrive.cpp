@@ -1,0 +1,466 @@
+#include "operations/configuration/WriteCreateLogicalDrive.h"
+
+#include "operations/common/ArrayInfoVocabulary.h"
+#include "operations/common/AssociationVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
+#include "operations/common/LogicalDriveVocabulary.h"
+#include "operations/common/SetArgumentStatus.h"
+#include "operations/common/StorageVocabulary.h"
+#include "operations/common/Vocabulary.h"
+#include "operations/configuration/ApplyControllerDefaults.h"
+#include "operations/configuration/ArraySpares.h"
+#include "operations/configuration/AttributeNumber.h"
+#include "operations/configuration/ConfigurationTree.h"
+#include "operations/configuration/ControllerRescan.h"
+#include "operations/configuration/FaultToleranceTable.h"
+#include "operations/configuration/FilterCreateLogicalDrive.h"
+#include "operations/configuration/LogicalDriveAccelerator.h"
+#include "operations/configuration/LogicalDriveCreationVocabulary.h"
+#include "operations/configuration/LogicalDriveRemoval.h"
+#include "operations/configuration/Vocabulary.h"
+#include "operations/discovery/switches/CapabilityMask.h"
+
+#include "commands/CommandRunners.h"
+#include "commands/ConfiguredLogicalDriveCount.h"
+#include "commands/ControllerCommand.h"
+#include "commands/FieldMaps.h"
+#include "commands/LogicalDriveCommand.h"
+#include "commands/ReadCommandTraits.h"
+#include "commands/WriteCommandTraits.h"
+#include "core/AttributePublisher.h"
+#include "core/Vocabulary.h"
+#include "foundation/NumberText.h"
+#include "schema/Array.h"
+#include "schema/ArrayController.h"
+#include "schema/FindController.h"
+#include "schema/LogicalDrive.h"
+#include "schema/Vocabulary.h"
+
+#include <set>
+#include <vector>
+
+namespace Operations {
+namespace {
+
+constexpr unsigned char kHeads = 255;
+constexpr unsigned short kMostCylinders = 65535;
+constexpr uint64_t kSectorBytes = 512;
+constexpr unsigned kSmallestAlignmentExponent = 9;
+constexpr uint16_t kVolumesWithoutLimit = 32;
+constexpr uint16_t kCpcPort = 2;
+constexpr uint8_t kStripedDistribution = 2;
+constexpr uint8_t kParityShiftEvery16 = 4;
+constexpr uint16_t kOsFor32Sectors = 0xFD00;
+constexpr uint16_t kOsFor63Sectors = 0xFE00;
+constexpr uint8_t kBigLogicalDrive = 0x01;
+
+// What the arguments ask for, read and checked before anything is sent.
+struct Request {
+    Common::string level;
+    const FaultToleranceRow *row = nullptr;
+    unsigned char groups = 1;
+    unsigned short stripe = 0;
+    unsigned short driveCount = 0;
+    unsigned short dataDrives = 0;
+    uint64_t alignment = kSectorBytes; // bytes
+};
+
+// Everything a run works with besides the request.
+struct Run {
+    Schema::Array &array;
+    BMICDevice &facet;
+    Core::DevicePtr self;
+    Core::DevicePtr controller;
+    Core::DevicePtr arrayController;
+};
+
+Core::OperationReturn failure(const char *reason = nullptr)
+{
+    Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_FAILURE)};
+    if (reason != nullptr)
+        Core::AttributePublisher::PublishAttribute(result, Core::Attribute(ATTR_NAME_OPERATION_FAILURE_REASON, reason));
+    return result;
+}
+
+bool isGrouped(const Common::string &level)
+{
+    return level == ATTR_VALUE_RAID_50 || level == ATTR_VALUE_RAID_60;
+}
+
+unsigned halvings(uint64_t value)
+{
+    unsigned count = 0;
+    for (; value > 1; value /= 2)
+        ++count;
+    return count;
+}
+
+uint64_t privateNumber(const Core::DevicePtr &device, const char *name)
+{
+    if (device.get() == nullptr || !device->HasPrivateAttribute(name))
+        return 0;
+    return Common::parseUInt64(device->GetPrivateAttribute(name).toString());
+}
+
+bool supportsLargeLogicalDrives(const Core::DevicePtr &arrayController)
+{
+    auto *controller = dynamic_cast<Schema::ArrayController *>(arrayController.get());
+    return controller != nullptr && controller->SupportsLargeLogicalDrives();
+}
+
+// The lowest numbers that no logical drive of the controller holds, as many as asked for.
+std::vector<unsigned short> freeNumbers(const Core::DevicePtr &controller, unsigned count)
+{
+    std::set<unsigned short> held;
+    for (const Core::DevicePtr &drive : DevicesOfTypeBelow(controller, ATTR_VALUE_TYPE_LOGICAL_DRIVE)) {
+        if (drive->HasAttribute(ATTR_NAME_DRIVE_NUMBER))
+            held.insert(Common::toUInt16(drive->GetAttribute(ATTR_NAME_DRIVE_NUMBER)));
+    }
+    std::vector<unsigned short> numbers;
+    for (unsigned number = 0; numbers.size() < count && number <= 0xFFFF; ++number) {
+        if (!held.contains(static_cast<unsigned short>(number)))
+            numbers.push_back(static_cast<unsigned short>(number));
+    }
+    return numbers;
+}
+
+// The array's free blocks for new drives: with alignment on, less what aligning may take, floored
+// at 0.
+uint64_t freeBlocks(Core::Device &array)
+{
+    const uint64_t free = attributeNumber(array, ATTR_NAME_FREE_BLOCKS);
+    if (!CapabilityMask::IsLDAlignmentEnabled())
+        return free;
+    const uint64_t kept = attributeNumber(array, ATTR_NAME_TOTAL_BLOCKS_FOR_ALIGNMENT);
+    return kept >= free ? 0 : free - kept;
+}
+
+} // namespace
+
+WriteCreateLogicalDrive::WriteCreateLogicalDrive() : Core::DeviceOperation(7)
+{
+}
+
+Common::string WriteCreateLogicalDrive::GetName()
+{
+    return OPERATION_WRITE_CREATE_LOGICAL_DRIVE;
+}
+
+int WriteCreateLogicalDrive::GetKind()
+{
+    return KIND_WRITE;
+}
+
+Core::FilterPtr WriteCreateLogicalDrive::pFilterImpl() const
+{
+    return Core::FilterPtr(new FilterCreateLogicalDrive(false));
+}
+
+namespace {
+
+// The operation's arguments as one run reads them.
+class Arguments {
+public:
+    explicit Arguments(Core::DeviceOperation &operation) : operation_(operation) {}
+    bool has(const char *name) const { return operation_.HasArgument(name); }
+    Common::string text(const char *name) const { return operation_.GetArgument(name); }
+    bool is(const char *name, const char *value) const { return has(name) && text(name) == value; }
+
+private:
+    Core::DeviceOperation &operation_;
+};
+
+// Reads and checks the request; on a refusal the result says why and nothing may be sent.
+bool readRequest(const Arguments &arguments, const Run &run, Request &request, Core::OperationReturn &result)
+{
+    if (run.arrayController.get() == nullptr) {
+        result = failure();
+        return false;
+    }
+    if (!arguments.has(ATTR_NAME_RAID)) {
+        SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_MISSING, ATTR_NAME_RAID, result);
+        return false;
+    }
+    request.level = arguments.text(ATTR_NAME_RAID);
+    request.row = faultToleranceRow(request.level);
+    if (request.row == nullptr) {
+        SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_INVALID, ATTR_NAME_RAID, result);
+        return false;
+    }
+    if (!arguments.has(ATTR_NAME_STRIPE_SIZE)) {
+        SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_MISSING, ATTR_NAME_STRIPE_SIZE, result);
+        return false;
+    }
+    Common::parseUInt16(request.stripe, arguments.text(ATTR_NAME_STRIPE_SIZE));
+    if (request.stripe == 0) {
+        SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_INVALID, ATTR_NAME_STRIPE_SIZE, result);
+        return false;
+    }
+    if (arguments.has(ATTR_NAME_PARITY_GROUP_COUNT))
+        Common::parseUInt8(request.groups, arguments.text(ATTR_NAME_PARITY_GROUP_COUNT));
+    request.driveCount = static_cast<unsigned short>(run.array.GetDataDrives().Count());
+    if (!Schema::LogicalDrive::GetDataDriveCount(request.level, request.driveCount, request.groups,
+                                                 request.dataDrives)) {
+        SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_INVALID,
+                          isGrouped(request.level) ? ATTR_NAME_PARITY_GROUP_COUNT : ATTR_NAME_RAID, result);
+        return false;
+    }
+    if (!CapabilityMask::IsLDAlignmentEnabled())
+        return true;
+    // An alignment under one block would align to nothing and make no alignment field.
+    request.alignment = attributeNumber(run.array, ATTR_NAME_ALIGNMENT_SIZE);
+    if (request.alignment < kSectorBytes) {
+        result = failure();
+        return false;
+    }
+    return true;
+}
+
+void setFaultTolerance(const Request &request, _LOGICAL_DRIVE_CONFIG &configuration)
+{
+    const FaultToleranceRow &row = *request.row;
+    configuration.wFaultToleranceMode = row.mode;
+    if (row.distribution != 0)
+        configuration.bDataDistributionMode = row.distribution;
+    if (row.writesGroups)
+        configuration.bNumberOfParityGroups = request.groups;
+    if (row.writesConsumed)
+        configuration.wDrivesConsumedForFaultTolerance =
+            static_cast<unsigned short>(request.driveCount - request.dataDrives);
+    else if (row.fixedConsumed != 0)
+        configuration.wDrivesConsumedForFaultTolerance = row.fixedConsumed;
+}
+
+uint8_t parityDistribution(const Common::string &text)
+{
+    const std::pair<const char *, uint8_t> modes[] = {
+        {ATTR_VALUE_PARITY_DISTRIBUTION_RIGHT_ASYMMETRIC, 1},
+        {ATTR_VALUE_PARITY_DISTRIBUTION_LEFT_SYMMETRIC, 2},
+        {ATTR_VALUE_PARITY_DISTRIBUTION_RIGHT_SYMMETRIC, 3},
+    };
+    for (const auto &[name, mode] : modes) {
+        if (text == name)
+            return mode;
+    }
+    return 0;
+}
+
+uint8_t parityShift(const Common::string &text)
+{
+    if (text == ATTR_VALUE_PARITY_SHIFT_EVERY_STRIPE)
+        return 0;
+    if (text == ATTR_VALUE_PARITY_SHIFT_NEVER)
+        return 64;
+    return kParityShiftEvery16;
+}
+
+void setParityLayout(const Arguments &arguments, const Request &request, _LOGICAL_DRIVE_CONFIG &configuration)
+{
+    const Common::string &level = request.level;
+    if (!IsCapabilityMaskExperimental() || level == ATTR_VALUE_RAID_0 || level == ATTR_VALUE_RAID_1 ||
+        level == ATTR_VALUE_RAID_10 || level == ATTR_VALUE_RAID_1E)
+        return;
+    if (arguments.has(ATTR_NAME_PARITY_DISTRIBUTION))
+        configuration.bParityDistributionMode = parityDistribution(arguments.text(ATTR_NAME_PARITY_DISTRIBUTION));
+    if (arguments.has(ATTR_NAME_PARITY_SHIFT))
+        configuration.bParityShiftFactor = parityShift(arguments.text(ATTR_NAME_PARITY_SHIFT));
+}
+
+uint64_t maximumSize(const Arguments &arguments, const Run &run, const Request &request)
+{
+    unsigned char sectors = 0;
+    if (arguments.has(ATTR_NAME_SECTORS))
+        Common::parseUInt8(sectors, arguments.text(ATTR_NAME_SECTORS));
+    uint64_t size = 0;
+    Schema::LogicalDrive::ComputeSize(supportsLargeLogicalDrives(run.arrayController), true, freeBlocks(run.array),
+                                      sectors, request.stripe, request.driveCount, request.dataDrives, size, false);
+    return size;
+}
+
+// Checks the size and volume count and writes the geometry; the reason of a refusal otherwise.
+const char *sizeAndGeometry(const Arguments &arguments, const Run &run, uint16_t configured, uint64_t maximum,
+                            uint16_t &volumes, _LOGICAL_DRIVE_CONFIG &configuration)
+{
+    unsigned char sectors = 32;
+    uint64_t minimum = 32640;
+    if (arguments.has(ATTR_NAME_SECTORS)) {
+        Common::parseUInt8(sectors, arguments.text(ATTR_NAME_SECTORS));
+        if (sectors == 63)
+            minimum = 32130;
+    }
+    uint64_t size = Common::parseUInt64(arguments.text(ATTR_NAME_USEABLE_BLOCKS));
+    const bool perVolume =
+        arguments.is(ATTR_NAME_USEABLE_BLOCKS_MODIFIER, ATTR_VALUE_USEABLE_BLOCKS_MODIFIER_PER_VOLUME);
+    if (arguments.has(ATTR_NAME_VOLUMES_TO_CREATE))
+        Common::parseUInt16(volumes, arguments.text(ATTR_NAME_VOLUMES_TO_CREATE));
+    const uint64_t mostVolumes = run.arrayController->HasPrivateAttribute(ATTR_NAME_MAX_LOGICAL_VOLUMES)
+                                     ? privateNumber(run.arrayController, ATTR_NAME_MAX_LOGICAL_VOLUMES)
+                                     : kVolumesWithoutLimit;
+    if (!perVolume && volumes > 0)
+        size /= volumes;
+    if (volumes == 0)
+        return ATTR_VALUE_OPERATION_FAILURE_REASON_VOLUME_COUNT_TOO_SMALL;
+    if (static_cast<int64_t>(volumes) > static_cast<int64_t>(mostVolumes) - configured)
+        return ATTR_VALUE_OPERATION_FAILURE_REASON_VOLUME_COUNT_TOO_BIG;
+    // Compared by division, so that a large size times many volumes cannot wrap below the maximum.
+    if (size > maximum / volumes)
+        return ATTR_VALUE_OPERATION_FAILURE_REASON_SIZE_TOO_BIG;
+    if (size < minimum)
+        return ATTR_VALUE_OPERATION_FAILURE_REASON_SIZE_TOO_SMALL;
+    configuration.wOS = sectors == 32 ? kOsFor32Sectors : kOsFor63Sectors;
+    uint64_t cylinders = size / (uint64_t{kHeads} * sectors);
+    if (cylinders > kMostCylinders) {
+        configuration.bLogicalDriveProperty = configuration.bLogicalDriveProperty | kBigLogicalDrive;
+        configuration.qwBigBlocksInLogicalDrive = size;
+        cylinders = kMostCylinders;
+    }
+    Schema::LogicalDrive::BuildDriveParameterTable(configuration.logicalDriveParamTable, kHeads, sectors,
+                                                   static_cast<unsigned short>(cylinders));
+    return nullptr;
+}
+
+// The next volume's offset after the one just read back, rounded up to the alignment when
+// alignment is on; false when an aligned volume no longer fits the array.
+bool nextOffset(const Run &run, const Request &request, const Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> &sensed,
+                uint64_t &offset, bool &aligned)
+{
+    uint64_t blocksPerDrive = 0;
+    Schema::LogicalDrive::GetPhysicalDriveBlocks(run.array, sensed, offset, blocksPerDrive);
+    offset += blocksPerDrive;
+    if (!CapabilityMask::IsLDAlignmentEnabled())
+        return true;
+    const uint64_t unaligned = offset;
+    const uint64_t unit = request.alignment / kSectorBytes;
+    if (offset % unit != 0)
+        offset += unit - offset % unit;
+    aligned = aligned || offset != unaligned;
+    const uint64_t available = freeBlocks(run.array);
+    const uint64_t first = attributeNumber(run.array, ATTR_NAME_NEXT_DATA_OFFSET);
+    return (offset - first + blocksPerDrive) * request.driveCount <= available;
+}
+
+} // namespace
+
+Core::OperationReturn WriteCreateLogicalDrive::Visit(Schema::Array &array)
+{
+    Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
+    auto *facet = dynamic_cast<BMICDevice *>(&array);
+    const Core::DevicePtr self = array.GetSharedThis();
+    const Core::DevicePtr controller = Schema::FindController(self);
+    if (facet == nullptr || controller.get() == nullptr)
+        return failure();
+    const Run run{array, *facet, self, controller, FirstArrayControllerBelow(controller)};
+    const Arguments arguments(*this);
+    Request request;
+    if (!readRequest(arguments, run, request, result))
+        return result;
+
+    std::vector<unsigned short> numbers = freeNumbers(controller, 1);
+    unsigned short number = numbers.front();
+    SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> unused(number, 0, 0);
+    if (!runBmicCommand(unused, &array, result) || !result.IsSuccess())
+        return result;
+    Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> configuration = unused.payload();
+    if (configuration->wAssignedDrives != 0)
+        return failure(ATTR_VALUE_OPERATION_FAILURE_REASON_NO_DRIVES);
+
+    _LOGICAL_DRIVE_CONFIG &record = *configuration;
+    record.wCPCPort = kCpcPort;
+    record.bDataDistributionMode = kStripedDistribution;
+    record.bParityShiftFactor = kParityShiftEvery16;
+    record.bParityDistributionMode = 0;
+    record.bDriveTypeMixFlag = 0;
+    uint32_t signature = 0;
+    Schema::LogicalDrive::MakeSignature(signature);
+    record.dwSignature = signature;
+    if (controller->HasAttribute(ATTR_NAME_PHYSICAL_DRIVE_COUNT))
+        record.wPhysicalDrives = Common::toUInt16(controller->GetAttribute(ATTR_NAME_PHYSICAL_DRIVE_COUNT));
+    record.wBlockSize = kSectorBytes;
+    record.wDistribution = request.stripe;
+    setFaultTolerance(request, record);
+    setParityLayout(arguments, request, record);
+    const bool faultTolerant = record.wFaultToleranceMode != 0;
+    if (array.GetLogicalDrives().Count() == 0 && !faultTolerant && array.HasAssociation(ASSOCIATION_SPARE_DRIVE))
+        ReleaseArraySpares(array);
+    DriveAssignmentMap(*facet, array.GetDataDrives()).Store(configuration);
+    record.wAssignedDrives = request.driveCount;
+    if (faultTolerant)
+        SpareAssignmentMap(*facet, array.GetSpareDrives()).Store(configuration);
+
+    uint64_t offset = attributeNumber(array, ATTR_NAME_NEXT_DATA_OFFSET);
+    bool aligned = false;
+    if (CapabilityMask::IsLDAlignmentEnabled()) {
+        record.bLogicalDriveAlignment = static_cast<uint8_t>(halvings(request.alignment) - kSmallestAlignmentExponent);
+        aligned = array.HasPrivateAttributeValue(ATTR_NAME_ARRAY_HAS_SPACE_BETWEEN_ADJACENT_DRIVES,
+                                                 ATTR_VALUE_ARRAY_HAS_SPACE_BETWEEN_ADJACENT_DRIVES_TRUE) ||
+                  array.HasPrivateAttributeValue(ATTR_NAME_NEXT_DATA_OFFSET_ALIGNED_TO_END_OF_ARRAY,
+                                                 ATTR_VALUE_NEXT_DATA_OFFSET_ALIGNED_TO_END_OF_ARRAY_FALSE);
+    }
+    // An offset the controller's fields cannot hold would be cut and point into other data.
+    if (!Schema::LogicalDrive::SetDataOffset(array, configuration, offset))
+        return failure();
+
+    SenseControllerCommand<IdentifyControllerTrait> identify(0, 0);
+    uint16_t configured = 0;
+    bool firstDrive = false;
+    if (runBmicCommand(identify, &array, result) && result.IsSuccess()) {
+        configured = ConfiguredLogicalDriveCount(identify.payload());
+        firstDrive = configured == 0;
+    }
+    uint16_t volumes = 1;
+    if (const char *reason =
+            sizeAndGeometry(arguments, run, configured, maximumSize(arguments, run, request), volumes, *configuration))
+        return failure(reason);
+    if (volumes > 1)
+        numbers = freeNumbers(controller, volumes);
+
+    const bool storageSystem = controller->GetAttribute(ATTR_NAME_TYPE) == ATTR_VALUE_TYPE_STORAGE_SYSTEM;
+    for (std::size_t volume = 0; volume < volumes && result.IsSuccess(); ++volume) {
+        Schema::LogicalDrive::ChooseConfigMode(*facet, configuration, aligned);
+        SetLogicalDriveCommand<SetLogicalDriveConfigurationTrait> set(number, configuration, 0, 0);
+        if (!runBmicCommand(set, &array, result) || !result.IsSuccess()) {
+            result = failure(ATTR_VALUE_OPERATION_FAILURE_REASON_UNKNOWN_ERROR);
+            break;
+        }
+        if (arguments.has(ATTR_NAME_ARRAY_ACCELERATOR)) {
+            SwitchLogicalDriveAccelerator(
+                *facet, number, !arguments.is(ATTR_NAME_ARRAY_ACCELERATOR, ATTR_VALUE_ARRAY_ACCELERATOR_DISABLED),
+                result);
+            if (!result.IsSuccess()) {
+                result = failure();
+                break;
+            }
+        }
+        SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> readBack(number, 0, 0);
+        if (!runBmicCommand(readBack, &array, result) || !result.IsSuccess()) {
+            result = failure();
+            break;
+        }
+        Schema::LogicalDriveRemoval::EnsureVolumeSignature(*facet, number, storageSystem, readBack.payload());
+        if (volume + 1 == volumes)
+            break;
+        number = numbers[volume + 1];
+        if (!nextOffset(run, request, readBack.payload(), offset, aligned)) {
+            result = failure(ATTR_VALUE_OPERATION_FAILURE_REASON_NOT_ALL_VOLUMES_CREATED);
+            break;
+        }
+        Schema::LogicalDrive::SetDataOffset(array, configuration, offset);
+    }
+    if (!result.IsSuccess())
+        return result;
+    Core::AttributePublisher::PublishAttribute(result,
+                                               Core::Attribute(ATTR_NAME_DRIVE_NUMBER, Common::toString(number)));
+    // The controller's first drive brings its settings back to the defaults: the tree is
+    // rediscovered first, so that they apply to what the controller now holds.
+    if (firstDrive) {
+        controller->Reenumerate(Core::Device::ReenumeratePredicate());
+        ApplyControllerDefaults(controller);
+        return result;
+    }
+    rescanControllerOf(self);
+    if (arguments.is(ATTR_NAME_AUTO_REENUMERATE, ATTR_VALUE_AUTO_REENUMERATE_YES))
+        controller->Reenumerate(Core::Device::ReenumeratePredicate());
+    return result;
+}
+
+} // namespace Operations
