@@ -14,12 +14,14 @@
 #include "operations/common/StorageVocabulary.h"
 #include "operations/common/Vocabulary.h"
 #include "operations/configuration/LogicalDriveCreationVocabulary.h"
+#include "operations/discovery/switches/CapabilityMask.h"
 #include "platform/ostrel/include/ostrel.h"
 #include "schema/Vocabulary.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -312,6 +314,120 @@ TEST(CreateLogicalDrive, TheAcceleratorOfANewDriveIsSwitchedAloneInTheCacheMap)
         EXPECT_EQ(+cache.bDisableFlag, c.writtenFlag);
         EXPECT_EQ(+cache.dwCacheDisabledMap, c.writtenMap);
     }
+}
+
+// The first child class of the node for the argument, or null.
+Core::CapabilityPtr argumentOf(const Core::CapabilityPtr &node, const char *name)
+{
+    for (Core::CapabilityList::iterator child = node->BeginChildren(); child != node->EndChildren(); ++child) {
+        if ((*child)->HasAttributeValue(ATTR_NAME_ATTRIBUTE_NAME, name))
+            return *child;
+    }
+    return Core::CapabilityPtr();
+}
+
+// The value of the class, or null.
+Core::CapabilityPtr valueOf(const Core::CapabilityPtr &argument, const char *name, const std::string &value)
+{
+    if (argument.get() == nullptr)
+        return argument;
+    for (Core::CapabilityList::iterator child = argument->BeginChildren(); child != argument->EndChildren(); ++child) {
+        if ((*child)->GetAttribute(name) == value.c_str())
+            return *child;
+    }
+    return Core::CapabilityPtr();
+}
+
+Core::CapabilityPtr describe(const Core::DevicePtr &array)
+{
+    return Operations::WriteCreateLogicalDrive().GetCapability(array);
+}
+
+TEST(CreateLogicalDrive, TheDescriptionOffersTheLevelsTheDrivesTakeWhenThereIsRoom)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const Core::DevicePtr &)> prepare;
+        std::vector<std::string> offered;
+    };
+    const std::string reenumerate = "ATTR_NAME_AUTO_REENUMERATE: YES NO (default)";
+    const std::string levels = "ATTR_NAME_RAID: ATTR_VALUE_RAID_0 ATTR_VALUE_RAID_5 (default)";
+    const Case cases[] = {
+        {"three drives", [](const Core::DevicePtr &) {}, {reenumerate, levels}},
+        {"the Korr switch on",
+         [](const Core::DevicePtr &) { CapabilityMask::Set(CapabilityMask::KORR, true); },
+         {levels}},
+        {"room for no drive",
+         [](const Core::DevicePtr &array) { set(array, ATTR_NAME_FREE_BLOCKS, "20000"); },
+         {reenumerate}},
+        {"a cache board",
+         [](const Core::DevicePtr &) {
+             set(firstController(), ATTR_NAME_CACHE_BOARD_PRESENT, ATTR_VALUE_CACHE_BOARD_PRESENT_TRUE);
+         },
+         {reenumerate, levels,
+          "ATTR_NAME_ARRAY_ACCELERATOR: ATTR_VALUE_ARRAY_ACCELERATOR_ENABLED (default) "
+          "ATTR_VALUE_ARRAY_ACCELERATOR_DISABLED"}},
+        {"a cache whose battery was removed",
+         [](const Core::DevicePtr &) {
+             set(firstController(), ATTR_NAME_CACHE_BOARD_PRESENT, ATTR_VALUE_CACHE_BOARD_PRESENT_TRUE);
+             set(firstController(), ATTR_NAME_CACHE_STATE, ATTR_VALUE_CACHE_STATE_DISABLED_BATTERY_WAS_HOT_REMOVED);
+         },
+         {reenumerate, levels}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Core::DevicePtr array = gappedNumbers();
+        c.prepare(array);
+        EXPECT_EQ(offeredArguments(describe(array)), c.offered);
+        CapabilityMask::Set(CapabilityMask::KORR, false);
+    }
+}
+
+TEST(CreateLogicalDrive, APathEndsInTheLargestSizeAndTheVolumesTheControllerHasRoomFor)
+{
+    const Core::DevicePtr array = gappedNumbers();
+    setPrivateText(firstController(), ATTR_NAME_MAX_LOGICAL_VOLUMES, "5");
+    set(firstController(), ATTR_NAME_LOGICAL_DRIVE_COUNT, "3");
+    const Core::CapabilityPtr raid5 =
+        valueOf(argumentOf(describe(array), ATTR_NAME_RAID), ATTR_NAME_RAID, ATTR_VALUE_RAID_5);
+    ASSERT_NE(raid5.get(), nullptr);
+    const Core::CapabilityPtr stripes = argumentOf(raid5, ATTR_NAME_STRIPE_SIZE);
+    ASSERT_NE(stripes.get(), nullptr);
+    const Core::CapabilityPtr stripe = valueOf(stripes, ATTR_NAME_DEFAULT_VALUE, ATTR_VALUE_DEFAULT_VALUE_TRUE);
+    ASSERT_NE(stripe.get(), nullptr);
+    const Core::CapabilityPtr sectors = argumentOf(stripe, ATTR_NAME_SECTORS);
+    EXPECT_EQ(offeredArguments(stripe), std::vector<std::string>{"ATTR_NAME_SECTORS: 63 32 (default)"});
+    struct Case {
+        const char *sectors;
+        const char *minimum;
+    };
+    const Case cases[] = {{"63", "32130"}, {"32", "32640"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sectors);
+        const Core::CapabilityPtr value = valueOf(sectors, ATTR_NAME_SECTORS, c.sectors);
+        ASSERT_NE(value.get(), nullptr);
+        const Core::CapabilityPtr size = argumentOf(value, ATTR_NAME_USEABLE_BLOCKS);
+        ASSERT_NE(size.get(), nullptr);
+        EXPECT_EQ(text(*size, ATTR_NAME_MINIMUM_VALUE), c.minimum);
+        // The free space of three drives of 1,000,000 blocks after 4,080 x 3 of them, on two data
+        // drives, in whole cylinders.
+        const uint64_t largest = std::stoull(text(*size, ATTR_NAME_MAXIMUM_VALUE));
+        EXPECT_GT(largest, 1900000u);
+        EXPECT_LE(largest, 2u * (1000000u - 12240u));
+        const Core::CapabilityPtr volumes = argumentOf(value, ATTR_NAME_VOLUMES_TO_CREATE);
+        ASSERT_NE(volumes.get(), nullptr);
+        EXPECT_EQ(text(*volumes, ATTR_NAME_MAXIMUM_VALUE), "2");
+        EXPECT_NE(argumentOf(value, ATTR_NAME_USEABLE_BLOCKS_MODIFIER).get(), nullptr);
+    }
+    // The largest size the description offers is one the operation takes.
+    const Core::CapabilityPtr largest32 =
+        argumentOf(valueOf(sectors, ATTR_NAME_SECTORS, "32"), ATTR_NAME_USEABLE_BLOCKS);
+    const Core::OperationReturn result =
+        create(array, {{ATTR_NAME_RAID, ATTR_VALUE_RAID_5},
+                       {ATTR_NAME_STRIPE_SIZE, text(*stripe, ATTR_NAME_STRIPE_SIZE)},
+                       {ATTR_NAME_SECTORS, "32"},
+                       {ATTR_NAME_USEABLE_BLOCKS, text(*largest32, ATTR_NAME_MAXIMUM_VALUE)}});
+    EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
 }
 
 } // namespace
