@@ -54,8 +54,13 @@ void readEverything()
 
 Core::DevicePtr discoveredArray(const std::string &fleet)
 {
-    Operations::InstallSchemaHooks();
     attachArraysAndLogicalDrives();
+    return loadedArray(fleet);
+}
+
+Core::DevicePtr loadedArray(const std::string &fleet)
+{
+    Operations::InstallSchemaHooks();
     loadFleet(fleet);
     reenumerate();
     readEverything();
@@ -74,11 +79,11 @@ std::string logicalDriveAttribute(int number, const char *name)
     return drive.get() != nullptr ? attribute(drive, name) : "(no drive)";
 }
 
-std::vector<std::string> logicalDriveCommands()
+std::vector<std::string> logicalDriveCommands(const std::string &controller)
 {
     std::vector<std::string> sent;
     for (const OstrelSim::LogEntry &entry : OstrelSim::requestLog()) {
-        if (entry.device != "ctl0" || entry.function != OstrelSim::Function::ControlObject ||
+        if (entry.device != controller || entry.function != OstrelSim::Function::ControlObject ||
             entry.code != OSTREL_CONTROL_BMIC)
             continue;
         for (uint8_t opcode : {kSenseConfiguration, kSetConfiguration, kSenseStatus, kChangeConfiguration}) {

@@ -29,12 +29,14 @@ std::string fleetOf(const std::string &logicalDrives, int driveCount = 3, const 
 void readEverything();
 // The array of the fleet, discovered and read; null when there is none.
 Core::DevicePtr discoveredArray(const std::string &fleet);
+// The same with the discovery operations attached already.
+Core::DevicePtr loadedArray(const std::string &fleet);
 Core::DevicePtr logicalDriveDevice(int number);
 // The attribute of logical drive `number`, or "(no drive)".
 std::string logicalDriveAttribute(int number, const char *name);
 
-// "opcode:drive" of each logical-drive configuration command that reached ctl0.
-std::vector<std::string> logicalDriveCommands();
+// "opcode:drive" of each logical-drive configuration command that reached the controller.
+std::vector<std::string> logicalDriveCommands(const std::string &controller = "ctl0");
 std::string command(uint8_t opcode, int drive);
 
 } // namespace LogicalDriveFleet
