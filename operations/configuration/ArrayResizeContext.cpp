@@ -17,6 +17,9 @@
 #include "schema/FindController.h"
 #include "schema/Vocabulary.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace Operations {
 
 ArrayResizeContext::ArrayResizeContext(const Core::DevicePtr &arrayDevice)
@@ -54,6 +57,12 @@ uint16_t parityGroupsOf(const Core::Device &logicalDrive)
 {
     const uint16_t groups = Common::toUInt16(logicalDrive.GetAttribute(ATTR_NAME_PARITY_GROUP_COUNT));
     return groups != 0 ? groups : uint16_t{1};
+}
+
+uint16_t driveCountMultiple(unsigned a, unsigned b)
+{
+    const uint64_t multiple = std::lcm(uint64_t{a == 0 ? 1u : a}, uint64_t{b == 0 ? 1u : b});
+    return static_cast<uint16_t>(std::min<uint64_t>(multiple, UINT16_MAX));
 }
 
 uint64_t signedBlocks(const Core::Device &device, const char *name)

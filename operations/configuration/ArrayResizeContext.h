@@ -37,6 +37,9 @@ struct ArrayResizeContext {
 // without a group count (or with 0) count as one group, so that no rule divides by zero.
 uint16_t parityGroupsOf(const Core::Device &logicalDrive);
 bool isGroupedLevel(const Common::string &raid);
+// The least common multiple of drive counts (0 counting as 1), held at 65535: no array reaches
+// that many drives, and a truncated multiple could read 0 and then divide by zero.
+uint16_t driveCountMultiple(unsigned a, unsigned b);
 // A block count read as signed 64-bit text and compared unsigned.
 uint64_t signedBlocks(const Core::Device &device, const char *name);
 

@@ -49,11 +49,6 @@ bool isOneOf(const Common::string &text, const char *const (&values)[N])
     return std::any_of(std::begin(values), std::end(values), [&](const char *value) { return text == value; });
 }
 
-uint16_t lcm16(uint16_t a, unsigned b)
-{
-    return static_cast<uint16_t>(Common::leastCommonMultiple(a, b));
-}
-
 // The unassigned drives of the array's interface that may join it, in tree order.
 std::vector<Core::DevicePtr> eligibleDrives(const ArrayResizeContext &context)
 {
@@ -104,15 +99,15 @@ Geometry geometryOf(const ArrayResizeContext &context, bool addGroups)
         if (isGroupedLevel(raid) || drive->HasAttribute(ATTR_NAME_PARITY_GROUP_COUNT)) {
             groups = parityGroupsOf(*drive);
             const auto width = static_cast<uint16_t>(dataDrives / groups);
-            geometry.groupsLcm = lcm16(geometry.groupsLcm, groups);
-            geometry.widthsLcm = lcm16(geometry.widthsLcm, width);
-            geometry.group = lcm16(geometry.group, addGroups ? width : groups);
+            geometry.groupsLcm = driveCountMultiple(geometry.groupsLcm, groups);
+            geometry.widthsLcm = driveCountMultiple(geometry.widthsLcm, width);
+            geometry.group = driveCountMultiple(geometry.group, addGroups ? width : groups);
         } else if (raid == ATTR_VALUE_RAID_1JMV || raid == ATTR_VALUE_RAID_10JMV) {
             // Triple mirrors: drives go in sets of three.
             groups = 3;
-            geometry.groupsLcm = lcm16(geometry.groupsLcm, 3);
-            geometry.widthsLcm = lcm16(geometry.widthsLcm, 3);
-            geometry.group = lcm16(geometry.group, 3);
+            geometry.groupsLcm = driveCountMultiple(geometry.groupsLcm, 3);
+            geometry.widthsLcm = driveCountMultiple(geometry.widthsLcm, 3);
+            geometry.group = driveCountMultiple(geometry.group, 3);
         }
         if (stripe / groups > geometry.bestStripe / geometry.bestGroups) {
             geometry.bestStripe = stripe;

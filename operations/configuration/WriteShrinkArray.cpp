@@ -68,8 +68,8 @@ Counts countsOf(const ArrayResizeContext &context, bool removeGroups)
     Counts counts;
     for (const Core::DevicePtr &drive : context.logicalDrives) {
         counts.minimum = std::max(counts.minimum, ShrinkMinimumDriveCount(drive, context.dataDriveCount, removeGroups));
-        counts.step = static_cast<uint16_t>(Common::leastCommonMultiple(
-            counts.step, ShrinkDriveIncrement(drive, context.dataDriveCount, removeGroups)));
+        counts.step =
+            driveCountMultiple(counts.step, ShrinkDriveIncrement(drive, context.dataDriveCount, removeGroups));
     }
     return counts;
 }
