@@ -165,22 +165,41 @@ std::string driveId(int number)
     return drive.get() != nullptr ? attribute(drive, ATTR_NAME_UNIQUE_ID) : "(no drive)";
 }
 
-std::vector<std::string> arrayDrives()
+namespace {
+
+std::string bitsOf(const PhysicalDriveMap &map)
+{
+    std::string numbers;
+    for (uint32_t bit = 0; bit < map.BitCount(); ++bit)
+        if (map.IsSet(bit))
+            numbers += (numbers.empty() ? "" : " ") + std::to_string(bit);
+    return numbers;
+}
+
+std::vector<std::string> arrayMaps(bool spares)
 {
     std::map<int, std::string> byNumber;
     for (const Core::DevicePtr &device : devicesOfType(ATTR_VALUE_TYPE_ARRAY)) {
         auto &array = dynamic_cast<Schema::Array &>(*device);
-        const PhysicalDriveMap data = array.GetDataDrives();
-        std::string numbers;
-        for (uint32_t bit = 0; bit < data.BitCount(); ++bit)
-            if (data.IsSet(bit))
-                numbers += (numbers.empty() ? "" : " ") + std::to_string(bit);
-        byNumber[std::stoi(attribute(device, ATTR_NAME_ARRAY_NUMBER))] = numbers;
+        byNumber[std::stoi(attribute(device, ATTR_NAME_ARRAY_NUMBER))] =
+            bitsOf(spares ? array.GetSpareDrives() : array.GetDataDrives());
     }
     std::vector<std::string> arrays;
     for (const auto &[number, drives] : byNumber)
         arrays.push_back(drives);
     return arrays;
+}
+
+} // namespace
+
+std::vector<std::string> arrayDrives()
+{
+    return arrayMaps(false);
+}
+
+std::vector<std::string> arraySpares()
+{
+    return arrayMaps(true);
 }
 
 void Test::discover(const std::vector<Drive> &drives, const std::string &logicalDrives,

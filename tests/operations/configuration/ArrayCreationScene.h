@@ -46,6 +46,8 @@ Core::DevicePtr controller();
 std::string driveId(int number);
 // Each array's data drives by device number, in array-number order, as "0 1 2".
 std::vector<std::string> arrayDrives();
+// The same for each array's spares.
+std::vector<std::string> arraySpares();
 // The capability as DiscoveryScene::describeCapability gives it, one line, each physical drive's
 // unique id shown as "pdN" by its device number.
 std::string described(const Core::CapabilityPtr &capability);

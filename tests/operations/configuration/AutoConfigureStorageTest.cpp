@@ -154,3 +154,41 @@ TEST_F(AutoConfigureStorage, StopsAtTheFirstArrayThatFails)
 }
 
 } // namespace
+
+namespace {
+
+// With the operations themselves: the arrays are made, each is filled with logical drives of the
+// level, written to the controller, and nothing is left to configure.
+TEST_F(AutoConfigureStorage, LeavesEveryDriveInAFullArray)
+{
+    struct Case {
+        const char *name;
+        int drives;
+        const char *raid;
+        std::vector<std::string> arrays;
+    };
+    const Case cases[] = {
+        {"four drives for RAID 5", 4, ATTR_VALUE_RAID_5, {"0 1 2 3"}},
+        {"six drives for RAID 1", 6, ATTR_VALUE_RAID_1, {"4 5", "2 3", "0 1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ArrayCreationScene::Test::discover(equalDrives(c.drives));
+
+        const Core::OperationReturn result = configure({{ATTR_NAME_RAID, c.raid}});
+
+        EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        reenumerate();
+        EXPECT_EQ(arrayDrives(), c.arrays);
+        const Core::DeviceList logicalDrives = devicesOfType(ATTR_VALUE_TYPE_LOGICAL_DRIVE);
+        EXPECT_GE(logicalDrives.size(), c.arrays.size());
+        for (const Core::DevicePtr &drive : logicalDrives)
+            EXPECT_EQ(attribute(drive, ATTR_NAME_RAID), c.raid);
+        for (const Core::DevicePtr &array : devicesOfType(ATTR_VALUE_TYPE_ARRAY))
+            EXPECT_TRUE(array->BeginChildren() != array->EndChildren()) << attribute(array, ATTR_NAME_ARRAY_NUMBER);
+        EXPECT_EQ(reasonOf(Operations::WriteAutoConfigureStorage().GetFilter()->Apply(controller_)),
+                  ATTR_VALUE_UNAVAILABLE_REASON_UNASSIGNED_DRIVES_FOR_CREATION_NOT_AVAILABLE);
+    }
+}
+
+} // namespace

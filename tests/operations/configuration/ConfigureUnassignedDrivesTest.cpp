@@ -33,6 +33,19 @@ using ArrayCreationScene::equalDrives;
 
 class ConfigureUnassignedDrives : public ArrayCreationScene::Test {
 protected:
+    // Equal drives 0 to count - 1, and with the spare, array 0 of drive 8 whose spare is drive 9.
+    void discoverEqualDrives(int count, bool existingSpare)
+    {
+        std::vector<Drive> drives = equalDrives(count);
+        std::string logicalDrives;
+        if (existingSpare) {
+            drives.push_back({8, "SAS", 1000000});
+            drives.push_back({9, "SAS", 1000000});
+            logicalDrives = LogicalDriveFleet::logicalDrive(0, "[8]", 0, 0, 1, R"(, "spares": [9])");
+        }
+        discover(drives, logicalDrives);
+    }
+
     Core::OperationReturn configure(const char *raid, const char *assignSpare = nullptr)
     {
         std::vector<std::pair<const char *, std::string>> arguments;
@@ -136,8 +149,7 @@ TEST_F(ConfigureUnassignedDrives, KnowsTheFewestDrivesOfEachLevel)
     }
 }
 
-// The split of a group of equal unassigned drives 0 to n - 1 into data drives and spares. Drive 9,
-// where a case has it, is an existing spare of drive 8's array.
+// The split of a group of equal unassigned drives 0 to n - 1 into data drives and spares.
 TEST_F(ConfigureUnassignedDrives, SplitsAGroupIntoDataAndSparesAndTrimsItToTheLevel)
 {
     struct Case {
@@ -169,14 +181,7 @@ TEST_F(ConfigureUnassignedDrives, SplitsAGroupIntoDataAndSparesAndTrimsItToTheLe
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Drive> drives = equalDrives(c.drives);
-        std::string logicalDrives;
-        if (c.existingSpare) {
-            drives.push_back({8, "SAS", 1000000});
-            drives.push_back({9, "SAS", 1000000});
-            logicalDrives = LogicalDriveFleet::logicalDrive(0, "[8]", 0, 0, 1, R"(, "spares": [9])");
-        }
-        discover(drives, logicalDrives);
+        discoverEqualDrives(c.drives, c.existingSpare);
         Operations::DriveGroup group;
         for (int number = 0; number < c.drives; ++number)
             group.push_back(
@@ -254,6 +259,50 @@ TEST_F(ConfigureUnassignedDrives, EndsWhenOnlyADriveOfNoListedInterfaceIsLeft)
     const Core::OperationReturn nothing = configure(ATTR_VALUE_RAID_1);
     EXPECT_EQ(text(nothing, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
     EXPECT_TRUE(arrayDrives().empty());
+}
+
+} // namespace
+
+namespace {
+
+// A pass that asks for a spare shares a matching spare the controller has, or else gives up the
+// first drive of its group (after the sort, the highest-numbered) when the level can spare one.
+TEST_F(ConfigureUnassignedDrives, GivesTheNewArraysTheirSpares)
+{
+    struct Case {
+        const char *name;
+        int drives;
+        bool existingSpare;
+        const char *raid;
+        std::vector<std::string> arrays;
+        std::vector<std::string> spares;
+        std::string spareDrives;
+    };
+    const Case cases[] = {
+        {"twenty for RAID 5: one spare shared by both arrays",
+         20,
+         false,
+         ATTR_VALUE_RAID_5,
+         {"4 5 6 7 8 9 10 11 12 13 14 15 16 17 18", "0 1 2 3"},
+         {"19", "19"},
+         "19"},
+        {"four for RAID 5", 4, false, ATTR_VALUE_RAID_5, {"0 1 2"}, {"3"}, "3"},
+        {"three for RAID 5: none to spare", 3, false, ATTR_VALUE_RAID_5, {"0 1 2"}, {""}, ""},
+        {"four for RAID 5 with a spare present", 4, true, ATTR_VALUE_RAID_5, {"8", "0 1 2 3"}, {"9", "9"}, "9"},
+        {"a group of two shares no spare", 2, true, ATTR_VALUE_RAID_1, {"8", "0 1"}, {"9", ""}, "9"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        discoverEqualDrives(c.drives, c.existingSpare);
+
+        const Core::OperationReturn result = configure(c.raid, ATTR_VALUE_ASSIGN_SPARE_TRUE);
+
+        EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        EXPECT_EQ(arrayDrives(), c.arrays);
+        EXPECT_EQ(ArrayCreationScene::arraySpares(), c.spares);
+        EXPECT_EQ(drivesOfType(ATTR_VALUE_DRIVE_TYPE_SPARE), c.spareDrives);
+        EXPECT_EQ(drivesOfType(ATTR_VALUE_DRIVE_TYPE_UNASSIGNED), "");
+    }
 }
 
 } // namespace
