@@ -356,6 +356,8 @@ Core::OperationReturn WriteCreateLogicalDrive::Visit(Schema::Array &array)
         return result;
 
     std::vector<unsigned short> numbers = freeNumbers(controller, 1);
+    if (numbers.empty())
+        return failure();
     unsigned short number = numbers.front();
     SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> unused(number, 0, 0);
     if (!runBmicCommand(unused, &array, result) || !result.IsSuccess())
@@ -413,6 +415,8 @@ Core::OperationReturn WriteCreateLogicalDrive::Visit(Schema::Array &array)
         return failure(reason);
     if (volumes > 1)
         numbers = freeNumbers(controller, volumes);
+    if (numbers.size() < volumes)
+        return failure();
 
     const bool storageSystem = controller->GetAttribute(ATTR_NAME_TYPE) == ATTR_VALUE_TYPE_STORAGE_SYSTEM;
     for (std::size_t volume = 0; volume < volumes && result.IsSuccess(); ++volume) {
