@@ -10,6 +10,7 @@
 #include "operations/common/TreeSearches.h"
 #include "operations/common/Vocabulary.h"
 #include "operations/configuration/EditLogicalDriveConfiguration.h"
+#include "operations/configuration/ArrayResizeVocabulary.h"
 #include "operations/configuration/SpareVocabulary.h"
 #include "operations/configuration/VirtualLogicalDrive.h"
 #include "operations/configuration/Vocabulary.h"

@@ -15,6 +15,7 @@
 #include "operations/configuration/PlanNewArray.h"
 #include "operations/discovery/DiscoverArray.h"
 #include "operations/discovery/DiscoverLogicalDrive.h"
+#include "operations/configuration/ArrayResizeVocabulary.h"
 #include "operations/configuration/SpareVocabulary.h"
 #include "core/DevicePublisher.h"
 #include "schema/Array.h"

@@ -37,10 +37,11 @@ constexpr uint8_t kSenseParameters = 0x64;
 constexpr uint8_t kSetParameters = 0x63;
 constexpr std::size_t kDriveConfigurationFlags = 125;
 
-// RAID 0 drive 0 with spare 4 and RAID 5 drive 1 with spare 3, both on drives 0-2 of six.
+// RAID 0 drive 0 with spare 4 and RAID 5 drive 1 with spare 3, both on drives 0-2 of six, on a
+// controller that supports predictive spare rebuild.
 const std::string kRaid0AndRaid5 = fleetOf(logicalDrive(0, "[0, 1, 2]", 0, 0, 1, R"(, "spares": [4])") + ", " +
                                                logicalDrive(1, "[0, 1, 2]", 3, 4080, 1, R"(, "spares": [3])"),
-                                           6);
+                                           6, R"(, "raid": {"predictiveSpareRebuild": true})");
 
 // The fleet's controller, discovered, supporting predictive spare rebuild in the mode given.
 Core::DevicePtr controllerIn(const std::string &fleet, bool predictive)
@@ -54,12 +55,12 @@ Core::DevicePtr controllerIn(const std::string &fleet, bool predictive)
     return controller;
 }
 
-// The controller parameters answer with these drive configuration flags.
+// The next sense of the controller parameters answers these drive configuration flags.
 void parametersWithFlags(uint8_t flags)
 {
     _CONTROLLER_PARAMETERS parameters{};
     parameters.bDriveConfigurationFlags = flags;
-    answerBmic("ctl0", kSenseParameters, parameters);
+    answerBmic("ctl0", kSenseParameters, parameters, 1);
 }
 
 Core::OperationReturn setMode(const Core::DevicePtr &controller, const char *mode)
@@ -118,6 +119,9 @@ TEST(SetSpareMode, EmptiesTheRaid0SparesBeforeTheParametersAndSetsOnlyItsBit)
         readEverything();
         EXPECT_EQ(driveType(4), ATTR_VALUE_DRIVE_TYPE_UNASSIGNED) << "the RAID 0 drive's spare is given up";
         EXPECT_EQ(driveType(3), ATTR_VALUE_DRIVE_TYPE_SPARE) << "the RAID 5 drive keeps its spare";
+        EXPECT_EQ(privateText(firstController(), ATTR_NAME_PREDICTIVE_SPARE_REBUILD),
+                  c.predictive ? ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_DISABLED
+                               : ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_ENABLED);
     }
 }
 
