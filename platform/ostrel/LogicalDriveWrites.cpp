@@ -15,6 +15,8 @@ namespace {
 
 constexpr uint8_t kSetLogicalDriveConfiguration = 0x51;
 constexpr uint8_t kChangeLogicalDriveConfiguration = 0x54;
+constexpr uint8_t kUnitOk = 0;
+constexpr uint8_t kUnitFailed = 1;
 constexpr uint8_t kAscInvalidFieldInParameterList = 0x26;
 constexpr uint8_t kParityGroupDistribution = 7;
 constexpr uint16_t kBigDriveCylinders = 0xFFFF;
@@ -107,6 +109,16 @@ std::optional<LogicalDriveModel> writtenModel(Exchange &exchange, const Device *
     return model;
 }
 
+// A failed logical drive set anew on good drives in place of all its failed ones is whole again.
+bool healedBy(const LogicalDriveModel &current, const LogicalDriveModel &written)
+{
+    if (current.status != kUnitFailed || current.failedDrives.empty() || written.deleted)
+        return false;
+    return std::ranges::none_of(current.failedDrives, [&written](uint16_t failed) {
+        return std::ranges::find(written.drives, failed) != written.drives.end();
+    });
+}
+
 void setConfiguration(Exchange &exchange)
 {
     ControllerModel &controller = *exchange.device().controller;
@@ -126,6 +138,10 @@ void setConfiguration(Exchange &exchange)
     // Deleting a number no drive holds changes nothing.
     if (drive == nullptr && written->deleted)
         return;
+    if (current != nullptr && healedBy(*current, *written)) {
+        written->status = kUnitOk;
+        written->failedDrives.clear();
+    }
     if (drive == nullptr) {
         drive = &controller.addLogicalDrive(number);
         written->identifier = drive->logicalDrive->identifier;
@@ -191,6 +207,8 @@ void applyConfiguration(LogicalDriveModel &drive, const ControllerModel &control
     drive.blockSize = record.wBlockSize != 0 ? static_cast<uint16_t>(record.wBlockSize) : drive.blockSize;
     LogicalDriveLayout &layout = drive.layout;
     layout.signature = record.dwSignature;
+    layout.otherSignature = record.dwOtherVolumeSignature;
+    layout.biosFlags = record.bBIOSDisableFlag;
     layout.stripeSize = record.wDistribution;
     layout.dataOffset = writtenOffset(record, controller);
     layout.heads = record.logicalDriveParamTable.bMaxHeads;

@@ -260,6 +260,7 @@ TEST_F(HealArray, SetsAFailedLogicalDriveAnewAndChangesTheOthers)
     readEverything();
     EXPECT_EQ(dataDrivesOf(0), (std::vector<unsigned>{0, 2, 8}));
     EXPECT_EQ(dataDrivesOf(1), (std::vector<unsigned>{0, 2, 8}));
+    EXPECT_EQ(logicalDriveAttribute(0, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_OK);
     EXPECT_EQ(logicalDriveAttribute(1, ATTR_NAME_DATA_OFFSET), "4080");
 }
 

@@ -170,6 +170,8 @@ TEST(JoinArray, JoinsEachPairThroughItsPrimaryAndExposesAHiddenOneInsideAPause)
         EXPECT_EQ(devicesOfType(ATTR_VALUE_TYPE_ARRAY).size(), 2u);
         EXPECT_EQ(logicalDriveAttribute(kept, ATTR_NAME_RAID), ATTR_VALUE_RAID_10);
         EXPECT_EQ(logicalDriveAttribute(c.ownPrimaries ? 2 : 0, ATTR_NAME_RAID), "(no drive)");
+        EXPECT_EQ(logicalDriveAttribute(kept, ATTR_NAME_IS_VOLUME_HIDDEN),
+                  c.expose ? ATTR_VALUE_IS_VOLUME_HIDDEN_FALSE : ATTR_VALUE_IS_VOLUME_HIDDEN_TRUE);
     }
 }
 
