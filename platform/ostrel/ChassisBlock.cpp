@@ -1,5 +1,7 @@
 #include "platform/ostrel/ChassisBlock.h"
 
+#include "platform/ostrel/FleetNode.h"
+
 #include <algorithm>
 
 namespace OstrelSim {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/ostrel/FleetNode.h"
-
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace OstrelSim {
+
+class FleetNode;
 
 // What a storage system's enclosure keeps for the commands wrapped in 0xC5: its 32-byte chassis
 // serial block (the serial number at bytes 2-25, the other bytes a frame of the enclosure's own),

@@ -1,6 +1,7 @@
 #include "platform/ostrel/DriveDetails.h"
 
 #include "platform/ostrel/EraseRequests.h"
+#include "platform/ostrel/FleetNode.h"
 
 #include "platform/ostrel/MnpStatistics.h"
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/ostrel/FleetNode.h"
-
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace OstrelSim {
+
+class FleetNode;
 
 // The IDENTIFY PHYSICAL DRIVE fields a drive's description may set beyond its identity, as the
 // controller reports them (raw codes and flag bytes). A drive is usable unless it says otherwise.

@@ -1,6 +1,7 @@
 #include "platform/ostrel/EraseRequests.h"
 
 #include "commands/payloads/EraseState.h"
+#include "platform/ostrel/FleetNode.h"
 
 #include <cstddef>
 #include <cstring>

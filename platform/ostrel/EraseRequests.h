@@ -1,9 +1,10 @@
 #pragma once
 
-#include "platform/ostrel/FleetNode.h"
 #include "platform/ostrel/ResponderTable.h"
 
 namespace OstrelSim {
+
+class FleetNode;
 
 // BMIC 0xE4 ERASE DRIVE on a controller of more than 32 logical or 128 physical drives: the
 // physical-drive entries of the erase-state record (at the position its field at 0 names) that

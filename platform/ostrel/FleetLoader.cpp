@@ -5,6 +5,8 @@
 #include "platform/ostrel/ModelRecords.h"
 #include "platform/ostrel/SepProducts.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>

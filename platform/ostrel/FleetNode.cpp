@@ -1,5 +1,7 @@
 #include "platform/ostrel/FleetNode.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <charconv>
 
@@ -20,6 +22,11 @@ void FleetNode::allowOnly(std::span<const char *const> keys) const
             FleetNode(member, path_.empty() ? key : path_ + "." + key).fail("unknown key");
         }
     }
+}
+
+bool FleetNode::isText() const
+{
+    return value_.is_string();
 }
 
 bool FleetNode::has(const char *key) const

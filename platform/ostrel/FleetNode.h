@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +38,7 @@ public:
     FleetNode at(const char *key) const;                // a required member
     std::vector<FleetNode> list(const char *key) const; // an optional array; empty when absent
 
-    bool isText() const { return value_.is_string(); }
+    bool isText() const;
     int64_t integer(int64_t min, int64_t max) const;
     uint64_t unsignedInteger(uint64_t max) const;
     bool flag() const;

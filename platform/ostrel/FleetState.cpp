@@ -7,6 +7,8 @@
 #include "platform/ostrel/SetCommandRecords.h"
 #include "platform/ostrel/SettingsState.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fstream>
 #include <set>
 #include <sstream>

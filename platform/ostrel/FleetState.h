@@ -2,7 +2,7 @@
 
 #include "platform/ostrel/Fleet.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "platform/ostrel/HostAccessRecords.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <array>
 

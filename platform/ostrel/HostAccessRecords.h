@@ -3,7 +3,7 @@
 #include "platform/ostrel/FleetNode.h"
 #include "platform/ostrel/HostAccess.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace OstrelSim::HostAccessRecords {
 

@@ -2,6 +2,8 @@
 
 #include "platform/ostrel/HostAccessRecords.h"
 
+#include <nlohmann/json.hpp>
+
 #include <mutex>
 #include <utility>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "platform/ostrel/InfoRecords.h"
 
 #include "operations/discovery/boards/BoardIds.h"
+#include "platform/ostrel/FleetNode.h"
 #include "platform/ostrel/include/ostrel.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/ostrel/FleetNode.h"
-
 #include <cstdint>
 #include <vector>
 
 namespace OstrelSim {
+
+class FleetNode;
 
 // The information records (OstrelGetObjectInfo) of a device, built from its description. Text
 // fields are zero-padded, product ids blank-padded as INQUIRY data is.

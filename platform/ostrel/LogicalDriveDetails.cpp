@@ -1,5 +1,7 @@
 #include "platform/ostrel/LogicalDriveDetails.h"
 
+#include "platform/ostrel/FleetNode.h"
+
 namespace OstrelSim {
 namespace {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/ostrel/FleetNode.h"
-
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 namespace OstrelSim {
+
+class FleetNode;
 
 // What a logical drive's configuration says beyond its drives and level: identity, geometry and
 // placement. Block counts are 64-bit; one that does not fit its 32-bit field is reported as

@@ -1,5 +1,7 @@
 #include "platform/ostrel/LogicalDriveMedia.h"
 
+#include "platform/ostrel/FleetNode.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/ostrel/FleetNode.h"
-
 #include <array>
 #include <cstdint>
 #include <map>
 
 namespace OstrelSim {
+
+class FleetNode;
 
 // A logical drive's data, block by block: only the blocks that the fleet describes or a write
 // changed are kept; every other block reads as zeros.

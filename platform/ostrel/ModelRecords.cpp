@@ -2,6 +2,7 @@
 
 #include "commands/payloads/ControllerParameters.h"
 #include "commands/payloads/SurfaceAnalysisSettings.h"
+#include "platform/ostrel/FleetNode.h"
 #include "platform/ostrel/HostAccessRecords.h"
 #include "platform/ostrel/InfoRecords.h"
 #include "platform/ostrel/PayloadFields.h"

@@ -2,7 +2,6 @@
 
 #include "platform/ostrel/ControllerModel.h"
 #include "platform/ostrel/EnclosureModel.h"
-#include "platform/ostrel/FleetNode.h"
 #include "platform/ostrel/LogicalDriveModel.h"
 #include "platform/ostrel/TargetModel.h"
 
@@ -11,6 +10,8 @@
 #include <vector>
 
 namespace OstrelSim {
+
+class FleetNode;
 
 // The device models, read from their descriptions (README beside this file). Each reader takes
 // the keys of its own model; the loader checks which keys a device may have.

@@ -1,5 +1,7 @@
 #include "platform/ostrel/SettingsState.h"
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 #include <mutex>
 #include <utility>

@@ -3,7 +3,7 @@
 #include "platform/ostrel/Fleet.h"
 #include "platform/ostrel/FleetNode.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <vector>
