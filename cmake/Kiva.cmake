@@ -58,13 +58,9 @@ function(kiva_test name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  # The test framework's headers take a third of a test file's compile time: parsed once a program.
-  target_precompile_headers(${name} PRIVATE <gmock/gmock.h> <gtest/gtest.h> <functional> <map> <memory>
-                            <string> <vector>)
-  # A precompiled header without its time stamp, so that ccache can reuse what depends on it.
-  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  kiva_test_program(${name})
+  target_precompile_headers(${name} REUSE_FROM kiva_test_headers)
   set(environment "KIVA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   if(threaded_program OR ARG_THREADS)
     add_dependencies(threads_tests ${name})
@@ -82,4 +78,23 @@ function(kiva_test name)
     gtest_discover_tests(${name} TEST_FILTER "-${threaded}" DISCOVERY_TIMEOUT 120
                          PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABELS}")
   endif()
+endfunction()
+
+# What every test program is compiled with, so that they can share one precompiled header.
+function(kiva_test_program name)
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  # A precompiled header without its time stamp, so that ccache can reuse what depends on it.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>)
+endfunction()
+
+# The test framework's headers take a third of a test file's compile time: parsed once for all
+# test programs, in a program of no tests that compiles as they do.
+function(kiva_test_headers)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/kiva_test_headers.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "")
+  add_executable(kiva_test_headers EXCLUDE_FROM_ALL ${source})
+  kiva_test_program(kiva_test_headers)
+  target_precompile_headers(kiva_test_headers PRIVATE <gmock/gmock.h> <gtest/gtest.h> <functional> <map>
+                            <memory> <string> <vector>)
 endfunction()
