@@ -1267,7 +1267,7 @@ const PayloadFieldRow pmsPhysicalDataFields[] = {
 #undef PAYLOAD_FIELD
 
 // In registration order.
-const PayloadStructureRow structures[] = {
+const PayloadStructureRow payloadStructures[] = {
     {"NO_PAYLOAD", sizeof(_NO_PAYLOAD), noPayloadFields},
     {"DUMMY_PAYLOAD", sizeof(_DUMMY_PAYLOAD), dummyPayloadFields},
     {"CLP_PASS_THROUGH_BUFFER", sizeof(_CLP_PASS_THROUGH_BUFFER), clpPassThroughBufferFields},
@@ -1342,5 +1342,5 @@ const PayloadStructureRow structures[] = {
 
 std::span<const PayloadStructureRow> payloadStructureTable()
 {
-    return structures;
+    return payloadStructures;
 }

@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::size_t dependencyTextLength = 4096;
 constexpr std::size_t versionLength = 255;
-constexpr std::int32_t driverInstall = 2;
+constexpr std::int32_t driverInstallType = 2;
 
 struct EditionRow {
     std::uint32_t productType;
@@ -178,7 +178,7 @@ int CBaseComponent::IsInstalled()
     if (control.Exists() == 0 || control.IsDisabled() != 0 || control.IsMarkedForDeletion() != 0)
         return 0;
     const bool driverOfAClass = kernel::systemProfile().majorVersion >= 5 && inf.GetClass() != nullptr &&
-                                inf.GetClassGuid() != nullptr && m_installType == driverInstall;
+                                inf.GetClassGuid() != nullptr && m_installType == driverInstallType;
     return driverOfAClass ? CheckServiceEnumCount(service.c_str()) : 1;
 }
 

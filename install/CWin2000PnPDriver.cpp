@@ -25,7 +25,7 @@ constexpr char updateFunction[] = "UpdateDriverForPlugAndPlayDevicesW";
 constexpr const char16_t *catalogKeys[] = {u"CatalogFile", u"CatalogFile.nt", u"CatalogFile.ntx86",
                                            u"CatalogFile.ntia64", u"CatalogFile.ntamd64"};
 
-std::string utf8(const std::u16string &text)
+std::string utf8Text(const std::u16string &text)
 {
     return util::u16tou8(text, '?');
 }
@@ -98,10 +98,10 @@ int CWin2000PnPDriver::CopyDriverFiles(const char16_t *folder)
     addInfFiles();
     const std::u16string target(folder != nullptr ? folder : u"");
     std::error_code ignored;
-    std::filesystem::create_directories(files::nativePath(utf8(target)), ignored);
+    std::filesystem::create_directories(files::nativePath(utf8Text(target)), ignored);
     int result = 1;
     for (const CStr &name : files_)
-        if (files::copyFile(utf8(name), utf8(target + u"\\" + name), false) != files::FileSuccess)
+        if (files::copyFile(utf8Text(name), utf8Text(target + u"\\" + name), false) != files::FileSuccess)
             result = 0;
     return result;
 }

@@ -68,7 +68,7 @@ using namespace Operations;
 using namespace Schema;
 
 // Runs of one device type each; a type may come back in a later run.
-const OperationRow rows[] = {
+const OperationRow writeRows[] = {
     {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, listOf<ArrayController>, creatorOf<WriteAutoConfigureStorage>},
     {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, listOf<ArrayController>, creatorOf<WriteClearConfiguration>},
     {ATTR_VALUE_TYPE_ARRAY_CONTROLLER, listOf<ArrayController>, creatorOf<WriteConfigureUnassignedPhysicalDrive>},
@@ -152,7 +152,7 @@ const OperationRow rows[] = {
 
 std::span<const OperationRow> writeOperationRows()
 {
-    return rows;
+    return writeRows;
 }
 
 } // namespace Core

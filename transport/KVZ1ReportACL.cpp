@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kRecord = 40;
+constexpr uint32_t kAclRecord = 40;
 constexpr uint32_t kFirstRecord = 32;
 constexpr uint32_t kRecordUsed = 16; // a record's identifiers end 16 bytes after it starts
 
@@ -34,8 +34,8 @@ bool KVZ1ReportACL::issue(SCSIDevice &device, ScsiRequest &request)
     enabled_ = (reply[1] & 0x01) != 0;
     const ReplyView view(reply.data(), kReplyLength, kReplyLength);
     const uint64_t count = getBigEndian(reply.data() + 2, 2);
-    for (uint64_t i = 0; i < count && view.has(kFirstRecord + kRecord * i, kRecordUsed); ++i) {
-        const unsigned char *record = view.at(kFirstRecord + kRecord * i);
+    for (uint64_t i = 0; i < count && view.has(kFirstRecord + kAclRecord * i, kRecordUsed); ++i) {
+        const unsigned char *record = view.at(kFirstRecord + kAclRecord * i);
         KVZ1AclEntry entry;
         std::memcpy(entry.first, record + 8, sizeof entry.first);
         std::memcpy(entry.second, record, sizeof entry.second);

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr uint16_t kDefaultLogicalDrives = 32;
-constexpr uint32_t kParameterHeader = 28;
+constexpr uint32_t kAclParameterHeader = 28;
 constexpr uint16_t kAccessIdentifierLength = 24;
 constexpr unsigned char kFlatAddressing = 0x40;
 
@@ -83,8 +83,8 @@ bool KVZ2ManageACL::issue(SCSIDevice &device, ScsiRequest &request)
     const uint16_t limit = logicalDriveLimit(device);
     const uint32_t count = std::min<uint32_t>(entries_.size(), kMostAclEntries);
     std::vector<unsigned char> parameters =
-        keyedParameters(kParameterHeader + count * (kAclPageHead + kAclLunDescriptor * limit), newKey_, generation_);
-    uint32_t filled = kParameterHeader;
+        keyedParameters(kAclParameterHeader + count * (kAclPageHead + kAclLunDescriptor * limit), newKey_, generation_);
+    uint32_t filled = kAclParameterHeader;
     auto entry = entries_.begin();
     for (uint32_t i = 0; i < count; ++i, ++entry)
         filled += placePage(*entry, limit, parameters.data() + filled);

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr uint32_t kParameterHeader = 28;
-constexpr uint32_t kRecord = 40;
-constexpr uint32_t kMostRecords = 127;
+constexpr uint32_t kAttributesParameterHeader = 28;
+constexpr uint32_t kAttributeRecord = 40;
+constexpr uint32_t kMostAttributeRecords = 127;
 
 } // namespace
 
@@ -27,12 +27,12 @@ MaintainHostAttributes::MaintainHostAttributes(const Common::list<HostAttributeE
 // that are not there.
 bool MaintainHostAttributes::issue(SCSIDevice &device, ScsiRequest &request)
 {
-    const uint32_t count = std::min<uint32_t>(entries_.size(), kMostRecords);
-    const uint32_t length = kParameterHeader + count * kRecord;
+    const uint32_t count = std::min<uint32_t>(entries_.size(), kMostAttributeRecords);
+    const uint32_t length = kAttributesParameterHeader + count * kAttributeRecord;
     std::vector<unsigned char> parameters = keyedParameters(length, newKey_, generation_);
-    unsigned char *record = parameters.data() + kParameterHeader;
+    unsigned char *record = parameters.data() + kAttributesParameterHeader;
     auto entry = entries_.begin();
-    for (uint32_t i = 0; i < count; ++i, ++entry, record += kRecord) {
+    for (uint32_t i = 0; i < count; ++i, ++entry, record += kAttributeRecord) {
         record[0] = entry->attribute;
         record[1] = entry->writeFlag ? 0x80 : 0x00;
         std::memcpy(record + 8, entry->hostIdentifier, sizeof entry->hostIdentifier);

@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint32_t kModeDataLengthField = 2; // the mode data length counts the bytes after it
 constexpr uint32_t kHeaderLength = 8;
-constexpr uint32_t kPageHeader = 2;
+constexpr uint32_t kModePageHeader = 2;
 
 } // namespace
 
@@ -39,8 +39,8 @@ bool ModeSense10::parse(const unsigned char *reply)
     if (data.size() <= headerLength)
         return false;
     header_ = Common::string(reinterpret_cast<const char *>(reply), static_cast<int>(headerLength));
-    for (uint64_t at = headerLength; data.has(at, kPageHeader);) {
-        const uint64_t length = kPageHeader + data.at(at)[1];
+    for (uint64_t at = headerLength; data.has(at, kModePageHeader);) {
+        const uint64_t length = kModePageHeader + data.at(at)[1];
         if (!data.has(at, length))
             break;
         pages_[static_cast<unsigned char>(data.at(at)[0] & 0x3F)] =

@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr uint32_t kPageHeader = 4;
+constexpr uint32_t kVersionsPageHeader = 4;
 constexpr uint32_t kDescriptorList = 8; // page 7's descriptors start after its 8-byte header
-constexpr uint32_t kDescriptorHeader = 4;
+constexpr uint32_t kVersionDescriptorHeader = 4;
 constexpr uint32_t kVersionLength = 4;
 
 // The element types whose descriptors carry firmware versions.
@@ -20,7 +20,7 @@ constexpr bool kVersioned[] = {false, false, false, true,  true,  true, true,  f
 // the buffer.
 ReplyView pageView(const unsigned char *page, uint32_t buffer)
 {
-    return ReplyView(page, kPageHeader + loadHostOrder<uint16_t>(page + 2), buffer);
+    return ReplyView(page, kVersionsPageHeader + loadHostOrder<uint16_t>(page + 2), buffer);
 }
 
 } // namespace
@@ -48,7 +48,7 @@ bool ReadEnclosureSubcomponentVersions2::formatVersions(const unsigned char *con
     uint8_t enclosureLength = 0;
     configuration.byte(11, enclosureLength);
     const auto addVersion = [&](int position, uint64_t descriptor) {
-        const uint64_t text = kDescriptorList + descriptor + kDescriptorHeader;
+        const uint64_t text = kDescriptorList + descriptor + kVersionDescriptorHeader;
         if (descriptors.has(text, kVersionLength))
             versions_[position].add(Common::versionBytesToString(descriptors.at(text)));
     };
@@ -56,13 +56,13 @@ bool ReadEnclosureSubcomponentVersions2::formatVersions(const unsigned char *con
     uint64_t previousLength = 0;
     uint64_t previousFirst = 0;
     for (int position = 0; position < kPositions; ++position) {
-        const uint64_t overall = (previousLength + kDescriptorHeader) * previousCount + previousFirst;
+        const uint64_t overall = (previousLength + kVersionDescriptorHeader) * previousCount + previousFirst;
         uint8_t count = 0;
         uint8_t overallLength = 0;
         if (!configuration.byte(13 + enclosureLength + 4 * position, count) ||
             !descriptors.byte(kDescriptorList + overall + 3, overallLength))
             break;
-        const uint64_t first = overall + overallLength + kDescriptorHeader;
+        const uint64_t first = overall + overallLength + kVersionDescriptorHeader;
         uint8_t elementLength = 0;
         const bool haveElements = descriptors.byte(kDescriptorList + first + 3, elementLength);
         if (kVersioned[position] && count > 0) {
@@ -70,7 +70,7 @@ bool ReadEnclosureSubcomponentVersions2::formatVersions(const unsigned char *con
                 addVersion(position, overall);
             } else if (haveElements && elementLength > 0) {
                 for (uint64_t i = 0; i < count; ++i)
-                    addVersion(position, first + i * (elementLength + kDescriptorHeader));
+                    addVersion(position, first + i * (elementLength + kVersionDescriptorHeader));
             }
         }
         if (!haveElements)

@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr uint32_t kHeader = 8;
-constexpr uint32_t kRecord = 40;
-constexpr unsigned kMostRecords = 127;
+constexpr uint32_t kReportHeader = 8;
+constexpr uint32_t kReportedAttribute = 40;
+constexpr unsigned kMostReportedAttributes = 127;
 
 } // namespace
 
@@ -28,8 +28,8 @@ bool ReportHostAttributes::issue(SCSIDevice &device, ScsiRequest &request)
         return false;
     generation_ = generationOf(reply.data());
     const ReplyView report = reportView(reply);
-    uint64_t at = kHeader;
-    for (unsigned i = 0; i < kMostRecords && report.has(at, kRecord); ++i, at += kRecord) {
+    uint64_t at = kReportHeader;
+    for (unsigned i = 0; i < kMostReportedAttributes && report.has(at, kReportedAttribute); ++i, at += kReportedAttribute) {
         const unsigned char *record = report.at(at);
         HostAttributeEntry entry;
         entry.attribute = record[0];

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr uint32_t kHeader = 8;
-constexpr uint32_t kRecord = 20;
+constexpr uint32_t kModesHeader = 8;
+constexpr uint32_t kModeRecord = 20;
 constexpr uint32_t kName = 4;
 constexpr int kNameLength = 16;
 
@@ -30,7 +30,7 @@ bool ReportHostModes::issue(SCSIDevice &device, ScsiRequest &request)
         return false;
     generation_ = generationOf(reply.data());
     const ReplyView report = reportView(reply);
-    for (uint64_t at = kHeader; report.has(at, kRecord); at += kRecord)
+    for (uint64_t at = kModesHeader; report.has(at, kModeRecord); at += kModeRecord)
         modes_[report.at(at)[0]] = Common::fromFixedField(report.at(at + kName), kNameLength);
     return true;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint32_t kHeader = 8;
+constexpr uint32_t kLunListHeader = 8;
 
 } // namespace
 
@@ -29,10 +29,10 @@ void ReportPhysicalLuns::afterSuccess()
 {
     // The list length is the device's claim; the buffer holds at most 1000 addresses.
     const uint64_t claimed = getBigEndian(reply_, 4) / sizeof(LunAddress);
-    const uint64_t count = std::min<uint64_t>(claimed, (kReplyLength - kHeader) / sizeof(LunAddress));
+    const uint64_t count = std::min<uint64_t>(claimed, (kReplyLength - kLunListHeader) / sizeof(LunAddress));
     for (uint64_t i = 0; i < count; ++i) {
         LunAddress address;
-        std::memcpy(address.data(), reply_ + kHeader + i * sizeof address, sizeof address);
+        std::memcpy(address.data(), reply_ + kLunListHeader + i * sizeof address, sizeof address);
         luns_.push_back(address);
     }
 }

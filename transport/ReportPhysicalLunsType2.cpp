@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint32_t kHeader = 8;
+constexpr uint32_t kTypedLunListHeader = 8;
 constexpr unsigned char kReportType = 2;
 
 } // namespace
@@ -28,18 +28,18 @@ bool ReportPhysicalLunsType2::send(SCSIDevice &device, ScsiRequest &request, uns
 bool ReportPhysicalLunsType2::issue(SCSIDevice &device, ScsiRequest &request)
 {
     entries_.clear();
-    unsigned char header[kHeader] = {};
+    unsigned char header[kTypedLunListHeader] = {};
     if (!send(device, request, header, sizeof header) || header[4] != kReportType)
         return false;
     const uint32_t listLength = static_cast<uint32_t>(getBigEndian(header, 4));
     if (listLength > kLargestList)
         return false;
-    std::vector<unsigned char> reply(kHeader + listLength);
+    std::vector<unsigned char> reply(kTypedLunListHeader + listLength);
     if (!send(device, request, reply.data(), static_cast<uint32_t>(reply.size())))
         return false;
     for (uint32_t i = 0; i < listLength / sizeof(LunEntry); ++i) {
         LunEntry entry;
-        std::memcpy(entry.bytes, reply.data() + kHeader + i * sizeof entry.bytes, sizeof entry.bytes);
+        std::memcpy(entry.bytes, reply.data() + kTypedLunListHeader + i * sizeof entry.bytes, sizeof entry.bytes);
         entries_.push_back(entry);
     }
     return true;

@@ -7,7 +7,7 @@ namespace {
 constexpr unsigned char kPioDataIn = 4 << 1; // protocol field, bits 4 to 1
 // Data from the device, length in blocks, transfer length in the sector count field.
 constexpr unsigned char kTransferFromDeviceInBlocks = 0x0E;
-constexpr unsigned char kReadLogExt = 0x2F;
+constexpr unsigned char kReadLogExtCommand = 0x2F;
 
 } // namespace
 
@@ -23,6 +23,6 @@ void SCSIATAReadLogExt::fillCommand(unsigned char *cdb, ScsiRequest &request)
     cdb[2] = kTransferFromDeviceInBlocks;
     cdb[6] = pageCount_;
     cdb[8] = logAddress_;
-    cdb[14] = kReadLogExt;
+    cdb[14] = kReadLogExtCommand;
     request.direction = kScsiDataIn;
 }

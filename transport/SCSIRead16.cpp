@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr uint32_t kBlockLength = 512;
+constexpr uint32_t kRead16BlockLength = 512;
 
 } // namespace
 
@@ -13,5 +13,5 @@ SCSIRead16::SCSIRead16(uint64_t block, unsigned char *buffer, uint32_t byteCount
     : SingleTransferCommand({0x88, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kScsiDataIn, buffer, byteCount)
 {
     putBigEndian(cdb() + 2, block, 8);
-    putBigEndian(cdb() + 10, byteCount / kBlockLength, 4);
+    putBigEndian(cdb() + 10, byteCount / kRead16BlockLength, 4);
 }

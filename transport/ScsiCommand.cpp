@@ -1,8 +1,9 @@
 #include "transport/ScsiCommand.h"
 
+#include "transport/ScsiTransferKind.h"
+
 namespace {
 
-constexpr uint32_t kDataOut = 2;
 constexpr uint32_t kNoTransferKind = 0xFFFFFFFF; // matches no request: no underrun counts
 
 } // namespace
@@ -17,7 +18,7 @@ bool ScsiCommand::execute(SCSIDevice &device)
     copyInto(request);
     const bool result = issue(device, request);
     if (!stoppedEarly())
-        return conclude(request, result, kDataOut);
+        return conclude(request, result, kScsiDataOut);
     conclude(request, result, kNoTransferKind);
     return false;
 }

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr uint32_t kSettlingLimitMs = 240000;
-constexpr uint32_t kSettlingStepMs = 2000;
+constexpr uint32_t kSwitchSettlingLimitMs = 240000;
+constexpr uint32_t kSwitchSettlingStepMs = 2000;
 
 } // namespace
 
@@ -28,11 +28,11 @@ bool WriteSwitchConfiguration::issue(SCSIDevice &device, ScsiRequest &request)
         convertToBigEndianInPlace<uint16_t>(configuration_ + field);
     if (!sendOnce(device, request))
         return false;
-    for (uint32_t waited = 0; waited < kSettlingLimitMs; waited += kSettlingStepMs) {
+    for (uint32_t waited = 0; waited < kSwitchSettlingLimitMs; waited += kSwitchSettlingStepMs) {
         TestUnitReady ready;
         if (ready.execute(device))
             break;
-        Common::sleep(kSettlingStepMs);
+        Common::sleep(kSwitchSettlingStepMs);
     }
     return true;
 }

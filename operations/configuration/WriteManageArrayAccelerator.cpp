@@ -6,6 +6,7 @@
 #include "operations/common/FirstArrayController.h"
 #include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/common/SetArgumentStatus.h"
+#include "operations/common/TreeSearches.h"
 #include "operations/common/Vocabulary.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/FilterConfiguredController.h"
@@ -66,15 +67,6 @@ public:
         return FilterConfiguredController().Evaluate(device);
     }
 };
-
-Core::DeviceList logicalDrivesBelow(const Core::DevicePtr &device)
-{
-    Core::DeviceFinder finder(device);
-    finder.AddAttribute(Core::Attribute(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_LOGICAL_DRIVE));
-    Core::DeviceList drives;
-    finder.FindAll(drives, Core::DeviceFinder::SCOPE_DESCENDANTS);
-    return drives;
-}
 
 bool isAccelerated(const Core::Device &drive)
 {

@@ -8,6 +8,7 @@
 #include "operations/common/Vocabulary.h"
 #include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
+#include "operations/configuration/LogicalDriveCreationVocabulary.h"
 #include "operations/configuration/MirrorArrayChecks.h"
 #include "operations/configuration/MirrorLayout.h"
 #include "operations/configuration/SplitJoinVocabulary.h"

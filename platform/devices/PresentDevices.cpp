@@ -9,14 +9,14 @@ namespace devices {
 
 namespace {
 
-constexpr std::u16string_view enumKey = u"System\\CurrentControlSet\\Enum";
-constexpr registry::Root machine = registry::Root::LocalMachine;
+constexpr std::u16string_view devicesKey = u"System\\CurrentControlSet\\Enum";
+constexpr registry::Root localMachine = registry::Root::LocalMachine;
 
 std::atomic<std::uint32_t> enumerationCount{0};
 
 std::u16string keyOf(const std::u16string &instance)
 {
-    return std::u16string(enumKey) + u"\\" + instance;
+    return std::u16string(devicesKey) + u"\\" + instance;
 }
 
 // The subkey names below a key, in the store's order; enumerations stop after 4096 as any walk
@@ -27,7 +27,7 @@ std::vector<std::u16string> children(const std::u16string &path)
     std::vector<std::u16string> names;
     std::u16string name;
     for (std::uint32_t index = 0; index < longestWalk; ++index) {
-        if (registry::enumKey(machine, path, index, name) != registry::Success)
+        if (registry::enumKey(localMachine, path, index, name) != registry::Success)
             break;
         names.push_back(name);
     }
@@ -40,12 +40,12 @@ std::vector<std::u16string> presentDevices()
 {
     ++enumerationCount;
     std::vector<std::u16string> present;
-    const std::u16string root(enumKey);
+    const std::u16string root(devicesKey);
     for (const std::u16string &enumerator : children(root))
         for (const std::u16string &device : children(root + u"\\" + enumerator))
             for (const std::u16string &instance : children(root + u"\\" + enumerator + u"\\" + device)) {
                 const std::u16string path = enumerator + u"\\" + device + u"\\" + instance;
-                if (registry::openKey(machine, keyOf(path) + u"\\Control") == registry::Success)
+                if (registry::openKey(localMachine, keyOf(path) + u"\\Control") == registry::Success)
                     present.push_back(path);
             }
     return present;
@@ -54,7 +54,7 @@ std::vector<std::u16string> presentDevices()
 bool hardwareIdBytes(const std::u16string &instance, std::vector<std::uint8_t> &bytes)
 {
     registry::Value value;
-    if (registry::queryValue(machine, keyOf(instance), u"HardwareID", value) != registry::Success ||
+    if (registry::queryValue(localMachine, keyOf(instance), u"HardwareID", value) != registry::Success ||
         value.type != registry::MultiSz)
         return false;
     bytes = value.data;
@@ -65,15 +65,15 @@ namespace control {
 
 void addDevice(const std::u16string &instance, const std::vector<std::u16string> &hardwareIds)
 {
-    registry::createKey(machine, keyOf(instance), false);
-    registry::setValue(machine, keyOf(instance), u"HardwareID",
+    registry::createKey(localMachine, keyOf(instance), false);
+    registry::setValue(localMachine, keyOf(instance), u"HardwareID",
                        registry::Value{registry::MultiSz, registry::multiStringBytes(hardwareIds)});
-    registry::createKey(machine, keyOf(instance) + u"\\Control", true);
+    registry::createKey(localMachine, keyOf(instance) + u"\\Control", true);
 }
 
 void removeDevice(const std::u16string &instance)
 {
-    registry::deleteKey(machine, keyOf(instance) + u"\\Control");
+    registry::deleteKey(localMachine, keyOf(instance) + u"\\Control");
 }
 
 std::uint32_t enumerations()

@@ -7,7 +7,7 @@
 namespace kernel {
 namespace {
 
-std::mutex guard;
+std::mutex sleepGuard;
 std::function<void(std::chrono::milliseconds)> installed;
 
 } // namespace
@@ -16,7 +16,7 @@ void sleepFor(std::chrono::milliseconds duration)
 {
     std::function<void(std::chrono::milliseconds)> sleeper;
     {
-        std::lock_guard lock(guard);
+        std::lock_guard lock(sleepGuard);
         sleeper = installed;
     }
     if (sleeper)
@@ -29,7 +29,7 @@ namespace control {
 
 void setSleeper(std::function<void(std::chrono::milliseconds)> sleeper)
 {
-    std::lock_guard lock(guard);
+    std::lock_guard lock(sleepGuard);
     installed = std::move(sleeper);
 }
 

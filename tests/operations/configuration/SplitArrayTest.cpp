@@ -16,6 +16,7 @@
 #include "operations/common/Vocabulary.h"
 #include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
+#include "operations/configuration/LogicalDriveCreationVocabulary.h"
 #include "operations/configuration/SplitJoinVocabulary.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 #include "operations/settings/DeviceVocabulary.h"
