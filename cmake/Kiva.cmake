@@ -27,6 +27,24 @@ function(kiva_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   target_compile_options(${name} PRIVATE ${KIVA_COVERAGE_OPTIONS})
   kiva_precompile_standard_headers(${name} "${sources}")
+  kiva_unity(${name} "${sources}")
+endfunction()
+
+# Sources whose file-local names clash with a neighbour's, compiled by themselves in a unity build.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity-alone.txt KIVA_UNITY_ALONE REGEX "^[^#]")
+
+# With KIVA_UNITY a library compiles in batches of its sources, which parse their headers once.
+function(kiva_unity name sources)
+  if(NOT KIVA_UNITY)
+    return()
+  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  foreach(source IN LISTS sources)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+    if(relative IN_LIST KIVA_UNITY_ALONE)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
 
 # In the sanitized builds, which CI compiles from scratch, a library of many files parses the
