@@ -1,8 +1,8 @@
 #include "SchemaTestSupport.h"
 
+#include "module/OstrelEventMutexes.h"
 #include "schema/ArrayController.h"
 #include "schema/ModRoot.h"
-#include "schema/OstrelEventMutexes.h"
 #include "schema/StorageSystem.h"
 #include "schema/StorageSystemCollector.h"
 #include "schema/Vocabulary.h"
