@@ -199,6 +199,8 @@ TEST_F(BootOperationsTest, OffersEveryBootDeviceOnceInBootOrderWhenTwoShareAType
 
     const std::vector<std::string> offered = offeredBootDevices(Operations::WriteSetBootDevice().GetCapability(root));
     CapabilityMask::Set(CapabilityMask::EXPERIMENTAL, false);
+    romHolds("VZBIPL", std::nullopt);
+    firmware::control::reset();
     EXPECT_EQ(offered, (std::vector<std::string>{std::string(ATTR_VALUE_BOOT_DEVICE_ORDER_HD) + " (current)",
                                                  ATTR_VALUE_BOOT_DEVICE_ORDER_PXE, ATTR_VALUE_BOOT_DEVICE_ORDER_HD}));
 }
