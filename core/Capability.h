@@ -27,6 +27,9 @@ public:
     // An instance added to a class takes its value under the class's argument name and replaces an
     // earlier instance of the same value; any other child is appended as it is.
     void AddCapability(CapabilityPtr child) override;
+    // The same without the replacement: an instance of a value the class holds already goes
+    // after it, for descriptions that list one instance per device or per table row.
+    void AppendCapability(CapabilityPtr child);
     // The first child that is the same object.
     void RemoveCapability(CapabilityPtr child) override;
 
@@ -34,6 +37,10 @@ protected:
     explicit Capability(const Common::string &kind);
 
 private:
+    // Moves an instance's value under this class's argument name; false when the child is not an
+    // instance added to a class.
+    bool TakeValue(Capability &child) const;
+
     Common::string kind_;
     CapabilityList children_;
 };

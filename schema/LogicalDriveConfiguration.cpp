@@ -228,12 +228,16 @@ bool LogicalDrive::NeedsLargeDriveAddressing(BMICDevice &facet,
 bool LogicalDrive::SetDataOffset(Core::Device &device, Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> &configuration,
                                  const uint64_t &dataOffset)
 {
-    if (dataOffset <= kLargestBlocks32) {
+    // Where drives over 2 TiB are supported, the largest 32-bit value marks an offset held in the
+    // 64-bit field: the offset equal to it goes there too, or the reader would take the 64-bit
+    // field's old value.
+    const bool wide = supportsDrivesOver2TiB(device);
+    if (dataOffset < kLargestBlocks32 || (dataOffset == kLargestBlocks32 && !wide)) {
         configuration->dwDataOffset = static_cast<uint32_t>(dataOffset);
         return true;
     }
     // An offset past the 32-bit field would be cut to its low bits and point into other data.
-    if (!supportsDrivesOver2TiB(device))
+    if (!wide)
         return false;
     configuration->dwDataOffset = static_cast<uint32_t>(kLargestBlocks32);
     configuration->qwExtendedOffsetToData = dataOffset;

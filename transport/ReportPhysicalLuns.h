@@ -6,7 +6,8 @@
 #include <array>
 
 // REPORT PHYSICAL LUNS (vendor opcode 0xC3): the 8-byte addresses of the devices behind a
-// controller, read into an 8008-byte buffer of its own.
+// controller, read into an 8008-byte buffer of its own: as many as the list length claims, the
+// buffer holds and the device sent.
 class ReportPhysicalLuns : public SingleTransferCommand {
 public:
     using LunAddress = std::array<unsigned char, 8>;

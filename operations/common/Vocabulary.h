@@ -6,6 +6,12 @@
 // array, drive and host discovery, and why an operation is not offered), declared once, here; the
 // schema's and the core's names come in through schema/Vocabulary.h.
 
+// Why an operation failed: the device cannot carry out what was asked of it (a join of mirrored
+// halves without n-way mirroring; an erase or blink of a drive the controller's tables hold no
+// entry for).
+inline constexpr char ATTR_VALUE_OPERATION_FAILURE_REASON_FEATURE_UNSUPPORTED[] =
+    "ATTR_VALUE_OPERATION_FAILURE_REASON_FEATURE_UNSUPPORTED";
+
 // Why an operation is not offered
 inline constexpr char ATTR_VALUE_UNAVAILABLE_REASON_ARRAY_IS_TRANSFORMING[] =
     "ATTR_VALUE_UNAVAILABLE_REASON_ARRAY_IS_TRANSFORMING";

@@ -169,8 +169,6 @@ Core::DevicePtr buildNewArray(const Core::DevicePtr &controller, const Core::Dev
     }
     PhysicalDriveMap map(VirtualLogicalDrive::ControllerMap(sizedLike));
     for (const Core::DevicePtr &drive : drives) {
-        Core::AttributePublisher::PublishAttribute(*drive,
-                                                   Core::Attribute(ATTR_NAME_DRIVE_TYPE, ATTR_VALUE_DRIVE_TYPE_DATA));
         // Device numbers pass 255 on large controllers: read at full width.
         auto *physical = dynamic_cast<Schema::PhysicalDrive *>(drive.get());
         if (physical != nullptr)
@@ -180,6 +178,10 @@ Core::DevicePtr buildNewArray(const Core::DevicePtr &controller, const Core::Dev
     result = PlanNewArray(map, controller, *facet, planned);
     if (!result.IsSuccess() || planned.get() == nullptr)
         return Core::DevicePtr();
+    // Marked only once the array is planned, so a refused plan leaves the drives offered.
+    for (const Core::DevicePtr &drive : drives)
+        Core::AttributePublisher::PublishAttribute(*drive,
+                                                   Core::Attribute(ATTR_NAME_DRIVE_TYPE, ATTR_VALUE_DRIVE_TYPE_DATA));
     Core::DevicePublisher::Publish(controller.get(), planned);
     Core::DeviceFinder finder(controller);
     finder.AddAttribute(Core::Attribute(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_ARRAY));

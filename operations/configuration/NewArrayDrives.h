@@ -36,9 +36,9 @@ void publishTargetChoice(Core::Capability &root, const char *typeName, const cha
 Core::DeviceList offeredNewArrayDrives(const Core::DevicePtr &controller, const Core::CapabilityPtr &interfaces,
                                        const std::vector<Common::string> &ids, uint16_t count);
 
-// Marks the drives data drives, plans an array of them under the controller (maps sized like the
-// given array's), adds it to the tree and discovers it; null when no array is planned (the result
-// says why) or the planned array is not found again.
+// Plans an array of the drives under the controller (maps sized like the given array's), then
+// marks them data drives, adds the array to the tree and discovers it; null when no array is
+// planned (the result says why, and the tree is as it was) or the planned array is not found again.
 Core::DevicePtr buildNewArray(const Core::DevicePtr &controller, const Core::DevicePtr &sizedLike,
                               const Core::DeviceList &drives, Core::OperationReturn &result);
 

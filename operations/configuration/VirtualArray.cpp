@@ -111,6 +111,11 @@ void VirtualArray::Discard(const VirtualArrayPtr &plan)
         cache().erase(plan->KeyOf());
 }
 
+std::size_t VirtualArray::CachedPlanCount()
+{
+    return cache().size();
+}
+
 void VirtualArray::PurgeStale()
 {
     Common::list<Common::string> stale;

@@ -8,6 +8,7 @@
 #include "foundation/String.h"
 #include "operations/configuration/VirtualLogicalDrive.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Operations {
@@ -30,6 +31,8 @@ public:
     static void Discard(const VirtualArrayPtr &plan);
     // Drops the plans that hold no array device, or one marked deleted.
     static void PurgeStale();
+    // The plans the cache holds: none between two operations, since every caller discards its own.
+    static std::size_t CachedPlanCount();
     // The identity of the array device as unsigned decimal text.
     Common::string KeyOf() const;
     bool HasDevice() const { return arrayDevice.get() != nullptr; }

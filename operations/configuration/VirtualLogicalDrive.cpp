@@ -15,6 +15,7 @@
 #include "schema/Vocabulary.h"
 #include "transport/BMICDevice.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace Operations {
@@ -168,8 +169,10 @@ bool VirtualLogicalDrive::IsValid() const
     if (planned.stripeSize != current.stripeSize) {
         const auto cacheSize =
             static_cast<uint32_t>(Common::toInt32(text(controller, ATTR_NAME_TRANSFORMATION_CACHE_SIZE)));
-        const uint64_t need = std::lcm(uint64_t{current.stripeSize} * DataDriveCount(current),
-                                       uint64_t{planned.stripeSize} * DataDriveCount(planned));
+        // A side of no stripe counts as 1, so the other side's need stands; 64-bit, so that the
+        // multiple of two large stripes cannot wrap below the cache.
+        const uint64_t need = std::lcm(std::max<uint64_t>(uint64_t{current.stripeSize} * DataDriveCount(current), 1),
+                                       std::max<uint64_t>(uint64_t{planned.stripeSize} * DataDriveCount(planned), 1));
         if (cacheSize < need) {
             Common::DebugLog::printf("Stripe size migration not possible due to cache size");
             return false;

@@ -1,5 +1,6 @@
 #include "operations/configuration/WriteCreateLogicalDrive.h"
 
+#include "operations/common/ArgumentNumber.h"
 #include "operations/common/ArrayInfoVocabulary.h"
 #include "operations/common/AssociationVocabulary.h"
 #include "operations/common/ControllerVocabulary.h"
@@ -10,6 +11,7 @@
 #include "operations/configuration/ApplyControllerDefaults.h"
 #include "operations/configuration/ArraySpares.h"
 #include "operations/configuration/AttributeNumber.h"
+#include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/ControllerRescan.h"
 #include "operations/configuration/FaultToleranceTable.h"
@@ -36,6 +38,7 @@
 #include "schema/LogicalDrive.h"
 #include "schema/Vocabulary.h"
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -195,6 +198,14 @@ bool readRequest(const Arguments &arguments, const Run &run, Request &request, C
     if (request.stripe == 0) {
         SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_INVALID, ATTR_NAME_STRIPE_SIZE, result);
         return false;
+    }
+    // The geometry divides by heads times sectors: only the two sector counts offered may reach it.
+    if (arguments.has(ATTR_NAME_SECTORS)) {
+        const std::optional<uint64_t> sectors = wholeDecimal(arguments.text(ATTR_NAME_SECTORS).c_str(), 0xFF);
+        if (!sectors || (*sectors != 32 && *sectors != 63)) {
+            SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_INVALID, ATTR_NAME_SECTORS, result);
+            return false;
+        }
     }
     if (arguments.has(ATTR_NAME_PARITY_GROUP_COUNT))
         Common::parseUInt8(request.groups, arguments.text(ATTR_NAME_PARITY_GROUP_COUNT));
@@ -382,8 +393,10 @@ Core::OperationReturn WriteCreateLogicalDrive::Visit(Schema::Array &array)
     setFaultTolerance(request, record);
     setParityLayout(arguments, request, record);
     const bool faultTolerant = record.wFaultToleranceMode != 0;
-    if (array.GetLogicalDrives().Count() == 0 && !faultTolerant && array.HasAssociation(ASSOCIATION_SPARE_DRIVE))
-        ReleaseArraySpares(array);
+    // For a planned array the tree is the only record of its spares: they go only once a drive
+    // that cannot use them is written.
+    const bool releaseSpares =
+        array.GetLogicalDrives().Count() == 0 && !faultTolerant && array.HasAssociation(ASSOCIATION_SPARE_DRIVE);
     DriveAssignmentMap(*facet, array.GetDataDrives()).Store(configuration);
     record.wAssignedDrives = request.driveCount;
     if (faultTolerant)
@@ -426,6 +439,8 @@ Core::OperationReturn WriteCreateLogicalDrive::Visit(Schema::Array &array)
             result = failure(ATTR_VALUE_OPERATION_FAILURE_REASON_UNKNOWN_ERROR);
             break;
         }
+        if (volume == 0 && releaseSpares)
+            ReleaseArraySpares(array);
         if (arguments.has(ATTR_NAME_ARRAY_ACCELERATOR)) {
             SwitchLogicalDriveAccelerator(
                 *facet, number, !arguments.is(ATTR_NAME_ARRAY_ACCELERATOR, ATTR_VALUE_ARRAY_ACCELERATOR_DISABLED),
@@ -448,7 +463,10 @@ Core::OperationReturn WriteCreateLogicalDrive::Visit(Schema::Array &array)
             result = failure(ATTR_VALUE_OPERATION_FAILURE_REASON_NOT_ALL_VOLUMES_CREATED);
             break;
         }
-        Schema::LogicalDrive::SetDataOffset(array, configuration, offset);
+        if (!Schema::LogicalDrive::SetDataOffset(array, configuration, offset)) {
+            result = failure(ATTR_VALUE_OPERATION_FAILURE_REASON_NOT_ALL_VOLUMES_CREATED);
+            break;
+        }
     }
     if (!result.IsSuccess())
         return result;

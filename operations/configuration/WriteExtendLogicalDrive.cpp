@@ -56,6 +56,14 @@ bool supportsLargeLogicalDrives(const Core::DevicePtr &array)
     return arrayController != nullptr && arrayController->SupportsLargeLogicalDrives();
 }
 
+uint64_t plannedSize(const VirtualArray &plan, uint16_t driveNumber)
+{
+    for (const VirtualLogicalDrive &planned : plan.logicalDrives)
+        if (planned.driveNumber == driveNumber)
+            return planned.planned.useableBlocks;
+    return 0;
+}
+
 class WriteExtendLogicalDriveFilter : public Core::Filter {
 public:
     Core::FilterReturn Evaluate(Core::DevicePtr device) override
@@ -138,6 +146,12 @@ Core::OperationReturn WriteExtendLogicalDrive::Visit(Schema::LogicalDrive &drive
     const uint64_t size = *requested / kSizeUnit == *largest / kSizeUnit ? *largest : *requested;
     const VirtualArrayPtr plan = VirtualArray::Get(array);
     plan->ExtendLogicalDrive(drive.GetDriveNumber(), size);
+    // The plan keeps whole cylinders: a size just above the current one can round below it.
+    if (plannedSize(*plan, drive.GetDriveNumber()) < attributeNumber(*self, ATTR_NAME_USEABLE_BLOCKS)) {
+        VirtualArray::Discard(plan);
+        SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_INVALID, ATTR_NAME_USEABLE_BLOCKS, result);
+        return result;
+    }
     plan->Commit(result, false);
     VirtualArray::Discard(plan);
     rescanControllerOf(array);

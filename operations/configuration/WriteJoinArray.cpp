@@ -84,16 +84,30 @@ bool sameText(const Core::DevicePtr &a, const Core::DevicePtr &b, const char *na
     return a->HasAttribute(name) && b->HasAttribute(name) && a->GetAttribute(name) == b->GetAttribute(name);
 }
 
-bool pairJoins(bool nWay, const Core::DevicePtr &mine, const Core::DevicePtr &theirs)
+// Everything the description asks of a pair but its signatures and its levels: both in order,
+// of one layout, and of one size once joined.
+bool pairFits(bool nWay, const Core::DevicePtr &mine, const Core::DevicePtr &theirs)
 {
-    if (!signaturesCross(mine, theirs))
-        return false;
     const bool ok = mine->HasAttributeValue(ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK) &&
                     theirs->HasAttributeValue(ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK);
-    return ok && isJoinCompatible(nWay, mine, theirs) &&
+    return ok && joinedBlocks(mine, nWay) == joinedBlocks(theirs, nWay) &&
            std::ranges::all_of(std::initializer_list<const char *>{ATTR_NAME_STRIPE_SIZE, ATTR_NAME_SECTORS,
                                                                    ATTR_NAME_ARRAY_ACCELERATOR, ATTR_NAME_DATA_OFFSET},
                                [&](const char *name) { return sameText(mine, theirs, name); });
+}
+
+bool pairJoins(bool nWay, const Core::DevicePtr &mine, const Core::DevicePtr &theirs)
+{
+    return signaturesCross(mine, theirs) && isJoinCompatible(nWay, mine, theirs) && pairFits(nWay, mine, theirs);
+}
+
+// Whether the description would offer the pair but for its signatures. A mirrored half without
+// n-way mirroring passes: the join refuses it as unsupported when it reaches it.
+bool partnerOffered(bool nWay, const Core::DevicePtr &mine, const Core::DevicePtr &theirs)
+{
+    if (!nWay && (isRaid(mine, ATTR_VALUE_RAID_1) || isRaid(theirs, ATTR_VALUE_RAID_1)))
+        return true;
+    return isJoinCompatible(nWay, mine, theirs) && pairFits(nWay, mine, theirs);
 }
 
 // The array's logical drives by rising data offset, read as 32 bits like the controller's own
@@ -264,10 +278,20 @@ Core::OperationReturn WriteJoinArray::Join(Schema::Array &array, const Core::Dev
     auto *other = dynamic_cast<Schema::Array *>(otherArray.get());
     if (!result.IsSuccess() || other == nullptr)
         return result;
-    PhysicalDriveMap both(array.GetDataDrives());
-    both |= other->GetDataDrives();
     const bool nWay = nWayMirroring(controller);
     const Core::DeviceList theirs = byOffset(otherArray);
+    // A partner the description would not offer (failed, of another size, layout or interface)
+    // is refused before any pair is joined; signatures and mirrored halves are judged pair by
+    // pair below.
+    if (!sameText(self, otherArray, ATTR_NAME_INTERFACE) ||
+        !std::equal(mine.begin(), mine.end(), theirs.begin(), [nWay](const Core::DevicePtr &a, const Core::DevicePtr &b) {
+            return partnerOffered(nWay, a, b);
+        })) {
+        SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_INVALID, ATTR_NAME_UNIQUE_ID, result);
+        return result;
+    }
+    PhysicalDriveMap both(array.GetDataDrives());
+    both |= other->GetDataDrives();
     auto b = theirs.begin();
     for (auto a = mine.begin(); a != mine.end() && result.IsSuccess(); ++a, ++b) {
         if (!signaturesCross(*a, *b))

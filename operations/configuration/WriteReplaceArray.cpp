@@ -87,6 +87,14 @@ uint64_t needOn(const ReplaceContext &context, const Core::DevicePtr &array, uin
     return context.totalBlocks + padding * drives;
 }
 
+// The blocks of each drive past what the controller reserves, floored at 0.
+uint64_t usableBlocksPerDrive(const Core::DevicePtr &array)
+{
+    const uint64_t total = attributeNumber(*array, ATTR_NAME_TOTAL_BLOCKS_PER_PHYSICAL_DRIVE);
+    const uint64_t reserved = attributeNumber(*array, ATTR_NAME_RIS_BLOCKS_PER_PHYSICAL_DRIVE);
+    return total > reserved ? total - reserved : 0;
+}
+
 bool isTarget(const ReplaceContext &context, const Core::DevicePtr &array)
 {
     auto *schemaArray = dynamic_cast<Schema::Array *>(array.get());
@@ -95,8 +103,7 @@ bool isTarget(const ReplaceContext &context, const Core::DevicePtr &array)
     const uint16_t drives = dataDriveCount(array);
     if (drives != context.driveCount || !array->HasAttributeValue(ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK))
         return false;
-    const uint64_t perDrive = attributeNumber(*array, ATTR_NAME_TOTAL_BLOCKS_PER_PHYSICAL_DRIVE) -
-                              attributeNumber(*array, ATTR_NAME_RIS_BLOCKS_PER_PHYSICAL_DRIVE);
+    const uint64_t perDrive = usableBlocksPerDrive(array);
     return perDrive * drives >= needOn(context, array, drives);
 }
 
@@ -204,8 +211,7 @@ Core::OperationReturn WriteReplaceArray::Visit(Schema::Array &array)
     uint64_t blocksPerDrive = 0;
     if (CapabilityMask::IsLDAlignmentEnabled()) {
         alignment = alignmentOf(target);
-        blocksPerDrive = attributeNumber(*target, ATTR_NAME_TOTAL_BLOCKS_PER_PHYSICAL_DRIVE) -
-                         attributeNumber(*target, ATTR_NAME_RIS_BLOCKS_PER_PHYSICAL_DRIVE);
+        blocksPerDrive = usableBlocksPerDrive(target);
     }
     result = CommitDriveReplacement(context.source, dataDrives, spares, alignment, blocksPerDrive, false);
     if (!result.IsSuccess() && newArray)

@@ -61,7 +61,7 @@ Core::OperationReturn discoverPhys(Core::Device &device, BMICDevice &facet, uint
 {
     const Core::DevicePtr controller = Schema::FindController(device.GetSharedThis());
     if (controller.get() == nullptr)
-        return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILED));
+        return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
     Common::copy_ptr<_PHYSICAL_DRIVE_STATUS> payload;
     const Core::OperationReturn result = Schema::IdentifyPhysicalDevice(controller, facet, number, payload);
     if (!result.IsSuccess())

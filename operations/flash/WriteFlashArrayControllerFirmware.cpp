@@ -44,12 +44,15 @@ void sendUnchecked(Schema::ArrayController &controller)
 
 void collectPieces(Schema::ArrayController &controller, std::span<const uint8_t> image, Core::OperationReturn &result)
 {
-    const auto count = static_cast<uint16_t>((image.size() + PIECE_SIZE - 1) / PIECE_SIZE);
-    for (uint16_t number = 1; number <= count && result.IsSuccess(); ++number) {
+    // Counted wider than the 16 bits they travel in: the largest count is the widest value, and a
+    // counter of its own width would wrap past it and never end.
+    const std::size_t count = (image.size() + PIECE_SIZE - 1) / PIECE_SIZE;
+    for (std::size_t number = 1; number <= count && result.IsSuccess(); ++number) {
         const std::size_t offset = (number - 1) * PIECE_SIZE;
         const std::span<const uint8_t> piece = image.subspan(offset, std::min(PIECE_SIZE, image.size() - offset));
-        SetControllerCommand<CollectBufferTrait> command(payloadOf<_COLLECT_BUFFER_PAYLOAD>(piece),
-                                                         pieceParameter(count, number), 0);
+        SetControllerCommand<CollectBufferTrait> command(
+            payloadOf<_COLLECT_BUFFER_PAYLOAD>(piece),
+            pieceParameter(static_cast<uint16_t>(count), static_cast<uint16_t>(number)), 0);
         runBmicCommand(command, &controller, result);
     }
 }

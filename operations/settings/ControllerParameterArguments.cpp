@@ -8,6 +8,7 @@
 #include "operations/common/WeekdayScheduleNames.h"
 
 #include <charconv>
+#include <cstdint>
 
 namespace Operations {
 namespace {
@@ -48,6 +49,11 @@ const char *controllerParameterOutOfRange(const Core::DeviceOperation &operation
     if (operation.HasArgument(ATTR_NAME_POST_PROMPT_TIMEOUT) &&
         !wholeNumberIn(operation, ATTR_NAME_POST_PROMPT_TIMEOUT, kMaxPostPromptTimeout))
         return ATTR_NAME_POST_PROMPT_TIMEOUT;
+    // Delays above their largest value are cut to it; a text that is no whole number is refused.
+    for (const char *name : {ATTR_NAME_SURFACE_ANALYSIS_DELAY, ATTR_NAME_SURFACE_ANALYSIS_DELAY_EXTENDED}) {
+        if (operation.HasArgument(name) && !wholeNumberIn(operation, name, UINT64_MAX))
+            return name;
+    }
     for (int day = 0; day < 7; ++day) {
         for (const char *name : {scheduleStartNames[day], scheduleDurationNames[day]}) {
             if (operation.HasArgument(name) && !wholeNumberIn(operation, name, kHoursOfADay))

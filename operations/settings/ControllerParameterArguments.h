@@ -8,7 +8,8 @@
 namespace Operations {
 
 // The controller-parameter arguments whose values have a range, checked before anything is sent:
-// the POST prompt time-out (a whole number of 0 to 255), each weekday's idle start and duration
+// the POST prompt time-out (a whole number of 0 to 255), the surface-analysis delays (whole
+// numbers, which the write cuts to their largest value), each weekday's idle start and duration
 // (0 to 24 hours), the read percentage (a number of 0 to 100) and, when no read percentage is
 // given, the cache-ratio text (read and write percentages of 0 to 100 that add up to 100). The
 // name of the first given argument outside its range, or null when all are in range.

@@ -6,6 +6,8 @@
 #include "commands/ReadCommandTraits.h"
 #include "commands/WriteCommandTraits.h"
 #include "core/Vocabulary.h"
+#include "operations/common/Vocabulary.h"
+#include "operations/configuration/NamedDrives.h"
 
 namespace Operations {
 namespace {
@@ -23,7 +25,7 @@ bool sendEraseEntry(BMICDevice &facet, const EraseEntry &entry, Core::OperationR
     const uint32_t entries = entry.physical ? PhysicalDriveEraseStates(facet, sense.payload()).BitCount()
                                             : LogicalDriveEraseStates(facet, sense.payload()).BitCount();
     if (entry.number >= entries) {
-        result = Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+        result = failureWithReason(ATTR_VALUE_OPERATION_FAILURE_REASON_FEATURE_UNSUPPORTED);
         return false;
     }
     if (!runBmicCommand(sense, &facet, result) || !result.IsSuccess())

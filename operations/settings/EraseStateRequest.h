@@ -16,8 +16,9 @@ struct EraseEntry {
 
 // Sends the controller's erase-state table with only the given entry set, every other entry of
 // both arrays 0, as a step of the result's chain: senses the table first and stops when that
-// fails, and fails without sending anything when the table has no entry for the drive (the
-// arrays exist only on controllers of more than 128 physical or 32 logical drives).
+// fails, and fails without sending anything, with the reason that the feature is unsupported,
+// when the table has no entry for the drive (the arrays exist only on controllers of more than
+// 128 physical or 32 logical drives).
 bool sendEraseEntry(BMICDevice &facet, const EraseEntry &entry, Core::OperationReturn &result);
 
 // The stop and the enable of an erase send the same request: the drive's entry 0x0002.

@@ -9,6 +9,7 @@
 #include "operations/discovery/switches/DiscoveryMask.h"
 #include "operations/discovery/switches/SwitchVocabulary.h"
 
+#include "core/Capability.h"
 #include "core/Vocabulary.h"
 #include "schema/Vocabulary.h"
 
@@ -17,15 +18,15 @@
 namespace Operations {
 namespace {
 
-// One class of names, each current when the mask lists it.
+// One class of names, one instance per row of the name table (rows may share a name), each
+// current when the mask lists it.
 Core::CapabilityPtr nameArgument(const char *name, const std::vector<Common::string> &names,
                                  const Common::StringList &listed)
 {
     Core::CapabilityPtr argument = argumentClass(name, ATTR_VALUE_INSTANCE_TYPE_STRING, ATTR_VALUE_CARDINALITY_MULTIPLE,
                                                  ATTR_VALUE_INSTANCE_RANGE_CLOSED);
     for (const Common::string &value : names)
-        Core::CapabilityPublisher::PublishCapability(argument.get(),
-                                                     argumentValue(value, false, listed.contains(value)));
+        argument->AppendCapability(argumentValue(value, false, listed.contains(value)));
     return argument;
 }
 

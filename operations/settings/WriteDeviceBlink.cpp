@@ -7,6 +7,7 @@
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/SetArgumentStatus.h"
 #include "operations/common/StorageVocabulary.h"
+#include "operations/configuration/NamedDrives.h"
 #include "operations/discovery/FilterSASControllerFeatures.h"
 
 #include "commands/CommandRunners.h"
@@ -222,7 +223,7 @@ Core::OperationReturn WriteDeviceBlink::BlinkDrives(const Core::DevicePtr &contr
     // The table's size follows from the controller alone, so a drive it has no flag for is known
     // before anything is sent.
     if (!fitsTheTable(drives, offset, MaintenanceFlags(facet, sense.payload())))
-        return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+        return failureWithReason(ATTR_VALUE_OPERATION_FAILURE_REASON_FEATURE_UNSUPPORTED);
     sense.setOption1(1); // the reply is not kept in the command cache
     sense.setOption2(1); // nor answered from it
     if (!runBmicCommand(sense, &facet, result) || !result.IsSuccess())

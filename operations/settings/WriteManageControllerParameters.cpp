@@ -112,6 +112,13 @@ void addDelayValues(const Core::CapabilityPtr &argument, const Core::Device &dev
     Core::CapabilityPublisher::PublishCapability(argument.get(), argumentValue(defaultText, true));
 }
 
+// A delay argument, a whole number once the range check has passed, cut to the largest value.
+unsigned short delayArgument(const Core::DeviceOperation &operation, const char *name, unsigned short maximum)
+{
+    const uint64_t delay = wholeDecimal(operation.GetArgument(name).c_str(), UINT64_MAX).value_or(0);
+    return static_cast<unsigned short>(std::min<uint64_t>(delay, maximum));
+}
+
 bool surfaceAnalysisNeedsUpdate(const Core::Device &device)
 {
     return device.HasPrivateAttributeValue(ATTR_NAME_SURFACE_ANALYSIS_REQUIRES_FW_UPDATE,
@@ -444,8 +451,8 @@ void WriteManageControllerParameters::changeSurfaceAnalysis(BMICDevice &device, 
     unsigned short delay = kMaxSurfaceDelay;
     unsigned short idleDelay = 0;
     if (value != ATTR_VALUE_SURFACE_ANALYSIS_PRIORITY_DISABLED) {
-        delay = std::min(Common::toUInt16(GetArgument(ATTR_NAME_SURFACE_ANALYSIS_DELAY)), kMaxSurfaceDelay);
-        delay = static_cast<unsigned short>(delay * kSurfaceDelayScale);
+        delay = static_cast<unsigned short>(delayArgument(*this, ATTR_NAME_SURFACE_ANALYSIS_DELAY, kMaxSurfaceDelay) *
+                                            kSurfaceDelayScale);
         idleDelay = delay;
     }
     status.wSurfaceDelay = delay;
@@ -472,11 +479,10 @@ void WriteManageControllerParameters::changeSurfaceDelay(BMICDevice &device, Cor
 {
     unsigned short delay = 0;
     if (HasArgument(ATTR_NAME_SURFACE_ANALYSIS_DELAY_EXTENDED)) {
-        delay = std::min(Common::toUInt16(GetArgument(ATTR_NAME_SURFACE_ANALYSIS_DELAY_EXTENDED)),
-                         kMaxExtendedSurfaceDelay);
+        delay = delayArgument(*this, ATTR_NAME_SURFACE_ANALYSIS_DELAY_EXTENDED, kMaxExtendedSurfaceDelay);
     } else if (HasArgument(ATTR_NAME_SURFACE_ANALYSIS_DELAY)) {
-        delay = std::min(Common::toUInt16(GetArgument(ATTR_NAME_SURFACE_ANALYSIS_DELAY)), kMaxSurfaceDelay);
-        delay = static_cast<unsigned short>(delay * kSurfaceDelayScale);
+        delay = static_cast<unsigned short>(delayArgument(*this, ATTR_NAME_SURFACE_ANALYSIS_DELAY, kMaxSurfaceDelay) *
+                                            kSurfaceDelayScale);
     } else {
         return;
     }

@@ -10,6 +10,7 @@
 
 #include "core/Device.h"
 #include "core/Filter.h"
+#include "core/Capability.h"
 #include "core/Vocabulary.h"
 
 namespace Operations {
@@ -51,8 +52,9 @@ Core::CapabilityPtr WriteSetBootDevice::GetCapability(Core::DevicePtr)
     Core::CapabilityPtr root(new Core::Capability());
     Core::CapabilityPtr argument = closedTextArgument(ATTR_NAME_BOOT_DEVICE_ORDER);
     bool first = true;
+    // One instance per device in boot order, two of one type included: the first is current.
     for (const Common::string &name : Collection::IplOrder::ListNames()) {
-        PublishCapability(argument.get(), argumentValue(Core::AttributeValue(name), false, first));
+        argument->AppendCapability(argumentValue(Core::AttributeValue(name), false, first));
         first = false;
     }
     PublishCapability(root.get(), argument);

@@ -104,7 +104,7 @@ struct BackgroundActivity {
 struct ControllerFirmware {
     std::vector<uint8_t> collected;
     uint16_t pieceCount = 0; // 0 before the first piece after a free
-    uint16_t nextPiece = 1;
+    uint32_t nextPiece = 1; // wider than the count: one past the largest count is a number too
     std::array<std::string, 2> roms;
     uint8_t activeRom = 0;
     uint32_t flashes = 0;

@@ -285,6 +285,9 @@ TEST_F(ControllerConfiguration, DataOffsetsUseTheWideFieldsOnlyWhereTheControlle
         {"the 32-bit marker itself", false, 0xFFFFFFFF, true, 0xFFFFFFFF, 0x22},
         {"past 32 bits without wide fields is refused", false, 1ull << 32, false, 0x11, 0x22},
         {"past 32 bits with wide fields", true, 1ull << 32, true, 0xFFFFFFFF, 1ull << 32},
+        {"just below the marker with wide fields", true, 0xFFFFFFFE, true, 0xFFFFFFFE, 0x22},
+        // Equal to the marker, the offset must reach the wide field the marker points to.
+        {"the 32-bit marker itself with wide fields", true, 0xFFFFFFFF, true, 0xFFFFFFFF, 0xFFFFFFFF},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

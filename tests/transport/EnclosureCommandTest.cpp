@@ -55,6 +55,9 @@ TEST_F(CommandScene, ReportPhysicalLunsTakesTheListWithinItsBuffer)
         {"an empty list", lunReply(0, 0), 0},
         {"a length that is not whole addresses", lunReply(20, 3), 2},
         {"a length beyond the buffer", lunReply(0xFFFFFFF8, 1000), 1000},
+        {"a length beyond what was sent", lunReply(0xFFFFFFF8, 3), 3},
+        {"a length of more than was sent", lunReply(80, 3), 3},
+        {"no reply at all", {}, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,6 +13,7 @@
 #include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/common/StorageVocabulary.h"
 #include "operations/common/Vocabulary.h"
+#include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/LogicalDriveCreationVocabulary.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 #include "platform/ostrel/include/ostrel.h"
@@ -202,6 +203,11 @@ TEST(CreateLogicalDrive, SizesAndCountsOutsideTheLimitsFailBeforeAnyWrite)
          invalid,
          ATTR_NAME_RAID,
          false},
+        // Sector counts the geometry would divide by zero with, or not offered.
+        {"no sectors", raid5("100000", {{ATTR_NAME_SECTORS, "0"}}), invalid, ATTR_NAME_SECTORS, false},
+        {"256 sectors", raid5("100000", {{ATTR_NAME_SECTORS, "256"}}), invalid, ATTR_NAME_SECTORS, false},
+        {"sectors as text", raid5("100000", {{ATTR_NAME_SECTORS, "many"}}), invalid, ATTR_NAME_SECTORS, false},
+        {"sectors not offered", raid5("100000", {{ATTR_NAME_SECTORS, "16"}}), invalid, ATTR_NAME_SECTORS, false},
         {"RAID 50 without its groups",
          {{ATTR_NAME_RAID, ATTR_VALUE_RAID_50}, {ATTR_NAME_STRIPE_SIZE, "16"}, {ATTR_NAME_USEABLE_BLOCKS, "100000"}},
          invalid,

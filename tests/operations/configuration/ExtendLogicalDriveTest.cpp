@@ -156,6 +156,45 @@ TEST(ExtendLogicalDrive, ARequestInTheLargestSizesUnitTakesTheLargest)
     EXPECT_NE(grownTo(std::to_string(unitStart - 8160)), atLargest);
 }
 
+// A RAID 5 drive of 10,000 blocks on drives 0-2: not a whole number of 8,160-block cylinders.
+Core::DevicePtr driveOfPartCylinders()
+{
+    const Core::DevicePtr array = discoveredArray(fleetOf(
+        R"({"number": 0, "blocks": 10000, "faultTolerance": 3, "drives": [0, 1, 2], "layout": {"stripeSize": 16, )"
+        R"("dataOffset": 0, "heads": 255, "sectors": 32, "cylinders": 1}})"));
+    set(firstController(), ATTR_NAME_TRANSFORMATION_CACHE_SIZE, "8");
+    set(firstController(), ATTR_NAME_CACHE_STATUS, ATTR_VALUE_CACHE_STATUS_OK);
+    return array;
+}
+
+TEST(ExtendLogicalDrive, NeverWritesASizeThatWholeCylindersRoundBelowTheCurrent)
+{
+    struct Case {
+        const char *size;
+        const char *status;
+        const char *after;
+    };
+    const Case cases[] = {
+        {"10001", ATTR_VALUE_STATUS_ARGUMENT_INVALID, "10000"},
+        {"16319", ATTR_VALUE_STATUS_ARGUMENT_INVALID, "10000"},
+        {"16320", ATTR_VALUE_STATUS_SUCCESS, "16320"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        ASSERT_NE(driveOfPartCylinders().get(), nullptr);
+        ASSERT_EQ(logicalDriveAttribute(0, ATTR_NAME_USEABLE_BLOCKS), "10000");
+        const Core::OperationReturn result = extend(0, c.size);
+        EXPECT_EQ(text(result, ATTR_NAME_STATUS), c.status);
+        if (std::string(c.status) != ATTR_VALUE_STATUS_SUCCESS) {
+            EXPECT_EQ(text(result, ATTR_NAME_ARGUMENT_NAME), ATTR_NAME_USEABLE_BLOCKS);
+            EXPECT_TRUE(logicalDriveCommands().empty());
+        }
+        reenumerate();
+        readEverything();
+        EXPECT_EQ(logicalDriveAttribute(0, ATTR_NAME_USEABLE_BLOCKS), c.after);
+    }
+}
+
 TEST(ExtendLogicalDrive, IsOfferedOnlyOnAnArrayInOrder)
 {
     struct Case {

@@ -210,6 +210,25 @@ TEST(JoinArray, FailsWithoutCommandsWhereThePartsCannotBeJoined)
          ATTR_VALUE_STATUS_ARGUMENT_INVALID, nullptr},
         {"an array of fewer logical drives", halves(), false,
          [] { return std::vector<std::string>{idOf(arrayHolding(4))}; }, ATTR_VALUE_STATUS_ARGUMENT_INVALID, nullptr},
+        // Partners the description does not offer.
+        {"a failed partner", halves(), false,
+         [] {
+             set(logicalDriveDevice(2), ATTR_NAME_STATUS, ATTR_VALUE_STATUS_FAILED);
+             return std::vector<std::string>{idOf(arrayHolding(2))};
+         },
+         ATTR_VALUE_STATUS_ARGUMENT_INVALID, nullptr},
+        {"a larger partner", halves(), false,
+         [] {
+             set(logicalDriveDevice(3), ATTR_NAME_TOTAL_BLOCKS, "16320");
+             return std::vector<std::string>{idOf(arrayHolding(2))};
+         },
+         ATTR_VALUE_STATUS_ARGUMENT_INVALID, nullptr},
+        {"a partner of another interface", halves(), false,
+         [] {
+             set(arrayHolding(2), ATTR_NAME_INTERFACE, ATTR_VALUE_INTERFACE_SATA);
+             return std::vector<std::string>{idOf(arrayHolding(2))};
+         },
+         ATTR_VALUE_STATUS_ARGUMENT_INVALID, nullptr},
         {"a RAID 1 half without n-way mirroring",
          mirrorDrive(0, "[0, 1]", 2, 0, 11, 22) + ", " + mirrorDrive(1, "[4]", 0, 0, 22, 11), false,
          [] { return std::vector<std::string>{idOf(arrayHolding(1))}; }, ATTR_VALUE_STATUS_FAILED,

@@ -5,6 +5,12 @@
 
 #include "operations/configuration/WriteManageSpareDrive.h"
 
+#include "operations/configuration/WriteCreateLogicalDrive.h"
+#include "operations/discovery/AssociationArrayPhysicalDrive.h"
+#include "operations/discovery/ReadArrayInfo.h"
+#include "operations/common/AssociationVocabulary.h"
+#include "operations/common/LogicalDriveVocabulary.h"
+
 #include "core/Filter.h"
 #include "core/Vocabulary.h"
 #include "operations/common/ArrayInfoVocabulary.h"
@@ -16,6 +22,7 @@
 #include "operations/discovery/DiscoverArray.h"
 #include "operations/discovery/DiscoverLogicalDrive.h"
 #include "operations/configuration/ArrayResizeVocabulary.h"
+#include "operations/configuration/LogicalDriveCreationVocabulary.h"
 #include "operations/configuration/SpareVocabulary.h"
 #include "core/DevicePublisher.h"
 #include "schema/Array.h"
@@ -305,17 +312,27 @@ TEST(ManageSpareDrive, AFailedCommandKeepsWhatWasWrittenBeforeIt)
     EXPECT_EQ(driveType(4), ATTR_VALUE_DRIVE_TYPE_SPARE) << "logical drive 0 took it";
 }
 
-TEST(ManageSpareDrive, AnArrayWithoutLogicalDrivesKeepsTheSetInTheTree)
+// The scene of kRaid5AndRaid0 with an array planned on drive 5 and added under the controller;
+// null when none is planned.
+Core::DevicePtr plannedArrayOfDrive5()
 {
-    ASSERT_NE(arrayWithDrives(kRaid5AndRaid0).get(), nullptr);
+    if (arrayWithDrives(kRaid5AndRaid0).get() == nullptr)
+        return Core::DevicePtr();
     const Core::DevicePtr controller = firstController();
-    PhysicalDriveMap data(dynamic_cast<BMICDevice &>(*controller));
+    auto &facet = dynamic_cast<BMICDevice &>(*controller);
+    PhysicalDriveMap data(facet);
     data.SetBit(5, true);
     Core::DevicePtr planned;
-    ASSERT_TRUE(
-        Operations::PlanNewArray(data, controller, dynamic_cast<BMICDevice &>(*controller), planned).IsSuccess());
-    ASSERT_NE(planned.get(), nullptr);
+    if (!Operations::PlanNewArray(data, controller, facet, planned).IsSuccess() || planned.get() == nullptr)
+        return Core::DevicePtr();
     Core::DevicePublisher::Publish(controller.get(), planned);
+    return planned;
+}
+
+TEST(ManageSpareDrive, AnArrayWithoutLogicalDrivesKeepsTheSetInTheTree)
+{
+    const Core::DevicePtr planned = plannedArrayOfDrive5();
+    ASSERT_NE(planned.get(), nullptr);
     set(planned, ATTR_NAME_TOTAL_BLOCKS_PER_PHYSICAL_DRIVE, "1000");
     set(planned, ATTR_NAME_INTERFACE, ATTR_VALUE_INTERFACE_SAS);
 
@@ -325,6 +342,47 @@ TEST(ManageSpareDrive, AnArrayWithoutLogicalDrivesKeepsTheSetInTheTree)
     EXPECT_TRUE(logicalDriveCommands().empty());
     EXPECT_EQ(spareNumbers(planned), (std::vector<int>{3, 4}));
     EXPECT_EQ(driveType(4), ATTR_VALUE_DRIVE_TYPE_SPARE);
+}
+
+TEST(ManageSpareDrive, ARefusedCreateOnAPlannedArrayKeepsItsSpares)
+{
+    struct Case {
+        const char *name;
+        const char *size;
+        const char *volumes;
+        bool controllerRefuses;
+    };
+    const Case cases[] = {
+        {"a size too small", "1000", "1", false},
+        {"no volume", "100000", "0", false},
+        {"the controller refuses the drive", "100000", "1", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Core::DevicePtr planned = plannedArrayOfDrive5();
+        ASSERT_NE(planned.get(), nullptr);
+        planned->Perform(Core::DeviceOperationPtr(new Operations::ReadArrayInfo()));
+        ASSERT_EQ(text(manageSpares(planned, {3, 4}), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        // Linked to its spares, as the next discovery links it.
+        planned->Perform(Core::DeviceOperationPtr(new Operations::AssociationArrayPhysicalDrive()));
+        ASSERT_TRUE(planned->HasAssociation(ASSOCIATION_SPARE_DRIVE));
+        if (c.controllerRefuses)
+            OstrelSim::injectFault({.match = {.device = "ctl0", .code = kSetConfiguration},
+                                    .scsiStatus = 2,
+                                    .sense = {5, 0x26, 0}});
+
+        // RAID 0 takes no spares: a create that went ahead would give them back.
+        const Core::OperationReturn result = perform(planned, new Operations::WriteCreateLogicalDrive(),
+                                                     {{ATTR_NAME_RAID, ATTR_VALUE_RAID_0},
+                                                      {ATTR_NAME_STRIPE_SIZE, "16"},
+                                                      {ATTR_NAME_USEABLE_BLOCKS, c.size},
+                                                      {ATTR_NAME_VOLUMES_TO_CREATE, c.volumes}});
+        EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+        EXPECT_EQ(spareNumbers(planned), (std::vector<int>{3, 4}));
+        EXPECT_TRUE(planned->HasAssociation(ASSOCIATION_SPARE_DRIVE));
+        EXPECT_EQ(driveType(3), ATTR_VALUE_DRIVE_TYPE_SPARE);
+        EXPECT_EQ(driveType(4), ATTR_VALUE_DRIVE_TYPE_SPARE);
+    }
 }
 
 // A box with RAID 5 drive 0 (spare 3) and RAID 0 drive 1 on drives 0-2 of six, discovered below

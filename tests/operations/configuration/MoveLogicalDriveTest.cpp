@@ -1,3 +1,4 @@
+#include "tests/operations/configuration/ArrayResizeScene.h"
 #include "tests/operations/configuration/ConfigurationScene.h"
 #include "tests/operations/configuration/LogicalDriveFleet.h"
 #include "tests/support/CapabilityText.h"
@@ -158,6 +159,33 @@ TEST(MoveLogicalDrive, RefusesTargetsAndDrivesItDoesNotOfferBeforeTheTreeChanges
                           ATTR_NAME_DRIVE_TYPE),
                 ATTR_VALUE_DRIVE_TYPE_UNASSIGNED);
     }
+}
+
+TEST(MoveLogicalDrive, ANewArrayTheControllerCannotHoldLeavesTheNamedDrivesUnassigned)
+{
+    moveScene();
+    const Core::DevicePtr controller = firstController();
+    const auto limit = controller->GetPrivateAttribute(ATTR_NAME_MAX_DRIVES_PER_ARRAY).as<unsigned short>();
+    ArrayResizeScene::setPrivateNumber(controller, ATTR_NAME_MAX_DRIVES_PER_ARRAY, 2);
+    const std::size_t arrays = devicesOfType(ATTR_VALUE_TYPE_ARRAY).size();
+    OstrelSim::clearRequestLog();
+    const Core::OperationReturn result =
+        perform(logicalDriveDevice(0), new Operations::WriteMoveLogicalDrive(),
+                {{ATTR_NAME_MOVE_TYPE, ATTR_VALUE_MOVE_TYPE_NEW_ARRAY},
+                 {ATTR_NAME_UNIQUE_ID, physicalDriveId(10)},
+                 {ATTR_NAME_UNIQUE_ID, physicalDriveId(11)},
+                 {ATTR_NAME_UNIQUE_ID, physicalDriveId(12)}});
+    EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+    EXPECT_EQ(text(result, ATTR_NAME_OPERATION_FAILURE_REASON),
+              ATTR_VALUE_OPERATION_FAILURE_REASON_EXCEEDED_MAXIMUM_PHYSICAL_DRIVES_PER_ARRAY);
+    EXPECT_TRUE(logicalDriveCommands().empty());
+    EXPECT_EQ(devicesOfType(ATTR_VALUE_TYPE_ARRAY).size(), arrays);
+    for (unsigned short number = 10; number < 13; ++number)
+        EXPECT_EQ(attribute(deviceWith(ATTR_VALUE_TYPE_PHYSICAL_DRIVE, ATTR_NAME_DEVICE_NUMBER, std::to_string(number)),
+                            ATTR_NAME_DRIVE_TYPE),
+                  ATTR_VALUE_DRIVE_TYPE_UNASSIGNED);
+    // The controller outlives the scene in this process: its limit goes back.
+    ArrayResizeScene::setPrivateNumber(controller, ATTR_NAME_MAX_DRIVES_PER_ARRAY, limit);
 }
 
 TEST(MoveLogicalDrive, ToAnExistingArrayTheTargetIsWrittenBeforeTheSourceClosesTheGap)

@@ -1,3 +1,4 @@
+#include "tests/operations/configuration/ArrayResizeScene.h"
 #include "tests/operations/configuration/ArrayTransferScene.h"
 #include "tests/operations/configuration/ConfigurationScene.h"
 #include "tests/operations/configuration/LogicalDriveFleet.h"
@@ -139,6 +140,12 @@ TEST(ReplaceArray, OffersOnlyTargetsOfTheSameCountWithRoom)
          [](const Core::DevicePtr &empty) { setCapacity(empty, kRequiredBlocks); }, true, true},
         {"an empty array one block per drive short",
          [](const Core::DevicePtr &empty) { setCapacity(empty, kRequiredBlocks - 1); }, false, true},
+        {"an empty array reserving more than it holds",
+         [](const Core::DevicePtr &empty) {
+             set(empty, ATTR_NAME_TOTAL_BLOCKS_PER_PHYSICAL_DRIVE, "1000");
+             set(empty, ATTR_NAME_RIS_BLOCKS_PER_PHYSICAL_DRIVE, "1001");
+         },
+         false, true},
         {"an empty array whose status is not OK",
          [](const Core::DevicePtr &empty) {
              set(empty, ATTR_NAME_STATUS, ATTR_VALUE_STATUS_HAS_FAILED_PHYSICAL_DRIVE);
@@ -289,6 +296,12 @@ TEST(ReplaceArray, RefusesWhatItDoesNotOfferBeforeTheTreeChangesOrAnythingIsSent
              return newArrayOf({0, 1, 2});
          },
          ATTR_VALUE_STATUS_ARGUMENT_INVALID, ATTR_NAME_UNIQUE_ID},
+        {"more drives than an array of the controller takes",
+         [](const Core::DevicePtr &) {
+             ArrayResizeScene::setPrivateNumber(firstController(), ATTR_NAME_MAX_DRIVES_PER_ARRAY, 2);
+             return newArrayOf({9, 10, 11});
+         },
+         ATTR_VALUE_STATUS_FAILURE, ATTR_VALUE_OPERATION_FAILURE_REASON_EXCEEDED_MAXIMUM_PHYSICAL_DRIVES_PER_ARRAY},
         {"a drive too small",
          [](const Core::DevicePtr &) {
              set(physicalDrive(11), ATTR_NAME_TOTAL_BLOCKS, "5000");
@@ -300,6 +313,8 @@ TEST(ReplaceArray, RefusesWhatItDoesNotOfferBeforeTheTreeChangesOrAnythingIsSent
         SCOPED_TRACE(c.name);
         transferScene();
         const Core::DevicePtr empty = emptyArrayOf({3, 4, 5});
+        const Core::DevicePtr controller = firstController();
+        const auto limit = controller->GetPrivateAttribute(ATTR_NAME_MAX_DRIVES_PER_ARRAY).as<unsigned short>();
         const auto arguments = c.arguments(empty);
         const std::size_t arrays = devicesOfType(ATTR_VALUE_TYPE_ARRAY).size();
         const std::vector<std::string> driveTypes = typesOfDrives();
@@ -312,6 +327,8 @@ TEST(ReplaceArray, RefusesWhatItDoesNotOfferBeforeTheTreeChangesOrAnythingIsSent
         EXPECT_TRUE(logicalDriveCommands().empty());
         EXPECT_EQ(devicesOfType(ATTR_VALUE_TYPE_ARRAY).size(), arrays);
         EXPECT_EQ(typesOfDrives(), driveTypes);
+        // The controller outlives the scene in this process: its limit goes back.
+        ArrayResizeScene::setPrivateNumber(controller, ATTR_NAME_MAX_DRIVES_PER_ARRAY, limit);
     }
 }
 

@@ -515,6 +515,13 @@ TEST_F(VirtualArrayTest, APlanTheControllerCannotCarryOutSendsNothing)
              plan.MigrateLogicalDrive(0, ATTR_VALUE_RAID_5, 0, 256, "", "");
          },
          "Stripe size migration not possible due to cache size"},
+        {"a stripe change from a drive that reads no stripe",
+         [](VirtualArray &plan) {
+             firstController()->SetAttribute(Core::Attribute(ATTR_NAME_TRANSFORMATION_CACHE_SIZE, "100"));
+             plan.logicalDrives.begin()->current.stripeSize = 0;
+             plan.MigrateLogicalDrive(0, ATTR_VALUE_RAID_5, 0, 128, "", "");
+         },
+         "Stripe size migration not possible due to cache size"},
         {"RAID 50 without groups",
          [](VirtualArray &plan) { plan.MigrateLogicalDrive(0, ATTR_VALUE_RAID_50, 0, 16, "", ""); },
          "The parity group count is not valid for this volume"},

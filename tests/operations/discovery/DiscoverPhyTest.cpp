@@ -130,4 +130,13 @@ TEST(DiscoverPhy, BoundsTheCountByThePhyTablesAndFailsWithTheIdentify)
     EXPECT_FALSE(again->Perform(Core::DeviceOperationPtr(new Operations::DiscoverPhy())).IsSuccess());
 }
 
+TEST(DiscoverPhy, WithoutAControllerAboveFailsAsAnOperationDoes)
+{
+    const OSTREL_PASSTHRU_TARGET target{};
+    const Core::DevicePtr alone(new Schema::Expander(target));
+    const Core::OperationReturn result = Operations::DiscoverPhy().Visit(dynamic_cast<Schema::Expander &>(*alone));
+    EXPECT_EQ(std::string(result.GetAttribute(ATTR_NAME_STATUS).c_str()), ATTR_VALUE_STATUS_FAILURE);
+    EXPECT_TRUE(phyLines(alone).empty());
+}
+
 } // namespace

@@ -123,6 +123,43 @@ TEST(DriveGroups, MirrorAndParityGroupsFollowTheControllersGrouping)
     }
 }
 
+TEST(DriveGroups, AnEmptyDataMapOrAFailedGroupingReply)
+{
+    struct Edge {
+        const char *name;
+        const char *faultTolerance;
+        const char *level;
+        bool emptyMap;
+        bool replyFails;
+        std::vector<std::string> expected;
+    };
+    const Edge edges[] = {
+        {"a two-way mirror without data drives keeps both halves", "2", ATTR_VALUE_RAID_1, true, false, {"M0:", "M1:"}},
+        {"a parity level without data drives has no group", "3", ATTR_VALUE_RAID_50, true, false, {}},
+        {"a failed reply gives a mirror no group", "2", ATTR_VALUE_RAID_1, false, true, {}},
+        {"a failed reply gives a parity level no group", "3", ATTR_VALUE_RAID_50, false, true, {}},
+    };
+    attachArraysAndLogicalDrives();
+    for (const Edge &e : edges) {
+        SCOPED_TRACE(e.name);
+        loadFleet(simctl001With(std::string(R"(, "raid": {"driveGroups": true}, "logicalDrives": [{"number": 0, )"
+                                            R"("faultTolerance": )") +
+                                e.faultTolerance + R"(, "parityGroups": 2, "drives": [0, 1, 2, 3]}])"));
+        reenumerate();
+        const Core::DeviceList drives = devicesOfType(ATTR_VALUE_TYPE_LOGICAL_DRIVE);
+        ASSERT_EQ(drives.size(), 1u);
+        const Core::DevicePtr drive = *drives.begin();
+        Core::AttributePublisher::Publish(*drive, Core::Attribute(ATTR_NAME_RAID, e.level));
+        if (e.emptyMap)
+            dynamic_cast<Schema::Array &>(*drive->GetParent()).GetDataDrives().Clear();
+        if (e.replyFails)
+            failBmic("ctl0", 0x5D);
+        EXPECT_TRUE(drive->Perform(Core::DeviceOperationPtr(new Operations::DiscoverMirrorGroup())).IsSuccess());
+        EXPECT_TRUE(drive->Perform(Core::DeviceOperationPtr(new Operations::DiscoverParityGroup())).IsSuccess());
+        EXPECT_EQ(groupsOf(drive), e.expected);
+    }
+}
+
 TEST(DiscoverRemoteVolumes, MakesOneVolumePerRemoteLogicalDrive)
 {
     loadFleet(simctl001With(R"(, "logicalDrives": [{"number": 0, "drives": [0]},

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -286,6 +287,38 @@ TEST(FlashBehindController, GivesTheEnclosureProductsAPauseBeforeTheirResetAndTa
     EXPECT_EQ(result.GetAttribute(ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
     EXPECT_EQ(clock.sleeps(), (Sleeps{2000ms, 60000ms}));
     EXPECT_EQ(OstrelSim::sepState("sep2")->firmwareRevision, "1.50");
+}
+
+TEST(FlashBehindController, TakesABladeProductsProcessorsByRisingDeviceNumberAndOthersByFallingBox)
+{
+    struct Case {
+        const char *product;
+        std::vector<std::string> order;
+    };
+    // Listed, by rising device number and by falling box number in three different orders.
+    const Case cases[] = {
+        {"QUARN 3G SAS PTM", {"sepA", "sepB", "sepC"}},
+        {qev26, {"sepC", "sepA", "sepB"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.product);
+        std::string seps;
+        const std::tuple<const char *, int, int> listed[] = {{"sepB", 2, 1}, {"sepC", 3, 3}, {"sepA", 1, 2}};
+        for (const auto &[name, number, box] : listed)
+            seps += std::string(seps.empty() ? "" : ",") + R"({"name": ")" + name + R"(", "number": )" +
+                    std::to_string(number) + R"(, "productId": ")" + c.product +
+                    R"(", "firmwareRevision": "1.20", "port": "1E", "box": )" + std::to_string(box) + "}";
+        discoverForFlash(seps);
+        const std::vector<uint8_t> image = textImage();
+        Common::RecordingClock clock;
+        const Core::OperationReturn result =
+            perform(controller(), flashOperation(),
+                    withImage(image, {{ATTR_NAME_PRODUCT_ID, c.product}, {ATTR_NAME_MAX_SEPS_PARALLEL_FLASHABLE, "1"}}));
+        EXPECT_EQ(result.GetAttribute(ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        std::vector<std::string> order = downloadOrder();
+        order.erase(std::unique(order.begin(), order.end()), order.end());
+        EXPECT_EQ(order, c.order);
+    }
 }
 
 } // namespace

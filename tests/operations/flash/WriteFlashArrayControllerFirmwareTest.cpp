@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace ControllerScene;
@@ -83,6 +86,83 @@ TEST_F(WriteFlashArrayControllerFirmwareTest, AnImageOfTwoPiecesGoesOutBetweenPa
 
     perform(controller_, Core::DeviceOperationPtr(new Operations::WriteSoftResetArrayController()), {});
     EXPECT_EQ(OstrelSim::controllerState("ctl0")->firmwareRevision, "3.00");
+}
+
+// The piece parameter as the controller reads it: count high, number high, count low, number low.
+uint32_t pieceParameter(uint32_t count, uint32_t number)
+{
+    return (count >> 8) << 24 | (number >> 8) << 16 | (count & 0xFF) << 8 | (number & 0xFF);
+}
+
+TEST_F(WriteFlashArrayControllerFirmwareTest, PiecesPast255CarryTheirHighBytes)
+{
+    const std::vector<uint8_t> image = imageOf(300 * 16384);
+    EXPECT_EQ(FlashScene::attributesOf(flash(image)).at(ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+    std::vector<uint32_t> parameters;
+    for (const Request &request : requestsToController())
+        if (request.opcode == COLLECT)
+            parameters.push_back(request.parameter);
+    ASSERT_EQ(parameters.size(), 300u);
+    EXPECT_EQ(parameters[0], 0x01002C01u);
+    EXPECT_EQ(parameters[255], 0x01012C00u);
+    EXPECT_EQ(parameters[299], 0x01012C2Cu);
+    EXPECT_EQ(OstrelSim::controllerState("ctl0")->firmwareFlashes, 1u);
+}
+
+// Pages mapped for reading and never written: the largest image costs no memory. A page before
+// it is closed to every access, so a piece read from before the image faults at once.
+class MappedImage {
+public:
+    explicit MappedImage(std::size_t size) : size_(size)
+    {
+        const long page = sysconf(_SC_PAGESIZE);
+        mapping_ = mmap(nullptr, size + page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (mapping_ == MAP_FAILED)
+            return;
+        mprotect(mapping_, page, PROT_NONE);
+        data_ = static_cast<const uint8_t *>(mapping_) + page;
+    }
+    ~MappedImage()
+    {
+        if (mapping_ != MAP_FAILED)
+            munmap(mapping_, size_ + sysconf(_SC_PAGESIZE));
+    }
+    MappedImage(const MappedImage &) = delete;
+    MappedImage &operator=(const MappedImage &) = delete;
+
+    const uint8_t *data() const { return data_; }
+    Arguments arguments() const
+    {
+        return {{ATTR_NAME_BUFFER_ADDRESS, std::to_string(reinterpret_cast<uintptr_t>(data_))},
+                {ATTR_NAME_BUFFER_SIZE, std::to_string(size_)}};
+    }
+
+private:
+    std::size_t size_;
+    void *mapping_ = MAP_FAILED;
+    const uint8_t *data_ = nullptr;
+};
+
+TEST_F(WriteFlashArrayControllerFirmwareTest, TheLargestImageGoesOutAsEveryPieceOnceInOrder)
+{
+    constexpr uint32_t kPieces = 0xFFFF;
+    const MappedImage image(std::size_t{kPieces} * 16384);
+    ASSERT_NE(image.data(), nullptr);
+    // The controller takes the pieces and the flash without keeping a gigabyte: the log checks them.
+    OstrelSim::scriptReply({.match = {.device = "ctl0", .code = COLLECT}, .times = OstrelSim::kAlways});
+    OstrelSim::scriptReply({.match = {.device = "ctl0", .code = FLASH}, .times = OstrelSim::kAlways});
+
+    const auto result = FlashScene::attributesOf(perform(controller_, operation_, image.arguments()));
+
+    EXPECT_EQ(result.at(ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+    const std::vector<Request> requests = requestsToController();
+    OstrelSim::clearScripts();
+    ASSERT_EQ(requests.size(), kPieces + 4u);
+    EXPECT_EQ(requests.front(), (Request{PAUSE, 0, 0}));
+    EXPECT_EQ(requests.back(), (Request{RESUME, 0, 0}));
+    EXPECT_EQ(requests[requests.size() - 2], (Request{FLASH, 0, 0}));
+    for (uint32_t number = 1; number <= kPieces; ++number)
+        ASSERT_EQ(requests[number + 1], (Request{COLLECT, pieceParameter(kPieces, number), 16384})) << number;
 }
 
 TEST_F(WriteFlashArrayControllerFirmwareTest, TheOptionArgumentChoosesTheFlashCommandsParameter)

@@ -41,6 +41,21 @@ void set(const Core::DevicePtr &device, const char *name, const std::optional<st
         Core::AttributePublisher::Publish(*device, Core::Attribute(name, value->c_str()));
 }
 
+// The boot devices the description offers, in order, each "(current)" where marked.
+std::vector<std::string> offeredBootDevices(const Core::CapabilityPtr &capability)
+{
+    std::vector<std::string> offered;
+    if (capability->BeginChildren() == capability->EndChildren())
+        return offered;
+    const Core::CapabilityPtr argument = *capability->BeginChildren();
+    for (auto instance = argument->BeginChildren(); instance != argument->EndChildren(); ++instance)
+        offered.push_back(std::string((*instance)->GetAttribute(ATTR_NAME_BOOT_DEVICE_ORDER).c_str()) +
+                          ((*instance)->HasAttributeValue(ATTR_NAME_CURRENT_VALUE, ATTR_VALUE_CURRENT_VALUE_TRUE)
+                               ? " (current)"
+                               : ""));
+    return offered;
+}
+
 // The discovered ctl0, in slot 3, with the health driver present.
 class BootOperationsTest : public ::testing::Test {
 protected:
@@ -161,16 +176,8 @@ TEST_F(BootOperationsTest, SetsTheFirstBootDeviceOnceTheExperimentalSwitchIsOn)
     CapabilityMask::Set(CapabilityMask::EXPERIMENTAL, true);
     EXPECT_EQ(reasonOf(operation->GetFilter()->Apply(root)), "available");
 
-    const Core::CapabilityPtr capability = operation->GetCapability(root);
-    ASSERT_NE(capability->BeginChildren(), capability->EndChildren());
-    const Core::CapabilityPtr argument = *capability->BeginChildren();
-    std::vector<std::string> offered;
-    for (auto instance = argument->BeginChildren(); instance != argument->EndChildren(); ++instance)
-        offered.push_back(std::string((*instance)->GetAttribute(ATTR_NAME_BOOT_DEVICE_ORDER).c_str()) +
-                          ((*instance)->HasAttributeValue(ATTR_NAME_CURRENT_VALUE, ATTR_VALUE_CURRENT_VALUE_TRUE)
-                               ? " (current)"
-                               : ""));
-    EXPECT_EQ(offered, (std::vector<std::string>{std::string(ATTR_VALUE_BOOT_DEVICE_ORDER_PXE) + " (current)",
+    EXPECT_EQ(offeredBootDevices(operation->GetCapability(root)),
+              (std::vector<std::string>{std::string(ATTR_VALUE_BOOT_DEVICE_ORDER_PXE) + " (current)",
                                                  ATTR_VALUE_BOOT_DEVICE_ORDER_HD, ATTR_VALUE_BOOT_DEVICE_ORDER_CDROM}));
 
     EXPECT_EQ(text(perform(root, Core::DeviceOperationPtr(new Operations::WriteSetBootDevice()), {}), ATTR_NAME_STATUS),
@@ -180,6 +187,22 @@ TEST_F(BootOperationsTest, SetsTheFirstBootDeviceOnceTheExperimentalSwitchIsOn)
     EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
     EXPECT_EQ(health::control::variable("VZBIPL"),
               (Bytes{1, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+TEST_F(BootOperationsTest, OffersEveryBootDeviceOnceInBootOrderWhenTwoShareAType)
+{
+    firmware::control::setLowMemoryImage(
+        firmware::imageWithIplTable(0x4000, {{0x0102, "disk"}, {0x0080, "net"}, {0x0002, "second disk"}}));
+    romHolds("VZBIPL", Bytes{0, 1, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    const Core::DevicePtr root = DiscoveryScene::reenumerate();
+    CapabilityMask::Set(CapabilityMask::EXPERIMENTAL, true);
+
+    const std::vector<std::string> offered = offeredBootDevices(Operations::WriteSetBootDevice().GetCapability(root));
+    CapabilityMask::Set(CapabilityMask::EXPERIMENTAL, false);
+    romHolds("VZBIPL", std::nullopt);
+    firmware::control::reset();
+    EXPECT_EQ(offered, (std::vector<std::string>{std::string(ATTR_VALUE_BOOT_DEVICE_ORDER_HD) + " (current)",
+                                                 ATTR_VALUE_BOOT_DEVICE_ORDER_PXE, ATTR_VALUE_BOOT_DEVICE_ORDER_HD}));
 }
 
 TEST(BootControllerDiscoveryTest, MarksTheFailedControllerFirstInTheRomsOrder)

@@ -1,4 +1,5 @@
 #include "tests/operations/settings/BootScene.h"
+#include "tests/operations/settings/CapabilityDump.h"
 #include "tests/operations/settings/SettingsScene.h"
 #include "tests/support/DiscoveryScene.h"
 
@@ -10,6 +11,7 @@
 
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/configuration/FilterConfiguredController.h"
+#include "operations/discovery/DiscoverRemoteVolumes.h"
 
 #include "commands/CommandRunners.h"
 #include "commands/ControllerCommand.h"
@@ -417,6 +419,53 @@ TEST_F(ControllerParameterSettingsTest, OffersBootVolumesOnAConfiguredController
         EXPECT_EQ(reasonOf(operation->GetFilter()->Apply(controller_)), c.reason);
         set(controller_, ATTR_NAME_BUS_TYPE, bus.c_str());
     }
+}
+
+TEST(BootVolumeDescription, OffersEachPrecedenceItsLocalAndRemoteVolumesWithTheCurrentChoiceMarked)
+{
+    const char *const local = "600508B1001C00000000000000000001";
+    const char *const remote = "600508B1001C4D7A00000000000000AA";
+    DiscoveryScene::attachArraysAndLogicalDrives();
+    DiscoveryScene::loadFleet(DiscoveryScene::simctl001With(
+        std::string(R"(, "logicalDrives": [{"number": 0, "drives": [0]}, {"number": 3, "remote": true, "identifier": ")") +
+        remote + R"("}])"));
+    DiscoveryScene::reenumerate();
+    const Core::DevicePtr controller = DiscoveryScene::firstController();
+    controller->Perform(Core::DeviceOperationPtr(new Operations::DiscoverRemoteVolumes()));
+    const Core::DeviceList drives = DiscoveryScene::devicesOfType(ATTR_VALUE_TYPE_LOGICAL_DRIVE);
+    ASSERT_EQ(drives.size(), 1u);
+    set(*drives.begin(), ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER, local);
+    set(controller, ATTR_NAME_BOOT_VOLUME_PRIMARY, local);
+    set(controller, ATTR_NAME_BOOT_VOLUME_SECONDARY, remote);
+
+    const Core::CapabilityPtr description = Operations::WriteSetBootVolume().GetCapability(controller);
+
+    const std::string volumes = std::string("    ATTR_NAME_VOLUME_LOCATION STRING CLOSED\n"
+                                            "      ATTR_VALUE_VOLUME_LOCATION_LOCAL default\n"
+                                            "        ATTR_NAME_UNIQUE_ID STRING CLOSED\n"
+                                            "          ") +
+                                local + "%1\n"
+                                        "      ATTR_VALUE_VOLUME_LOCATION_REMOTE\n"
+                                        "        ATTR_NAME_UNIQUE_ID STRING CLOSED\n"
+                                        "          " +
+                                remote + "%2\n";
+    const auto marked = [&volumes](const char *first, const char *second) {
+        std::string text = volumes;
+        text.replace(text.find("%1"), 2, first);
+        text.replace(text.find("%2"), 2, second);
+        return text;
+    };
+    EXPECT_EQ(dumpCapability(description), "ATTR_NAME_BOOT_VOLUME_PRECEDENCE STRING CLOSED\n"
+                                           "  ATTR_VALUE_BOOT_VOLUME_PRECEDENCE_PRIMARY default\n" +
+                                               marked(" current", "") +
+                                               "  ATTR_VALUE_BOOT_VOLUME_PRECEDENCE_SECONDARY\n" +
+                                               marked("", " current"));
+    // The location only describes: the visit reads the precedence and the unique id.
+    const Core::CapabilityPtr precedence = *description->BeginChildren();
+    const Core::CapabilityPtr primary = *precedence->BeginChildren();
+    const Core::CapabilityPtr location = *primary->BeginChildren();
+    EXPECT_EQ(std::string(precedence->GetAttribute(ATTR_NAME_ACTION).c_str()), ATTR_VALUE_ACTION_ABSOLUTE);
+    EXPECT_EQ(std::string(location->GetAttribute(ATTR_NAME_ACTION).c_str()), ATTR_VALUE_ACTION_NONE);
 }
 
 TEST(FilterConfiguredControllerTest, NeedsLogicalDrivesAndADriveInOrder)

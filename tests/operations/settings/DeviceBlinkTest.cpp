@@ -6,6 +6,7 @@
 
 #include "operations/common/OperationVocabulary.h"
 #include "operations/common/StorageVocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "commands/payloads/MaintenanceOperation.h"
 #include "core/Vocabulary.h"
@@ -222,6 +223,9 @@ TEST(DeviceBlinkTest, RefusesAnIntervalOutsideADayAndADriveOutsideTheFlagTable)
         EXPECT_EQ(text(result, ATTR_NAME_STATUS), c.status);
         if (c.status == std::string(ATTR_VALUE_STATUS_ARGUMENT_INVALID))
             EXPECT_EQ(text(result, ATTR_NAME_ARGUMENT_NAME), ATTR_NAME_BLINK_INTERVAL);
+        if (c.status == std::string(ATTR_VALUE_STATUS_FAILURE))
+            EXPECT_EQ(text(result, ATTR_NAME_OPERATION_FAILURE_REASON),
+                      ATTR_VALUE_OPERATION_FAILURE_REASON_FEATURE_UNSUPPORTED);
         EXPECT_EQ(blinking(), c.drives);
         if (c.drives.empty())
             EXPECT_TRUE(DiscoveryScene::bmicOpcodesTo("ctl0").empty()) << "nothing sent";

@@ -7,12 +7,15 @@
 #include "operations/settings/WriteSetCapabilityMask.h"
 
 #include "operations/common/ControllerVocabulary.h"
+#include "operations/discovery/ControllerIdentification.h"
+#include "operations/discovery/StorageSystemNames.h"
 #include "operations/common/Vocabulary.h"
 #include "operations/discovery/switches/BusRescanSwitch.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 #include "operations/discovery/switches/SwitchVocabulary.h"
 
 #include "module/DeviceFactory.h"
+#include "core/Capability.h"
 #include "core/OperationRegistration.h"
 #include "core/Vocabulary.h"
 
@@ -193,6 +196,32 @@ TEST(WriteAllowedControllerDiscovery, TheNextReenumerationAdmitsOnlyWhatTheMaskA
         EXPECT_EQ(text(perform(root(), operation, c.arguments), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
         DiscoveryScene::reenumerate();
         EXPECT_EQ(discoveredControllerNames(), c.controllers);
+    }
+}
+
+TEST(WriteAllowedControllerDiscovery, OffersOneNameInstancePerRowOfEachNameTable)
+{
+    struct Case {
+        const char *argument;
+        std::vector<Common::string> rows;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {ATTR_NAME_CONTROLLER_NAME, controllerNamesInTableOrder(), 58},
+        {ATTR_NAME_STORAGE_SYSTEM_NAME, storageSystemNamesInTableOrder(), 16},
+    };
+    const Core::CapabilityPtr description = Operations::WriteAllowedControllerDiscovery().GetCapability(root());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.argument);
+        std::vector<Common::string> offered;
+        for (auto child = description->BeginChildren(); child != description->EndChildren(); ++child) {
+            if (!(*child)->HasAttributeValue(ATTR_NAME_ATTRIBUTE_NAME, c.argument))
+                continue;
+            for (auto instance = (*child)->BeginChildren(); instance != (*child)->EndChildren(); ++instance)
+                offered.push_back((*instance)->GetAttribute(c.argument));
+        }
+        EXPECT_EQ(c.rows.size(), c.count);
+        EXPECT_EQ(offered, c.rows);
     }
 }
 

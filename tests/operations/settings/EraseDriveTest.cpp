@@ -10,6 +10,7 @@
 #include "operations/common/DriveVocabulary.h"
 #include "operations/common/OperationVocabulary.h"
 #include "operations/common/StorageVocabulary.h"
+#include "operations/common/Vocabulary.h"
 
 #include "commands/ControllerCommand.h"
 #include "commands/FieldMaps.h"
@@ -181,7 +182,12 @@ TEST(EraseDriveTest, NothingIsSentWithoutAnEntryOrAfterAFailedSense)
     discoverDrives(128, 32);
     const Core::OperationReturn legacy = erase(drive(5), {{ATTR_NAME_ERASE_PATTERN, ATTR_VALUE_ERASE_PATTERN_2}});
     EXPECT_EQ(text(legacy, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+    EXPECT_EQ(text(legacy, ATTR_NAME_OPERATION_FAILURE_REASON), ATTR_VALUE_OPERATION_FAILURE_REASON_FEATURE_UNSUPPORTED);
     EXPECT_TRUE(DiscoveryScene::bmicOpcodesTo("ctl0").empty()) << "a controller of legacy size has no entries";
+    const Core::OperationReturn stopped =
+        drive(5)->Perform(Core::DeviceOperationPtr(new Operations::WriteStopDriveErase()));
+    EXPECT_EQ(text(stopped, ATTR_NAME_OPERATION_FAILURE_REASON), ATTR_VALUE_OPERATION_FAILURE_REASON_FEATURE_UNSUPPORTED);
+    EXPECT_TRUE(DiscoveryScene::bmicOpcodesTo("ctl0").empty());
 
     discoverDrives(256, 64);
     DiscoveryScene::failBmic("ctl0", 0xE5);

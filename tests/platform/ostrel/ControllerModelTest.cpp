@@ -289,6 +289,29 @@ TEST(ControllerModels, SetParametersReplaceWhatLaterSensesAnswer)
     EXPECT_EQ(sense(controller(0), 0x64, 512).data, set.data);
 }
 
+// Pieces of one byte keep the image small while the count is the largest the parameter carries.
+TEST(ControllerModels, AnImageOfTheLargestPieceCountIsCollectedWholeAndFlashed)
+{
+    loadFleet(kControllers);
+    constexpr uint32_t kPieces = 0xFFFF;
+    const std::vector<uint8_t> image = OstrelSim::firmwareImage("3.00", OstrelSim::ImageFormat::Binary, kPieces - 24);
+    ASSERT_EQ(image.size(), kPieces);
+    BmicCall release(0xD3, 0);
+    ASSERT_EQ(release.send(controller(0), OSTREL_DIRECTION_NONE), OSTREL_STATUS_SUCCESS);
+    BmicCall piece(0xD2, 1);
+    for (uint32_t number = 1; number <= kPieces; ++number) {
+        piece.data[0] = image[number - 1];
+        piece.record.parameter = (kPieces >> 8) << 24 | (number >> 8) << 16 | (kPieces & 0xFF) << 8 | (number & 0xFF);
+        ASSERT_EQ(piece.send(controller(0), OSTREL_DIRECTION_OUT), OSTREL_STATUS_SUCCESS);
+        ASSERT_EQ(+piece.record.scsiStatus, 0) << "piece " << number;
+    }
+    BmicCall flash(0xF7, 0);
+    ASSERT_EQ(flash.send(controller(0), OSTREL_DIRECTION_NONE), OSTREL_STATUS_SUCCESS);
+    EXPECT_EQ(+flash.record.scsiStatus, 0);
+    EXPECT_EQ(OstrelSim::controllerState("small")->firmwareFlashes, 1u);
+    OstrelSim::clearRequestLog();
+}
+
 TEST(ControllerModels, PauseAndResumeLeaveTheirStateOnTheController)
 {
     loadFleet(kControllers);

@@ -1,0 +1,483 @@
+// Sequences of array and logical-drive configuration operations, with their arguments from the
+// fuzzer, performed over a small simulated controller that is discovered again after each. Each
+// record of the input is one operation: its kind, the device it is performed on and its
+// arguments, each a drive, array or logical drive of the tree, a value the operation's own
+// description offers, a number or a text. After every operation it aborts when one of these
+// breaks:
+// - the planning model holds no plan;
+// - a request refused before anything reached the controller leaves the tree and the
+//   controller's configuration as they were (a move or replace onto a new array may leave that
+//   array pending, as it does when a later step fails);
+// - no logical drive loses blocks, and none disappears but by the delete or join asked for;
+// - no logical drive changes its drives but by an operation that moves or reshapes arrays;
+// - no two logical drives share a block of a drive, and no two arrays share a drive.
+// A crash is a finding of its own.
+#include "bench/support/LibraryBringUp.h"
+
+#include "commands/PhysicalDriveMap.h"
+#include "core/Capability.h"
+#include "core/DeviceFinder.h"
+#include "core/DeviceOperation.h"
+#include "core/Vocabulary.h"
+#include "module/DeviceFactory.h"
+#include "operations/configuration/VirtualArray.h"
+#include "operations/configuration/WriteCreateArray.h"
+#include "operations/configuration/WriteCreateLogicalDrive.h"
+#include "operations/configuration/WriteDeleteArray.h"
+#include "operations/configuration/WriteDeleteLogicalDrive.h"
+#include "operations/configuration/WriteExpandArray.h"
+#include "operations/configuration/WriteExtendLogicalDrive.h"
+#include "operations/configuration/WriteHealArray.h"
+#include "operations/configuration/WriteJoinArray.h"
+#include "operations/configuration/WriteManageSpareDrive.h"
+#include "operations/configuration/WriteMigrateLogicalDrive.h"
+#include "operations/configuration/WriteMoveArray.h"
+#include "operations/configuration/WriteMoveLogicalDrive.h"
+#include "operations/configuration/WriteRenumberLogicalDrive.h"
+#include "operations/configuration/WriteReplaceArray.h"
+#include "operations/configuration/WriteShrinkArray.h"
+#include "operations/configuration/WriteSplitArray.h"
+#include "platform/ostrel/include/ostrel.h"
+#include "platform/ostrel/include/ostrel_sim.h"
+#include "schema/Array.h"
+#include "schema/Vocabulary.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// ctl0 with eight drives: RAID 5 drives 0 and 1 on drives 0-2 with spare 3, a mirror (2) on
+// drives 4-5, and drives 6 and 7 unassigned.
+const char *const kFleet = R"({"controllers": [
+  {"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0}, "serialNumber": "FUZZCFG",
+   "logicalDrives": [
+     {"number": 0, "blocks": 8160, "faultTolerance": 3, "drives": [0, 1, 2], "spares": [3],
+      "layout": {"stripeSize": 16, "dataOffset": 0, "heads": 255, "sectors": 32, "cylinders": 1}},
+     {"number": 1, "blocks": 16320, "faultTolerance": 3, "drives": [0, 1, 2], "spares": [3],
+      "layout": {"stripeSize": 16, "dataOffset": 4080, "heads": 255, "sectors": 32, "cylinders": 2}},
+     {"number": 2, "blocks": 8160, "faultTolerance": 2, "drives": [4, 5],
+      "layout": {"signature": 11, "otherSignature": 22, "stripeSize": 16, "dataOffset": 0, "heads": 255,
+                 "sectors": 32, "cylinders": 1}}],
+   "physicalDrives": [{"number": 0, "blocks": 200000}, {"number": 1, "blocks": 200000},
+                      {"number": 2, "blocks": 200000}, {"number": 3, "blocks": 200000},
+                      {"number": 4, "blocks": 200000}, {"number": 5, "blocks": 200000},
+                      {"number": 6, "blocks": 300000}, {"number": 7, "blocks": 300000}]}]})";
+
+enum class Target { Controller, Array, LogicalDrive };
+
+enum Kind : uint8_t {
+    CreateArray,
+    DeleteArray,
+    CreateLogicalDrive,
+    DeleteLogicalDrive,
+    Extend,
+    Migrate,
+    MoveLogicalDrive,
+    Expand,
+    Shrink,
+    Replace,
+    Heal,
+    Split,
+    Join,
+    Spares,
+    Renumber,
+    MoveArray,
+    KindCount
+};
+
+struct OperationKind {
+    Target target;
+    Core::DeviceOperation *(*make)();
+};
+
+template <class Operation>
+Core::DeviceOperation *make()
+{
+    return new Operation();
+}
+
+const OperationKind kKinds[KindCount] = {
+    {Target::Controller, make<Operations::WriteCreateArray>},
+    {Target::Array, make<Operations::WriteDeleteArray>},
+    {Target::Array, make<Operations::WriteCreateLogicalDrive>},
+    {Target::LogicalDrive, make<Operations::WriteDeleteLogicalDrive>},
+    {Target::LogicalDrive, make<Operations::WriteExtendLogicalDrive>},
+    {Target::LogicalDrive, make<Operations::WriteMigrateLogicalDrive>},
+    {Target::LogicalDrive, make<Operations::WriteMoveLogicalDrive>},
+    {Target::Array, make<Operations::WriteExpandArray>},
+    {Target::Array, make<Operations::WriteShrinkArray>},
+    {Target::Array, make<Operations::WriteReplaceArray>},
+    {Target::Array, make<Operations::WriteHealArray>},
+    {Target::Array, make<Operations::WriteSplitArray>},
+    {Target::Array, make<Operations::WriteJoinArray>},
+    {Target::Array, make<Operations::WriteManageSpareDrive>},
+    {Target::LogicalDrive, make<Operations::WriteRenumberLogicalDrive>},
+    {Target::Array, make<Operations::WriteMoveArray>},
+};
+
+// The argument names the operations read (each text equals its name).
+const char *const kNames[] = {
+    "ATTR_NAME_UNIQUE_ID",          "ATTR_NAME_RAID",
+    "ATTR_NAME_STRIPE_SIZE",        "ATTR_NAME_SECTORS",
+    "ATTR_NAME_USEABLE_BLOCKS",     "ATTR_NAME_USEABLE_BLOCKS_MODIFIER",
+    "ATTR_NAME_VOLUMES_TO_CREATE",  "ATTR_NAME_PARITY_GROUP_COUNT",
+    "ATTR_NAME_PARITY_SHIFT",       "ATTR_NAME_PARITY_DISTRIBUTION",
+    "ATTR_NAME_ARRAY_ACCELERATOR",  "ATTR_NAME_MOVE_TYPE",
+    "ATTR_NAME_REPLACE_TYPE",       "ATTR_NAME_EXPAND_TYPE",
+    "ATTR_NAME_SHRINK_TYPE",        "ATTR_NAME_ASSIGN_SPARE",
+    "ATTR_NAME_DRIVE_NUMBER",       "ATTR_NAME_EXPOSE_JOIN_VOLUME",
+    "ATTR_NAME_HIDE_BACKUP_VOLUME", "ATTR_NAME_INTERFACE",
+};
+constexpr std::size_t kNameCount = sizeof kNames / sizeof kNames[0];
+
+const char *const kTexts[] = {"0",   "1",  "-1", "abc", "4294967295", "18446744073709551615", "256",
+                              "63", "32", "2",  "",    "ATTR_VALUE_RAID_0", "ATTR_VALUE_RAID_1", "ATTR_VALUE_RAID_5"};
+constexpr std::size_t kTextCount = sizeof kTexts / sizeof kTexts[0];
+
+constexpr std::size_t kHead = 3;     // kind, target, argument count
+constexpr std::size_t kArgument = 4; // name, kind of value, two value bytes
+constexpr std::size_t kMostOperations = 8;
+
+void fail(const char *what, const std::string &detail)
+{
+    std::fprintf(stderr, "configuration invariant broken: %s\n%s\n", what, detail.c_str());
+    std::abort();
+}
+
+std::string text(const Core::DevicePtr &device, const char *name)
+{
+    return device->HasAttribute(name) ? device->GetAttribute(name).c_str() : "";
+}
+
+uint64_t number(const Core::DevicePtr &device, const char *name)
+{
+    return std::strtoull(text(device, name).c_str(), nullptr, 10);
+}
+
+Core::DevicePtr root()
+{
+    return Core::DeviceFactory().GetRoot();
+}
+
+// The devices of the type in the tree, in ascending unique id.
+std::vector<Core::DevicePtr> devicesOf(const char *type)
+{
+    Core::DeviceFinder finder(root());
+    finder.AddAttribute(Core::Attribute(ATTR_NAME_TYPE, type));
+    Core::DeviceList found;
+    finder.FindAll(found, Core::DeviceFinder::SCOPE_DESCENDANTS);
+    std::vector<Core::DevicePtr> devices(found.begin(), found.end());
+    std::sort(devices.begin(), devices.end(), [](const Core::DevicePtr &a, const Core::DevicePtr &b) {
+        return text(a, ATTR_NAME_UNIQUE_ID) < text(b, ATTR_NAME_UNIQUE_ID);
+    });
+    return devices;
+}
+
+std::string bits(const PhysicalDriveMap &map)
+{
+    std::string set;
+    for (uint32_t n = 0; n < map.BitCount(); ++n)
+        if (map.IsSet(n))
+            set += std::to_string(n) + ",";
+    return set;
+}
+
+// What the tree says of the configuration, line by line.
+std::vector<std::string> treeLines()
+{
+    std::vector<std::string> lines;
+    for (const Core::DevicePtr &device : devicesOf(ATTR_VALUE_TYPE_ARRAY)) {
+        auto &array = dynamic_cast<Schema::Array &>(*device);
+        lines.push_back("array " + text(device, ATTR_NAME_UNIQUE_ID) + (array.IsPending() ? " pending" : "") +
+                        " data " + bits(array.GetDataDrives()) + " spares " + bits(array.GetSpareDrives()));
+    }
+    for (const Core::DevicePtr &drive : devicesOf(ATTR_VALUE_TYPE_LOGICAL_DRIVE))
+        lines.push_back("logical " + text(drive, ATTR_NAME_UNIQUE_ID) + " " + text(drive, "ATTR_NAME_USEABLE_BLOCKS") +
+                        " at " + text(drive, "ATTR_NAME_DATA_OFFSET") + " " + text(drive, "ATTR_NAME_RAID"));
+    for (const Core::DevicePtr &drive : devicesOf(ATTR_VALUE_TYPE_PHYSICAL_DRIVE))
+        lines.push_back("physical " + text(drive, ATTR_NAME_UNIQUE_ID) + " " + text(drive, ATTR_NAME_DRIVE_TYPE));
+    return lines;
+}
+
+// The tree lines without pending arrays and without the drive types that such an array may
+// have taken.
+std::vector<std::string> settled(const std::vector<std::string> &tree)
+{
+    std::vector<std::string> lines;
+    for (const std::string &line : tree)
+        if (line.find(" pending") == std::string::npos && line.rfind("physical ", 0) != 0)
+            lines.push_back(line);
+    return lines;
+}
+
+struct LogicalDrive {
+    std::string array;
+    std::string drives;
+    uint64_t useable = 0;
+    uint64_t offset = 0;
+    uint64_t blocksPerDrive = 0;
+};
+
+// The logical drives as discovery reads them from the controller, by drive number.
+std::map<std::string, LogicalDrive> layout()
+{
+    std::map<std::string, LogicalDrive> drives;
+    for (const Core::DevicePtr &drive : devicesOf(ATTR_VALUE_TYPE_LOGICAL_DRIVE)) {
+        const Core::DevicePtr parent = drive->GetParent();
+        auto *array = dynamic_cast<Schema::Array *>(parent.get());
+        drives[text(drive, ATTR_NAME_DRIVE_NUMBER)] = {
+            array != nullptr ? text(parent, ATTR_NAME_UNIQUE_ID) : "", array != nullptr ? bits(array->GetDataDrives()) : "",
+            number(drive, "ATTR_NAME_USEABLE_BLOCKS"), number(drive, "ATTR_NAME_DATA_OFFSET"),
+            number(drive, "ATTR_NAME_BLOCKS_PER_DRIVE")};
+    }
+    return drives;
+}
+
+std::string describe(const std::map<std::string, LogicalDrive> &drives)
+{
+    std::string lines;
+    for (const auto &[number, drive] : drives)
+        lines += "  " + number + ": array " + drive.array + " drives " + drive.drives + " blocks " +
+                 std::to_string(drive.useable) + " at " + std::to_string(drive.offset) + " +" +
+                 std::to_string(drive.blocksPerDrive) + "\n";
+    return lines;
+}
+
+std::string describe(const std::vector<std::string> &lines)
+{
+    std::string all;
+    for (const std::string &line : lines)
+        all += "  " + line + "\n";
+    return all;
+}
+
+void checkNoOverlap(const std::map<std::string, LogicalDrive> &drives)
+{
+    for (auto a = drives.begin(); a != drives.end(); ++a) {
+        for (auto b = std::next(a); b != drives.end(); ++b) {
+            const LogicalDrive &x = a->second;
+            const LogicalDrive &y = b->second;
+            if (x.array != y.array) {
+                if (x.drives == y.drives && !x.drives.empty())
+                    fail("two arrays hold the same drives", describe(drives));
+                continue;
+            }
+            if (x.offset < y.offset + y.blocksPerDrive && y.offset < x.offset + x.blocksPerDrive)
+                fail("two logical drives share blocks", describe(drives));
+        }
+    }
+}
+
+bool movesDrives(Kind kind)
+{
+    return kind == MoveLogicalDrive || kind == Expand || kind == Shrink || kind == Replace || kind == Heal ||
+           kind == Split || kind == Join || kind == MoveArray;
+}
+
+void checkKept(Kind kind, const std::string &target, const std::map<std::string, LogicalDrive> &before,
+               const std::map<std::string, LogicalDrive> &after)
+{
+    if (kind == Renumber)
+        return; // numbers change hands: the blocks are compared by the layout checks only
+    for (const auto &[number, drive] : before) {
+        const auto found = after.find(number);
+        if (found == after.end()) {
+            const bool deleted = (kind == DeleteLogicalDrive && number == target) ||
+                                 (kind == DeleteArray && drive.array == target) || kind == Join;
+            if (!deleted)
+                fail("a logical drive disappeared", "drive " + number + "\nbefore\n" + describe(before) + "after\n" +
+                                                        describe(after));
+            continue;
+        }
+        if (found->second.useable < drive.useable)
+            fail("a logical drive lost blocks", "drive " + number + "\nbefore\n" + describe(before) + "after\n" +
+                                                    describe(after));
+        if (!movesDrives(kind) && found->second.drives != drive.drives)
+            fail("a logical drive changed its drives", "drive " + number + "\nbefore\n" + describe(before) +
+                                                           "after\n" + describe(after));
+    }
+}
+
+// Whether the request log holds a request that could change the controller's configuration.
+bool somethingWritten()
+{
+    for (const OstrelSim::LogEntry &entry : OstrelSim::requestLog()) {
+        if (entry.function != OstrelSim::Function::ControlObject || entry.direction == OSTREL_DIRECTION_IN)
+            continue;
+        if (entry.code == OSTREL_CONTROL_BMIC && (entry.opcode == 0x98 || entry.opcode == 0x99))
+            continue; // pausing and resuming background activity changes no configuration
+        return true;
+    }
+    return false;
+}
+
+class Input {
+public:
+    Input(const uint8_t *data, std::size_t size) : data_(data), size_(size) {}
+    bool has(std::size_t bytes) const { return size_ >= bytes; }
+    uint8_t next()
+    {
+        const uint8_t byte = data_[0];
+        ++data_;
+        --size_;
+        return byte;
+    }
+
+private:
+    const uint8_t *data_;
+    std::size_t size_;
+};
+
+// The values that the description offers for the argument, depth first.
+void offeredValues(const Core::CapabilityPtr &node, const char *name, std::vector<std::string> &values)
+{
+    for (auto child = node->BeginChildren(); child != node->EndChildren(); ++child) {
+        if ((*child)->HasAttribute(name) && !(*child)->HasAttribute(ATTR_NAME_ATTRIBUTE_NAME))
+            values.push_back((*child)->GetAttribute(name).c_str());
+        offeredValues(*child, name, values);
+    }
+}
+
+std::string idOf(const char *type, uint8_t index)
+{
+    const std::vector<Core::DevicePtr> devices = devicesOf(type);
+    return devices.empty() ? "none" : text(devices[index % devices.size()], ATTR_NAME_UNIQUE_ID);
+}
+
+std::string valueOf(Core::DeviceOperation &operation, const Core::DevicePtr &target, const char *name, uint8_t kind,
+                    uint8_t a, uint8_t b)
+{
+    switch (kind % 6) {
+    case 0:
+        return idOf(ATTR_VALUE_TYPE_PHYSICAL_DRIVE, a);
+    case 1:
+        return idOf(ATTR_VALUE_TYPE_ARRAY, a);
+    case 2:
+        return idOf(ATTR_VALUE_TYPE_LOGICAL_DRIVE, a);
+    case 3:
+        return std::to_string((uint32_t{a} << 8 | b) * 255u);
+    case 4: {
+        std::vector<std::string> values;
+        offeredValues(operation.GetCapability(target), name, values);
+        return values.empty() ? kTexts[a % kTextCount] : values[(uint32_t{a} << 8 | b) % values.size()];
+    }
+    default:
+        return kTexts[a % kTextCount];
+    }
+}
+
+Core::DevicePtr targetOf(Target target, uint8_t index)
+{
+    const char *type = target == Target::Controller ? ATTR_VALUE_TYPE_ARRAY_CONTROLLER
+                       : target == Target::Array    ? ATTR_VALUE_TYPE_ARRAY
+                                                    : ATTR_VALUE_TYPE_LOGICAL_DRIVE;
+    const std::vector<Core::DevicePtr> devices = devicesOf(type);
+    return devices.empty() ? Core::DevicePtr() : devices[index % devices.size()];
+}
+
+void reenumerate()
+{
+    root()->Reenumerate(Core::Device::ReenumeratePredicate());
+    // The controller is ready for transformations, as the tests of each operation set it.
+    for (const Core::DevicePtr &controller : devicesOf(ATTR_VALUE_TYPE_ARRAY_CONTROLLER)) {
+        controller->SetAttribute(Core::Attribute("ATTR_NAME_TRANSFORMATION_CACHE_SIZE", "8192"));
+        controller->SetAttribute(Core::Attribute("ATTR_NAME_CACHE_STATUS", "ATTR_VALUE_CACHE_STATUS_OK"));
+    }
+}
+
+void performOne(Input &input)
+{
+    const auto kind = static_cast<Kind>(input.next() % KindCount);
+    const OperationKind &row = kKinds[kind];
+    const Core::DevicePtr target = targetOf(row.target, input.next());
+    const std::size_t arguments = input.next() % 6;
+    if (target.get() == nullptr)
+        return;
+    const Core::DeviceOperationPtr operation(row.make());
+    for (std::size_t n = 0; n < arguments && input.has(kArgument); ++n) {
+        const char *name = kNames[input.next() % kNameCount];
+        const uint8_t valueKind = input.next();
+        const uint8_t a = input.next();
+        const uint8_t b = input.next();
+        const std::string value = valueOf(*operation, target, name, valueKind, a, b);
+        operation->AddArgument(Core::DeviceOperation::ACTION_ABSOLUTE, name, Core::AttributeValue(value.c_str()));
+    }
+    const std::string targetId = row.target == Target::LogicalDrive ? text(target, ATTR_NAME_DRIVE_NUMBER)
+                                                                    : text(target, ATTR_NAME_UNIQUE_ID);
+    const std::vector<std::string> treeBefore = treeLines();
+    const std::map<std::string, LogicalDrive> before = layout();
+    OstrelSim::clearRequestLog();
+    const Core::OperationReturn result = target->Perform(operation);
+    if (Operations::VirtualArray::CachedPlanCount() != 0)
+        fail("a plan outlived its operation", operation->GetName().c_str());
+    const bool refused = !result.IsSuccess() && !somethingWritten();
+    if (refused) {
+        const bool newArrayAllowed = kind == MoveLogicalDrive || kind == Replace;
+        const std::vector<std::string> now = newArrayAllowed ? settled(treeLines()) : treeLines();
+        const std::vector<std::string> was = newArrayAllowed ? settled(treeBefore) : treeBefore;
+        if (now != was)
+            fail("a refused request changed the tree",
+                 std::string(operation->GetName().c_str()) + "\nbefore\n" + describe(was) + "after\n" + describe(now));
+    }
+    reenumerate();
+    const std::map<std::string, LogicalDrive> after = layout();
+    if (refused && describe(after) != describe(before))
+        fail("a refused request changed the controller's configuration",
+             std::string(operation->GetName().c_str()) + "\nbefore\n" + describe(before) + "after\n" + describe(after));
+    checkKept(kind, targetId, before, after);
+    checkNoOverlap(after);
+}
+
+// The fleet description in a file of the process's own, removed at exit.
+class FleetFile {
+public:
+    FleetFile()
+        : path_(std::filesystem::temp_directory_path() / ("ConfigurationFuzz-" + std::to_string(getpid()) + ".json"))
+    {
+        std::ofstream(path_) << kFleet;
+    }
+    ~FleetFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    FleetFile(const FleetFile &) = delete;
+    FleetFile &operator=(const FleetFile &) = delete;
+    std::string path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+void loadFleet()
+{
+    static const bool broughtUp = (bringUpWholeLibrary(), true);
+    (void)broughtUp;
+    static const FleetFile file;
+    OstrelSim::reset();
+    OstrelSim::loadFleet(file.path());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
+{
+    loadFleet();
+    reenumerate();
+    Input input(data, size);
+    for (std::size_t n = 0; n < kMostOperations && input.has(kHead); ++n)
+        performOne(input);
+    return 0;
+}
