@@ -5,6 +5,7 @@
 
 #include "foundation/Logging.h"
 #include "foundation/error/Assertion.h"
+#include "operations/flash/SEPFlashImage.h"
 #include "platform/files/WindowsPath.h"
 
 #include <cerrno>
@@ -86,6 +87,18 @@ int TessikFlash::readRomImage(const std::string &fileName)
         const int number = errno;
         print("Error: ROM image file \"%s\" could not be accessed\n", fileName.c_str());
         util::log("Unable to stat ROM image %s - %s", fileName.c_str(), std::strerror(number));
+        return STATUS_NOT_USABLE;
+    }
+    // Checked before a byte is read: a device or a huge file would otherwise be read whole, and no
+    // flash takes an empty image or one larger than a processor's download can place.
+    const char *unusable = !S_ISREG(status.st_mode) ? "is not a regular file"
+                           : status.st_size == 0    ? "is empty"
+                           : status.st_size > static_cast<off_t>(kMaxSEPImageSize)
+                               ? "is larger than the 16 MiB that the enclosure processors take"
+                               : nullptr;
+    if (unusable != nullptr) {
+        print("Error: ROM image file \"%s\" %s\n", fileName.c_str(), unusable);
+        util::log("Unusable ROM image %s: it %s", fileName.c_str(), unusable);
         return STATUS_NOT_USABLE;
     }
     const auto size = static_cast<std::size_t>(status.st_size);
