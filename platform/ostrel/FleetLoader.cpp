@@ -3,13 +3,13 @@
 #include "platform/ostrel/CreatedLogicalDrive.h"
 #include "platform/ostrel/InfoRecords.h"
 #include "platform/ostrel/ModelRecords.h"
+#include "platform/ostrel/FleetState.h"
 #include "platform/ostrel/SepProducts.h"
+#include "platform/files/WholeFile.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <span>
-#include <sstream>
 #include <vector>
 
 namespace OstrelSim {
@@ -258,13 +258,11 @@ std::shared_ptr<Fleet> FleetLoader::parse(std::string_view text)
 
 std::shared_ptr<Fleet> FleetLoader::load(const std::string &path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw FleetError(path + ": cannot be read");
-    std::ostringstream text;
-    text << file.rdbuf();
+    const std::optional<std::string> text = files::readWholeFile(path, FleetState::largestFile);
+    if (!text)
+        throw FleetError(path + ": cannot be read, or is larger than 64 MiB");
     try {
-        return parse(text.str());
+        return parse(*text);
     } catch (const FleetError &error) {
         throw FleetError(path + ": " + error.what());
     }

@@ -6,10 +6,9 @@
 #include "platform/ostrel/LogicalDriveWrites.h"
 #include "platform/ostrel/SetCommandRecords.h"
 #include "platform/ostrel/SettingsState.h"
+#include "platform/files/WholeFile.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -189,21 +188,17 @@ nlohmann::ordered_json describe(const Fleet &fleet)
 
 void save(const Fleet &fleet, const std::string &path)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << describe(fleet).dump(2) << '\n';
-    if (!file.flush())
+    if (!files::replaceWholeFile(path, describe(fleet).dump(2) + '\n'))
         throw FleetError(path + ": cannot be written");
 }
 
 void load(Fleet &fleet, const std::string &path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw FleetError(path + ": cannot be read");
-    std::ostringstream text;
-    text << file.rdbuf();
+    const std::optional<std::string> text = files::readWholeFile(path, FleetState::largestFile);
+    if (!text)
+        throw FleetError(path + ": cannot be read, or is larger than 64 MiB");
     try {
-        nlohmann::json state = nlohmann::json::parse(text.str(), nullptr, false);
+        nlohmann::json state = nlohmann::json::parse(*text, nullptr, false);
         if (state.is_discarded())
             throw FleetError("not JSON");
         FleetNode root(state, "");
