@@ -89,16 +89,12 @@ int TessikFlash::readRomImage(const std::string &fileName)
         util::log("Unable to stat ROM image %s - %s", fileName.c_str(), std::strerror(number));
         return STATUS_NOT_USABLE;
     }
-    // Checked before a byte is read: a device or a huge file would otherwise be read whole, and no
-    // flash takes an empty image or one larger than a processor's download can place.
-    const char *unusable = !S_ISREG(status.st_mode) ? "is not a regular file"
-                           : status.st_size == 0    ? "is empty"
-                           : status.st_size > static_cast<off_t>(kMaxSEPImageSize)
-                               ? "is larger than the 16 MiB that the enclosure processors take"
-                               : nullptr;
-    if (unusable != nullptr) {
-        print("Error: ROM image file \"%s\" %s\n", fileName.c_str(), unusable);
-        util::log("Unusable ROM image %s: it %s", fileName.c_str(), unusable);
+    // Checked before a byte is read: a huge file would otherwise be read whole, and no processor's
+    // download places more. (An empty image is read, and refused by the flash before it sends.)
+    if (status.st_size > static_cast<off_t>(kMaxSEPImageSize)) {
+        print("Error: ROM image file \"%s\" is larger than the 16 MiB that the enclosure processors take\n",
+              fileName.c_str());
+        util::log("Unusable ROM image %s: %lld bytes", fileName.c_str(), static_cast<long long>(status.st_size));
         return STATUS_NOT_USABLE;
     }
     const auto size = static_cast<std::size_t>(status.st_size);

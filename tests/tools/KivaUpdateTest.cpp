@@ -92,6 +92,9 @@ TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
     std::ofstream(folder.path() / "broken-fleet.json") << "{\"controllers\": [";
     std::ofstream(package() / "empty.srec").flush();
     std::ofstream(package() / "garbage.srec") << "this is no firmware image\n";
+    // Sparse: it takes no room.
+    std::ofstream(package() / "huge.srec").flush();
+    std::filesystem::resize_file(package() / "huge.srec", std::uintmax_t(64) << 30);
     std::ofstream(folder.path() / "foreign-state.json") << R"({"sepFirmware": {"ctl9/sep0": "1.00"}, "detached": []})";
     // A processor that expects binary chunks refuses the image's S-record text.
     std::ofstream(folder.path() / "refusing-fleet.json")
@@ -122,11 +125,14 @@ TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
          "KIVA_STATE_FILE='" + (folder.path() / "foreign-state.json").string() + "'", 2, "no device ctl9/sep0"},
         {"a product that is not there", "/i sample-sep-2.14.srec /t Qev22 /v 2.14", "", 0,
          "Nothing to update: no device to update."},
-        {"an empty image", "/i empty.srec /t Qev26 /v 2.14", "", 2, "Error: ROM image file \"empty.srec\" is empty"},
+        {"an empty image", "/i empty.srec /t Qev26 /v 2.14", "", 2,
+         "The ROM image was refused before anything was sent"},
+        {"an image larger than any processor takes", "/i huge.srec /t Qev26 /v 2.14", "", 2,
+         "Error: ROM image file \"huge.srec\" is larger than the 16 MiB that the enclosure processors take"},
         {"an image that the flash refuses", "/i garbage.srec /t Qev26 /v 2.14", "", 2,
          "The ROM image was refused before anything was sent"},
         {"an image that is a device", "/i /dev/zero /t Qev26 /v 2.14", "", 2,
-         "Error: ROM image file \"/dev/zero\" is not a regular file"},
+         "The ROM image was refused before anything was sent"},
         {"a state file that never ends", update, "KIVA_STATE_FILE=/dev/zero", 2,
          "kiva-update: the state file /dev/zero is not a regular file"},
         {"a state path below a file", update,
