@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <fstream>
-#include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -22,19 +22,35 @@
 
 namespace files {
 
-// The file's bytes; none when it cannot be opened or holds more than `limit` bytes.
-inline std::optional<std::string> readWholeFile(const std::string &path, std::size_t limit)
+// A file read whole, up to a bound.
+struct FileText {
+    // Opened and read to its end within the bound.
+    bool read = false;
+    // It holds more bytes than the bound; nothing of it is kept.
+    bool tooLarge = false;
+    std::string text;
+};
+
+inline FileText readWholeFile(const std::string &path, std::size_t limit)
 {
+    FileText result;
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        return std::nullopt;
-    std::string text(limit + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    const auto count = static_cast<std::size_t>(file.gcount());
-    if (count > limit || file.bad())
-        return std::nullopt;
-    text.resize(count);
-    return text;
+        return result;
+    std::string text;
+    char chunk[65536];
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(file.gcount()));
+        if (text.size() > limit) {
+            result.tooLarge = true;
+            return result;
+        }
+    }
+    if (file.bad())
+        return result;
+    result.text = std::move(text);
+    result.read = true;
+    return result;
 }
 
 // Replaces the file's content by the text, as one step. False, with the old file untouched, when

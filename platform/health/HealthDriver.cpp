@@ -107,7 +107,7 @@ void startDriver()
         state.started = true;
         state.storeFile = file;
         // A file larger than any store of its variables could be counts as an empty store.
-        state.variables = readStoreText(files::readWholeFile(state.storeFile, largestStore).value_or(""));
+        state.variables = readStoreText(files::readWholeFile(state.storeFile, largestStore).text);
     }
     registerDriver();
 }

@@ -258,11 +258,13 @@ std::shared_ptr<Fleet> FleetLoader::parse(std::string_view text)
 
 std::shared_ptr<Fleet> FleetLoader::load(const std::string &path)
 {
-    const std::optional<std::string> text = files::readWholeFile(path, FleetState::largestFile);
-    if (!text)
-        throw FleetError(path + ": cannot be read, or is larger than 64 MiB");
+    const files::FileText text = files::readWholeFile(path, FleetState::largestFile);
+    if (text.tooLarge)
+        throw FleetError(path + ": is larger than 64 MiB");
+    if (!text.read)
+        throw FleetError(path + ": cannot be read");
     try {
-        return parse(*text);
+        return parse(text.text);
     } catch (const FleetError &error) {
         throw FleetError(path + ": " + error.what());
     }

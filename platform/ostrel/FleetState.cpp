@@ -194,11 +194,13 @@ void save(const Fleet &fleet, const std::string &path)
 
 void load(Fleet &fleet, const std::string &path)
 {
-    const std::optional<std::string> text = files::readWholeFile(path, FleetState::largestFile);
-    if (!text)
-        throw FleetError(path + ": cannot be read, or is larger than 64 MiB");
+    const files::FileText text = files::readWholeFile(path, FleetState::largestFile);
+    if (text.tooLarge)
+        throw FleetError(path + ": is larger than 64 MiB");
+    if (!text.read)
+        throw FleetError(path + ": cannot be read");
     try {
-        nlohmann::json state = nlohmann::json::parse(*text, nullptr, false);
+        nlohmann::json state = nlohmann::json::parse(text.text, nullptr, false);
         if (state.is_discarded())
             throw FleetError("not JSON");
         FleetNode root(state, "");

@@ -78,8 +78,7 @@ constexpr std::size_t largestHive = std::size_t(64) << 20;
 Hive readHive(Root root)
 {
     Hive hive;
-    const json document =
-        json::parse(files::readWholeFile(hiveFile(root).string(), largestHive).value_or(""), nullptr, false);
+    const json document = json::parse(files::readWholeFile(hiveFile(root).string(), largestHive).text, nullptr, false);
     if (!document.is_object() || !document.contains("keys") || !document["keys"].is_array())
         return hive;
     try {

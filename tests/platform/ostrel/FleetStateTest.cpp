@@ -205,15 +205,12 @@ TEST(FleetState, AStateThatDoesNotFitTheFleetChangesNothing)
 // A file that never ends, or one larger than any state, is refused after a bounded read.
 TEST(FleetState, AStateOrFleetFileIsReadOnlyUpToItsBound)
 {
-    for (const char *path : {"/dev/zero"}) {
-        SCOPED_TRACE(path);
-        OstrelSim::LoadResult state = OstrelSim::loadFleetState(path);
-        EXPECT_FALSE(state.ok);
-        EXPECT_EQ(state.message, std::string(path) + ": cannot be read, or is larger than 64 MiB");
-        OstrelSim::LoadResult fleet = OstrelSim::loadFleet(path);
-        EXPECT_FALSE(fleet.ok);
-        EXPECT_EQ(fleet.message, std::string(path) + ": cannot be read, or is larger than 64 MiB");
-    }
+    OstrelSim::LoadResult state = OstrelSim::loadFleetState("/dev/zero");
+    EXPECT_FALSE(state.ok);
+    EXPECT_EQ(state.message, "/dev/zero: is larger than 64 MiB");
+    OstrelSim::LoadResult fleet = OstrelSim::loadFleet("/dev/zero");
+    EXPECT_FALSE(fleet.ok);
+    EXPECT_EQ(fleet.message, "/dev/zero: is larger than 64 MiB");
 }
 
 // A process killed while it saves, by either signal, leaves a state that the next run reads: the
