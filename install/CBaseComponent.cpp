@@ -49,12 +49,17 @@ int CBaseComponent::Init()
 {
     m_is64BitProcessor = GetProcessorArchitecture();
     int result = 1;
+    m_unreadableFile.clear();
     char16_t packageFile[pathLength] = {};
-    if (FindPackageFile(packageFile, pathLength) == 1 && ParsePackageFile(packageFile) != 0)
+    if (FindPackageFile(packageFile, pathLength) == 1 && ParsePackageFile(packageFile) != 0) {
         result = 0;
+        m_unreadableFile = util::u16tou8(packageFile, '?');
+    }
     const std::vector<std::string> installFiles = files::listFiles("", "install.xml");
-    if (!installFiles.empty() && ParseInstallFile(util::u8tou16(installFiles.front(), u'\uFFFD').c_str()) != 0)
+    if (!installFiles.empty() && ParseInstallFile(util::u8tou16(installFiles.front(), u'\uFFFD').c_str()) != 0) {
         result = 0;
+        m_unreadableFile = installFiles.front();
+    }
     if (!m_hardwareIds.empty())
         EnumerateHardwareIds(false);
     return result;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The generic base of a packaged component that a host installer loads. It reads the package
@@ -45,6 +46,8 @@ public:
     // The virtual slots, in the host-facing component's order.
     // 1 when the descriptor files that exist were read without error.
     virtual int Init();
+    // The descriptor file that the last Init could not read, in UTF-8; empty when there is none.
+    const std::string &UnreadableFile() const { return m_unreadableFile; }
     virtual void DeleteXmlReader();
     // Codes: 0 read, 1 already read, 3 cannot open, 4 no name or unreadable, 5 not well-formed.
     virtual int ParsePackageFile(const char16_t *fileName);
@@ -120,6 +123,7 @@ protected:
     std::vector<CStr> m_hardwareIds;
     std::vector<CStr> m_presentHardwareIds;
     std::vector<CStr> m_scsiIds;
+    std::string m_unreadableFile;
 
 private:
     // The package element's child of that name and its language element, falling back to "en".

@@ -37,6 +37,8 @@ HostSettings HostSettings::fromEnvironment()
     HostSettings settings;
     settings.fleetFile = variable("KIVA_FLEET_FILE");
     settings.stateFile = variable("KIVA_STATE_FILE").value_or(userStateFolder() + "/kiva/fleet-state.json");
+    if (const std::optional<std::string> wait = variable("KIVA_STATE_LOCK_WAIT"))
+        settings.stateLockWait = std::chrono::seconds(std::strtoul(wait->c_str(), nullptr, 10));
     const std::filesystem::path root = installRoot();
     settings.packageFolder = variable("KIVA_PACKAGE_DIR").value_or((root / "share/kiva/package").string());
     settings.componentLibrary = (root / "lib/kiva/libkiva_component.so").string();

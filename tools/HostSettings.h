@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,9 @@ struct HostSettings {
     // KIVA_PACKAGE_DIR: the folder with the package descriptor, which the host runs from; by
     // default the one installed beside the host ("../share/kiva/package").
     std::string packageFolder;
+    // KIVA_STATE_LOCK_WAIT: how many seconds a run waits for another host's run against the same
+    // state to end before it gives up; 60 by default.
+    std::chrono::seconds stateLockWait{60};
     // The component library installed beside the host ("../lib/kiva/libkiva_component.so").
     std::string componentLibrary;
 

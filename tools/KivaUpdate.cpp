@@ -8,6 +8,7 @@
 #include "ComponentLibrary.h"
 #include "EngineLogFollower.h"
 #include "HostSettings.h"
+#include "StateLock.h"
 
 #include "install/InstallStatus.h"
 #include "platform/files/WindowsPath.h"
@@ -15,12 +16,16 @@
 #include "platform/process/ProcessControl.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -117,6 +122,24 @@ void showProperties(const ComponentLibrary &component, const ComponentLibrary::I
                 status.text.empty() ? "" : ": ", status.text.c_str());
 }
 
+// What the processors run after the install, as the component finds it in a new session: updated
+// only when every targeted processor runs the offered version.
+int reportOutcome(const ComponentLibrary &component)
+{
+    component.wrapUp();
+    const ComponentLibrary::InstallStatus after = component.installStatus();
+    const std::string offered = component.text(COMPONENT_PROPERTY_VERSION);
+    const std::string installed = component.text(COMPONENT_PROPERTY_INSTALLED_VERSION);
+    if (installed.empty())
+        return fail(Failed, "the update ran, but the version that the processors run now cannot be read" +
+                                (after.text.empty() ? std::string() : ": " + after.text));
+    if (after.answer != 1 || after.status != install::InstalledSameVersion)
+        return fail(Failed,
+                    "the update ran, but the processors run " + installed + ", not the offered version " + offered);
+    std::printf("Updated: the enclosure processors now run %s.\n", installed.c_str());
+    return Done;
+}
+
 int installAndReport(const ComponentLibrary &component, const HostSettings &settings, EngineLogFollower &log,
                      const std::vector<std::string> &options)
 {
@@ -124,17 +147,36 @@ int installAndReport(const ComponentLibrary &component, const HostSettings &sett
     log.stop();
     if (const std::optional<std::string> failure = saveMachine(settings))
         return fail(Failed, "the machine's state was not saved: " + *failure);
-    if (result.answer != 1)
+    if (result.answer != 1) {
+        // An image that the flash refused before sending anything leaves the engine's status saying
+        // that it cannot be used.
+        const ComponentLibrary::InstallStatus status = component.installStatus();
+        if (status.status == install::CannotInstall)
+            return fail(BadUsage, status.text.empty() ? "the image cannot be used" : status.text);
         return fail(Failed, "the update failed" +
                                 (result.message.empty() ? std::string(": see the log above") : ": " + result.message));
+    }
     if (asksForReport(options)) {
         std::printf("The discovery report is written.\n");
         return Done;
     }
-    component.wrapUp();
-    std::printf("Updated: the enclosure processors now run %s.\n",
-                component.text(COMPONENT_PROPERTY_INSTALLED_VERSION).c_str());
-    return Done;
+    return reportOutcome(component);
+}
+
+// Whether the state can be kept, checked before anything is flashed: a run whose flashes could not
+// be saved would flash again next time.
+std::optional<std::string> stateProblem(const std::string &stateFile)
+{
+    std::error_code failure;
+    const std::filesystem::file_status status = std::filesystem::status(stateFile, failure);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return "the state file " + stateFile + " is not a regular file";
+    if (std::filesystem::exists(status) && ::access(stateFile.c_str(), R_OK | W_OK) != 0)
+        return "the state file " + stateFile + " cannot be written: " + std::strerror(errno);
+    const std::filesystem::path folder = std::filesystem::path(stateFile).parent_path();
+    if (std::filesystem::exists(folder) && ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0)
+        return "the state folder " + folder.string() + " takes no new file: " + std::strerror(errno);
+    return std::nullopt;
 }
 
 } // namespace
@@ -143,6 +185,14 @@ int main(int argc, char **argv)
 {
     const std::vector<std::string> options(argv + 1, argv + argc);
     const HostSettings settings = HostSettings::fromEnvironment();
+    if (const std::optional<std::string> problem = stateProblem(settings.stateFile))
+        return fail(BadUsage, *problem);
+    StateLock lock;
+    const StateLock::Result locked = lock.acquire(settings.stateFile, settings.stateLockWait);
+    if (locked.outcome != StateLock::Outcome::Held)
+        return fail(locked.outcome == StateLock::Outcome::Busy ? Failed : BadUsage, locked.message);
+    if (const std::optional<std::string> problem = stateProblem(settings.stateFile))
+        return fail(BadUsage, *problem);
     if (const std::optional<std::string> failure = setUpMachine(settings))
         return fail(BadUsage, *failure);
     kernel::control::setSleeper(
@@ -169,7 +219,8 @@ int main(int argc, char **argv)
     }
     showProperties(component, status, log);
     if (status.answer != 1)
-        return fail(Failed, "the component could not tell the install status");
+        return fail(Failed, "the component could not tell the install status" +
+                                (status.text.empty() ? std::string() : ": " + status.text));
     if (!asksForReport(options) && !mayInstall(status.status, options)) {
         log.stop();
         std::printf("Nothing to update: %s.\n", statusMeaning(status.status));

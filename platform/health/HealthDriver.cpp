@@ -3,15 +3,14 @@
 #include "platform/health/HealthControl.h"
 #include "platform/health/HealthRecords.h"
 #include "platform/health/HealthStore.h"
+#include "platform/files/WholeFile.h"
 #include "platform/kernel/DeviceNames.h"
 #include "platform/kernel/DeviceNamesControl.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 namespace health {
 
@@ -20,6 +19,7 @@ namespace {
 constexpr std::uint32_t statusSuccess = 0;
 constexpr std::uint32_t statusNoSuchVariable = 1;
 constexpr std::uint32_t statusRefused = 2;
+constexpr std::size_t largestStore = std::size_t(16) << 20;
 
 struct Driver {
     std::mutex mutex;
@@ -61,7 +61,7 @@ void saveStore(const Driver &state)
 {
     if (state.storeFile.empty())
         return;
-    std::ofstream(state.storeFile, std::ios::binary | std::ios::trunc) << storeText(state.variables);
+    files::replaceWholeFile(state.storeFile, storeText(state.variables));
 }
 
 std::uint32_t readVariable(Driver &state, const std::uint8_t *input, std::size_t inputSize, std::uint8_t *reply)
@@ -106,10 +106,8 @@ void startDriver()
             return;
         state.started = true;
         state.storeFile = file;
-        std::ifstream in(state.storeFile, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        state.variables = readStoreText(text.str());
+        // A file larger than any store of its variables could be counts as an empty store.
+        state.variables = readStoreText(files::readWholeFile(state.storeFile, largestStore).text);
     }
     registerDriver();
 }

@@ -3,15 +3,15 @@
 #include "platform/ostrel/CreatedLogicalDrive.h"
 #include "platform/ostrel/InfoRecords.h"
 #include "platform/ostrel/ModelRecords.h"
+#include "platform/ostrel/FleetState.h"
 #include "platform/ostrel/SepProducts.h"
+#include "platform/files/WholeFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <span>
-#include <sstream>
 #include <vector>
 
 namespace OstrelSim {
@@ -260,13 +260,13 @@ std::shared_ptr<Fleet> FleetLoader::parse(std::string_view text)
 
 std::shared_ptr<Fleet> FleetLoader::load(const std::string &path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    const files::FileText text = files::readWholeFile(path, FleetState::largestFile);
+    if (text.tooLarge)
+        throw FleetError(path + ": is larger than 64 MiB");
+    if (!text.read)
         throw FleetError(path + ": cannot be read");
-    std::ostringstream text;
-    text << file.rdbuf();
     try {
-        return parse(text.str());
+        return parse(text.text);
     } catch (const FleetError &error) {
         throw FleetError(path + ": " + error.what());
     }

@@ -6,12 +6,11 @@
 #include "platform/ostrel/LogicalDriveWrites.h"
 #include "platform/ostrel/SetCommandRecords.h"
 #include "platform/ostrel/SettingsState.h"
+#include "platform/files/WholeFile.h"
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -191,21 +190,19 @@ nlohmann::ordered_json describe(const Fleet &fleet)
 
 void save(const Fleet &fleet, const std::string &path)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << describe(fleet).dump(2) << '\n';
-    if (!file.flush())
+    if (!files::replaceWholeFile(path, describe(fleet).dump(2) + '\n'))
         throw FleetError(path + ": cannot be written");
 }
 
 void load(Fleet &fleet, const std::string &path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    const files::FileText text = files::readWholeFile(path, FleetState::largestFile);
+    if (text.tooLarge)
+        throw FleetError(path + ": is larger than 64 MiB");
+    if (!text.read)
         throw FleetError(path + ": cannot be read");
-    std::ostringstream text;
-    text << file.rdbuf();
     try {
-        nlohmann::json state = nlohmann::json::parse(text.str(), nullptr, false);
+        nlohmann::json state = nlohmann::json::parse(text.text, nullptr, false);
         if (state.is_discarded())
             throw FleetError("not JSON");
         FleetNode root(state, "");

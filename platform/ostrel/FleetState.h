@@ -4,6 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <string>
 
 namespace OstrelSim {
@@ -21,11 +22,16 @@ namespace OstrelSim {
 //    settings of SettingsState}
 namespace FleetState {
 
+// The most that a state or fleet file is read of: a larger one is refused.
+inline constexpr std::size_t largestFile = std::size_t(64) << 20;
+
 nlohmann::ordered_json describe(const Fleet &fleet);
-// Throws FleetError naming the file when it cannot be written.
+// Replaces the file as one step (a process killed while it saves leaves the old state or the new
+// one); throws FleetError naming the file when it cannot be written.
 void save(const Fleet &fleet, const std::string &path);
 // Applies a saved state to the fleet, whole or not at all: a state that names a device the fleet
-// lacks (or a SEP that is none) throws FleetError naming the file and the value.
+// lacks (or a SEP that is none), or a file larger than `largestFile`, throws FleetError naming the
+// file and the value.
 void load(Fleet &fleet, const std::string &path);
 
 } // namespace FleetState

@@ -3,13 +3,13 @@
 
 #include "foundation/Utf.h"
 #include "foundation/WideText.h"
+#include "platform/files/WholeFile.h"
 #include "platform/files/WindowsPath.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -71,12 +71,14 @@ std::u16string trimmed(std::u16string_view path)
     return std::u16string(path);
 }
 
+// A hive file is read of at most this much; a larger one counts as unreadable.
+constexpr std::size_t largestHive = std::size_t(64) << 20;
+
 // A file that cannot be read or is not a hive counts as an empty root.
 Hive readHive(Root root)
 {
     Hive hive;
-    std::ifstream in(hiveFile(root));
-    const json document = json::parse(in, nullptr, false);
+    const json document = json::parse(files::readWholeFile(hiveFile(root).string(), largestHive).text, nullptr, false);
     if (!document.is_object() || !document.contains("keys") || !document["keys"].is_array())
         return hive;
     try {
@@ -108,9 +110,7 @@ std::uint32_t writeHive(Root root, const Hive &hive)
     std::error_code error;
     const std::filesystem::path file = hiveFile(root);
     std::filesystem::create_directories(file.parent_path(), error);
-    std::ofstream out(file, std::ios::trunc);
-    out << json{{"keys", keys}}.dump(1) << '\n';
-    return out ? Success : AccessDenied;
+    return files::replaceWholeFile(file.string(), json{{"keys", keys}}.dump(1) + '\n') ? Success : AccessDenied;
 }
 
 // The volatile keys of every root, and the lock that orders every call.

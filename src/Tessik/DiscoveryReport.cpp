@@ -57,6 +57,10 @@ int discoveryPrintf(const char *format, ...)
 bool openDiscoveryReport()
 {
     EngineState &state = engineState();
+    // A rediscovery replaces the report: the stream of the earlier one is closed first, or its
+    // buffered lines would overwrite the finished report when the process ends.
+    if (state.reportFile != nullptr)
+        std::fclose(state.reportFile);
     state.reportFile = std::fopen(files::nativePath(state.discoveryFile).c_str(), "w");
     if (state.reportFile == nullptr) {
         util::log("Failed to open XML output file %s - %s", state.discoveryFile.c_str(), std::strerror(errno));

@@ -10,8 +10,9 @@
 // mode flag (0 or 1).
 [[gnu::format(printf, 1, 2)]] int discoveryPrintf(const char *format, ...);
 
-// Opens the report named by "/d" (replacing an earlier one) and writes its head; when it cannot be
-// opened, logs why and sets status 7, and the caller runs no discovery.
+// Opens the report named by "/d" and writes its head, replacing an earlier report (whose stream is
+// closed first, also when it is still open); when it cannot be opened, logs why and sets status 7,
+// and the caller runs no discovery.
 bool openDiscoveryReport();
 // One applicable processor: its product id, the revision it runs and what a flash would do.
 void writeReportDevice(const std::string &productId, const char *type, const std::string &activeVersion,

@@ -85,6 +85,20 @@ int resumeBackgroundActivity(const Core::DevicePtr &controller, const Core::Devi
     return STATUS_FLASH_FAILED;
 }
 
+// Runs the step; when it raises, resumes background activity before the exception goes on, so
+// that no way out of a flash leaves the controller paused.
+template <class Step>
+auto resumingAfter(const Core::DevicePtr &controller, const Core::DeviceOperationPtr &operation, Step step)
+{
+    try {
+        return step();
+    } catch (...) {
+        if (operation.get() != nullptr)
+            resumeBackgroundActivity(controller, operation);
+        throw;
+    }
+}
+
 // A processor still coming back may not answer the first rediscovery; one that fails every time
 // leaves the tree short of devices that later ports would then take for absent.
 constexpr int rediscoveryAttempts = 3;
@@ -124,44 +138,66 @@ struct TessikFlash::PortOutcome {
 void TessikFlash::install()
 {
     engine();
+    // A worker still running from an earlier run flashes from the engine's image and state: nothing
+    // may discover again or start a second worker under it.
+    if (isFlashRunning()) {
+        util::log("The SEP flash of an earlier run is still running: no second run is started");
+        status_ = STATUS_FLASH_FAILED;
+        return;
+    }
     discover();
     EngineState &state = engineState();
     if (state.discoveryMode) {
-        // A report that could not be opened has left status 7: nothing was written.
-        if (state.reportFile == nullptr)
-            return;
+        // A report or an image that could not be used has left status 7, which stays: nothing was
+        // written. The completion line is logged all the same.
+        const bool written = state.reportFile != nullptr;
         closeDiscoveryReport();
-        util::log("%s: Completed discovery: %s", "Quarn Storage Enclosure ROM Flash", timestampText().c_str());
-        status_ = STATUS_NOTHING_TO_FLASH;
+        util::log("%s: Completed discovery: %s\n", "Quarn Storage Enclosure ROM Flash", timestampText().c_str());
+        if (written)
+            status_ = STATUS_NOTHING_TO_FLASH;
         return;
     }
-    // A worker still running from an earlier run shares the engine's state: no second one.
-    if (worker_ != nullptr && worker_->isRunning()) {
-        status_ = STATUS_FLASH_FAILED;
-        return;
-    }
-    worker_ = std::make_unique<FlashSEPCtlr>(*this);
-    if (!runThreads({worker_.get()}, "SEP Flash", flashLimitMs)) {
-        util::log("The SEP flash did not end within its time limit");
-        status_ = STATUS_FLASH_FAILED;
-    }
+    runWorker();
     if (discoveryFailed_ && status_ == STATUS_NOTHING_FAILED) {
         util::log("Discovery did not complete: devices that were not found were not flashed.");
         status_ = STATUS_FLASH_FAILED;
     }
 }
 
-void TessikFlash::flashAll()
+bool TessikFlash::isFlashRunning() const
+{
+    return worker_ != nullptr && worker_->isRunning();
+}
+
+void TessikFlash::runWorker()
+{
+    const bool anyTarget = !flashTargets_.empty();
+    auto *worker = new FlashSEPCtlr(*this, flashTargets_);
+    worker_.reset(worker);
+    if (runThreads({worker}, "SEP Flash", flashLimitMs)) {
+        // Without a target the status still says why nothing was found.
+        if (anyTarget)
+            status_ = worker->answer();
+        return;
+    }
+    if (worker->isRunning())
+        util::log("The SEP flash did not end within its time limit");
+    else
+        util::log("The SEP flash failed: it did not end normally");
+    status_ = STATUS_FLASH_FAILED;
+}
+
+int TessikFlash::flashAll(const std::vector<FlashTarget> &targets)
 {
     engine();
-    for (const FlashTarget &listed : flashTargets_) {
-        const FlashTarget target = listed;
+    int answer = STATUS_NOTHING_FAILED;
+    for (const FlashTarget &target : targets) {
         dualDomain_ = target.dualDomain;
-        const int answer = target.dualDomain ? flashSepsBehindController(target) : flashTarget(target);
-        status_ = answer;
+        answer = target.dualDomain ? flashSepsBehindController(target) : flashTarget(target);
         if (answer != STATUS_NOTHING_FAILED)
-            return;
+            return answer;
     }
+    return answer;
 }
 
 int TessikFlash::flashTarget(const FlashTarget &target)
@@ -183,12 +219,14 @@ int TessikFlash::flashSep(const Core::DevicePtr &device, const std::string &prod
     addImage(operation);
     logDuration("Requesting flash...", "Requesting flash - this could take up to %s...\n");
     util::log("Requesting SEP flash.");
-    const Core::OperationReturn result = device->Perform(operation);
-    util::log("Flash complete.");
-    const int answer = reportOperationResult(result, "SEP flash");
     // The flash operation leaves background activity paused after a failure, and after a success
-    // does not look at whether its resume was taken: the engine resumes either way. A controller
-    // without the operation has nothing the engine could resume.
+    // does not look at whether its resume was taken: the engine resumes either way, also when the
+    // flash raised. A controller without the operation has nothing the engine could resume.
+    const int answer = resumingAfter(device, backgroundActivity, [&] {
+        const Core::OperationReturn result = device->Perform(operation);
+        util::log("Flash complete.");
+        return reportOperationResult(result, "SEP flash");
+    });
     if (backgroundActivity.get() == nullptr)
         return answer;
     return worse(answer, resumeBackgroundActivity(device, backgroundActivity));
@@ -221,22 +259,30 @@ int TessikFlash::flashSepsBehindController(const FlashTarget &target)
         util::log("Not continuing with SEP flash");
         return STATUS_FLASH_FAILED;
     }
-    if (!setBackgroundActivity(controller, backgroundActivity, ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_DISABLE)
-             .IsSuccess()) {
+    const bool paused = resumingAfter(controller, backgroundActivity, [&] {
+        return setBackgroundActivity(controller, backgroundActivity, ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_DISABLE)
+            .IsSuccess();
+    });
+    if (!paused) {
         util::log("Operation failed: Disable Background activity and Hotplug events on controller");
         util::log("Not continuing with SEP flash");
+        // A refused pause may still have paused the controller.
+        resumeBackgroundActivity(controller, backgroundActivity);
         return STATUS_FLASH_FAILED;
     }
     util::log("Disabled Background activity & Hotplug events on controller");
     // Every port is flashed even when an earlier one failed, and the answer keeps the worst
     // port's: a later port's success must not hide an earlier port's failure.
-    int answer = target.ports.empty() ? STATUS_FLASH_FAILED : STATUS_NOTHING_FAILED;
     bool flashed = false;
-    for (const std::string &port : target.ports) {
-        const PortOutcome outcome = flashPort(controller, port);
-        answer = worse(answer, outcome.answer);
-        flashed = flashed || outcome.flashed;
-    }
+    int answer = resumingAfter(controller, backgroundActivity, [&] {
+        int worst = target.ports.empty() ? STATUS_FLASH_FAILED : STATUS_NOTHING_FAILED;
+        for (const std::string &port : target.ports) {
+            const PortOutcome outcome = flashPort(controller, port);
+            worst = worse(worst, outcome.answer);
+            flashed = flashed || outcome.flashed;
+        }
+        return worst;
+    });
     answer = worse(answer, resumeBackgroundActivity(controller, backgroundActivity));
     if (flashed && answer == STATUS_NOTHING_FAILED)
         util::log("Flash Completed Sucessfully.");

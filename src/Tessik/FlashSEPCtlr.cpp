@@ -4,5 +4,5 @@
 
 void FlashSEPCtlr::run()
 {
-    engine_.flashAll();
+    answer_ = engine_.flashAll(targets_);
 }

@@ -27,6 +27,15 @@ void logSenseCode(int asc)
     }
 }
 
+// Whether the status names the image as an argument that the flash refused before sending anything.
+bool refusesImage(const Core::OperationReturn &status)
+{
+    if (status.GetAttribute(ATTR_NAME_STATUS) != ATTR_VALUE_STATUS_ARGUMENT_INVALID)
+        return false;
+    const Common::string argument = status.GetAttribute(ATTR_NAME_ARGUMENT_NAME);
+    return argument == ATTR_NAME_BUFFER_ADDRESS || argument == ATTR_NAME_BUFFER_SIZE;
+}
+
 std::string counted(std::uint32_t n, const char *one, const char *many)
 {
     if (n == 1)
@@ -34,6 +43,15 @@ std::string counted(std::uint32_t n, const char *one, const char *many)
     char text[48];
     std::snprintf(text, sizeof text, many, n);
     return text;
+}
+
+// An image that the flash refused is not a failure of the devices: nothing was sent, and the image
+// is what cannot be used.
+int refusedImage()
+{
+    util::log("   The ROM image was refused before anything was sent: it is not an image that these processors "
+              "take.");
+    return STATUS_NOT_USABLE;
 }
 
 } // namespace
@@ -62,11 +80,13 @@ int reportOperationResult(const Core::OperationReturn &result, const char *label
     util::log("The %s operation failed:", label);
     if (!result.HasAttribute(ATTR_NAME_OPERATION_RETURN_LIST)) {
         util::log("   No status information is available.");
-        return answer;
+        return refusesImage(result) ? refusedImage() : answer;
     }
     int shown = 0;
+    bool refused = refusesImage(result);
     for (const Core::OperationReturn &item :
          result.GetAttributeValue(ATTR_NAME_OPERATION_RETURN_LIST).asOperationReturnList()) {
+        refused = refused || refusesImage(item);
         for (auto it = item.BeginAttributes(); it != item.EndAttributes(); ++it) {
             ++shown;
             const std::string name = it->first.c_str();
@@ -83,7 +103,7 @@ int reportOperationResult(const Core::OperationReturn &result, const char *label
     }
     if (shown == 0)
         util::log("   No additional status information is available.");
-    return answer;
+    return refused ? refusedImage() : answer;
 }
 
 std::string durationText(std::uint32_t seconds)

@@ -6,7 +6,9 @@
 #include <string>
 
 // How the engine explains a flash result in its log, and the flash result it makes of it: 0 for a
-// success; otherwise 9, or 8 when a component reported a critical (negative) failure code.
+// success; 7 when the flash refused the image itself (an invalid image address or size, before
+// anything was sent); otherwise 9, or 8 when a component reported a critical (negative) failure
+// code.
 int reportOperationResult(const Core::OperationReturn &result, const char *label);
 // Logs the code and a line per failed component: 8 for a negative code, else 9.
 int logFailureCode(std::int32_t code);

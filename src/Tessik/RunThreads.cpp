@@ -11,15 +11,19 @@ namespace {
 constexpr std::uint32_t slice = 250;
 constexpr int secondWait = 500;
 
-void startAll(const std::vector<sys::Thread *> &threads, const char *name)
+// Whether every thread started.
+bool startAll(const std::vector<sys::Thread *> &threads, const char *name)
 {
+    bool started = true;
     for (sys::Thread *thread : threads) {
         try {
             thread->start();
         } catch (const std::exception &failure) {
             util::log("runThreads: run: %s: %s", name, failure.what());
+            started = false;
         }
     }
+    return started;
 }
 
 // Whether the thread is still running after the limit.
@@ -48,26 +52,28 @@ bool runThreads(const std::vector<sys::Thread *> &threads, const char *name, std
         util::log("runThreads: run: %s: empty thread list", name);
         return true;
     }
-    startAll(threads, name);
+    bool whole = startAll(threads, name);
     bool unfinished = false;
     for (sys::Thread *thread : threads) {
+        // A thread that has already ended is collected too: its failure is known only to the wait.
         try {
-            if (thread->isRunning() && waitInSlices(*thread, limit))
+            if (waitInSlices(*thread, limit))
                 unfinished = true;
         } catch (const std::exception &failure) {
             util::log("runThreads: first wait: %s: %s", name, failure.what());
+            whole = false;
         }
     }
     if (!unfinished)
-        return true;
-    bool ended = true;
+        return whole;
     for (sys::Thread *thread : threads) {
         try {
             if (thread->isRunning() && !thread->wait(secondWait))
-                ended = false;
+                whole = false;
         } catch (const std::exception &failure) {
             util::log("runThreads: second wait: %s: %s", name, failure.what());
+            whole = false;
         }
     }
-    return ended;
+    return whole;
 }

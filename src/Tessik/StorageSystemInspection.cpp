@@ -123,6 +123,9 @@ int TessikFlash::flashStorageSystemUnits(const Core::DevicePtr &storageSystem, c
                   static_cast<double>(controllerVersion));
         util::log("   Box: %s  SEP ROM Version: %s\n", getAttributeText(unit, ATTR_NAME_BOX, "").c_str(),
                   revision.c_str());
+        // Whatever the unit needs, the walk goes on with the session's status unchanged: the log
+        // must not leave it looking flashed.
+        util::log("   The unit is not flashed: this update does not flash the enclosure units of a storage system.");
         return 0;
     }
     return 0;

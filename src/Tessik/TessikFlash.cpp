@@ -5,6 +5,7 @@
 
 #include "foundation/Logging.h"
 #include "foundation/error/Assertion.h"
+#include "operations/flash/SEPFlashImage.h"
 #include "platform/files/WindowsPath.h"
 
 #include <cerrno>
@@ -86,6 +87,14 @@ int TessikFlash::readRomImage(const std::string &fileName)
         const int number = errno;
         print("Error: ROM image file \"%s\" could not be accessed\n", fileName.c_str());
         util::log("Unable to stat ROM image %s - %s", fileName.c_str(), std::strerror(number));
+        return STATUS_NOT_USABLE;
+    }
+    // Checked before a byte is read: a huge file would otherwise be read whole, and no processor's
+    // download places more. (An empty image is read, and refused by the flash before it sends.)
+    if (status.st_size > static_cast<off_t>(kMaxSEPImageSize)) {
+        print("Error: ROM image file \"%s\" is larger than the 16 MiB that the enclosure processors take\n",
+              fileName.c_str());
+        util::log("Unusable ROM image %s: %lld bytes", fileName.c_str(), static_cast<long long>(status.st_size));
         return STATUS_NOT_USABLE;
     }
     const auto size = static_cast<std::size_t>(status.st_size);

@@ -60,11 +60,15 @@ public:
     static int performOperation(const Core::DevicePtr &device, const char *name);
 
     // Discovers, then either closes the discovery report (status 4) or flashes the targets on the
-    // worker thread within the thread runner's limit; a worker still running then gives status 9.
+    // worker thread within the thread runner's limit. A worker still running then, or one that
+    // ended by an exception, gives status 9; so does an install while an earlier worker still runs,
+    // which touches nothing else. Without a target the status stays as discovery left it.
     void install();
-    // On the worker: the targets in order, up to the first that fails; the status is the last
-    // answer, unchanged when there is no target.
-    void flashAll();
+    // Whether the worker of the last flash run is still running (past the time limit).
+    bool isFlashRunning() const;
+    // On the worker: the targets in order, up to the first that fails; answers the last answer, 0
+    // without a target.
+    int flashAll(const std::vector<FlashTarget> &targets);
     int flashTarget(const FlashTarget &target);
     int flashSep(const Core::DevicePtr &device, const std::string &productId);
     int flashSepsBehindController(const FlashTarget &target);
@@ -107,6 +111,8 @@ private:
     // Whether any inspected processor is to be flashed.
     bool inspectUnits(const Core::DevicePtr &controller, PortInfo &portInfo);
     bool inspectPorts(const Core::DevicePtr &controller, PortInfo &portInfo);
+    // Runs a worker over a copy of the targets and takes its answer once it has ended.
+    void runWorker();
     struct PortOutcome;
     PortOutcome flashPort(const Core::DevicePtr &controller, const std::string &port);
     bool rediscoverPort(const Core::DevicePtr &controller, const std::string &port, std::size_t firstWwid);

@@ -3,6 +3,7 @@
 #include "src/Tessik/EngineState.h"
 #include "src/Tessik/EngineStatus.h"
 #include "src/Tessik/HelpText.h"
+#include "src/Tessik/VersionNumber.h"
 
 #include "foundation/Logging.h"
 
@@ -100,6 +101,13 @@ bool TessikFlash::applyOption(char letter, const std::string &value, const char 
         state.targetList.push_back(value);
         break;
     case 'v':
+        // A text that is not a version would compare as some number all the same ("nan" older than
+        // anything, "1e40" newer): it is refused like an option that cannot be read.
+        if (!value.empty() && !isVersionText(value)) {
+            std::fprintf(stderr, "/v%s is not a version: digits with at most one point\n", value.c_str());
+            status_ = STATUS_NOT_USABLE;
+            return false;
+        }
         romVersion_ = value;
         state.romVersion = fixedCopy(value);
         break;

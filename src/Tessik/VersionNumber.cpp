@@ -26,6 +26,17 @@ float parseVersion(const std::string &text)
     return value / std::pow(10.0f, static_cast<float>(text.size() - 2));
 }
 
+bool isVersionText(const std::string &text)
+{
+    const std::size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "1" : text.substr(point + 1);
+    auto digitsOnly = [](const std::string &part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+    };
+    return digitsOnly(whole) && digitsOnly(fraction) && std::isfinite(parseVersion(text));
+}
+
 bool versionsEqual(float a, float b)
 {
     return std::fabs(a - b) < 0.00001;

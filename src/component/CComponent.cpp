@@ -90,9 +90,12 @@ int CComponent::Install(std::int32_t, InstallCallback, char16_t *, std::int32_t,
 
 int CComponent::GetInstalledVersion(char16_t *buffer, std::int32_t length)
 {
-    if (m_Flasher == nullptr)
+    if (m_Flasher == nullptr || m_Flasher->isFlashRunning())
         return 0;
     m_Flasher->discover();
+    // What the processors that could not be read run is not known.
+    if (m_Flasher->discoveryFailed())
+        return 0;
     std::vector<FlashTarget> targets;
     engine().getTargets(targets);
     if (targets.empty())
@@ -141,6 +144,15 @@ int CComponent::fillInstallStatus(install::InstallStatusRecord &record)
 {
     record.text[0] = u'\0';
     record.status = install::Undetermined;
+    // A package file that cannot be read kept the engine from being set up: the host is told
+    // which file, as it is told of options it cannot use.
+    if (m_Flasher == nullptr && !UnreadableFile().empty()) {
+        component::copyTerminated(record.text, install::InstallStatusRecord::textLength,
+                                  component::wideText("The package file " + UnreadableFile() +
+                                                      " cannot be read: it is missing parts or not well-formed."));
+        record.status = install::CannotInstall;
+        return 1;
+    }
     if (m_Flasher == nullptr)
         return 0;
     if (m_result == HelpShown) {
@@ -153,12 +165,24 @@ int CComponent::fillInstallStatus(install::InstallStatusRecord &record)
         record.status = install::CannotInstall;
         return 1;
     }
+    // The worker of an earlier install flashes from the engine's image: discovery may not run under
+    // it. Undetermined, answered as a failure.
+    if (flasher.isFlashRunning()) {
+        copyResource(IDS_FLASH_STILL_RUNNING, record);
+        return 0;
+    }
     m_Flasher->discover();
     // An image that cannot be read leaves no target: that is not "no device to update".
     if (flasher.getStatus() == STATUS_NOT_USABLE) {
         copyResource(IDS_NOT_USABLE, record);
         record.status = install::CannotInstall;
         return 1;
+    }
+    // Devices that could not be read may be ones to update: neither "nothing to update" nor a
+    // version comparison can be told. Undetermined, answered as a failure.
+    if (flasher.discoveryFailed()) {
+        copyResource(IDS_DISCOVERY_INCOMPLETE, record);
+        return 0;
     }
     if (!flasher.getDiscoveryFile().empty()) {
         record.status = install::InstalledOlder;

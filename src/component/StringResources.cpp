@@ -16,6 +16,11 @@ constexpr StringResource table[] = {
     {IDS_OPTIONS_REJECTED, u"The firmware update options are not valid. Run with /h to see them."},
     {IDS_NO_DEVICE_TO_UPDATE, u"No enclosure processor that this firmware applies to was found."},
     {IDS_NOT_USABLE, u"The ROM image or the discovery report file cannot be used; the engine log says why."},
+    {IDS_DISCOVERY_INCOMPLETE,
+     u"Discovery did not complete: some devices could not be read, so what they run is not known; the engine "
+     u"log says which."},
+    {IDS_FLASH_STILL_RUNNING, u"A firmware update of this session is still running; nothing else can be done until it "
+                              u"ends."},
 };
 
 } // namespace

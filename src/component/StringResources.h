@@ -9,6 +9,8 @@ enum StringResourceId : std::uint32_t {
     IDS_OPTIONS_REJECTED = 103,
     IDS_NO_DEVICE_TO_UPDATE = 106,
     IDS_NOT_USABLE = 107,
+    IDS_DISCOVERY_INCOMPLETE = 108,
+    IDS_FLASH_STILL_RUNNING = 109,
 };
 
 int loadString(std::uint32_t id, char16_t *buffer, int length);

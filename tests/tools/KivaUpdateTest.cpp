@@ -1,3 +1,4 @@
+#include "platform/ostrel/include/ostrel_sim.h"
 #include "tests/support/scratch/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,10 @@
 #include <iterator>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,11 +43,19 @@ protected:
     // The options go to the host as they are; the settings come from the environment.
     HostRun run(const std::string &options, const std::string &environment = "") const
     {
+        return finish(start(options, environment));
+    }
+    // A host started and left running, its output gathered by `finish`.
+    std::FILE *start(const std::string &options, const std::string &environment = "") const
+    {
         const std::string command = "env KIVA_STATE_FILE='" + stateFile().string() + "' KIVA_DRIVE_ROOT='" +
                                     (folder.path() / "drives").string() + "' KIVA_PACKAGE_DIR='" + package().string() +
                                     "' " + environment + " '" + KIVA_UPDATE_PATH + "' " + options + " 2>&1";
+        return popen(command.c_str(), "r");
+    }
+    static HostRun finish(std::FILE *pipe)
+    {
         HostRun result{-1, {}};
-        std::FILE *pipe = popen(command.c_str(), "r");
         std::array<char, 4096> chunk;
         for (std::size_t read; (read = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;)
             result.output.append(chunk.data(), read);
@@ -78,6 +90,11 @@ TEST_F(HostRuns, UpdateTheDefaultFleetThenFindNothingToUpdate)
 TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
 {
     std::ofstream(folder.path() / "broken-fleet.json") << "{\"controllers\": [";
+    std::ofstream(package() / "empty.srec").flush();
+    std::ofstream(package() / "garbage.srec") << "this is no firmware image\n";
+    // Sparse: it takes no room.
+    std::ofstream(package() / "huge.srec").flush();
+    std::filesystem::resize_file(package() / "huge.srec", std::uintmax_t(64) << 30);
     std::ofstream(folder.path() / "foreign-state.json") << R"({"sepFirmware": {"ctl9/sep0": "1.00"}, "detached": []})";
     // A processor that expects binary chunks refuses the image's S-record text.
     std::ofstream(folder.path() / "refusing-fleet.json")
@@ -108,6 +125,21 @@ TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
          "KIVA_STATE_FILE='" + (folder.path() / "foreign-state.json").string() + "'", 2, "no device ctl9/sep0"},
         {"a product that is not there", "/i sample-sep-2.14.srec /t Qev22 /v 2.14", "", 0,
          "Nothing to update: no device to update."},
+        {"an empty image", "/i empty.srec /t Qev26 /v 2.14", "", 2,
+         "The ROM image was refused before anything was sent"},
+        {"an image larger than any processor takes", "/i huge.srec /t Qev26 /v 2.14", "", 2,
+         "Error: ROM image file \"huge.srec\" is larger than the 16 MiB that the enclosure processors take"},
+        {"an image that the flash refuses", "/i garbage.srec /t Qev26 /v 2.14", "", 2,
+         "The ROM image was refused before anything was sent"},
+        {"an image that is a device", "/i /dev/zero /t Qev26 /v 2.14", "", 2,
+         "The ROM image was refused before anything was sent"},
+        {"a state file that never ends", update, "KIVA_STATE_FILE=/dev/zero", 2,
+         "kiva-update: the state file /dev/zero is not a regular file"},
+        {"a state path below a file", update,
+         "KIVA_STATE_FILE='" + (folder.path() / "broken-fleet.json" / "state.json").string() + "'", 2,
+         "kiva-update: the state folder"},
+        {"a state path where no file can be made", update, "KIVA_STATE_FILE=/proc/kiva-state.json", 2,
+         "kiva-update: the state"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +147,98 @@ TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
         EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
         EXPECT_TRUE(has(result.output, c.line)) << result.output;
         EXPECT_FALSE(has(result.output, "Updated:")) << result.output;
+        EXPECT_FALSE(has(result.output, "The SEP flash operation succeeded.")) << result.output;
     }
+}
+
+// A package file that cannot be read is named, and nothing is discovered or flashed.
+TEST_F(HostRuns, AnUnreadablePackageFileIsNamed)
+{
+    std::ofstream(package() / "install.xml", std::ios::trunc) << "<zov_install><unclosed></zov_install>";
+    const HostRun result = run(update);
+    EXPECT_EQ(result.exitCode, 2) << result.output;
+    EXPECT_TRUE(has(result.output, "kiva-update: The package file install.xml cannot be read")) << result.output;
+    EXPECT_FALSE(has(result.output, "SEP flash")) << result.output;
+}
+
+// A version that is not one would compare as some number all the same: the run is refused before
+// anything is discovered or flashed.
+TEST_F(HostRuns, AVersionThatIsNotOneIsRefused)
+{
+    for (const char *version : {"abc", "-1", "v2.14", "2,14", "nan", "1e40"}) {
+        SCOPED_TRACE(version);
+        const HostRun result = run(std::string("/i sample-sep-2.14.srec /t Qev26 /v ") + version);
+        EXPECT_EQ(result.exitCode, 2) << result.output;
+        EXPECT_TRUE(has(result.output, std::string("/v") + version + " is not a version")) << result.output;
+        EXPECT_TRUE(has(result.output, "kiva-update: The firmware update options are not valid.")) << result.output;
+        EXPECT_FALSE(has(result.output, "Installed version:")) << result.output;
+    }
+}
+
+// "Updated" only when the processors run the offered version afterwards; otherwise the run fails
+// and names both versions, and no line carries an empty version.
+TEST_F(HostRuns, TheOutcomeSaysWhatTheProcessorsRunAfterTheRun)
+{
+    const std::vector<uint8_t> older = OstrelSim::firmwareImage("2.08", OstrelSim::ImageFormat::SRecord);
+    std::ofstream(package() / "older.srec", std::ios::binary)
+        .write(reinterpret_cast<const char *>(older.data()), static_cast<std::streamsize>(older.size()));
+
+    const HostRun mislabelled = run("/i older.srec /t Qev26 /v 2.14");
+    EXPECT_EQ(mislabelled.exitCode, 1) << mislabelled.output;
+    EXPECT_TRUE(has(mislabelled.output, "kiva-update: the update ran, but the processors run 2.08, not the offered "
+                                        "version 2.14\n"))
+        << mislabelled.output;
+    EXPECT_FALSE(has(mislabelled.output, "Updated:")) << mislabelled.output;
+
+    // Listing flashes all the same; the processors it leaves up to date are no targets any more.
+    const HostRun listing = run("/q /i sample-sep-2.14.srec /t Qev26 /v 2.14");
+    EXPECT_TRUE(has(listing.output, "The SEP flash operation succeeded.")) << listing.output;
+    EXPECT_FALSE(has(listing.output, "now run .")) << listing.output;
+    EXPECT_FALSE(has(listing.output, "Updated:")) << listing.output;
+    EXPECT_TRUE(has(listing.output, "kiva-update: the update ran, but the version that the processors run now "
+                                    "cannot be read"))
+        << listing.output;
+    EXPECT_EQ(listing.exitCode, 1) << listing.output;
+    EXPECT_TRUE(has(run(update).output, "Installed version:  2.14\n"));
+}
+
+// Two hosts against one state: the second waits for the first, and neither loses the other's
+// flashes; one that cannot wait long enough gives up and says why.
+TEST_F(HostRuns, TwoHostsSideBySideKeepBothUpdates)
+{
+    const std::filesystem::path fleet = folder.path() / "two-products.json";
+    std::ofstream(fleet) << R"({"controllers": [
+        {"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0}, "slot": 1,
+         "serialNumber": "SIMCTL000", "firmwareRevision": "2.50",
+         "seps": [{"number": 1, "productId": "Qev26", "firmwareRevision": "2.10"}]},
+        {"name": "ctl1", "board": "KOLVISH", "pci": {"bus": 4, "device": 0, "function": 0}, "slot": 2,
+         "serialNumber": "SIMCTL001", "firmwareRevision": "2.50",
+         "seps": [{"number": 1, "productId": "Qev22", "firmwareRevision": "2.10"}]}]})";
+    const std::string environment = "KIVA_FLEET_FILE='" + fleet.string() + "'";
+    for (int pair = 0; pair < 3; ++pair) {
+        SCOPED_TRACE(pair);
+        std::filesystem::remove(stateFile());
+        std::FILE *first = start("/i sample-sep-2.14.srec /t Qev26 /v 2.14", environment);
+        std::FILE *second = start("/i sample-sep-2.14.srec /t Qev22 /v 2.14", environment);
+        for (const HostRun &result : {finish(first), finish(second)}) {
+            EXPECT_EQ(result.exitCode, 0) << result.output;
+            EXPECT_TRUE(has(result.output, "Updated: the enclosure processors now run 2.14.\n")) << result.output;
+        }
+        for (const char *product : {"Qev26", "Qev22"}) {
+            const HostRun after = run(std::string("/i sample-sep-2.14.srec /t ") + product + " /v 2.14", environment);
+            EXPECT_TRUE(has(after.output, "Installed version:  2.14\n")) << product << "\n" << after.output;
+        }
+    }
+
+    std::filesystem::create_directories(stateFile().parent_path());
+    const int held = ::open((stateFile().string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const HostRun blocked = run(update, "KIVA_STATE_LOCK_WAIT=0");
+    ::close(held);
+    EXPECT_EQ(blocked.exitCode, 1) << blocked.output;
+    EXPECT_TRUE(has(blocked.output, "kiva-update: another update is running against the state")) << blocked.output;
+    EXPECT_FALSE(has(blocked.output, "Installed version:")) << blocked.output;
 }
 
 TEST_F(HostRuns, WriteTheDiscoveryReportWithoutFlashing)

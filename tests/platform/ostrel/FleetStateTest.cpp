@@ -8,6 +8,11 @@
 #include <functional>
 #include <iterator>
 #include <set>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -194,6 +199,44 @@ TEST(FleetState, AStateThatDoesNotFitTheFleetChangesNothing)
         EXPECT_EQ(result.message, file.path() + ": " + c.problem);
         EXPECT_EQ(OstrelSim::sepState("ctl0/enc0/sep0")->firmwareRevision, "2.10");
         EXPECT_EQ(arrayControllers().size(), 1u);
+    }
+}
+
+// A file that never ends, or one larger than any state, is refused after a bounded read.
+TEST(FleetState, AStateOrFleetFileIsReadOnlyUpToItsBound)
+{
+    OstrelSim::LoadResult state = OstrelSim::loadFleetState("/dev/zero");
+    EXPECT_FALSE(state.ok);
+    EXPECT_EQ(state.message, "/dev/zero: is larger than 64 MiB");
+    OstrelSim::LoadResult fleet = OstrelSim::loadFleet("/dev/zero");
+    EXPECT_FALSE(fleet.ok);
+    EXPECT_EQ(fleet.message, "/dev/zero: is larger than 64 MiB");
+}
+
+// A process killed while it saves, by either signal, leaves a state that the next run reads: the
+// earlier one or the new one, never an empty or partial file.
+TEST(FleetState, AProcessKilledWhileItSavesLeavesAWholeState)
+{
+    loadTwoControllerFleet();
+    ASSERT_TRUE(OstrelSim::setAttached("ctl0/pd3", false));
+    FleetFile saved("");
+    ASSERT_TRUE(OstrelSim::saveFleetState(saved.path()).ok);
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;)
+                OstrelSim::saveFleetState(saved.path());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 + round % 4));
+        ASSERT_EQ(kill(child, round % 2 == 0 ? SIGKILL : SIGTERM), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        OstrelSim::LoadResult loaded = OstrelSim::loadFleetState(saved.path());
+        ASSERT_TRUE(loaded.ok) << loaded.message;
+        EXPECT_EQ(arrayControllers().size(), 2u);
     }
 }
 

@@ -53,6 +53,13 @@ std::string controllerFleet(const std::string &seps)
            seps + "]}]}";
 }
 
+std::string twoProductFleet(const std::string &revisionOfB)
+{
+    return controllerFleet(R"({"name": "a", "number": 1, "productId": "Qev26", "firmwareRevision": "2.10"},
+        {"name": "b", "number": 2, "productId": "Qev22", "firmwareRevision": ")" +
+                           revisionOfB + R"("})");
+}
+
 std::string cabledFleet(const std::vector<Spot> &spots, const std::string &revision)
 {
     std::string seps;
@@ -146,6 +153,12 @@ TessikFlash &Session::startFlash(const std::string &products, const std::string 
 {
     writeImage(version);
     return start({"/i", "C:\\rom.srec", "/t", products, "/v", version});
+}
+
+TessikFlash &Session::startTwoProducts()
+{
+    writeImage("2.14");
+    return start({"/i", "C:\\rom.srec", "/t", "Qev26", "/t", "Qev22", "/v", "2.14"});
 }
 
 std::vector<std::string> Session::logLines() const

@@ -59,6 +59,9 @@ std::vector<Spot> dualDomainSpots();
 std::string dualDomainFleet(const std::string &revision = "2.10");
 // The processors of the fleet's one controller (ctl0) outside any enclosure, as JSON objects.
 std::string controllerFleet(const std::string &seps);
+// Two processors of different products behind ctl0: "a" a Qev26 at 2.10, "b" a Qev22 at the
+// revision; two flash targets, Qev22 first.
+std::string twoProductFleet(const std::string &revisionOfB = "2.10");
 
 class Session {
 public:
@@ -75,6 +78,8 @@ public:
     TessikFlash &start(const std::vector<std::string> &options);
     // The usual options: the image, the product list and the ROM version.
     TessikFlash &startFlash(const std::string &products = "Qev26", const std::string &version = "2.14");
+    // The usual options for both products of `twoProductFleet`.
+    TessikFlash &startTwoProducts();
 
     std::string revisionOf(const std::string &sep) const;
     std::string folder() const { return root_.path(); }

@@ -5,6 +5,7 @@
 #include "src/Tessik/OperationResultReport.h"
 
 #include "core/OperationReturn.h"
+#include "module/DeviceFactory.h"
 #include "foundation/RecordingClock.h"
 #include "core/Vocabulary.h"
 #include "operations/flash/FlashVocabulary.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <filesystem>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -246,6 +249,186 @@ TEST(FlashRun, GivesStatusNineWhenTheWorkerOutlastsTheLimit)
     OstrelSim::setSleeper({});
 }
 
+// The targets in order, up to the first that fails: a device without the flash operation answers
+// 6 and is not performed on; a failed first target leaves the second alone.
+TEST(FlashRun, TheWalkStopsAtTheFirstTargetThatFails)
+{
+    EngineScene::Session session;
+    session.loadFleet(EngineScene::twoProductFleet());
+    TessikFlash &engine = session.startTwoProducts();
+    engine.discover();
+    std::vector<FlashTarget> targets;
+    engine.getTargets(targets);
+    ASSERT_EQ(targets.size(), 2u);
+    ASSERT_EQ(TessikFlash::trimSpaces(targets.front().name), "Qev22");
+
+    FlashTarget refusing = targets.front();
+    refusing.device = Core::DeviceFactory().GetRoot();
+    OstrelSim::clearRequestLog();
+    EXPECT_EQ(engine.flashAll({refusing, targets.back()}), STATUS_NO_FLASH_OPERATION);
+    EXPECT_TRUE(session.logged("Device refused OPERATION_WRITE_FLASH..."));
+    EXPECT_TRUE(trail().empty()) << "nothing was sent";
+
+    OstrelSim::Fault fault;
+    fault.match.device = "b";
+    fault.match.code = kWriteBuffer;
+    fault.libraryStatus = 0x80000004;
+    fault.times = OstrelSim::kAlways;
+    OstrelSim::injectFault(fault);
+    engine.install();
+    EXPECT_EQ(engine.getStatus(), STATUS_FLASH_FAILED);
+    EXPECT_EQ(session.revisionOf("b"), "2.10");
+    EXPECT_EQ(session.revisionOf("a"), "2.10") << "the second target is not flashed";
+    EXPECT_FALSE(session.logged("Setting PRODUCT_ID to Qev26           "));
+    EXPECT_FALSE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
+    OstrelSim::clearFaults();
+}
+
+// Holds every processor download until released, while the runner's waits pass at once.
+class HeldDownloads {
+public:
+    HeldDownloads()
+    {
+        OstrelSim::Match downloads;
+        downloads.code = kWriteBuffer;
+        OstrelSim::setLatency(std::chrono::microseconds(1), downloads);
+        OstrelSim::setSleeper([this](std::chrono::microseconds) {
+            std::unique_lock<std::mutex> lock(guard_);
+            changed_.wait(lock, [this] { return released_; });
+        });
+    }
+    ~HeldDownloads()
+    {
+        release();
+        OstrelSim::setSleeper({});
+        OstrelSim::setLatency(std::chrono::microseconds(0), OstrelSim::Match{});
+    }
+    HeldDownloads(const HeldDownloads &) = delete;
+    HeldDownloads &operator=(const HeldDownloads &) = delete;
+
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(guard_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex guard_;
+    std::condition_variable changed_;
+    bool released_ = false;
+};
+
+// A worker past the time limit goes on flashing from what it owns: a WrapUp and a second install
+// neither free what it reads nor discover under it, and its late end does not turn the failed
+// session into a success.
+TEST(FlashRun, AWorkerPastTheLimitKeepsItsTargetsAndCannotTurnTheStatusBack)
+{
+    EngineScene::Session session;
+    session.loadFleet(EngineScene::twoProductFleet());
+    TessikFlash &engine = session.startTwoProducts();
+    engine.discover();
+    std::vector<FlashTarget> targets;
+    engine.getTargets(targets);
+    ASSERT_EQ(targets.size(), 2u);
+    HeldDownloads held;
+    {
+        Common::RecordingClock instant;
+        engine.install();
+    }
+    ASSERT_TRUE(engine.isFlashRunning());
+    EXPECT_EQ(engine.getStatus(), STATUS_FLASH_FAILED);
+
+    engine.reset();
+    const std::size_t requests = OstrelSim::requestLog().size();
+    {
+        Common::RecordingClock instant;
+        engine.install();
+    }
+    EXPECT_EQ(engine.getStatus(), STATUS_FLASH_FAILED);
+    EXPECT_EQ(OstrelSim::requestLog().size(), requests) << "nothing was discovered under the worker";
+    EXPECT_TRUE(session.logged("The SEP flash of an earlier run is still running: no second run is started"));
+
+    held.release();
+    EXPECT_TRUE(engine.worker()->waitForever());
+    EXPECT_EQ(engine.getStatus(), STATUS_FLASH_FAILED);
+    EXPECT_TRUE(session.logged("Setting PRODUCT_ID to Qev26           "));
+    EXPECT_TRUE(session.logged("Setting PRODUCT_ID to Qev22           "));
+}
+
+// An exception on the worker is a failed flash: the controller is resumed and the exception's
+// text is in the log, also when the worker has ended before the runner looks at it.
+TEST(FlashRun, AnExceptionOnTheWorkerFailsTheRunAndResumesTheController)
+{
+    struct Case {
+        const char *name;
+        std::string fleet;
+        std::chrono::milliseconds wait; // the pause that raises; 0: the flash's own pause request raises
+    };
+    const Case cases[] = {
+        {"dual domain, at the wait after the resets", EngineScene::dualDomainFleet(),
+         std::chrono::milliseconds(135000)},
+        {"single domain, at the flash's pause of the controller", "", std::chrono::milliseconds(0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineScene::Session session;
+        session.loadFleet(c.fleet);
+        TessikFlash &engine = session.startFlash();
+        engine.discover();
+        OstrelSim::Match pause;
+        pause.controlCode = OSTREL_CONTROL_BMIC;
+        pause.code = kPause;
+        if (c.wait.count() == 0) {
+            OstrelSim::setLatency(std::chrono::microseconds(1), pause);
+            OstrelSim::setSleeper([](std::chrono::microseconds) { throw std::runtime_error("the flash broke"); });
+        }
+        session.clock().onSleep([&c](std::chrono::milliseconds wait) {
+            if (wait == c.wait)
+                throw std::runtime_error("the flash broke");
+        });
+        engine.install();
+        OstrelSim::setSleeper({});
+        OstrelSim::setLatency(std::chrono::microseconds(0), OstrelSim::Match{});
+
+        EXPECT_EQ(engine.getStatus(), STATUS_FLASH_FAILED);
+        EXPECT_FALSE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
+        const std::vector<std::string> lines = session.logLines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string &line) {
+            return line.find("the flash broke") != std::string::npos;
+        })) << testing::PrintToString(lines);
+        EXPECT_FALSE(session.logged("Flash Completed Sucessfully."));
+    }
+}
+
+// A controller that answers the pause with a failing status may have paused all the same.
+TEST(FlashRun, AFailedPauseIsResumedAndNothingIsFlashed)
+{
+    EngineScene::Session session;
+    session.loadFleet(EngineScene::dualDomainFleet());
+    TessikFlash &engine = session.startFlash();
+    engine.discover();
+    OstrelSim::Fault fault;
+    fault.match.device = "ctl0";
+    fault.match.code = kPause;
+    fault.commandStatus = 1;
+    OstrelSim::injectFault(fault);
+    OstrelSim::clearRequestLog();
+    engine.install();
+
+    EXPECT_EQ(engine.getStatus(), STATUS_FLASH_FAILED);
+    EXPECT_TRUE(session.logged("Operation failed: Disable Background activity and Hotplug events on controller"));
+    EXPECT_FALSE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
+    const std::vector<std::string> lines = trail();
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string &line) { return line.rfind("wb ", 0) == 0; }),
+        0);
+    EXPECT_EQ(session.revisionOf("ctl0/sep0"), "2.10");
+    OstrelSim::clearFaults();
+}
+
 TEST(FlashRun, WritesTheReportInsteadOfFlashingInDiscoveryMode)
 {
     EngineScene::Session session;
@@ -260,6 +443,93 @@ TEST(FlashRun, WritesTheReportInsteadOfFlashingInDiscoveryMode)
                                    "/tests/src/Tessik/golden/dual-domain-report.xml"));
     EXPECT_EQ(session.revisionOf("ctl0/sep0"), "2.10");
     EXPECT_EQ(OstrelSim::controllerState("ctl0")->pauses, 0u);
+}
+
+// The process's open descriptors that lead to the file.
+int descriptorsOpenOn(const std::string &path)
+{
+    int count = 0;
+    const std::filesystem::path wanted = std::filesystem::weakly_canonical(path);
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code failure;
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), failure);
+        count += !failure && target == wanted ? 1 : 0;
+    }
+    return count;
+}
+
+// Queries before the install may discover more than once (WrapUp starts a new session): each
+// discovery writes the report anew, and the install leaves one whole report and no stream open.
+TEST(FlashRun, ARediscoveryInDiscoveryModeLeavesOneWholeReport)
+{
+    EngineScene::Session session;
+    session.loadFleet(EngineScene::dualDomainFleet());
+    session.writeImage("2.14");
+    TessikFlash &engine = session.start({"/d", "C:\\report.xml", "/t", "Qev26", "/v", "2.14", "/i", "C:\\rom.srec"});
+    const std::string report = session.folder() + "/C/report.xml";
+    for (int discovery = 0; discovery < 3; ++discovery) {
+        engine.discover();
+        EXPECT_EQ(descriptorsOpenOn(report), 1) << "one stream at a time";
+        engine.reset();
+    }
+    engine.install();
+
+    EXPECT_EQ(engine.getStatus(), STATUS_NOTHING_TO_FLASH);
+    EXPECT_EQ(descriptorsOpenOn(report), 0);
+    EXPECT_EQ(EngineTest::readFile(report), EngineTest::readFile(std::string(std::getenv("KIVA_SOURCE_DIR")) +
+                                                                 "/tests/src/Tessik/golden/dual-domain-report.xml"));
+}
+
+// A processor's revision is a device's bytes: a control character, or a character cut in half by
+// the revision's four bytes, reaches the report as U+FFFD, and an XML parser reads the report.
+TEST(FlashRun, TheReportStaysWellFormedWhateverTextsTheProcessorsSend)
+{
+    EngineScene::Session session;
+    session.loadFleet(EngineScene::controllerFleet(
+        R"({"name": "a", "number": 1, "productId": "Qev26", "firmwareRevision": "2.1\u0007"},
+           {"name": "b", "number": 2, "productId": "Qev26", "firmwareRevision": "2.1\u00e9"})"));
+    session.writeImage("2.14");
+    TessikFlash &engine = session.start({"/d", "C:\\report.xml", "/t", "Qev26", "/v", "2.14", "/i", "C:\\rom.srec"});
+    engine.install();
+
+    ASSERT_EQ(engine.getStatus(), STATUS_NOTHING_TO_FLASH);
+    const std::string report = session.folder() + "/C/report.xml";
+    const std::string text = EngineTest::readFile(report);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\x07'), 0) << text;
+    EXPECT_NE(text.find("<active_version value=\"2.1\xEF\xBF\xBD\"/>"), std::string::npos) << text;
+    EXPECT_EQ(std::system(("xmllint --noout '" + report + "'").c_str()), 0) << text;
+}
+
+// Nothing was written, and the run says so with status 7; the completion line is logged still.
+TEST(FlashRun, DiscoveryModeWithAnUnusableReportOrImageLogsItsEndAndStaysNotUsable)
+{
+    struct Case {
+        const char *name;
+        const char *report;
+        const char *image;
+    };
+    const Case cases[] = {
+        {"a report that cannot be opened", "C:\\missing\\report.xml", "C:\\rom.srec"},
+        {"an image that cannot be read", "C:\\report.xml", "C:\\missing.srec"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineScene::Session session;
+        session.loadFleet("");
+        session.writeImage("2.14");
+        TessikFlash &engine = session.start({"/d", c.report, "/t", "Qev26", "/v", "2.14", "/i", c.image});
+        engine.install();
+
+        EXPECT_EQ(engine.getStatus(), STATUS_NOT_USABLE);
+        const std::vector<std::string> lines = session.logLines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string &line) {
+                                    return line.rfind("Quarn Storage Enclosure ROM Flash: Completed discovery: ", 0) ==
+                                           0;
+                                }),
+                  1)
+            << testing::PrintToString(lines);
+    }
 }
 
 Core::OperationReturn failedWith(const std::vector<std::pair<const char *, const char *>> &attributes)
@@ -308,6 +578,15 @@ TEST(FlashRun, ExplainsAFailedResultWithItsComponentsAndSenseCode)
          Core::OperationReturn(ATTR_VALUE_STATUS_FAILURE),
          STATUS_FLASH_FAILED,
          {"   No status information is available."}},
+        {"an empty status list",
+         [] {
+             Core::OperationReturn result(ATTR_VALUE_STATUS_OPERATION_RETURN_LIST);
+             result.SetAttribute(Core::Attribute(ATTR_NAME_OPERATION_RETURN_LIST,
+                                                 Core::AttributeValue(Common::list<Core::OperationReturn>())));
+             return result;
+         }(),
+         STATUS_FLASH_FAILED,
+         {"   No additional status information is available."}},
         {"a success",
          Core::OperationReturn(ATTR_VALUE_STATUS_SUCCESS),
          STATUS_NOTHING_FAILED,

@@ -1,3 +1,4 @@
+#include "EngineScene.h"
 #include "EngineTestSupport.h"
 
 #include "src/Tessik/EngineState.h"
@@ -49,6 +50,61 @@ TEST(Options, ALineOfOptionsGivesItsStatusForceFlagAndErrorText)
          7,
          0,
          "/tDEVICEID is required for flashing\n"},
+        {"a version with letters",
+         {"/i", "r", "/t", "Q", "/v", "abc"},
+         false,
+         7,
+         0,
+         "/vabc is not a version: digits with at most one point\n"},
+        {"a negative version",
+         {"/i", "r", "/t", "Q", "/v", "-1"},
+         false,
+         7,
+         0,
+         "/v-1 is not a version: digits with at most one point\n"},
+        {"a version with a prefix",
+         {"/i", "r", "/t", "Q", "/v2.14x", "/vv2.14"},
+         false,
+         7,
+         0,
+         "/v2.14x is not a version: digits with at most one point\n"},
+        {"a decimal comma",
+         {"/i", "r", "/t", "Q", "/v", "2,14"},
+         false,
+         7,
+         0,
+         "/v2,14 is not a version: digits with at most one point\n"},
+        {"not a number",
+         {"/i", "r", "/t", "Q", "/v", "nan"},
+         false,
+         7,
+         0,
+         "/vnan is not a version: digits with at most one point\n"},
+        {"an exponent",
+         {"/i", "r", "/t", "Q", "/v", "1e40"},
+         false,
+         7,
+         0,
+         "/v1e40 is not a version: digits with at most one point\n"},
+        {"beyond any number",
+         {"/i", "r", "/t", "Q", "/v", std::string(50, '9')},
+         false,
+         7,
+         0,
+         "/v" + std::string(50, '9') + " is not a version: digits with at most one point\n"},
+        {"a point without digits after it",
+         {"/i", "r", "/t", "Q", "/v", "2."},
+         false,
+         7,
+         0,
+         "/v2. is not a version: digits with at most one point\n"},
+        {"also in discovery mode",
+         {"/d", "out.xml", "/v", "v2"},
+         false,
+         7,
+         0,
+         "/vv2 is not a version: digits with at most one point\n"},
+        {"versions as devices write them", {"/i", "r", "/t", "Q", "/v", "0214", "/v", "10.00"}, true, 0, 1, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,9 +161,9 @@ TEST(Options, DiscoveryModeIsSilentAndFlashesNothing)
 TEST(Options, TheFixedCopiesHoldAtMost255Characters)
 {
     TessikFlash &engine = freshEngine();
-    const std::string longVersion(300, '9');
+    const std::string longVersion = "1." + std::string(298, '0');
     ASSERT_TRUE(parse(engine, {"/q", "/v", longVersion}));
-    EXPECT_EQ(engineState().romVersion, std::string(255, '9'));
+    EXPECT_EQ(engineState().romVersion, longVersion.substr(0, 255));
     EXPECT_EQ(engine.getRomVersion(), longVersion);
 }
 
@@ -191,16 +247,39 @@ TEST(Engine, TheSingletonIsTheRegisteredEngineAndItsAbsenceIsAnAssertion)
     }
 }
 
+// Discovery runs once per session: what changed on the machine shows only after a reset, and then
+// as the machine is now, each target once.
 TEST(Engine, ResetLetsDiscoveryStartAgainFromNoTargets)
 {
-    TessikFlash &engine = freshEngine();
-    engine.setDiscovered(true);
-    engine.flashTargets().emplace_back();
+    EngineScene::Session session;
+    session.loadFleet(EngineScene::twoProductFleet("2.12"));
+    TessikFlash &engine = session.startTwoProducts();
+    auto found = [&engine] {
+        std::vector<FlashTarget> targets;
+        engine.getTargets(targets);
+        std::vector<std::string> names;
+        for (const FlashTarget &target : targets)
+            names.push_back(TessikFlash::trimSpaces(target.name) + " " + target.getVersion());
+        return names;
+    };
+    engine.discover();
+    EXPECT_EQ(found(), (std::vector<std::string>{"Qev22 2.12", "Qev26 2.10"}));
+
+    ASSERT_TRUE(OstrelSim::setAttached("b", false));
+    engine.discover();
+    EXPECT_EQ(found(), (std::vector<std::string>{"Qev22 2.12", "Qev26 2.10"})) << "once per session";
+
     engine.reset();
     EXPECT_FALSE(engine.isDiscovered());
-    std::vector<FlashTarget> targets;
-    engine.getTargets(targets);
-    EXPECT_TRUE(targets.empty());
+    EXPECT_TRUE(found().empty());
+    engine.discover();
+    EXPECT_TRUE(engine.isDiscovered());
+    EXPECT_EQ(found(), (std::vector<std::string>{"Qev26 2.10"}));
+
+    ASSERT_TRUE(OstrelSim::setAttached("b", true));
+    engine.reset();
+    engine.discover();
+    EXPECT_EQ(found(), (std::vector<std::string>{"Qev22 2.12", "Qev26 2.10"})) << "each target once";
 }
 
 } // namespace

@@ -112,10 +112,26 @@ TEST_F(RunThreadsTest, FailuresAreLoggedAndTheOtherThreadsStillHandled)
         untilEnded(worker);
     });
 
-    EXPECT_TRUE(runThreads({&failing, &worker}, "SEP Flash", 1000));
+    EXPECT_FALSE(runThreads({&failing, &worker}, "SEP Flash", 1000)) << "a failed body is no whole run";
     // The wait hands on the body's failure as the foundation's exception text.
     EXPECT_TRUE(log.has("runThreads: first wait: SEP Flash: 3: flash broke")) << testing::PrintToString(log.lines());
     EXPECT_EQ(console::control::messagePumpCalls(), 1u);
+}
+
+// By the time the runner looks at the second thread it has ended: its failure is still collected.
+TEST_F(RunThreadsTest, AThreadThatFailedBeforeItsWaitIsCollectedAndFailsTheRun)
+{
+    Worker worker;
+    Failing failing;
+    console::control::onMessagePump([&] {
+        failing.release();
+        worker.release();
+        untilEnded(failing);
+        untilEnded(worker);
+    });
+
+    EXPECT_FALSE(runThreads({&worker, &failing}, "SEP Flash", 1000));
+    EXPECT_TRUE(log.has("runThreads: first wait: SEP Flash: 3: flash broke")) << testing::PrintToString(log.lines());
 }
 
 TEST_F(RunThreadsTest, AnEmptyListIsLogged)

@@ -108,7 +108,8 @@ TEST(StorageSystemInspection, FlashesAnApplicableControllerAtOnceAndNeverForItsU
          STATUS_NOTHING_FAILED,
          false,
          {"   Found 1 Enclosures/SEPs", "Unit has 3.00 vs 3.10", "Unit Requires Flashing.",
-          "Nalvo7300c:  Name: SIMBOX0001  Serial# SIMBOX0001  ROM Version: 3.00", "   Box: 1  SEP ROM Version: 3.00"}},
+          "Nalvo7300c:  Name: SIMBOX0001  Serial# SIMBOX0001  ROM Version: 3.00", "   Box: 1  SEP ROM Version: 3.00",
+          "   The unit is not flashed: this update does not flash the enclosure units of a storage system."}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

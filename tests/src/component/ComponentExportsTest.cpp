@@ -86,6 +86,33 @@ TEST(ComponentExports, AnInstallWhoseFlashFailsAnswersZero)
     EXPECT_EQ(OstrelSim::sepState("ctl0/enc0/sep0")->firmwareRevision, "2.10");
 }
 
+// Devices that could not be read may be ones to update: the host is told that the status cannot
+// be determined, never that there is nothing to update, and the install fails.
+TEST(ComponentExports, AFailedDiscoveryIsAnUndeterminedStatusNotNothingToUpdate)
+{
+    ComponentHost host;
+    host.loadFleet("");
+    host.loadForUpdate();
+    // The controller cannot be identified: discovery finds no target.
+    OstrelSim::Fault fault;
+    fault.match.device = "ctl0";
+    fault.match.code = 0x11;
+    fault.libraryStatus = 0x80000004;
+    fault.times = OstrelSim::kAlways;
+    OstrelSim::injectFault(fault);
+
+    const ComponentHost::Status status = host.installStatus();
+    EXPECT_EQ(status.answer, 0);
+    EXPECT_EQ(status.status, 8);
+    EXPECT_EQ(status.text, "Discovery did not complete: some devices could not be read, so what they run is not "
+                           "known; the engine log says which.");
+    EXPECT_EQ(host.textProperty(COMPONENT_PROPERTY_INSTALLED_VERSION), "(0)");
+    std::array<char16_t, 64> message{};
+    EXPECT_EQ(host.install(0, nullptr, message.data(), message.size(), u"en"), 0);
+    EXPECT_EQ(OstrelSim::sepState("ctl0/enc0/sep0")->firmwareRevision, "2.10");
+    OstrelSim::clearFaults();
+}
+
 TEST(ComponentExports, TheInstallStatusRecordNeedsAllItsBytes)
 {
     ComponentHost host;

@@ -2,14 +2,13 @@
 
 #include "src/Tessik/EngineStatus.h"
 
+#include "tests/support/FaultSweep.h"
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <cstdlib>
 #include <map>
-#include <tuple>
 
 // One flash run per library request of a successful run and per kind of fault, the fault injected
 // at that request: the run may fail, but it never reports a success that the processors do not
@@ -18,19 +17,8 @@
 
 namespace {
 
-enum class FaultKind { LibraryError, CheckCondition, CommandStatus };
-
-const char *kindName(FaultKind kind)
-{
-    switch (kind) {
-    case FaultKind::LibraryError:
-        return "library error";
-    case FaultKind::CheckCondition:
-        return "CHECK CONDITION";
-    default:
-        return "command status";
-    }
-}
+using sweep::FaultKind;
+using sweep::RequestKey;
 
 struct Scenario {
     const char *name;
@@ -52,57 +40,12 @@ Scenario dualDomain()
     return {"dual domain", EngineScene::dualDomainFleet(), seps, {"ctl0"}};
 }
 
-// A control request as a fault's match names it: the device it reached, its control code and its
-// opcode.
-using RequestKey = std::tuple<std::string, uint32_t, uint8_t>;
-
 struct FlashOutcome {
     int status = 0;
     std::map<std::string, OstrelSim::SepState> seps;
     std::map<std::string, OstrelSim::ControllerState> controllers;
     std::vector<RequestKey> requests;
 };
-
-std::vector<RequestKey> controlRequests()
-{
-    std::vector<RequestKey> keys;
-    for (const OstrelSim::LogEntry &entry : OstrelSim::requestLog()) {
-        if (entry.function == OstrelSim::Function::ControlObject)
-            keys.emplace_back(entry.device, entry.code, entry.opcode);
-    }
-    return keys;
-}
-
-// The fault hits the occurrence-th request of its key: as many requests of the key pass untouched
-// first, through a fault that changes nothing.
-void injectAt(const RequestKey &key, uint32_t occurrence, FaultKind kind)
-{
-    OstrelSim::Match match;
-    match.device = std::get<0>(key);
-    match.controlCode = std::get<1>(key);
-    match.code = std::get<2>(key);
-    if (occurrence > 0) {
-        OstrelSim::Fault pass;
-        pass.match = match;
-        pass.times = occurrence;
-        OstrelSim::injectFault(pass);
-    }
-    OstrelSim::Fault fault;
-    fault.match = match;
-    switch (kind) {
-    case FaultKind::LibraryError:
-        fault.libraryStatus = 0x80000004;
-        break;
-    case FaultKind::CheckCondition:
-        fault.scsiStatus = 2;
-        fault.sense = {4, 0x44, 0};
-        break;
-    case FaultKind::CommandStatus:
-        fault.commandStatus = 2;
-        break;
-    }
-    OstrelSim::injectFault(fault);
-}
 
 FlashOutcome flashOnce(const Scenario &scenario, const std::function<void()> &beforeInstall)
 {
@@ -113,24 +56,13 @@ FlashOutcome flashOnce(const Scenario &scenario, const std::function<void()> &be
     engine.install();
     FlashOutcome run;
     run.status = engine.getStatus();
-    run.requests = controlRequests();
+    run.requests = sweep::controlRequests();
     for (const std::string &sep : scenario.seps)
         run.seps[sep] = OstrelSim::sepState(sep).value_or(OstrelSim::SepState{});
     for (const std::string &controller : scenario.controllers)
         run.controllers[controller] = OstrelSim::controllerState(controller).value_or(OstrelSim::ControllerState{});
     OstrelSim::clearFaults();
     return run;
-}
-
-// The request indexes to sweep: all with KIVA_FULL_SWEEP=1, else about `sample` spread evenly.
-std::vector<std::size_t> indexesToSweep(std::size_t count, std::size_t sample)
-{
-    const char *full = std::getenv("KIVA_FULL_SWEEP");
-    const std::size_t step = (full != nullptr && std::string(full) == "1") || count <= sample ? 1 : count / sample;
-    std::vector<std::size_t> indexes;
-    for (std::size_t i = step / 2; i < count; i += step)
-        indexes.push_back(i);
-    return indexes;
 }
 
 class FlashFaultSweep : public testing::TestWithParam<std::tuple<int, FaultKind>> {};
@@ -147,13 +79,12 @@ TEST_P(FlashFaultSweep, NeverReportsASuccessThatTheProcessorsDoNotShow)
     int runs = 0;
     int failures = 0;
     int falseSuccesses = 0;
-    for (const std::size_t index : indexesToSweep(baseline.requests.size(), 24)) {
+    for (const std::size_t index : sweep::indexesToSweep(baseline.requests.size(), 24)) {
         const RequestKey key = baseline.requests[index];
-        const uint32_t occurrence = static_cast<uint32_t>(
-            std::count(baseline.requests.begin(), baseline.requests.begin() + static_cast<std::ptrdiff_t>(index), key));
-        SCOPED_TRACE(testing::Message() << scenario.name << ", " << kindName(kind) << " at request " << index << " ("
-                                        << std::get<0>(key) << " opcode " << int(std::get<2>(key)) << ")");
-        const FlashOutcome run = flashOnce(scenario, [&] { injectAt(key, occurrence, kind); });
+        const uint32_t occurrence = sweep::occurrenceOf(baseline.requests, index);
+        SCOPED_TRACE(testing::Message() << scenario.name << ", " << sweep::kindName(kind) << " at request " << index
+                                        << " (" << std::get<0>(key) << " opcode " << int(std::get<2>(key)) << ")");
+        const FlashOutcome run = flashOnce(scenario, [&] { sweep::injectAt(key, occurrence, kind); });
         ++runs;
         failures += run.status != STATUS_NOTHING_FAILED ? 1 : 0;
         bool allFlashed = true;
@@ -169,8 +100,8 @@ TEST_P(FlashFaultSweep, NeverReportsASuccessThatTheProcessorsDoNotShow)
         for (const auto &[name, controller] : run.controllers)
             EXPECT_FALSE(controller.backgroundActivityPaused) << name << " left paused";
     }
-    std::printf("sweep: %s, %s: %zu requests, %d runs, %d failed, %d false successes\n", scenario.name, kindName(kind),
-                baseline.requests.size(), runs, failures, falseSuccesses);
+    std::printf("sweep: %s, %s: %zu requests, %d runs, %d failed, %d false successes\n", scenario.name,
+                sweep::kindName(kind), baseline.requests.size(), runs, failures, falseSuccesses);
 }
 
 INSTANTIATE_TEST_SUITE_P(, FlashFaultSweep,

@@ -1,0 +1,147 @@
+#include "ComponentHost.h"
+
+#include "tests/support/FaultSweep.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+// The engine's single-fault sweep through the component, as the host calls it: the install status,
+// then the install when the status allows it, then, in a new session, the status and the installed
+// version that say whether the update took. For every fault, the host's exit 0 comes only when
+// every targeted processor runs the new image, and no controller is left paused. CI runs an evenly
+// spread sample of the requests; KIVA_FULL_SWEEP=1 runs every one.
+
+namespace {
+
+using componenttest::ComponentHost;
+using sweep::FaultKind;
+using sweep::RequestKey;
+
+// The framework's install statuses that the host acts on.
+constexpr std::int32_t installedSame = 1;
+constexpr std::int32_t installedOlder = 2;
+constexpr std::int32_t cannotInstall = 7;
+
+struct Scenario {
+    const char *name;
+    const char *fleet; // a file of this folder; null: the default fleet
+    std::vector<std::string> seps;
+};
+
+Scenario singleDomain()
+{
+    return {"single domain", nullptr, {"ctl0/enc0/sep0", "ctl0/enc1/sep0"}};
+}
+
+Scenario dualDomain()
+{
+    std::vector<std::string> seps;
+    for (int n = 0; n < 8; ++n)
+        seps.push_back("ctl0/sep" + std::to_string(n));
+    return {"dual domain", "dual-domain-fleet.json", seps};
+}
+
+std::string readSource(const std::string &name)
+{
+    const std::string path = std::string(std::getenv("KIVA_SOURCE_DIR")) + "/tests/src/component/sweep/" + name;
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    std::string text;
+    for (int c; file != nullptr && (c = std::fgetc(file)) != EOF;)
+        text += static_cast<char>(c);
+    if (file != nullptr)
+        std::fclose(file);
+    return text;
+}
+
+// The exit code that the host program gives for the answers of one run (as tools/KivaUpdate.cpp
+// turns them): 0 updated or nothing to do, 1 failed, 2 not usable.
+int hostExit(ComponentHost &host)
+{
+    const ComponentHost::Status before = host.installStatus();
+    if (before.status == cannotInstall)
+        return 2;
+    if (before.answer != 1)
+        return 1;
+    if (before.status != installedOlder)
+        return 0;
+    std::array<char16_t, 64> message{};
+    if (host.install(0, nullptr, message.data(), message.size(), u"en") != 1)
+        return host.installStatus().status == cannotInstall ? 2 : 1;
+    host.wrapUp();
+    const ComponentHost::Status after = host.installStatus();
+    if (host.textProperty(COMPONENT_PROPERTY_INSTALLED_VERSION) == "(0)")
+        return 1;
+    return after.answer == 1 && after.status == installedSame ? 0 : 1;
+}
+
+class ComponentFaultSweep : public testing::TestWithParam<std::tuple<int, FaultKind>> {
+protected:
+    // Every processor back at 2.10 and a new session, the faults and the request log cleared.
+    void restore(const Scenario &scenario)
+    {
+        OstrelSim::clearFaults();
+        std::string revisions;
+        for (const std::string &sep : scenario.seps)
+            revisions += std::string(revisions.empty() ? "" : ", ") + "\"" + sep + "\": \"2.10\"";
+        const std::filesystem::path state = host.folder() + "/restore-state.json";
+        std::FILE *file = std::fopen(state.c_str(), "w");
+        std::fprintf(file, "{\"sepFirmware\": {%s}}\n", revisions.c_str());
+        std::fclose(file);
+        const OstrelSim::LoadResult loaded = OstrelSim::loadFleetState(state.string());
+        ASSERT_TRUE(loaded.ok) << loaded.message;
+        host.wrapUp();
+        OstrelSim::clearRequestLog();
+    }
+
+    ComponentHost host;
+};
+
+TEST_P(ComponentFaultSweep, TheHostNeverExitsZeroUnlessTheProcessorsRunTheNewImage)
+{
+    const Scenario scenario = std::get<0>(GetParam()) == 0 ? singleDomain() : dualDomain();
+    const FaultKind kind = std::get<1>(GetParam());
+    host.loadFleet(scenario.fleet != nullptr ? readSource(scenario.fleet) : "");
+    host.loadForUpdate();
+    restore(scenario);
+    ASSERT_EQ(hostExit(host), 0);
+    const std::vector<RequestKey> baseline = sweep::controlRequests();
+    for (const std::string &sep : scenario.seps)
+        ASSERT_EQ(OstrelSim::sepState(sep)->firmwareRevision, "2.14") << sep;
+
+    int runs = 0;
+    int failures = 0;
+    int falseSuccesses = 0;
+    for (const std::size_t index : sweep::indexesToSweep(baseline.size(), 16)) {
+        const RequestKey key = baseline[index];
+        SCOPED_TRACE(testing::Message() << scenario.name << ", " << sweep::kindName(kind) << " at request " << index
+                                        << " (" << std::get<0>(key) << " opcode " << int(std::get<2>(key)) << ")");
+        restore(scenario);
+        sweep::injectAt(key, sweep::occurrenceOf(baseline, index), kind);
+        const int exitCode = hostExit(host);
+        ++runs;
+        failures += exitCode != 0 ? 1 : 0;
+        bool allFlashed = true;
+        for (const std::string &sep : scenario.seps) {
+            const OstrelSim::SepState state = OstrelSim::sepState(sep).value_or(OstrelSim::SepState{});
+            EXPECT_TRUE(state.firmwareRevision == "2.10" || state.firmwareRevision == "2.14") << sep;
+            allFlashed = allFlashed && state.firmwareRevision == "2.14";
+        }
+        falseSuccesses += exitCode == 0 && !allFlashed ? 1 : 0;
+        EXPECT_FALSE(exitCode == 0 && !allFlashed) << "the host would say it updated, with processors left behind";
+        EXPECT_FALSE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused) << "ctl0 left paused";
+    }
+    std::printf("component sweep: %s, %s: %zu requests, %d runs, %d failed, %d false successes\n", scenario.name,
+                sweep::kindName(kind), baseline.size(), runs, failures, falseSuccesses);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ComponentFaultSweep,
+                         testing::Combine(testing::Values(0, 1),
+                                          testing::Values(FaultKind::LibraryError, FaultKind::CheckCondition,
+                                                          FaultKind::CommandStatus)));
+
+} // namespace
