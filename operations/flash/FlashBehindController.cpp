@@ -4,6 +4,7 @@
 #include "operations/flash/FlashVocabulary.h"
 #include "operations/flash/LogFlashMessage.h"
 #include "operations/flash/MakeSEPFlashWorker.h"
+#include "operations/flash/SEPRescanTable.h"
 #include "operations/flash/SEPProductKinds.h"
 
 #include "operations/discovery/SEPProductId.h"
@@ -232,14 +233,16 @@ void FlashBehindController::flashInParallel()
 }
 
 // Every worker is reset, also one whose download failed: its own rule decides whether it sends.
+// After the one rescan every search shares its table: each entry is identified at most once.
 void FlashBehindController::resetAllAndFindAgain(const FlashProductInfo &row)
 {
     waitBeforeEnclosureReset();
     for (const std::unique_ptr<SEPFlashThreadable> &worker : workers_)
         worker->reset();
     waitAndRescan(row);
+    SEPRescanTable rescan;
     for (const std::unique_ptr<SEPFlashThreadable> &worker : workers_)
-        worker->rediscover();
+        worker->rediscover(rescan);
 }
 
 void FlashBehindController::waitBeforeEnclosureReset() const

@@ -1,5 +1,7 @@
 #include "operations/flash/SEPFlashThreadable.h"
 
+#include "operations/flash/SEPRescanTable.h"
+
 #include "operations/flash/LogFlashMessage.h"
 
 #include "operations/common/RunScsiCommand.h"
@@ -27,6 +29,12 @@ SEPFlashThreadable::SEPFlashThreadable(const Core::DevicePtr &sep, const Common:
 }
 
 SEPFlashThreadable::~SEPFlashThreadable() = default;
+
+void SEPFlashThreadable::rediscover()
+{
+    SEPRescanTable own;
+    rediscover(own);
+}
 
 void SEPFlashThreadable::publishUniqueId(Core::OperationReturn &into) const
 {

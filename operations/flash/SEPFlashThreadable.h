@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class SEPRescanTable;
+
 namespace Schema {
 class SEP;
 }
@@ -20,15 +22,18 @@ class SEP;
 // owned: the caller keeps it alive and unchanged until the worker is destroyed.
 //
 // Calling order: construct; the body; getResult; for a processor activated by a reset, when the
-// caller decides to reset: reset, getResult, the caller's wait, rediscover, getResult. reset and
-// rediscover run on the caller's thread.
+// caller decides to reset: reset, getResult, the caller's wait and rescan, rediscover, getResult.
+// reset and rediscover run on the caller's thread. The processors looked for after one rescan share
+// that rescan's table, so the controller is asked about each of its entries once.
 class SEPFlashThreadable : public Common::Synchronization::Threadable, public Core::AttributePublisher {
 public:
     ~SEPFlashThreadable() override;
 
     void operator()() override {}
     virtual void reset() {}
-    virtual void rediscover() {}
+    virtual void rediscover(SEPRescanTable & /*rescan*/) {}
+    // After a rescan of this processor alone.
+    void rediscover();
 
     Core::OperationReturn getResult() const { return result; }
 
