@@ -499,10 +499,19 @@ void Simulator::useDefaultFleet()
     replaceFleet(FleetLoader::parse(defaultFleetDescription()));
 }
 
+namespace {
+
+// How late the calling thread's last sleep for a latency woke, not yet taken off an arrival.
+thread_local DeviceDeadlines::Clock::duration lateWakeUp{0};
+
+} // namespace
+
 void Simulator::waitLatency(const CallSite &site)
 {
     std::chrono::microseconds latency{0};
     Sleeper sleeper;
+    DeviceDeadlines::Clock::time_point deadline;
+    const DeviceDeadlines::Clock::time_point now = DeviceDeadlines::Clock::now();
     {
         std::lock_guard lock(latencyMutex_);
         for (const auto &[match, entry] : latencies_) {
@@ -513,14 +522,29 @@ void Simulator::waitLatency(const CallSite &site)
         }
         if (latency.count() == 0)
             return;
-        busy_[std::string(site.device)] += latency;
+        const std::string device(site.device);
+        busy_[device] += latency;
         sleeper = sleeper_;
+        if (!sleeper)
+            deadline = deadlines_.book(device, now, std::exchange(lateWakeUp, {}), latency);
     }
     if (sleeper) {
         sleeper(latency);
-    } else {
-        std::this_thread::sleep_for(latency);
+        return;
     }
+    sleepUntil(deadline, now);
+}
+
+void Simulator::sleepUntil(DeviceDeadlines::Clock::time_point deadline, DeviceDeadlines::Clock::time_point booked)
+{
+    std::this_thread::sleep_until(deadline);
+    const DeviceDeadlines::Clock::time_point woke = DeviceDeadlines::Clock::now();
+    lateWakeUp = std::max(woke - deadline, DeviceDeadlines::Clock::duration::zero());
+    // Only the sleep's own oversleeping counts: a deadline already behind when it was booked
+    // carries an earlier wake-up's lateness, summed then.
+    const auto overslept = woke - std::max(deadline, booked);
+    std::lock_guard lock(latencyMutex_);
+    lateness_ += std::chrono::duration_cast<std::chrono::microseconds>(overslept);
 }
 
 void Simulator::setLatency(std::chrono::microseconds latency, const Match &match)
@@ -528,6 +552,8 @@ void Simulator::setLatency(std::chrono::microseconds latency, const Match &match
     std::lock_guard lock(latencyMutex_);
     latencies_.assign(1, {match, latency});
     busy_.clear();
+    deadlines_.clear();
+    lateness_ = std::chrono::microseconds{0};
 }
 
 void Simulator::addLatency(std::chrono::microseconds latency, const Match &match)
@@ -541,6 +567,12 @@ std::chrono::microseconds Simulator::busyTime(const std::string &device) const
     std::lock_guard lock(latencyMutex_);
     const auto found = busy_.find(device);
     return found == busy_.end() ? std::chrono::microseconds{0} : found->second;
+}
+
+std::chrono::microseconds Simulator::lateness() const
+{
+    std::lock_guard lock(latencyMutex_);
+    return lateness_;
 }
 
 void Simulator::setSleeper(Sleeper sleeper)
@@ -559,6 +591,7 @@ void Simulator::reset()
     faults.clear();
     scripts.clear();
     log.clear();
+    log.setEnabled(true);
     events.clear();
 }
 
