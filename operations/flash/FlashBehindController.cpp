@@ -164,14 +164,18 @@ void FlashBehindController::prepareProduct(FlashProductInfo &row)
         Common::sort(seps_.begin(), seps_.end(), Core::NumericAttributeOrder(ATTR_NAME_BOX, 1));
 }
 
-// A processor of a product without a row gets no worker and is not reported.
+// A processor of a product without a row gets no worker and is not reported. The image is read
+// as S-record text once for all of them; a binary image simply does not read whole.
 void FlashBehindController::makeWorkers()
 {
+    blocks_.emplace(std::span<const unsigned char>(image_.bytes, image_.size));
     for (const Core::DevicePtr &sep : seps_) {
         const Common::string productId = SEPProductId::normalize(sep);
         SEPFlashTable::iterator row = table_.find(productId);
-        if (row != table_.end())
-            workers_.push_back(makeSEPFlashWorker(sep, productId, row->second, image_));
+        if (row == table_.end())
+            continue;
+        workers_.push_back(makeSEPFlashWorker(sep, productId, row->second, image_));
+        workers_.back()->shareBlocks(&*blocks_);
     }
 }
 

@@ -44,6 +44,8 @@ void SEPFlashThreadable::publishUniqueId(Core::OperationReturn &into) const
 void SEPFlashThreadable::download(FlashSEPFirmware &command)
 {
     logFlashMessage(kLevel, "Flash started");
+    if (blocks_ != nullptr)
+        command.shareBlocks(*blocks_);
     if (command.refusesArgument()) {
         // Nothing is sent: an empty image is a size fault, any other the fault of what the address
         // points at.

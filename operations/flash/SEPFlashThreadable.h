@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class SEPRescanTable;
+class SRecordBlocks;
 
 namespace Schema {
 class SEP;
@@ -36,6 +37,9 @@ public:
     void rediscover();
 
     Core::OperationReturn getResult() const { return result; }
+    // The image's S-record blocks as cut and checked once for all the workers of one flash, so
+    // that no worker reads the image again; the caller keeps them alive as long as the worker.
+    void shareBlocks(const SRecordBlocks *blocks) { blocks_ = blocks; }
 
 protected:
     // A device that is not an enclosure processor has no facet: its download fails without
@@ -63,4 +67,5 @@ protected:
 private:
     Schema::SEP *sepDevice_;
     Common::string uniqueId_;
+    const SRecordBlocks *blocks_ = nullptr;
 };
