@@ -401,7 +401,7 @@ uint32_t Simulator::control(LogEntry &entry, void *handle, uint32_t code, uint32
     std::optional<Fault> fault = faults.take(site);
     if (fault && fault->libraryStatus != OSTREL_STATUS_SUCCESS)
         return fault->libraryStatus;
-    waitLatency(site);
+    const std::optional<DeviceDeadlines::Clock::time_point> done = startLatency(site);
     Outcome outcome;
     if (fault && fault->scsiStatus != kStatusGood) {
         // The device never sees a request that an injected target status answers.
@@ -415,6 +415,9 @@ uint32_t Simulator::control(LogEntry &entry, void *handle, uint32_t code, uint32
         outcome.commandStatus = *fault->commandStatus;
     if (fault && fault->senseLength)
         outcome.senseLength = *fault->senseLength;
+    // The simulator's own work for the answer is part of the device's time, not added to it.
+    if (done)
+        sleepUntilDone(*done);
     record.complete(outcome);
     return OSTREL_STATUS_SUCCESS;
 }
@@ -506,7 +509,7 @@ thread_local DeviceDeadlines::Clock::duration lateWakeUp{0};
 
 } // namespace
 
-void Simulator::waitLatency(const CallSite &site)
+std::optional<DeviceDeadlines::Clock::time_point> Simulator::startLatency(const CallSite &site)
 {
     std::chrono::microseconds latency{0};
     Sleeper sleeper;
@@ -521,7 +524,7 @@ void Simulator::waitLatency(const CallSite &site)
             }
         }
         if (latency.count() == 0)
-            return;
+            return std::nullopt;
         const std::string device(site.device);
         busy_[device] += latency;
         sleeper = sleeper_;
@@ -530,19 +533,20 @@ void Simulator::waitLatency(const CallSite &site)
     }
     if (sleeper) {
         sleeper(latency);
-        return;
+        return std::nullopt;
     }
-    sleepUntil(deadline, now);
+    return deadline;
 }
 
-void Simulator::sleepUntil(DeviceDeadlines::Clock::time_point deadline, DeviceDeadlines::Clock::time_point booked)
+void Simulator::sleepUntilDone(DeviceDeadlines::Clock::time_point done)
 {
-    std::this_thread::sleep_until(deadline);
+    const DeviceDeadlines::Clock::time_point asleep = DeviceDeadlines::Clock::now();
+    std::this_thread::sleep_until(done);
     const DeviceDeadlines::Clock::time_point woke = DeviceDeadlines::Clock::now();
-    lateWakeUp = std::max(woke - deadline, DeviceDeadlines::Clock::duration::zero());
-    // Only the sleep's own oversleeping counts: a deadline already behind when it was booked
-    // carries an earlier wake-up's lateness, summed then.
-    const auto overslept = woke - std::max(deadline, booked);
+    lateWakeUp = std::max(woke - done, DeviceDeadlines::Clock::duration::zero());
+    // Only the sleep's own oversleeping is summed: a deadline already behind when the sleep began
+    // carries an earlier wake-up's lateness or the simulator's own work for the answer.
+    const auto overslept = woke - std::max(done, asleep);
     std::lock_guard lock(latencyMutex_);
     lateness_ += std::chrono::duration_cast<std::chrono::microseconds>(overslept);
 }

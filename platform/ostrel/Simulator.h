@@ -83,10 +83,11 @@ private:
     uint32_t changeEvents(uint32_t code, const void *data, uint32_t length);
     uint32_t control(LogEntry &entry, void *handle, uint32_t code, uint32_t direction, void *request, uint32_t *length);
     Outcome respond(const Request &request, Device &device, const CallSite &site);
-    // Waits out the latency set for a request: through the sleeper when one is set, else until
-    // the device's deadline.
-    void waitLatency(const CallSite &site);
-    void sleepUntil(DeviceDeadlines::Clock::time_point deadline, DeviceDeadlines::Clock::time_point booked);
+    // Starts the latency set for a request: a sleeper, when one is set, waits it out at once;
+    // otherwise the request is booked on its device, and the moment the device is done with it
+    // is given, to be slept out once the request has been answered.
+    std::optional<DeviceDeadlines::Clock::time_point> startLatency(const CallSite &site);
+    void sleepUntilDone(DeviceDeadlines::Clock::time_point done);
 
     ResponderTable responders_;
     mutable std::mutex fleetMutex_;
