@@ -5,11 +5,14 @@
 // critical path of the devices' own time is what cannot overlap: every request to a controller,
 // storage system or adapter (discovery and the flash's look-ups run one after another), each
 // processor's activation, and per controller the slowest processor's downloads, plus the waits. The
-// figures report it, the time measured end to end and their ratio.
+// figures report it, the time measured end to end and their ratio, and beside them the identifies
+// per processor, the process's CPU time, the simulator's summed wake-up lateness and the peak
+// memory of the run.
 
 #include "bench/BenchEngine.h"
 #include "bench/GeneratedFleet.h"
 #include "bench/support/FleetFile.h"
+#include "bench/support/RunCost.h"
 #include "bench/support/ScaledClock.h"
 #include "bench/support/SimulatedCosts.h"
 
@@ -40,6 +43,17 @@ bool isProcessor(const std::string &device)
 std::string controllerOf(const std::string &device)
 {
     return device.substr(0, device.find('/'));
+}
+
+// The processors that the run's requests reached.
+double processorsOf(const std::vector<OstrelSim::LogEntry> &log)
+{
+    std::set<std::string> processors;
+    for (const OstrelSim::LogEntry &entry : log) {
+        if (isProcessor(entry.device))
+            processors.insert(entry.device);
+    }
+    return processors.empty() ? 1 : static_cast<double>(processors.size());
 }
 
 std::chrono::microseconds criticalPath(std::chrono::microseconds waits)
@@ -73,6 +87,10 @@ void engineFlash(benchmark::State &state)
     const Bench::FleetFile fleet(Bench::generatedFleet(static_cast<unsigned>(state.range(0))));
     double measured = 0;
     double critical = 0;
+    double identifies = 0;
+    double cpu = 0;
+    double lateness = 0;
+    double peakMemory = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // Every round flashes processors that run 2.10 again, from an empty tree.
@@ -85,10 +103,13 @@ void engineFlash(benchmark::State &state)
         Bench::setFlashLatencies();
         Bench::freshSession();
         Bench::ScaledClock clock;
+        Bench::resetPeakMemory();
         state.ResumeTiming();
+        const auto cpuStart = Bench::processCpuTime();
         const auto start = std::chrono::steady_clock::now();
         engine.install();
         const auto elapsed = std::chrono::steady_clock::now() - start;
+        const auto cpuUsed = Bench::processCpuTime() - cpuStart;
         state.PauseTiming();
         std::vector<FlashTarget> targets;
         engine.getTargets(targets);
@@ -98,6 +119,10 @@ void engineFlash(benchmark::State &state)
         }
         measured += std::chrono::duration<double, std::milli>(elapsed).count();
         critical += std::chrono::duration<double, std::milli>(criticalPath(clock.slept())).count();
+        identifies += static_cast<double>(Bench::identifiesLogged()) / processorsOf(OstrelSim::requestLog());
+        cpu += cpuUsed.count();
+        lateness += Bench::latenessMs();
+        peakMemory = std::max(peakMemory, Bench::peakMemoryMiB());
         state.ResumeTiming();
     }
     OstrelSim::setLatency(0us, {});
@@ -107,6 +132,10 @@ void engineFlash(benchmark::State &state)
     state.counters["measured_ms"] = measured / iterations;
     state.counters["critical_ms"] = critical / iterations;
     state.counters["ratio"] = critical == 0 ? 0 : measured / critical;
+    state.counters["identifies_per_sep"] = identifies / iterations;
+    state.counters["cpu_ms"] = cpu / iterations;
+    state.counters["lateness_ms"] = lateness / iterations;
+    state.counters["peak_MiB"] = peakMemory;
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 // named wait of the flash is scaled down through the injectable clock. The critical path is, per
 // batch, the slowest processor's downloads, then what the caller does one after another (the
 // activations, the look-ups and the waits); the figures report it, the time measured and their
-// ratio.
+// ratio, and beside them the identifies per processor, the process's CPU time and the simulator's
+// summed wake-up lateness.
 
 #include "bench/support/LibraryBringUp.h"
+#include "bench/support/RunCost.h"
 #include "bench/support/ScaledClock.h"
 #include "bench/support/SimulatedCosts.h"
 
@@ -114,6 +116,9 @@ void sepFlash(benchmark::State &state)
     const std::vector<uint8_t> image = OstrelSim::firmwareImage("1.50", OstrelSim::ImageFormat::SRecord, 24 * 1024);
     double measured = 0;
     double critical = 0;
+    double identifies = 0;
+    double cpu = 0;
+    double lateness = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Bench::setFlashLatencies();
@@ -129,10 +134,13 @@ void sepFlash(benchmark::State &state)
             add(ATTR_NAME_FLASH_TYPE, ATTR_VALUE_FLASH_TYPE_SERIAL);
         else
             add(ATTR_NAME_MAX_SEPS_PARALLEL_FLASHABLE, std::to_string(bound));
+        OstrelSim::clearRequestLog();
         state.ResumeTiming();
+        const auto cpuStart = Bench::processCpuTime();
         const auto start = std::chrono::steady_clock::now();
         const Core::OperationReturn result = controller->Perform(flash);
         const auto elapsed = std::chrono::steady_clock::now() - start;
+        const auto cpuUsed = Bench::processCpuTime() - cpuStart;
         state.PauseTiming();
         if (!result.IsSuccess()) {
             state.SkipWithError(result.GetAttribute(ATTR_NAME_STATUS).c_str());
@@ -142,6 +150,9 @@ void sepFlash(benchmark::State &state)
         critical += std::chrono::duration<double, std::milli>(
                         criticalPath(processors, bound <= 0 ? (bound < 0 ? 1 : processors) : bound, clock.slept()))
                         .count();
+        identifies += static_cast<double>(Bench::identifiesLogged()) / processors;
+        cpu += cpuUsed.count();
+        lateness += Bench::latenessMs();
         state.ResumeTiming();
     }
     OstrelSim::setLatency(0us, {});
@@ -149,6 +160,9 @@ void sepFlash(benchmark::State &state)
     state.counters["measured_ms"] = measured / iterations;
     state.counters["critical_ms"] = critical / iterations;
     state.counters["ratio"] = critical == 0 ? 0 : measured / critical;
+    state.counters["identifies_per_sep"] = identifies / iterations;
+    state.counters["cpu_ms"] = cpu / iterations;
+    state.counters["lateness_ms"] = lateness / iterations;
 }
 
 void flashShapes(benchmark::internal::Benchmark *benchmark)

@@ -1,12 +1,15 @@
 // The S-record block reader of the SEP download over any text: every block lies inside the text,
 // the blocks follow each other without a gap, each starts with a record, and reading ends at the
-// text's end or at a malformed record.
+// text's end or at a malformed record. The blocks cut once for several downloads are exactly the
+// reader's, and read whole exactly when the reader reaches the end.
 #include "transport/SRecordBlockReader.h"
+#include "transport/SRecordBlocks.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -33,14 +36,18 @@ uint32_t leadingLineEnds(const uint8_t *data, uint32_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
     const auto length = static_cast<uint32_t>(size);
-    SRecordBlockReader reader(std::span<const unsigned char>(data, length));
+    const std::span<const unsigned char> text(data, length);
+    SRecordBlockReader reader(text);
     uint32_t expectedStart = leadingLineEnds(data, length);
+    std::vector<SRecordBlocks::Block> read;
+    bool whole = false;
     for (;;) {
         uint32_t start = 0;
         uint32_t blockLength = 0;
         const SRecordBlockReader::Result result = reader.next(start, blockLength);
         if (result == SRecordBlockReader::Result::End) {
             require(expectedStart == length);
+            whole = true;
             break;
         }
         if (result == SRecordBlockReader::Result::Malformed) {
@@ -52,6 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
         require(blockLength < kBlockSize + kLongestRecord);
         require(data[start] == 'S');
         expectedStart = start + blockLength;
+        read.push_back({start, blockLength});
     }
+    const SRecordBlocks blocks(text);
+    require(blocks.whole() == whole && blocks.cut(text));
+    require(blocks.blocks().size() == (whole ? read.size() : 0));
+    for (std::size_t i = 0; i < blocks.blocks().size(); ++i)
+        require(blocks.blocks()[i].start == read[i].start && blocks.blocks()[i].length == read[i].length);
     return 0;
 }

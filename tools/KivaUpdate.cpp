@@ -83,6 +83,8 @@ const char *statusMeaning(std::int32_t status)
 
 std::optional<std::string> setUpMachine(const HostSettings &settings)
 {
+    // Nothing in this program reads the simulated library's request log.
+    OstrelSim::setRequestLogging(false);
     if (settings.fleetFile) {
         const OstrelSim::LoadResult fleet = OstrelSim::loadFleet(*settings.fleetFile);
         if (!fleet.ok)

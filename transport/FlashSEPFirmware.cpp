@@ -4,7 +4,6 @@
 #include "foundation/DebugLog.h"
 #include "transport/BigEndianField.h"
 #include "transport/FixedFormatSense.h"
-#include "transport/SRecordBlockReader.h"
 #include "transport/ScsiTransferKind.h"
 
 #include "platform/ostrel/include/ostrel.h"
@@ -70,7 +69,7 @@ bool FlashSEPFirmware::refusesArgument() const
                (image_.size() - 1) / chunkSize_ * static_cast<uint64_t>(chunkSize_) > kLargestField;
     case Selector::Mode7SRecordBlocks:
     case Selector::ModeESRecordBlocks:
-        return !SRecordBlockReader::isWhole(image_);
+        return !srecordBlocks().whole();
     default:
         return image_.size() > kLargestField;
     }
@@ -118,15 +117,22 @@ bool FlashSEPFirmware::sendChunks(SCSIDevice &device, ScsiRequest &request, unsi
     return true;
 }
 
+const SRecordBlocks &FlashSEPFirmware::srecordBlocks() const
+{
+    if (shared_ != nullptr && shared_->cut(image_))
+        return *shared_;
+    if (!own_)
+        own_.emplace(image_);
+    return *own_;
+}
+
 bool FlashSEPFirmware::sendSRecordBlocks(SCSIDevice &device, ScsiRequest &request, unsigned char mode)
 {
     // The image was read whole before: every block is well formed.
-    SRecordBlockReader reader(image_);
-    uint32_t start = 0;
-    uint32_t length = 0;
-    while (reader.next(start, length) == SRecordBlockReader::Result::Block) {
-        if (!sendTransfer(device, request, mode, image_.subspan(start, length), 0)) {
-            stoppedEarly_ = reader.next(start, length) != SRecordBlockReader::Result::End;
+    const std::vector<SRecordBlocks::Block> &blocks = srecordBlocks().blocks();
+    for (std::size_t index = 0; index < blocks.size(); ++index) {
+        if (!sendTransfer(device, request, mode, image_.subspan(blocks[index].start, blocks[index].length), 0)) {
+            stoppedEarly_ = index + 1 < blocks.size();
             return false;
         }
     }

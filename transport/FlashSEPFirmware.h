@@ -1,8 +1,10 @@
 #pragma once
 
+#include "transport/SRecordBlocks.h"
 #include "transport/ScsiCommand.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 // Carries a firmware image from memory to an enclosure processor with SCSI WRITE BUFFER. The
@@ -30,6 +32,10 @@ public:
     // The sense INFORMATION field of the last transfer that failed; 0 when none did.
     uint32_t getFailureInformation() const { return failureInformation_; }
 
+    // Takes an S-record image's blocks as cut and checked once for several downloads of it; blocks
+    // of another text are not used. The caller keeps them alive until execute returns.
+    void shareBlocks(const SRecordBlocks &blocks) { shared_ = &blocks; }
+
     // Whether execute would refuse the selector, chunk size or image before sending anything.
     bool refusesArgument() const;
     // Whether the last execute refused them so: nothing was sent, and the fault is the caller's.
@@ -43,6 +49,8 @@ private:
     bool refuse(ScsiRequest &request);
     bool sendChunks(SCSIDevice &device, ScsiRequest &request, unsigned char mode, bool withOffsets);
     bool sendSRecordBlocks(SCSIDevice &device, ScsiRequest &request, unsigned char mode);
+    // The image's S-record blocks: the shared ones, else cut once by this command.
+    const SRecordBlocks &srecordBlocks() const;
     bool sendTransfer(SCSIDevice &device, ScsiRequest &request, unsigned char mode,
                       std::span<const unsigned char> transfer, uint32_t offsetField);
 
@@ -53,5 +61,7 @@ private:
     bool stoppedEarly_ = false;
     bool imageMissing_; // a length without an image
     bool refusedArgument_ = false;
+    const SRecordBlocks *shared_ = nullptr;
+    mutable std::optional<SRecordBlocks> own_;
     unsigned char cdb_[10] = {};
 };

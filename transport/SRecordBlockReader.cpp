@@ -1,13 +1,25 @@
 #include "transport/SRecordBlockReader.h"
 
-#include "foundation/HexText.h"
-
-#include <cctype>
+#include <array>
 
 namespace {
 
 constexpr uint32_t kBlockSize = 0x2C00;
 constexpr uint32_t kRecordHead = 4; // "S", type, two count digits
+
+// Every character read once through a table: the image is read whole before a download, and a
+// call into the C locale per character made that most of a flash's own CPU time.
+constexpr std::array<signed char, 256> kHexValues = [] {
+    std::array<signed char, 256> values{};
+    values.fill(-1);
+    for (int digit = 0; digit < 10; ++digit)
+        values['0' + digit] = static_cast<signed char>(digit);
+    for (int letter = 0; letter < 6; ++letter) {
+        values['A' + letter] = static_cast<signed char>(10 + letter);
+        values['a' + letter] = static_cast<signed char>(10 + letter);
+    }
+    return values;
+}();
 
 bool isLineEnd(unsigned char c)
 {
@@ -61,35 +73,33 @@ uint32_t SRecordBlockReader::skipLineEnds(uint32_t position) const
     return position;
 }
 
-bool SRecordBlockReader::isHexDigit(uint32_t position) const
+int SRecordBlockReader::byteAt(uint32_t position) const
 {
-    return std::isxdigit(text_[position]) != 0;
-}
-
-// Two hex digits at the position, already checked.
-unsigned char SRecordBlockReader::byteAt(uint32_t position) const
-{
-    return Common::hexDigitsToByte(reinterpret_cast<const char *>(text_.data() + position));
+    const int high = kHexValues[text_[position]];
+    const int low = kHexValues[text_[position + 1]];
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
 }
 
 uint32_t SRecordBlockReader::recordLength(uint32_t position) const
 {
     const uint32_t left = length_ - position;
-    if (left < kRecordHead || text_[position] != 'S' || addressBytes(text_[position + 1]) == 0 ||
-        !isHexDigit(position + 2) || !isHexDigit(position + 3))
+    if (left < kRecordHead || text_[position] != 'S' || addressBytes(text_[position + 1]) == 0)
         return 0;
-    const uint32_t count = byteAt(position + 2);
+    const int countByte = byteAt(position + 2);
+    if (countByte < 0)
+        return 0;
+    const auto count = static_cast<uint32_t>(countByte);
     const uint32_t length = kRecordHead + 2 * count;
     // The count covers the address and the checksum at least.
     if (count < addressBytes(text_[position + 1]) + 1 || length > left)
         return 0;
-    for (uint32_t i = position + kRecordHead; i < position + length; ++i) {
-        if (!isHexDigit(i))
-            return 0;
-    }
     unsigned sum = count;
-    for (uint32_t i = position + kRecordHead; i < position + length; i += 2)
-        sum += byteAt(i);
+    for (uint32_t i = position + kRecordHead; i < position + length; i += 2) {
+        const int byte = byteAt(i);
+        if (byte < 0)
+            return 0;
+        sum += static_cast<unsigned>(byte);
+    }
     // The checksum byte makes the low byte of the whole sum all ones.
     return (sum & 0xFF) == 0xFF ? length : 0;
 }

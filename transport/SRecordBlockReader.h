@@ -25,8 +25,8 @@ public:
 private:
     // The length of the record at the position, 0 when it is malformed or truncated.
     uint32_t recordLength(uint32_t position) const;
-    bool isHexDigit(uint32_t position) const;
-    unsigned char byteAt(uint32_t position) const;
+    // The byte of the two hex digits at the position; -1 when either is not a hex digit.
+    int byteAt(uint32_t position) const;
     uint32_t skipLineEnds(uint32_t position) const;
 
     std::span<const unsigned char> text_;

@@ -4,6 +4,7 @@
 #include "operations/flash/FlashVocabulary.h"
 #include "operations/flash/LogFlashMessage.h"
 #include "operations/flash/MakeSEPFlashWorker.h"
+#include "operations/flash/SEPRescanTable.h"
 #include "operations/flash/SEPProductKinds.h"
 
 #include "operations/discovery/SEPProductId.h"
@@ -163,14 +164,18 @@ void FlashBehindController::prepareProduct(FlashProductInfo &row)
         Common::sort(seps_.begin(), seps_.end(), Core::NumericAttributeOrder(ATTR_NAME_BOX, 1));
 }
 
-// A processor of a product without a row gets no worker and is not reported.
+// A processor of a product without a row gets no worker and is not reported. The image is read
+// as S-record text once for all of them; a binary image simply does not read whole.
 void FlashBehindController::makeWorkers()
 {
+    blocks_.emplace(std::span<const unsigned char>(image_.bytes, image_.size));
     for (const Core::DevicePtr &sep : seps_) {
         const Common::string productId = SEPProductId::normalize(sep);
         SEPFlashTable::iterator row = table_.find(productId);
-        if (row != table_.end())
-            workers_.push_back(makeSEPFlashWorker(sep, productId, row->second, image_));
+        if (row == table_.end())
+            continue;
+        workers_.push_back(makeSEPFlashWorker(sep, productId, row->second, image_));
+        workers_.back()->shareBlocks(&*blocks_);
     }
 }
 
@@ -232,14 +237,16 @@ void FlashBehindController::flashInParallel()
 }
 
 // Every worker is reset, also one whose download failed: its own rule decides whether it sends.
+// After the one rescan every search shares its table: each entry is identified at most once.
 void FlashBehindController::resetAllAndFindAgain(const FlashProductInfo &row)
 {
     waitBeforeEnclosureReset();
     for (const std::unique_ptr<SEPFlashThreadable> &worker : workers_)
         worker->reset();
     waitAndRescan(row);
+    SEPRescanTable rescan;
     for (const std::unique_ptr<SEPFlashThreadable> &worker : workers_)
-        worker->rediscover();
+        worker->rediscover(rescan);
 }
 
 void FlashBehindController::waitBeforeEnclosureReset() const

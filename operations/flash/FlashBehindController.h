@@ -6,8 +6,10 @@
 
 #include "core/Device.h"
 #include "core/DeviceOperation.h"
+#include "transport/SRecordBlocks.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BMICDevice;
@@ -62,6 +64,8 @@ private:
     Core::DeviceList seps_;
     SEPFlashTable table_;
     SEPFlashImage image_;
+    // Cut and checked once for every worker; declared before them, so it outlives them.
+    std::optional<SRecordBlocks> blocks_;
     Workers workers_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "operations/flash/FlashVocabulary.h"
 #include "operations/flash/LogFlashMessage.h"
+#include "operations/flash/SEPRescanTable.h"
 
 #include "operations/common/EnclosureDeviceIdentity.h"
 #include "operations/common/SEPProductRows.h"
@@ -143,7 +144,7 @@ void ModeEFSEPFlashThreadable::reset()
     logFlashMessage(kLevel, activation.IsSuccess() ? "Reset succeeded" : "Reset failed");
 }
 
-void ModeEFSEPFlashThreadable::rediscover()
+void ModeEFSEPFlashThreadable::rediscover(SEPRescanTable &rescan)
 {
     if (!resetApplies())
         return;
@@ -151,7 +152,7 @@ void ModeEFSEPFlashThreadable::rediscover()
     auto *bmic = dynamic_cast<BMICDevice *>(controller.get());
     auto *scsi = dynamic_cast<ConcreteSCSIDevice *>(controller.get());
     logFlashMessage(kLevel, "Discovering SEP after reset");
-    if (bmic != nullptr && scsi != nullptr && findAgain(controller, *bmic, *scsi)) {
+    if (bmic != nullptr && scsi != nullptr && findAgain(rescan, controller, *bmic, *scsi)) {
         logFlashMessage(kLevel, "Discovery succeeded");
         return;
     }
@@ -159,21 +160,16 @@ void ModeEFSEPFlashThreadable::rediscover()
     logFlashMessage(kLevel, "Discovery failed");
 }
 
-// The tree is not changed: each candidate is a detached processor, dropped after its check.
-bool ModeEFSEPFlashThreadable::findAgain(const Core::DevicePtr &controller, BMICDevice &bmic,
+// The entries are walked in the report's order until one is this processor; an entry that could not
+// be identified is still checked, but ends the search.
+bool ModeEFSEPFlashThreadable::findAgain(SEPRescanTable &rescan, const Core::DevicePtr &controller, BMICDevice &bmic,
                                          ConcreteSCSIDevice &scsi) const
 {
     bool found = false;
-    Operations::forEachDeviceBehind(
-        scsi, Operations::EnclosureDeviceType::SEP, [&](const OSTREL_PASSTHRU_TARGET &target) {
-            const Common::shared_ptr<Schema::SEP> candidate(new Schema::SEP(target));
-            IdentifyReply reply;
-            const Core::OperationReturn identified =
-                Schema::IdentifyPhysicalDevice(controller, bmic, candidate->GetSEPNumber(), reply);
-            found = isThisProcessor(*reply);
-            // A candidate that could not be identified is still checked, but ends the search.
-            return !found && identified.IsSuccess();
-        });
+    rescan.search(controller, bmic, scsi, [&](const SEPRescanTable::Candidate &candidate) {
+        found = isThisProcessor(*candidate.reply);
+        return !found;
+    });
     return found;
 }
 

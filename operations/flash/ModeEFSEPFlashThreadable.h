@@ -23,14 +23,16 @@ public:
 
     void operator()() override;
     void reset() override;
-    void rediscover() override;
+    using SEPFlashThreadable::rediscover;
+    void rediscover(SEPRescanTable &rescan) override;
 
 private:
     using WWID = std::array<unsigned char, 8>;
 
     void learn(const _PHYSICAL_DRIVE_STATUS &reply, const Core::DevicePtr &controller);
     bool resetApplies() const;
-    bool findAgain(const Core::DevicePtr &controller, BMICDevice &bmic, ConcreteSCSIDevice &scsi) const;
+    bool findAgain(SEPRescanTable &rescan, const Core::DevicePtr &controller, BMICDevice &bmic,
+                   ConcreteSCSIDevice &scsi) const;
     bool isThisProcessor(const _PHYSICAL_DRIVE_STATUS &reply) const;
     bool sameWWIDOverReset(const WWID &found) const;
     bool samePath(const _PHYSICAL_DRIVE_STATUS &reply) const;

@@ -1,5 +1,7 @@
 #include "operations/flash/SEPFlashThreadable.h"
 
+#include "operations/flash/SEPRescanTable.h"
+
 #include "operations/flash/LogFlashMessage.h"
 
 #include "operations/common/RunScsiCommand.h"
@@ -28,6 +30,12 @@ SEPFlashThreadable::SEPFlashThreadable(const Core::DevicePtr &sep, const Common:
 
 SEPFlashThreadable::~SEPFlashThreadable() = default;
 
+void SEPFlashThreadable::rediscover()
+{
+    SEPRescanTable own;
+    rediscover(own);
+}
+
 void SEPFlashThreadable::publishUniqueId(Core::OperationReturn &into) const
 {
     PublishAttribute(into, Core::Attribute(ATTR_NAME_UNIQUE_ID, uniqueId_));
@@ -36,6 +44,8 @@ void SEPFlashThreadable::publishUniqueId(Core::OperationReturn &into) const
 void SEPFlashThreadable::download(FlashSEPFirmware &command)
 {
     logFlashMessage(kLevel, "Flash started");
+    if (blocks_ != nullptr)
+        command.shareBlocks(*blocks_);
     if (command.refusesArgument()) {
         // Nothing is sent: an empty image is a size fault, any other the fault of what the address
         // points at.

@@ -9,6 +9,9 @@
 
 #include <cstdint>
 
+class SEPRescanTable;
+class SRecordBlocks;
+
 namespace Schema {
 class SEP;
 }
@@ -20,17 +23,23 @@ class SEP;
 // owned: the caller keeps it alive and unchanged until the worker is destroyed.
 //
 // Calling order: construct; the body; getResult; for a processor activated by a reset, when the
-// caller decides to reset: reset, getResult, the caller's wait, rediscover, getResult. reset and
-// rediscover run on the caller's thread.
+// caller decides to reset: reset, getResult, the caller's wait and rescan, rediscover, getResult.
+// reset and rediscover run on the caller's thread. The processors looked for after one rescan share
+// that rescan's table, so the controller is asked about each of its entries once.
 class SEPFlashThreadable : public Common::Synchronization::Threadable, public Core::AttributePublisher {
 public:
     ~SEPFlashThreadable() override;
 
     void operator()() override {}
     virtual void reset() {}
-    virtual void rediscover() {}
+    virtual void rediscover(SEPRescanTable & /*rescan*/) {}
+    // After a rescan of this processor alone.
+    void rediscover();
 
     Core::OperationReturn getResult() const { return result; }
+    // The image's S-record blocks as cut and checked once for all the workers of one flash, so
+    // that no worker reads the image again; the caller keeps them alive as long as the worker.
+    void shareBlocks(const SRecordBlocks *blocks) { blocks_ = blocks; }
 
 protected:
     // A device that is not an enclosure processor has no facet: its download fails without
@@ -58,4 +67,5 @@ protected:
 private:
     Schema::SEP *sepDevice_;
     Common::string uniqueId_;
+    const SRecordBlocks *blocks_ = nullptr;
 };

@@ -49,6 +49,10 @@ void clearRequestLog()
 {
     Simulator::instance().log.clear();
 }
+void setRequestLogging(bool on)
+{
+    Simulator::instance().log.setEnabled(on);
+}
 
 std::vector<EventRegistration> eventRegistrations()
 {
@@ -106,6 +110,10 @@ void addLatency(std::chrono::microseconds latency, const Match &match)
 std::chrono::microseconds busyTime(const std::string &device)
 {
     return Simulator::instance().busyTime(device);
+}
+std::chrono::microseconds lateness()
+{
+    return Simulator::instance().lateness();
 }
 
 void setSleeper(Sleeper sleeper)

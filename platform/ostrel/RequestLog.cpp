@@ -6,6 +6,8 @@ namespace OstrelSim {
 
 void RequestLog::add(LogEntry entry)
 {
+    if (!enabled_)
+        return;
     std::lock_guard lock(mutex_);
     if (entries_.size() == kCapacity)
         entries_.pop_front();

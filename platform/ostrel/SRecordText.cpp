@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <map>
 
 namespace OstrelSim::SRecordText {
 namespace {
@@ -70,14 +69,18 @@ std::string record(char type, uint32_t address, std::size_t addressWidth, std::s
     return text + "\n";
 }
 
+// A record's data as a place in the bytes that decoding collects.
 struct Record {
     char type = 0;
     uint32_t address = 0;
-    std::vector<uint8_t> data;
+    std::size_t start = 0;
+    std::size_t length = 0;
 };
 
-// One record at `at`; moves `at` past it. False when it is malformed.
-bool readRecord(std::span<const uint8_t> text, std::size_t &at, Record &out)
+// One record at `at`, its data appended to `bytes`; moves `at` past it. False when it is
+// malformed. Decoding a whole image runs inside a simulated command, so it allocates nothing per
+// record.
+bool readRecord(std::span<const uint8_t> text, std::size_t &at, Record &out, std::vector<uint8_t> &bytes)
 {
     if (at + 4 > text.size() || text[at] != 'S')
         return false;
@@ -86,22 +89,29 @@ bool readRecord(std::span<const uint8_t> text, std::size_t &at, Record &out)
     uint8_t count = 0;
     if (width == 0 || !hexByte(text, at + 2, count) || count < width + 1)
         return false;
-    std::vector<uint8_t> body{count};
+    out.address = 0;
+    out.start = bytes.size();
+    out.length = count - width - 1;
+    uint8_t sum = count;
     for (std::size_t i = 0; i < count; ++i) {
         uint8_t byte = 0;
-        if (!hexByte(text, at + 4 + 2 * i, byte))
+        if (!hexByte(text, at + 4 + 2 * i, byte)) {
+            bytes.resize(out.start);
             return false;
-        body.push_back(byte);
+        }
+        if (i + 1 == count) {
+            if (static_cast<uint8_t>(~sum) != byte) {
+                bytes.resize(out.start);
+                return false;
+            }
+            break;
+        }
+        sum = static_cast<uint8_t>(sum + byte);
+        if (i < width)
+            out.address = (out.address << 8) | byte;
+        else
+            bytes.push_back(byte);
     }
-    uint8_t sum = 0;
-    for (std::size_t i = 0; i + 1 < body.size(); ++i)
-        sum = static_cast<uint8_t>(sum + body[i]);
-    if (static_cast<uint8_t>(~sum) != body.back())
-        return false;
-    out.address = 0;
-    for (std::size_t i = 0; i < width; ++i)
-        out.address = (out.address << 8) | body[1 + i];
-    out.data.assign(body.begin() + 1 + static_cast<std::ptrdiff_t>(width), body.end() - 1);
     at += 4 + 2 * static_cast<std::size_t>(count);
     return true;
 }
@@ -120,7 +130,9 @@ std::string encode(std::span<const uint8_t> bytes, const std::string &header)
 
 std::optional<std::vector<uint8_t>> decode(std::span<const uint8_t> text)
 {
-    std::map<uint32_t, std::vector<uint8_t>> pieces;
+    std::vector<uint8_t> data;
+    data.reserve(text.size() / 2);
+    std::vector<Record> pieces;
     std::size_t at = 0;
     while (at < text.size()) {
         if (isLineEnd(text[at])) {
@@ -128,22 +140,28 @@ std::optional<std::vector<uint8_t>> decode(std::span<const uint8_t> text)
             continue;
         }
         Record piece;
-        if (!readRecord(text, at, piece))
+        if (!readRecord(text, at, piece, data))
             return std::nullopt;
-        if (!isData(piece.type) || piece.data.empty())
+        if (!isData(piece.type) || piece.length == 0) {
+            data.resize(piece.start);
             continue;
-        if (!pieces.emplace(piece.address, std::move(piece.data)).second)
-            return std::nullopt;
+        }
+        pieces.push_back(piece);
     }
     if (pieces.empty())
         return std::nullopt;
+    // In address order; two pieces at one address are refused.
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [](const Record &a, const Record &b) { return a.address < b.address; });
     std::vector<uint8_t> bytes;
-    uint64_t next = pieces.begin()->first;
-    for (const auto &[address, data] : pieces) {
-        if (address != next)
+    bytes.reserve(data.size());
+    uint64_t next = pieces.front().address;
+    for (const Record &piece : pieces) {
+        if (piece.address != next)
             return std::nullopt;
-        bytes.insert(bytes.end(), data.begin(), data.end());
-        next = address + static_cast<uint64_t>(data.size());
+        bytes.insert(bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(piece.start),
+                     data.begin() + static_cast<std::ptrdiff_t>(piece.start + piece.length));
+        next = piece.address + static_cast<uint64_t>(piece.length);
     }
     return bytes;
 }

@@ -401,7 +401,7 @@ uint32_t Simulator::control(LogEntry &entry, void *handle, uint32_t code, uint32
     std::optional<Fault> fault = faults.take(site);
     if (fault && fault->libraryStatus != OSTREL_STATUS_SUCCESS)
         return fault->libraryStatus;
-    waitLatency(site);
+    const std::optional<DeviceDeadlines::Clock::time_point> done = startLatency(site);
     Outcome outcome;
     if (fault && fault->scsiStatus != kStatusGood) {
         // The device never sees a request that an injected target status answers.
@@ -415,6 +415,9 @@ uint32_t Simulator::control(LogEntry &entry, void *handle, uint32_t code, uint32
         outcome.commandStatus = *fault->commandStatus;
     if (fault && fault->senseLength)
         outcome.senseLength = *fault->senseLength;
+    // The simulator's own work for the answer is part of the device's time, not added to it.
+    if (done)
+        sleepUntilDone(*done);
     record.complete(outcome);
     return OSTREL_STATUS_SUCCESS;
 }
@@ -499,10 +502,19 @@ void Simulator::useDefaultFleet()
     replaceFleet(FleetLoader::parse(defaultFleetDescription()));
 }
 
-void Simulator::waitLatency(const CallSite &site)
+namespace {
+
+// How late the calling thread's last sleep for a latency woke, not yet taken off an arrival.
+thread_local DeviceDeadlines::Clock::duration lateWakeUp{0};
+
+} // namespace
+
+std::optional<DeviceDeadlines::Clock::time_point> Simulator::startLatency(const CallSite &site)
 {
     std::chrono::microseconds latency{0};
     Sleeper sleeper;
+    DeviceDeadlines::Clock::time_point deadline;
+    const DeviceDeadlines::Clock::time_point now = DeviceDeadlines::Clock::now();
     {
         std::lock_guard lock(latencyMutex_);
         for (const auto &[match, entry] : latencies_) {
@@ -512,15 +524,31 @@ void Simulator::waitLatency(const CallSite &site)
             }
         }
         if (latency.count() == 0)
-            return;
-        busy_[std::string(site.device)] += latency;
+            return std::nullopt;
+        const std::string device(site.device);
+        busy_[device] += latency;
         sleeper = sleeper_;
+        if (!sleeper)
+            deadline = deadlines_.book(device, now, std::exchange(lateWakeUp, {}), latency);
     }
     if (sleeper) {
         sleeper(latency);
-    } else {
-        std::this_thread::sleep_for(latency);
+        return std::nullopt;
     }
+    return deadline;
+}
+
+void Simulator::sleepUntilDone(DeviceDeadlines::Clock::time_point done)
+{
+    const DeviceDeadlines::Clock::time_point asleep = DeviceDeadlines::Clock::now();
+    std::this_thread::sleep_until(done);
+    const DeviceDeadlines::Clock::time_point woke = DeviceDeadlines::Clock::now();
+    lateWakeUp = std::max(woke - done, DeviceDeadlines::Clock::duration::zero());
+    // Only the sleep's own oversleeping is summed: a deadline already behind when the sleep began
+    // carries an earlier wake-up's lateness or the simulator's own work for the answer.
+    const auto overslept = woke - std::max(done, asleep);
+    std::lock_guard lock(latencyMutex_);
+    lateness_ += std::chrono::duration_cast<std::chrono::microseconds>(overslept);
 }
 
 void Simulator::setLatency(std::chrono::microseconds latency, const Match &match)
@@ -528,6 +556,8 @@ void Simulator::setLatency(std::chrono::microseconds latency, const Match &match
     std::lock_guard lock(latencyMutex_);
     latencies_.assign(1, {match, latency});
     busy_.clear();
+    deadlines_.clear();
+    lateness_ = std::chrono::microseconds{0};
 }
 
 void Simulator::addLatency(std::chrono::microseconds latency, const Match &match)
@@ -541,6 +571,12 @@ std::chrono::microseconds Simulator::busyTime(const std::string &device) const
     std::lock_guard lock(latencyMutex_);
     const auto found = busy_.find(device);
     return found == busy_.end() ? std::chrono::microseconds{0} : found->second;
+}
+
+std::chrono::microseconds Simulator::lateness() const
+{
+    std::lock_guard lock(latencyMutex_);
+    return lateness_;
 }
 
 void Simulator::setSleeper(Sleeper sleeper)
@@ -559,6 +595,7 @@ void Simulator::reset()
     faults.clear();
     scripts.clear();
     log.clear();
+    log.setEnabled(true);
     events.clear();
 }
 

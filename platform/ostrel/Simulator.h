@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ostrel/CallSite.h"
+#include "platform/ostrel/DeviceDeadlines.h"
 #include "platform/ostrel/EventRegistry.h"
 #include "platform/ostrel/Fleet.h"
 #include "platform/ostrel/MatchQueue.h"
@@ -55,6 +56,7 @@ public:
     void setLatency(std::chrono::microseconds latency, const Match &match);
     void addLatency(std::chrono::microseconds latency, const Match &match);
     std::chrono::microseconds busyTime(const std::string &device) const;
+    std::chrono::microseconds lateness() const;
     void setSleeper(Sleeper sleeper);
     LoadResult saveFleetState(const std::string &path) const;
     LoadResult loadFleetState(const std::string &path);
@@ -81,8 +83,11 @@ private:
     uint32_t changeEvents(uint32_t code, const void *data, uint32_t length);
     uint32_t control(LogEntry &entry, void *handle, uint32_t code, uint32_t direction, void *request, uint32_t *length);
     Outcome respond(const Request &request, Device &device, const CallSite &site);
-    // Waits out the latency set for a request, through the sleeper.
-    void waitLatency(const CallSite &site);
+    // Starts the latency set for a request: a sleeper, when one is set, waits it out at once;
+    // otherwise the request is booked on its device, and the moment the device is done with it
+    // is given, to be slept out once the request has been answered.
+    std::optional<DeviceDeadlines::Clock::time_point> startLatency(const CallSite &site);
+    void sleepUntilDone(DeviceDeadlines::Clock::time_point done);
 
     ResponderTable responders_;
     mutable std::mutex fleetMutex_;
@@ -94,6 +99,8 @@ private:
     std::vector<std::pair<Match, std::chrono::microseconds>> latencies_;
     // The latency waited out per device reached, since the last reset.
     std::map<std::string, std::chrono::microseconds> busy_;
+    DeviceDeadlines deadlines_;
+    std::chrono::microseconds lateness_{0};
     Sleeper sleeper_;
 };
 

@@ -310,6 +310,41 @@ TEST_F(FlashSEPFirmwareTest, RefusesAnImageThatIsNotWholeBeforeTheFirstTransfer)
     EXPECT_TRUE(lengthWithoutImage.refusedArgument());
 }
 
+// Blocks cut once for the downloads of one image to several processors stand in for a download's
+// own reading only for the very text they were cut from.
+TEST_F(FlashSEPFirmwareTest, TakesSharedBlocksOnlyOfTheTextTheyWereCutFrom)
+{
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += record(0x13) + "\r\n";
+    const std::vector<unsigned char> whole = textOf(text);
+    std::vector<unsigned char> broken = whole;
+    broken[10] = 'G';
+    const SRecordBlocks blocksOfWhole(whole);
+    struct Case {
+        const char *name;
+        const std::vector<unsigned char> &image;
+        std::vector<uint32_t> lengths;
+    };
+    const Case cases[] = {
+        {"the text they were cut from", whole, {256u * 44, 44u * 44}},
+        {"another text, not whole", broken, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OstrelSim::clearRequestLog();
+        FlashSEPFirmware download(Selector::ModeESRecordBlocks, c.image.data(), static_cast<uint32_t>(c.image.size()),
+                                  4096);
+        download.shareBlocks(blocksOfWhole);
+
+        EXPECT_EQ(download.execute(sep()), !c.lengths.empty());
+        std::vector<uint32_t> lengths;
+        for (const Transfer &transfer : transfers(controlRequests()))
+            lengths.push_back(transfer.length);
+        EXPECT_EQ(lengths, c.lengths);
+    }
+}
+
 // The facet writes the sense length a send returned back into the request; the next transfer
 // must still offer the whole sense buffer, so a device's answer to a later transfer is read.
 TEST_F(FlashSEPFirmwareTest, EveryTransferOffersTheWholeSenseBufferAndItsWholeData)

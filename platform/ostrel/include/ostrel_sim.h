@@ -186,6 +186,9 @@ OSTREL_SIM_API void clearScripts();
 
 OSTREL_SIM_API std::vector<LogEntry> requestLog();
 OSTREL_SIM_API void clearRequestLog();
+// Whether calls are logged: on by default and after reset(). A program that never reads the log
+// switches it off, so the log holds nothing and costs nothing.
+OSTREL_SIM_API void setRequestLogging(bool on);
 
 OSTREL_SIM_API std::vector<EventRegistration> eventRegistrations();
 // Calls every callback registered for the kind, from a thread of the library's own, and returns
@@ -218,6 +221,9 @@ OSTREL_SIM_API void setLatency(std::chrono::microseconds latency, const Match &m
 OSTREL_SIM_API void addLatency(std::chrono::microseconds latency, const Match &match);
 // The latency that the requests reaching the device have waited out since the latencies were set.
 OSTREL_SIM_API std::chrono::microseconds busyTime(const std::string &device);
+// How much later than asked the library's own sleeps for the latencies woke, summed since the
+// latencies were set (0 while a sleeper is set).
+OSTREL_SIM_API std::chrono::microseconds lateness();
 OSTREL_SIM_API void setSleeper(Sleeper sleeper); // empty: sleep for real
 
 // Writes what has changed in the loaded fleet (each SEP's running firmware revision, which devices

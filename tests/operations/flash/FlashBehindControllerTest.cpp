@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <thread>
 #include <tuple>
 
@@ -287,6 +289,135 @@ TEST(FlashBehindController, GivesTheEnclosureProductsAPauseBeforeTheirResetAndTa
     EXPECT_EQ(result.GetAttribute(ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
     EXPECT_EQ(clock.sleeps(), (Sleeps{2000ms, 60000ms}));
     EXPECT_EQ(OstrelSim::sepState("sep2")->firmwareRevision, "1.50");
+}
+
+// Records nothing and returns at once, as the recording clock does, and while the flash waits for
+// the processors to come back, changes what comes back.
+class ChangingClock final : public Common::Clock {
+public:
+    explicit ChangingClock(std::function<void()> whileWaiting)
+        : whileWaiting_(std::move(whileWaiting)), previous_(Common::Clock::install(this))
+    {
+    }
+    ~ChangingClock() override { Common::Clock::install(previous_); }
+    ChangingClock(const ChangingClock &) = delete;
+    ChangingClock &operator=(const ChangingClock &) = delete;
+
+    WallTime now() const override { return {}; }
+    SteadyTime steadyNow() const override { return {}; }
+    void sleep(std::chrono::milliseconds) override { whileWaiting_(); }
+    std::chrono::milliseconds blockingTime(std::chrono::milliseconds) override { return 0ms; }
+
+private:
+    std::function<void()> whileWaiting_;
+    Common::Clock *previous_;
+};
+
+// The requests after the controller's rescan: how many LUN report requests, and how often each
+// device was identified (by the request parameter that carries its number).
+struct AfterRescan {
+    std::size_t reports = 0;
+    std::map<uint32_t, std::size_t> identifies;
+};
+
+AfterRescan afterRescan()
+{
+    AfterRescan seen;
+    bool rescanned = false;
+    for (const OstrelSim::LogEntry &entry : OstrelSim::requestLog()) {
+        if (entry.function != OstrelSim::Function::ControlObject)
+            continue;
+        const bool scsi = entry.code != OSTREL_CONTROL_BMIC;
+        if (scsi && entry.opcode == 0x02)
+            rescanned = true;
+        else if (rescanned && scsi && entry.opcode == 0xC3)
+            ++seen.reports;
+        else if (rescanned && !scsi && entry.opcode == 0x15)
+            ++seen.identifies[entry.parameter];
+    }
+    return seen;
+}
+
+TEST(FlashBehindController, AfterTheRescanAsksTheControllerOnceForEachEntryAndFindsWhatEachSearchFindsAlone)
+{
+    constexpr char renamed[] = "MV27x25SFF";
+    const auto nothing = [] {};
+    const auto loseFifth = [] { OstrelSim::setAttached("sep5", false); };
+    // The searches identify the entries in the report's order: the fifth identify is the fifth
+    // entry's.
+    const auto failFifthIdentify = [] {
+        OstrelSim::Fault pass;
+        pass.match.controlCode = OSTREL_CONTROL_BMIC;
+        pass.match.code = 0x15;
+        pass.commandStatus = 0;
+        pass.times = 4;
+        OstrelSim::injectFault(pass);
+        OstrelSim::Fault fault;
+        fault.match = pass.match;
+        fault.scsiStatus = 2;
+        fault.sense = {5, 0x24, 0, 0};
+        OstrelSim::injectFault(fault);
+    };
+    struct Case {
+        const char *name;
+        const char *product;
+        OstrelSim::ImageFormat format;
+        std::function<void()> whileWaiting;
+        std::vector<std::string> notFound;
+        std::size_t entriesIdentified;
+    };
+    const Case cases[] = {
+        {"all come back", "Qev26", OstrelSim::ImageFormat::SRecord, nothing, {}, 8},
+        // Its search reaches every entry and ends with none, as its own walk would.
+        {"one does not come back", "Qev26", OstrelSim::ImageFormat::SRecord, loseFifth, {"AC:SIMCTL001,S:5"}, 7},
+        // A product whose processors come back renamed takes any processor of the product: every
+        // search ends at the first entry, also the lost processor's.
+        {"found by product alone", renamed, OstrelSim::ImageFormat::Binary, loseFifth, {}, 1},
+        // Once, but the entry stays unidentified for the rest of the rescan: every search that
+        // reaches it ends there.
+        {"an entry that cannot be identified",
+         "Qev26",
+         OstrelSim::ImageFormat::SRecord,
+         failFifthIdentify,
+         {"AC:SIMCTL001,S:5", "AC:SIMCTL001,S:6", "AC:SIMCTL001,S:7", "AC:SIMCTL001,S:8"},
+         5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        discoverForFlash(processorsOf(c.product, 8));
+        const std::vector<uint8_t> image = OstrelSim::firmwareImage("1.50", c.format, 1024);
+        const std::string product = c.product + std::string(16 - std::string(c.product).size(), ' ');
+        OstrelSim::clearRequestLog();
+        Core::OperationReturn result;
+        {
+            ChangingClock clock(c.whileWaiting);
+            result = perform(controller(), flashOperation(),
+                             withImage(image, {{ATTR_NAME_PRODUCT_ID, product},
+                                               {ATTR_NAME_MAX_SEPS_PARALLEL_FLASHABLE, "4"}}));
+        }
+
+        const AfterRescan seen = afterRescan();
+        EXPECT_EQ(seen.reports, 2u) << "one report: its header, then the whole list";
+        EXPECT_EQ(seen.identifies.size(), c.entriesIdentified);
+        for (const auto &[parameter, identifies] : seen.identifies)
+            EXPECT_EQ(identifies, 1u) << "parameter " << parameter;
+        std::vector<std::string> notFound;
+        if (result.GetAttribute(ATTR_NAME_STATUS) == ATTR_VALUE_STATUS_OPERATION_RETURN_LIST) {
+            for (const Core::OperationReturn &failure : failuresOf(result)) {
+                EXPECT_EQ(attributesOf(failure), (Attributes{{ATTR_NAME_STATUS, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR},
+                                                             {ATTR_NAME_ADDITIONAL_STATUS, "2147483648"},
+                                                             {ATTR_NAME_UNIQUE_ID, failure.GetAttribute(ATTR_NAME_UNIQUE_ID).c_str()}}));
+                notFound.push_back(failure.GetAttribute(ATTR_NAME_UNIQUE_ID).c_str());
+            }
+        } else {
+            EXPECT_EQ(result.GetAttribute(ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        }
+        EXPECT_EQ(notFound, c.notFound);
+        for (int number = 1; number <= 8; ++number)
+            EXPECT_EQ(OstrelSim::sepState("sep" + std::to_string(number))->firmwareRevision, "1.50");
+        OstrelSim::setAttached("sep5", true);
+        OstrelSim::clearFaults();
+    }
 }
 
 TEST(FlashBehindController, TakesABladeProductsProcessorsByRisingDeviceNumberAndOthersByFallingBox)

@@ -265,4 +265,25 @@ TEST(ControlRequests, LogDecodesEachRecordKind)
     EXPECT_EQ(lastControl().cdb, (std::vector<uint8_t>{0x86, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8}));
 }
 
+TEST(ControlRequests, ALogSwitchedOffKeepsNothingUntilSwitchedOnOrReset)
+{
+    loadFleet(kTargetFleet);
+    void *controller = arrayControllers().at(0);
+    OstrelSim::clearRequestLog();
+    BmicCall bmic(kSenseControllerParameters, 512, 24);
+
+    OstrelSim::setRequestLogging(false);
+    bmic.send(controller);
+    EXPECT_TRUE(OstrelSim::requestLog().empty());
+    OstrelSim::setRequestLogging(true);
+    bmic.send(controller);
+    EXPECT_EQ(OstrelSim::requestLog().size(), 1u);
+
+    OstrelSim::setRequestLogging(false);
+    OstrelSim::reset();
+    OstrelInitStatus();
+    EXPECT_EQ(OstrelSim::requestLog().size(), 1u) << "a reset switches the log on";
+}
+
 } // namespace
+
