@@ -42,13 +42,17 @@ function(kiva_precompile_standard_headers name sources)
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>)
 endfunction()
 
-# kiva_test(NAME [LABELS label...] LIBS target... [THREADS suite...])
-# One test program per test folder, from every source in it; each test case runs in its own
-# process because the library keeps process-wide state. Tests that start threads carry the label
-# "threads": every test of a program labelled so, or the suites named after THREADS. They alone
-# are built and run in a ThreadSanitizer build (KIVA_TSAN), through the target threads_tests.
+# kiva_test(NAME [ISOLATED] [LABELS label...] LIBS target... [THREADS suite...])
+# One test program per test folder, from every source in it, run by ctest as one process: every
+# fixture restores the process-wide state it changes, so the cases pass in any order and the
+# program starts once rather than once a case. A failing case is named in the program's output.
+# Tests that start threads carry the label "threads": every test of a program labelled so, or the
+# suites named after THREADS, which then run as a second process of their own. They alone are
+# built and run in a ThreadSanitizer build (KIVA_TSAN), through the target threads_tests.
+# ISOLATED marks a program whose cases still change process-wide state they do not restore: each of
+# its cases runs in a process of its own.
 function(kiva_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;THREADS" ${ARGN})
+  cmake_parse_arguments(ARG "ISOLATED" "" "LIBS;LABELS;THREADS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(threaded_program FALSE)
   if("threads" IN_LIST ARG_LABELS)
@@ -70,16 +74,35 @@ function(kiva_test name)
     add_dependencies(threads_tests ${name})
   endif()
   if(NOT ARG_THREADS)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-                         PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABELS}")
+    kiva_add_tests(${name} "${ARG_ISOLATED}" "" "" "${environment}" "${ARG_LABELS}")
     return()
   endif()
   list(TRANSFORM ARG_THREADS APPEND ".*")
   list(JOIN ARG_THREADS ":" threaded)
-  gtest_discover_tests(${name} TEST_FILTER "${threaded}" DISCOVERY_TIMEOUT 120
-                       PROPERTIES ENVIRONMENT "${environment}" LABELS "threads;${ARG_LABELS}")
+  kiva_add_tests(${name} "${ARG_ISOLATED}" ".threads" "${threaded}" "${environment}" "threads;${ARG_LABELS}")
   if(NOT KIVA_TSAN)
-    gtest_discover_tests(${name} TEST_FILTER "-${threaded}" DISCOVERY_TIMEOUT 120
-                         PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABELS}")
+    kiva_add_tests(${name} "${ARG_ISOLATED}" "" "-${threaded}" "${environment}" "${ARG_LABELS}")
   endif()
+endfunction()
+
+# kiva_add_tests(PROGRAM ISOLATED SUFFIX FILTER ENVIRONMENT LABELS): the program's cases chosen by
+# a test filter (all of them when it is empty) as one ctest test named PROGRAM SUFFIX that runs them
+# in one process, or, for an ISOLATED program, as one ctest test a case.
+function(kiva_add_tests program isolated suffix filter environment labels)
+  if(isolated)
+    set(filter_option "")
+    if(filter)
+      set(filter_option TEST_FILTER "${filter}")
+    endif()
+    gtest_discover_tests(${program} ${filter_option} DISCOVERY_TIMEOUT 120
+                         PROPERTIES ENVIRONMENT "${environment}" LABELS "${labels}")
+    return()
+  endif()
+  set(filter_argument "")
+  if(filter)
+    set(filter_argument "--gtest_filter=${filter}")
+  endif()
+  add_test(NAME ${program}${suffix} COMMAND ${program} ${filter_argument}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${program}${suffix} PROPERTIES ENVIRONMENT "${environment}" LABELS "${labels}")
 endfunction()
