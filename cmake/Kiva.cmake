@@ -42,7 +42,7 @@ function(kiva_precompile_standard_headers name sources)
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>)
 endfunction()
 
-# kiva_test(NAME [ISOLATED] [LABELS label...] LIBS target... [THREADS suite...])
+# kiva_test(NAME [ISOLATED] [SHARDS n] [LABELS label...] LIBS target... [THREADS suite...])
 # One test program per test folder, from every source in it, run by ctest as one process: every
 # fixture restores the process-wide state it changes, so the cases pass in any order and the
 # program starts once rather than once a case. A failing case is named in the program's output.
@@ -50,9 +50,13 @@ endfunction()
 # suites named after THREADS, which then run as a second process of their own. They alone are
 # built and run in a ThreadSanitizer build (KIVA_TSAN), through the target threads_tests.
 # ISOLATED marks a program whose cases still change process-wide state they do not restore: each of
-# its cases runs in a process of its own.
+# its cases runs in a process of its own. SHARDS splits a long program's cases over n processes, so
+# that ctest runs them side by side.
 function(kiva_test name)
-  cmake_parse_arguments(ARG "ISOLATED" "" "LIBS;LABELS;THREADS" ${ARGN})
+  cmake_parse_arguments(ARG "ISOLATED" "SHARDS" "LIBS;LABELS;THREADS" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(threaded_program FALSE)
   if("threads" IN_LIST ARG_LABELS)
@@ -74,21 +78,22 @@ function(kiva_test name)
     add_dependencies(threads_tests ${name})
   endif()
   if(NOT ARG_THREADS)
-    kiva_add_tests(${name} "${ARG_ISOLATED}" "" "" "${environment}" "${ARG_LABELS}")
+    kiva_add_tests(${name} "${ARG_ISOLATED}" ${ARG_SHARDS} "" "" "${environment}" "${ARG_LABELS}")
     return()
   endif()
   list(TRANSFORM ARG_THREADS APPEND ".*")
   list(JOIN ARG_THREADS ":" threaded)
-  kiva_add_tests(${name} "${ARG_ISOLATED}" ".threads" "${threaded}" "${environment}" "threads;${ARG_LABELS}")
+  kiva_add_tests(${name} "${ARG_ISOLATED}" ${ARG_SHARDS} ".threads" "${threaded}" "${environment}" "threads;${ARG_LABELS}")
   if(NOT KIVA_TSAN)
-    kiva_add_tests(${name} "${ARG_ISOLATED}" "" "-${threaded}" "${environment}" "${ARG_LABELS}")
+    kiva_add_tests(${name} "${ARG_ISOLATED}" ${ARG_SHARDS} "" "-${threaded}" "${environment}" "${ARG_LABELS}")
   endif()
 endfunction()
 
-# kiva_add_tests(PROGRAM ISOLATED SUFFIX FILTER ENVIRONMENT LABELS): the program's cases chosen by
-# a test filter (all of them when it is empty) as one ctest test named PROGRAM SUFFIX that runs them
-# in one process, or, for an ISOLATED program, as one ctest test a case.
-function(kiva_add_tests program isolated suffix filter environment labels)
+# kiva_add_tests(PROGRAM ISOLATED SHARDS SUFFIX FILTER ENVIRONMENT LABELS): the program's cases chosen
+# by a test filter (all of them when it is empty) as ctest tests named PROGRAM SUFFIX that run them
+# in one process, or in SHARDS processes that each take their share; for an ISOLATED program, as one
+# ctest test a case.
+function(kiva_add_tests program isolated shards suffix filter environment labels)
   if(isolated)
     set(filter_option "")
     if(filter)
@@ -102,7 +107,18 @@ function(kiva_add_tests program isolated suffix filter environment labels)
   if(filter)
     set(filter_argument "--gtest_filter=${filter}")
   endif()
-  add_test(NAME ${program}${suffix} COMMAND ${program} ${filter_argument}
-           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${program}${suffix} PROPERTIES ENVIRONMENT "${environment}" LABELS "${labels}")
+  if(shards EQUAL 1)
+    kiva_add_program_test(${program}${suffix} ${program} "${filter_argument}" "${environment}" "${labels}")
+    return()
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(shard RANGE ${last})
+    kiva_add_program_test(${program}${suffix}.shard${shard} ${program} "${filter_argument}"
+                          "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}" "${labels}")
+  endforeach()
+endfunction()
+
+function(kiva_add_program_test test program arguments environment labels)
+  add_test(NAME ${test} COMMAND ${program} ${arguments} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" LABELS "${labels}")
 endfunction()
