@@ -60,13 +60,21 @@ function(kiva_precompile_standard_headers name sources)
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>)
 endfunction()
 
-# kiva_test(NAME [LABELS label...] LIBS target... [THREADS suite...])
-# One test program per test folder, from every source in it; each test case runs in its own
-# process because the library keeps process-wide state. Tests that start threads carry the label
-# "threads": every test of a program labelled so, or the suites named after THREADS. They alone
-# are built and run in a ThreadSanitizer build (KIVA_TSAN), through the target threads_tests.
+# kiva_test(NAME [ISOLATED] [SHARDS n] [LABELS label...] LIBS target... [THREADS suite...])
+# One test program per test folder, from every source in it, run by ctest as one process: every
+# fixture restores the process-wide state it changes, so the cases pass in any order and the
+# program starts once rather than once a case. A failing case is named in the program's output.
+# Tests that start threads carry the label "threads": every test of a program labelled so, or the
+# suites named after THREADS, which then run as a second process of their own. They alone are
+# built and run in a ThreadSanitizer build (KIVA_TSAN), through the target threads_tests.
+# ISOLATED marks a program whose cases still change process-wide state they do not restore: each of
+# its cases runs in a process of its own. SHARDS splits a long program's cases over n processes, so
+# that ctest runs them side by side.
 function(kiva_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;THREADS" ${ARGN})
+  cmake_parse_arguments(ARG "ISOLATED" "SHARDS" "LIBS;LABELS;THREADS" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(threaded_program FALSE)
   if("threads" IN_LIST ARG_LABELS)
@@ -84,17 +92,14 @@ function(kiva_test name)
     add_dependencies(threads_tests ${name})
   endif()
   if(NOT ARG_THREADS)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-                         PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABELS}")
+    kiva_add_tests(${name} "${ARG_ISOLATED}" ${ARG_SHARDS} "" "" "${environment}" "${ARG_LABELS}")
     return()
   endif()
   list(TRANSFORM ARG_THREADS APPEND ".*")
   list(JOIN ARG_THREADS ":" threaded)
-  gtest_discover_tests(${name} TEST_FILTER "${threaded}" DISCOVERY_TIMEOUT 120
-                       PROPERTIES ENVIRONMENT "${environment}" LABELS "threads;${ARG_LABELS}")
+  kiva_add_tests(${name} "${ARG_ISOLATED}" ${ARG_SHARDS} ".threads" "${threaded}" "${environment}" "threads;${ARG_LABELS}")
   if(NOT KIVA_TSAN)
-    gtest_discover_tests(${name} TEST_FILTER "-${threaded}" DISCOVERY_TIMEOUT 120
-                         PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABELS}")
+    kiva_add_tests(${name} "${ARG_ISOLATED}" ${ARG_SHARDS} "" "-${threaded}" "${environment}" "${ARG_LABELS}")
   endif()
 endfunction()
 
@@ -115,4 +120,38 @@ function(kiva_test_headers)
   kiva_test_program(kiva_test_headers)
   target_precompile_headers(kiva_test_headers PRIVATE <gmock/gmock.h> <gtest/gtest.h> <functional> <map>
                             <memory> <string> <vector>)
+endfunction()
+
+# kiva_add_tests(PROGRAM ISOLATED SHARDS SUFFIX FILTER ENVIRONMENT LABELS): the program's cases chosen
+# by a test filter (all of them when it is empty) as ctest tests named PROGRAM SUFFIX that run them
+# in one process, or in SHARDS processes that each take their share; for an ISOLATED program, as one
+# ctest test a case.
+function(kiva_add_tests program isolated shards suffix filter environment labels)
+  if(isolated)
+    set(filter_option "")
+    if(filter)
+      set(filter_option TEST_FILTER "${filter}")
+    endif()
+    gtest_discover_tests(${program} ${filter_option} DISCOVERY_TIMEOUT 120
+                         PROPERTIES ENVIRONMENT "${environment}" LABELS "${labels}")
+    return()
+  endif()
+  set(filter_argument "")
+  if(filter)
+    set(filter_argument "--gtest_filter=${filter}")
+  endif()
+  if(shards EQUAL 1)
+    kiva_add_program_test(${program}${suffix} ${program} "${filter_argument}" "${environment}" "${labels}")
+    return()
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(shard RANGE ${last})
+    kiva_add_program_test(${program}${suffix}.shard${shard} ${program} "${filter_argument}"
+                          "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}" "${labels}")
+  endforeach()
+endfunction()
+
+function(kiva_add_program_test test program arguments environment labels)
+  add_test(NAME ${test} COMMAND ${program} ${arguments} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" LABELS "${labels}")
 endfunction()

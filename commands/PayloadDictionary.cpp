@@ -23,6 +23,12 @@ void storeName(char (&target)[PayloadDictionary::nameLength + 1], const char *na
 
 } // namespace
 
+void PayloadDictionary::clearForTests()
+{
+    structuresUsed = 0;
+    fieldsUsed = 0;
+}
+
 void PayloadDictionary::addStructure(const char *name)
 {
     if (structuresUsed == structureCapacity) {

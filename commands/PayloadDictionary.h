@@ -45,4 +45,7 @@ public:
     static const FieldRow *findField(int32_t structure, const char *name);
     // Whether a stored type text's element type (without " []") names a registered record.
     static bool isStructureType(const char *type);
+
+    // Tests only, never the product: every row forgotten.
+    static void clearForTests();
 };

@@ -10,6 +10,12 @@ bool registered = false;
 
 } // namespace
 
+void UnregisterPayloadStructuresForTests()
+{
+    PayloadDictionary::clearForTests();
+    registered = false;
+}
+
 void RegisterPayloadStructures(const bool &commandTiming)
 {
     setCommandTimingEnabled(commandTiming);

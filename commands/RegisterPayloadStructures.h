@@ -5,3 +5,7 @@
 // calls it on every run; the records are registered once per process, so a second run after a
 // clean-up neither duplicates them nor overflows the dictionary.
 void RegisterPayloadStructures(const bool &commandTiming);
+
+// Tests only, never the product: the dictionary emptied and the records registered again by the
+// next call, as in a new process.
+void UnregisterPayloadStructuresForTests();

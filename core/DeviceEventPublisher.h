@@ -27,6 +27,8 @@ public:
     bool HasSubscriber(const DeviceEventSubscriberPtr &subscriber) const;
     // Every subscriber in order, each with its own copy of the pointer.
     void Publish(DevicePtr device);
+    // Tests only, never the product: the process-wide publisher forgets every subscriber.
+    void ClearSubscribersForTests() { subscribers_.clear(); }
 
 private:
     Common::list<DeviceEventSubscriberPtr> subscribers_;

@@ -4,8 +4,9 @@
 
 namespace Core {
 
-// Rows of a process-wide registration table of fixed capacity, filled in order and never removed.
-// Appending to a full table is refused, never written past its rows.
+// Rows of a process-wide registration table of fixed capacity, filled in order and never removed by
+// the product (only tests clear a table). Appending to a full table is refused, never written past
+// its rows.
 template <class Row, int Capacity>
 class FixedTable {
 public:
@@ -22,6 +23,14 @@ public:
             return false;
         rows_[count_++] = std::move(row);
         return true;
+    }
+
+    // Tests only: every row back to its default, releasing what the rows own.
+    void clear()
+    {
+        for (int i = 0; i < count_; ++i)
+            rows_[i] = Row{};
+        count_ = 0;
     }
 
 private:

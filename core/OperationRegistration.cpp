@@ -1,4 +1,5 @@
 #include "core/OperationRegistration.h"
+#include "core/OperationRegistrationReset.h"
 
 #include "core/DeviceOperation.h"
 #include "core/FixedTable.h"
@@ -68,6 +69,13 @@ DeviceOperationPtr createNamed(const Common::string &operationName)
 }
 
 } // namespace
+
+void ClearOperationRegistrationForTests()
+{
+    typeOperations().clear();
+    typeLists().clear();
+    creators().clear();
+}
 
 bool registerTypeOperation(const Common::string &typeName, const Common::string &operationName)
 {

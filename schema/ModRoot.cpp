@@ -1,4 +1,5 @@
 #include "schema/ModRoot.h"
+#include "schema/ModRootReset.h"
 
 #include "core/ModuleSwitches.h"
 
@@ -18,6 +19,11 @@ Common::string moduleVersion()
 }
 
 } // namespace
+
+void ResetRootCounterForTests()
+{
+    rootCounter = 0;
+}
 
 ModRoot::ModRoot() : uniqueId_(Common::string("MR:") + Common::toString(rootCounter++)), count_(nullptr)
 {

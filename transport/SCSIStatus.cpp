@@ -56,7 +56,14 @@ public:
     Table(std::initializer_list<Row> builtIn)
     {
         for (const Row &row : builtIn)
-            rows_.push_back(row);
+            builtIn_.push_back(row);
+        rows_ = builtIn_;
+    }
+
+    void restoreBuiltIn()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        rows_ = builtIn_;
     }
 
     void replace(const Row &row)
@@ -85,6 +92,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
+    Common::list<Row> builtIn_;
     Common::list<Row> rows_;
 };
 
@@ -141,6 +149,12 @@ void SCSIStatus::addStatusRow(uint16_t commandStatus, uint8_t scsiStatus, uint8_
 void SCSIStatus::addErrorRow(uint32_t libraryStatus, const char *text)
 {
     errorTable().replace({libraryStatus, text});
+}
+
+void SCSIStatus::restoreBuiltInRowsForTests()
+{
+    tupleTable().restoreBuiltIn();
+    errorTable().restoreBuiltIn();
 }
 
 void SCSIStatus::clearOutcome()

@@ -32,6 +32,8 @@ public:
     static void addStatusRow(uint16_t commandStatus, uint8_t scsiStatus, uint8_t senseKey, uint8_t asc, uint8_t ascq,
                              const char *text);
     static void addErrorRow(uint32_t libraryStatus, const char *text);
+    // Tests only, never the product: the tables back to their built-in rows.
+    static void restoreBuiltInRowsForTests();
 
 protected:
     // Reached, everything else 0: the state every execution starts from.

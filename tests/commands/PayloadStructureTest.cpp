@@ -180,7 +180,14 @@ TEST_F(RegisteredPayloads, ARegisteredProxyServesItsExactTypeText)
     EXPECT_EQ(textOf(structure.formatField("dwBoardID")), "0x00 0x00 0x00 0x00") << "no proxy for DWORD";
 }
 
-TEST(PayloadDictionary, ComparesNamesOverSixtyFourCharacters)
+// These cases fill the process-wide dictionary from nothing, and leave it empty for the next.
+class EmptyPayloadDictionary : public ::testing::Test {
+protected:
+    void SetUp() override { UnregisterPayloadStructuresForTests(); }
+    void TearDown() override { UnregisterPayloadStructuresForTests(); }
+};
+
+TEST_F(EmptyPayloadDictionary, ComparesNamesOverSixtyFourCharacters)
 {
     const std::string base(64, 'N');
     PayloadDictionary::addStructure((base + "X").c_str());
@@ -195,7 +202,7 @@ TEST(PayloadDictionary, ComparesNamesOverSixtyFourCharacters)
     EXPECT_EQ(std::string(*names.begin()), base);
 }
 
-TEST(PayloadDictionary, IgnoresFieldsAndSizesOfUnknownRecords)
+TEST_F(EmptyPayloadDictionary, IgnoresFieldsAndSizesOfUnknownRecords)
 {
     PayloadDictionary::addStructure("KNOWN");
     PayloadDictionary::addField("UNKNOWN", "wField", 0, 2, "ZQ_WORD");
@@ -208,7 +215,7 @@ TEST(PayloadDictionary, IgnoresFieldsAndSizesOfUnknownRecords)
     EXPECT_TRUE(unknown.fieldNames().empty());
 }
 
-TEST(PayloadDictionary, RefusesRowsBeyondItsCapacity)
+TEST_F(EmptyPayloadDictionary, RefusesRowsBeyondItsCapacity)
 {
     for (uint32_t i = 0; i <= PayloadDictionary::structureCapacity; ++i) {
         PayloadDictionary::addStructure(("S" + std::to_string(i)).c_str());

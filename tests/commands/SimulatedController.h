@@ -4,6 +4,7 @@
 #include "platform/ostrel/include/ostrel.h"
 #include "platform/ostrel/include/ostrel_sim.h"
 #include "transport/ConcreteBMICDevice.h"
+#include "transport/SCSIStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,12 @@ protected:
         OstrelSim::clearRequestLog();
     }
 
-    void TearDown() override { OstrelSim::reset(); }
+    // Status rows a case registers go with it, so the next case reads outcomes by the built-in rows.
+    void TearDown() override
+    {
+        OstrelSim::reset();
+        SCSIStatus::restoreBuiltInRowsForTests();
+    }
 
     ConcreteBMICDevice facet(uint16_t maxLogical = 32, uint16_t maxPhysical = 128, uint8_t optionByte = 0) const
     {

@@ -56,6 +56,7 @@ Core::EventSourceRow *row(const char *name)
 
 TEST(EventSubscription, SetsShareOneInstanceOfASource)
 {
+    journal.clear();
     Core::registerEventSource("EVENT_SOURCE_TEST", new EventSourceCreator<TestSource>());
     ASSERT_TRUE(row("EVENT_SOURCE_TEST") != nullptr);
     EXPECT_TRUE(row("EVENT_SOURCE_TEST")->instance == nullptr);
@@ -81,6 +82,7 @@ TEST(EventSubscription, SetsShareOneInstanceOfASource)
 
 TEST(EventSubscription, UnknownSourcesAreSkipped)
 {
+    journal.clear();
     Common::shared_ptr<EventSubscriptionSet> set = Core::subscribeEvents(request("EVENT_SOURCE_NOBODY"));
     DevicePtr device = Stub::Composite::make("a");
     EXPECT_FALSE(set->CanWatch(device));

@@ -1,4 +1,5 @@
 #include "schema/ModRoot.h"
+#include "schema/ModRootReset.h"
 
 #include "core/DeviceOperation.h"
 
@@ -39,7 +40,13 @@ std::string attributes(const Core::AttributeSource &source)
     return text;
 }
 
-TEST(ModRoot, CountsTheRootsOfTheProcessAndPublishesThreeAttributes)
+// Every case numbers its roots from 0, whatever roots the cases before it made.
+class ModRoot : public testing::Test {
+protected:
+    void SetUp() override { Schema::ResetRootCounterForTests(); }
+};
+
+TEST_F(ModRoot, CountsTheRootsOfTheProcessAndPublishesThreeAttributes)
 {
     Core::DevicePtr first = (new Schema::ModRoot())->GetSharedThis();
     Core::DevicePtr second = (new Schema::ModRoot())->GetSharedThis();
@@ -50,7 +57,7 @@ TEST(ModRoot, CountsTheRootsOfTheProcessAndPublishesThreeAttributes)
     EXPECT_FALSE(first->IsSameDevice(second.get()));
 }
 
-TEST(ModRoot, EveryPointerSharesTheRootsOwnCount)
+TEST_F(ModRoot, EveryPointerSharesTheRootsOwnCount)
 {
     Schema::ModRoot *root = new Schema::ModRoot();
     Core::DevicePtr held = root->GetSharedThis();
@@ -63,7 +70,7 @@ TEST(ModRoot, EveryPointerSharesTheRootsOwnCount)
     held = Core::DevicePtr();
 }
 
-TEST(ModRoot, ACloneIsTheSameRootAndLivesOnItsOwn)
+TEST_F(ModRoot, ACloneIsTheSameRootAndLivesOnItsOwn)
 {
     Core::DevicePtr root = (new Schema::ModRoot())->GetSharedThis();
     Core::DevicePtr clone = root->Clone();
@@ -79,7 +86,7 @@ TEST(ModRoot, ACloneIsTheSameRootAndLivesOnItsOwn)
     EXPECT_STREQ((new Schema::ModRoot())->GetSharedThis()->GetUniqueId().c_str(), "MR:1");
 }
 
-TEST(ModRoot, DispatchesToItsOwnVisitorOnly)
+TEST_F(ModRoot, DispatchesToItsOwnVisitorOnly)
 {
     Core::DevicePtr root = (new Schema::ModRoot())->GetSharedThis();
     RootReader reader;

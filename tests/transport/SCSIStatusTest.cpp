@@ -44,7 +44,14 @@ void expectTexts(const Case *cases, std::size_t count)
     }
 }
 
-TEST(SCSIStatusTest, BuiltInRowsClassifyTheOutcome)
+// The rows are process-wide: each case starts from the built-in ones and leaves them so.
+class SCSIStatusTest : public ::testing::Test {
+protected:
+    void SetUp() override { SCSIStatus::restoreBuiltInRowsForTests(); }
+    void TearDown() override { SCSIStatus::restoreBuiltInRowsForTests(); }
+};
+
+TEST_F(SCSIStatusTest, BuiltInRowsClassifyTheOutcome)
 {
     const Case cases[] = {
         {"clean", Outcome::reached(0, 0), true, "ATTR_VALUE_STATUS_SUCCESS"},
@@ -60,7 +67,7 @@ TEST(SCSIStatusTest, BuiltInRowsClassifyTheOutcome)
     expectTexts(cases, std::size(cases));
 }
 
-TEST(SCSIStatusTest, RegisteredRowsMatchWithTheirWildcards)
+TEST_F(SCSIStatusTest, RegisteredRowsMatchWithTheirWildcards)
 {
     SCSIStatus::addStatusRow(0xFFFF, 2, 5, 0x24, 0xFF, "ATTR_VALUE_STATUS_INVALID_FIELD_IN_CDB");
     // The flash and write registrations write 0x00FF for "any command status".
@@ -81,7 +88,7 @@ TEST(SCSIStatusTest, RegisteredRowsMatchWithTheirWildcards)
     expectTexts(cases, std::size(cases));
 }
 
-TEST(SCSIStatusTest, ARowWithTheSameValuesReplacesTheEarlierOneAtTheEnd)
+TEST_F(SCSIStatusTest, ARowWithTheSameValuesReplacesTheEarlierOneAtTheEnd)
 {
     SCSIStatus::addStatusRow(0xFFFF, 2, 0xFF, 0xFF, 0xFF, "CATCH_ALL_CHECK_CONDITION");
     // Replacing the built-in row for command status 2 moves it behind the catch-all row.

@@ -19,6 +19,13 @@ protected:
     // The clock stands still, so every command takes no time.
     Common::RecordingClock clock_;
     TestSupport::DebugLogCapture debugLog_;
+
+    // The switch is process-wide: off again for the next case, as a process starts with it.
+    void TearDown() override
+    {
+        setCommandTimingEnabled(false);
+        SimulatedLibrary::TearDown();
+    }
 };
 
 TEST_F(TimingTest, FacetsWriteHowLongACommandTookOnlyWhileTheSwitchIsSet)
@@ -63,6 +70,7 @@ TEST(CommandTimingTest, SwitchIsOffUntilSet)
     EXPECT_FALSE(isCommandTimingEnabled());
     setCommandTimingEnabled(true);
     EXPECT_TRUE(isCommandTimingEnabled());
+    setCommandTimingEnabled(false);
 }
 
 } // namespace

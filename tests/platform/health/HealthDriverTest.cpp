@@ -63,7 +63,14 @@ Bytes nameInput(const std::string &name)
     return input;
 }
 
-TEST(HealthDriverTest, IsAbsentUntilMadePresentAndCountsTheOpens)
+// The driver stand-in is process-wide: every case starts from it absent and leaves it so.
+class HealthDriverTest : public testing::Test {
+protected:
+    void SetUp() override { health::control::reset(); }
+    void TearDown() override { health::control::reset(); }
+};
+
+TEST_F(HealthDriverTest, IsAbsentUntilMadePresentAndCountsTheOpens)
 {
     EXPECT_EQ(kernel::openDevice(health::devicePath), kernel::invalidDeviceHandle);
     health::control::setPresent(true);
@@ -75,7 +82,7 @@ TEST(HealthDriverTest, IsAbsentUntilMadePresentAndCountsTheOpens)
     EXPECT_EQ(health::control::counts().opens, 3u);
 }
 
-TEST(HealthDriverTest, AnswersReadsAndWritesOfNamedByteStrings)
+TEST_F(HealthDriverTest, AnswersReadsAndWritesOfNamedByteStrings)
 {
     health::control::setPresent(true);
     health::control::setVariable("VZBIPL", {2, 0, 1, 0xFF});
@@ -161,7 +168,7 @@ TEST(HealthDriverTest, AnswersReadsAndWritesOfNamedByteStrings)
     EXPECT_EQ(health::control::counts().writes, 3u);
 }
 
-TEST(HealthDriverTest, RefusesWritesAndFailsCallsWhenTold)
+TEST_F(HealthDriverTest, RefusesWritesAndFailsCallsWhenTold)
 {
     health::control::setPresent(true);
     health::control::setVariable("VZBRRAK", {1});
@@ -172,7 +179,7 @@ TEST(HealthDriverTest, RefusesWritesAndFailsCallsWhenTold)
     EXPECT_FALSE(request(health::readVariableCode, nameInput("VZBRRAK")).called);
 }
 
-TEST(HealthDriverTest, StartsFromTheConfiguredFileAndKeepsWritesThere)
+TEST_F(HealthDriverTest, StartsFromTheConfiguredFileAndKeepsWritesThere)
 {
     const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "health-variables.json";
     std::ofstream(file) << R"({"VZBRRAK": "03", "bad": "0G", "odd": "012"})";
