@@ -48,9 +48,20 @@ void script(uint8_t opcode, std::span<const uint8_t> reply)
     OstrelSim::scriptReply(scripted);
 }
 
-uint8_t replyByte(std::span<const uint8_t> reply, std::size_t at)
+// The reply buffer as the command sees it: what the device sent, then the fill of all ones that marks
+// bytes the device never wrote.
+uint8_t lunBufferByte(std::span<const uint8_t> reply, std::size_t at)
 {
-    return at < reply.size() && at < kLunReply ? reply[at] : 0;
+    return at < reply.size() && at < kLunReply ? reply[at] : 0xFF;
+}
+
+bool unsentLunBytes(std::span<const uint8_t> reply, std::size_t from, std::size_t length)
+{
+    for (std::size_t i = from; i < from + length; ++i) {
+        if (lunBufferByte(reply, i) != 0xFF)
+            return false;
+    }
+    return true;
 }
 
 void checkPhysicalLuns(std::span<const uint8_t> reply)
@@ -61,12 +72,17 @@ void checkPhysicalLuns(std::span<const uint8_t> reply)
     require(report.execute(device));
     uint32_t claimed = 0;
     for (std::size_t i = 0; i < 4; ++i)
-        claimed = claimed << 8 | replyByte(reply, i);
-    const std::size_t expected = std::min<std::size_t>(claimed / 8, (kLunReply - 8) / 8);
+        claimed = claimed << 8 | lunBufferByte(reply, i);
+    // The walk takes the entries the length claims, as many as the buffer holds, up to the first
+    // entry the device did not send; nothing at all when it sent no header.
+    const std::size_t bound = unsentLunBytes(reply, 0, 8) ? 0 : std::min<std::size_t>(claimed / 8, (kLunReply - 8) / 8);
+    std::size_t expected = 0;
+    while (expected < bound && !unsentLunBytes(reply, 8 + expected * 8, 8))
+        ++expected;
     std::size_t index = 0;
     for (const ReportPhysicalLuns::LunAddress &address : report) {
         for (std::size_t b = 0; b < address.size(); ++b)
-            require(address[b] == replyByte(reply, 8 + index * 8 + b));
+            require(address[b] == lunBufferByte(reply, 8 + index * 8 + b));
         ++index;
     }
     require(index == expected);
