@@ -249,16 +249,35 @@ TEST(FlashRun, GivesStatusNineWhenTheWorkerOutlastsTheLimit)
     OstrelSim::setSleeper({});
 }
 
+// The engine over the two-product fleet, started for both products and discovered, with the
+// targets that its discovery found.
+struct TwoProductScene {
+    EngineScene::Session session;
+    TessikFlash &engine = started(session);
+    std::vector<FlashTarget> targets = discovered(engine);
+
+    static TessikFlash &started(EngineScene::Session &session)
+    {
+        session.loadFleet(EngineScene::twoProductFleet());
+        return session.startTwoProducts();
+    }
+    static std::vector<FlashTarget> discovered(TessikFlash &engine)
+    {
+        engine.discover();
+        std::vector<FlashTarget> found;
+        engine.getTargets(found);
+        return found;
+    }
+};
+
 // The targets in order, up to the first that fails: a device without the flash operation answers
 // 6 and is not performed on; a failed first target leaves the second alone.
 TEST(FlashRun, TheWalkStopsAtTheFirstTargetThatFails)
 {
-    EngineScene::Session session;
-    session.loadFleet(EngineScene::twoProductFleet());
-    TessikFlash &engine = session.startTwoProducts();
-    engine.discover();
-    std::vector<FlashTarget> targets;
-    engine.getTargets(targets);
+    TwoProductScene scene;
+    EngineScene::Session &session = scene.session;
+    TessikFlash &engine = scene.engine;
+    const std::vector<FlashTarget> &targets = scene.targets;
     ASSERT_EQ(targets.size(), 2u);
     ASSERT_EQ(TessikFlash::trimSpaces(targets.front().name), "Qev22");
 
@@ -326,13 +345,10 @@ private:
 // session into a success.
 TEST(FlashRun, AWorkerPastTheLimitKeepsItsTargetsAndCannotTurnTheStatusBack)
 {
-    EngineScene::Session session;
-    session.loadFleet(EngineScene::twoProductFleet());
-    TessikFlash &engine = session.startTwoProducts();
-    engine.discover();
-    std::vector<FlashTarget> targets;
-    engine.getTargets(targets);
-    ASSERT_EQ(targets.size(), 2u);
+    TwoProductScene scene;
+    EngineScene::Session &session = scene.session;
+    TessikFlash &engine = scene.engine;
+    ASSERT_EQ(scene.targets.size(), 2u);
     HeldDownloads held;
     {
         Common::RecordingClock instant;
