@@ -4,6 +4,7 @@
 #include "commands/payloads/SenseBusParameters.h"
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -237,6 +239,45 @@ TEST(FleetState, AProcessKilledWhileItSavesLeavesAWholeState)
         OstrelSim::LoadResult loaded = OstrelSim::loadFleetState(saved.path());
         ASSERT_TRUE(loaded.ok) << loaded.message;
         EXPECT_EQ(arrayControllers().size(), 2u);
+    }
+}
+
+std::string fileText(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A kill lands between two writes only by chance; the file size limit stops the saving process at
+// a chosen byte, as a kill there would. Wherever it stops, the earlier state is there byte for byte.
+TEST(FleetState, AProcessStoppedAtAnyByteOfItsSaveLeavesTheEarlierState)
+{
+    loadTwoControllerFleet();
+    FleetFile saved("");
+    ASSERT_TRUE(OstrelSim::saveFleetState(saved.path()).ok);
+    const std::string earlier = fileText(saved.path());
+    // The new state is longer than the earlier one: each stop falls inside its text.
+    ASSERT_TRUE(OstrelSim::setAttached("ctl0/pd3", false));
+    for (const rlim_t stop : {rlim_t(0), rlim_t(1), rlim_t(earlier.size() / 2), rlim_t(earlier.size() - 1)}) {
+        SCOPED_TRACE(stop);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit limit{stop, stop};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            OstrelSim::saveFleetState(saved.path());
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "exit status " << status;
+        EXPECT_EQ(fileText(saved.path()), earlier);
+    }
+    // What the stopped processes began, beside the state, goes with the test's folder.
+    const std::filesystem::path state(saved.path());
+    for (const auto &entry : std::filesystem::directory_iterator(state.parent_path())) {
+        if (entry.path().filename().string().rfind(state.filename().string() + ".", 0) == 0)
+            std::filesystem::remove(entry.path());
     }
 }
 
