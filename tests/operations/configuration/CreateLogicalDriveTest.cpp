@@ -289,6 +289,28 @@ TEST(CreateLogicalDrive, ARefusedWriteFailsAndKeepsTheVolumesBeforeIt)
     }
 }
 
+TEST(CreateLogicalDrive, AVolumeOffsetPastTheNarrowFieldStopsTheCreateBeforeItsWrite)
+{
+    const Core::DevicePtr array = gappedNumbers();
+    // The second volume as the controller reads it back: it ends past what a 32-bit offset holds,
+    // on a controller without the wide fields. Unchecked, the third would be written where the
+    // second is.
+    _LOGICAL_DRIVE_CONFIG second{};
+    second.dwDataOffset = 0xFFFFF000u;
+    second.dwBlocksPerDrive = 0x2000u;
+    std::vector<uint8_t> reply(sizeof second);
+    std::memcpy(reply.data(), &second, sizeof second);
+    OstrelSim::scriptReply({.match = {.device = "ctl0", .code = kSenseConfiguration, .index = 4}, .data = reply});
+
+    const Core::OperationReturn result = create(array, raid5("100000", {{ATTR_NAME_VOLUMES_TO_CREATE, "3"}}));
+    OstrelSim::clearScripts();
+
+    EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+    EXPECT_EQ(text(result, ATTR_NAME_OPERATION_FAILURE_REASON),
+              ATTR_VALUE_OPERATION_FAILURE_REASON_NOT_ALL_VOLUMES_CREATED);
+    EXPECT_EQ(setNumbers(), (std::vector<int>{2, 4}));
+}
+
 TEST(CreateLogicalDrive, TheAcceleratorOfANewDriveIsSwitchedAloneInTheCacheMap)
 {
     struct Case {
