@@ -384,6 +384,9 @@ TEST(WriteManageControllerParametersTest, SetsTheDelayAloneWithoutAPriority)
          {{ATTR_NAME_SURFACE_ANALYSIS_DELAY, "12"}, {ATTR_NAME_SURFACE_ANALYSIS_DELAY_EXTENDED, "400"}},
          300},
         {"extended 7", {{ATTR_NAME_SURFACE_ANALYSIS_DELAY_EXTENDED, "7"}}, 7},
+        // Past 16 bits a delay is still more than the largest, not what is left of it.
+        {"plain delay past 16 bits cut to 30", {{ATTR_NAME_SURFACE_ANALYSIS_DELAY, "65537"}}, 300},
+        {"extended past 16 bits cut to 300", {{ATTR_NAME_SURFACE_ANALYSIS_DELAY_EXTENDED, "65536"}}, 300},
         {"a schedule without a priority does nothing", {{ATTR_NAME_MONDAY_SCHEDULE_START, "2"}}, std::nullopt},
     };
     for (const Case &c : cases) {
