@@ -74,7 +74,7 @@ void collectBuffer(Exchange &exchange)
 void flashControllerFirmware(Exchange &exchange)
 {
     ControllerFirmware &firmware = firmwareOf(exchange);
-    const bool complete = firmware.pieceCount != 0 && firmware.nextPiece == firmware.pieceCount + 1;
+    const bool complete = firmware.pieceCount != 0 && firmware.nextPiece == firmware.pieceCount + 1u;
     std::optional<std::string> revision =
         install(exchange, complete ? std::span<const uint8_t>(firmware.collected) : std::span<const uint8_t>());
     if (!revision)
