@@ -1,4 +1,5 @@
 #include "foundation/GlobalStaticAllocator.h"
+#include "foundation/GlobalStaticAllocatorReset.h"
 
 #include "foundation/DebugLog.h"
 #include "foundation/Format.h"
@@ -119,22 +120,30 @@ public:
 
     std::int32_t usage() const { return m_usage; }
 
+    // Every segment one free block again, over the memory already taken.
+    void empty()
+    {
+        make();
+        format();
+    }
+
 private:
     void make()
     {
         if (m_base.load())
             return;
-        auto *base = static_cast<std::byte *>(::operator new(poolSize));
+        m_base = static_cast<std::byte *>(::operator new(poolSize));
         m_usage += poolSize;
+        format();
+    }
+
+    void format()
+    {
+        std::memset(m_base.load(), 0, poolSize);
         for (int index = 0; index < segmentCount; ++index) {
             const int start = index * segmentSize;
-            std::memset(base + start, 0, segmentSize);
             m_segments[static_cast<std::size_t>(index)] = {start, 1};
-        }
-        m_base = base;
-        for (const Segment &segment : m_segments) {
-            store(segment.head, segmentSize);
-            store(segment.head + 2, 0);
+            store(start, segmentSize);
         }
     }
 
@@ -257,6 +266,12 @@ void *startOf(void *object)
 }
 
 } // namespace
+
+void EmptyGlobalStaticAllocatorForTests()
+{
+    Synchronization::ScopedMutexLock lock(pool().mutex);
+    pool().empty();
+}
 
 void *GlobalStaticAllocator::allocate(std::size_t size)
 {

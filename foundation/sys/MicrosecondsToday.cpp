@@ -1,10 +1,12 @@
 #include "foundation/sys/MicrosecondsToday.h"
+#include "foundation/sys/MicrosecondsTodayReset.h"
 
 #include "foundation/Clock.h"
 #include "foundation/sys/Mutex.h"
 #include "foundation/sys/MutexLock.h"
 
 #include <numeric>
+#include <optional>
 
 namespace sys {
 namespace {
@@ -20,34 +22,50 @@ std::int64_t counter()
 }
 
 // The steady clock as a performance counter: its frequency, the ratio that turns its ticks into
-// microseconds, and the tick at which the current day began. That tick lies before the counter's
-// own start when the counter has run for less than the time since midnight, so it is signed:
-// pushing the reading on by whole days instead would leave later readings below the day start.
+// microseconds, and the tick at which the current day began, found at the first reading. That tick
+// lies before the counter's own start when the counter has run for less than the time since
+// midnight, so it is signed: pushing the reading on by whole days instead would leave later readings
+// below the day start.
 struct DayCounter {
     Mutex mutex;
     std::int64_t frequency = Ticks::period::den / Ticks::period::num;
     std::int64_t numerator = microsecondsPerSecond / std::gcd(frequency, microsecondsPerSecond);
     std::int64_t denominator = frequency / std::gcd(frequency, microsecondsPerSecond);
     std::int64_t ticksPerDay = frequency * secondsPerDay;
-    std::int64_t dayStart;
+    std::optional<std::int64_t> dayStart;
 
-    DayCounter()
+    std::int64_t lineUp() const
     {
         const auto now = std::chrono::system_clock::to_time_t(Common::Clock::current().now());
-        dayStart = counter() - static_cast<std::int64_t>(now) % secondsPerDay * frequency;
+        return counter() - static_cast<std::int64_t>(now) % secondsPerDay * frequency;
     }
 };
+
+DayCounter &day()
+{
+    static DayCounter instance;
+    return instance;
+}
 
 } // namespace
 
 std::uint64_t microsecondsToday()
 {
-    static DayCounter day;
-    MutexLock lock(day.mutex);
+    DayCounter &today = day();
+    MutexLock lock(today.mutex);
+    if (!today.dayStart)
+        today.dayStart = today.lineUp();
     const std::int64_t ticks = counter();
-    while (ticks - day.dayStart > day.ticksPerDay)
-        day.dayStart += day.ticksPerDay;
-    return static_cast<std::uint64_t>((ticks - day.dayStart) * day.numerator / day.denominator);
+    while (ticks - *today.dayStart > today.ticksPerDay)
+        *today.dayStart += today.ticksPerDay;
+    return static_cast<std::uint64_t>((ticks - *today.dayStart) * today.numerator / today.denominator);
+}
+
+void ForgetDayStartForTests()
+{
+    DayCounter &today = day();
+    MutexLock lock(today.mutex);
+    today.dayStart.reset();
 }
 
 } // namespace sys
