@@ -20,6 +20,13 @@ struct Notice {
 std::mutex noticesMutex;
 std::vector<Notice> notices;
 
+// A caller frees its context once its withdrawal answers, so a call in flight must end first.
+std::mutex gateMutex;
+std::condition_variable gateChanged;
+bool callEntered = false;
+bool callReleased = false;
+std::atomic<bool> callEnded(false);
+
 uint32_t recordNotice(uint32_t kind, uint32_t event, uint32_t reserved, void *context)
 {
     std::lock_guard lock(noticesMutex);
@@ -49,7 +56,19 @@ uint32_t withdrawCallback(uint32_t kind, void *context)
     return OstrelSetObjectInfo(nullptr, OSTREL_SET_EVENT_WITHDRAW, 0, &record, &length);
 }
 
-TEST(LibraryState, EventCallbacksComeFromALibraryThreadUntilWithdrawn)
+// The callbacks record into statics, so each case starts from none recorded and the gate shut.
+class LibraryState : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        notices.clear();
+        callEntered = false;
+        callReleased = false;
+        callEnded = false;
+    }
+};
+
+TEST_F(LibraryState, EventCallbacksComeFromALibraryThreadUntilWithdrawn)
 {
     int context = 0;
     ASSERT_EQ(registerCallback(OSTREL_NOTIFY_CONFIGURATION, 5, &context, callBack), OSTREL_STATUS_SUCCESS);
@@ -74,9 +93,8 @@ TEST(LibraryState, EventCallbacksComeFromALibraryThreadUntilWithdrawn)
     EXPECT_EQ(notices.size(), 2u);
 }
 
-TEST(LibraryState, HotPlugCallsTheConfigurationCallbacksEachWay)
+TEST_F(LibraryState, HotPlugCallsTheConfigurationCallbacksEachWay)
 {
-    notices.clear();
     int context = 0;
     ASSERT_EQ(registerCallback(OSTREL_NOTIFY_CONFIGURATION, 0, &context), OSTREL_STATUS_SUCCESS);
     ASSERT_EQ(registerCallback(OSTREL_NOTIFY_STATUS, 0, &context), OSTREL_STATUS_SUCCESS);
@@ -93,13 +111,6 @@ TEST(LibraryState, HotPlugCallsTheConfigurationCallbacksEachWay)
     }
 }
 
-// A caller frees its context once its withdrawal answers, so a call in flight must end first.
-std::mutex gateMutex;
-std::condition_variable gateChanged;
-bool callEntered = false;
-bool callReleased = false;
-std::atomic<bool> callEnded(false);
-
 uint32_t heldCallback(uint32_t, uint32_t, uint32_t, void *)
 {
     std::unique_lock lock(gateMutex);
@@ -110,7 +121,7 @@ uint32_t heldCallback(uint32_t, uint32_t, uint32_t, void *)
     return 0;
 }
 
-TEST(LibraryState, AWithdrawalWaitsForItsCallInFlightAndNoCallFollowsIt)
+TEST_F(LibraryState, AWithdrawalWaitsForItsCallInFlightAndNoCallFollowsIt)
 {
     int context = 0;
     ASSERT_EQ(registerCallback(OSTREL_NOTIFY_STATUS, 0, &context, heldCallback), OSTREL_STATUS_SUCCESS);
@@ -140,7 +151,7 @@ TEST(LibraryState, AWithdrawalWaitsForItsCallInFlightAndNoCallFollowsIt)
     EXPECT_TRUE(OstrelSim::eventRegistrations().empty());
 }
 
-TEST(LibraryState, EventRecordsOfTheWrongShapeAreRefused)
+TEST_F(LibraryState, EventRecordsOfTheWrongShapeAreRefused)
 {
     int context = 0;
     void *controller = arrayControllers().at(0);
@@ -168,7 +179,7 @@ TEST(LibraryState, EventRecordsOfTheWrongShapeAreRefused)
     EXPECT_TRUE(OstrelSim::eventRegistrations().empty());
 }
 
-TEST(LibraryState, RescanAndLogicalDriveNoticesGoToControllers)
+TEST_F(LibraryState, RescanAndLogicalDriveNoticesGoToControllers)
 {
     void *controller = arrayControllers().at(0);
     void *logicalDrive = enumerate(controller, OSTREL_CLASS_LOGICAL_DRIVE).at(0);
@@ -203,7 +214,7 @@ TEST(LibraryState, RescanAndLogicalDriveNoticesGoToControllers)
     }
 }
 
-TEST(LibraryState, BusRescanOptionKeepsWhatWasSet)
+TEST_F(LibraryState, BusRescanOptionKeepsWhatWasSet)
 {
     uint32_t value = 7;
     EXPECT_EQ(OstrelOption(OSTREL_OPTION_BUS_RESCAN, &value, OSTREL_OPTION_READ), OSTREL_STATUS_SUCCESS);
@@ -221,7 +232,7 @@ TEST(LibraryState, BusRescanOptionKeepsWhatWasSet)
     EXPECT_EQ(OstrelSim::busRescan(), 1u);
 }
 
-TEST(LibraryState, VersionTextFitsTheCallersBuffer)
+TEST_F(LibraryState, VersionTextFitsTheCallersBuffer)
 {
     char buffer[32];
     std::fill(std::begin(buffer), std::end(buffer), 'x');
