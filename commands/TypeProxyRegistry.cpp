@@ -28,3 +28,8 @@ Common::shared_ptr<TypeProxy> TypeProxyRegistry::find(const Common::string &type
     }
     return Common::shared_ptr<TypeProxy>();
 }
+
+void TypeProxyRegistry::clearForTests()
+{
+    proxies().clear();
+}

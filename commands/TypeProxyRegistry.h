@@ -11,4 +11,7 @@ public:
     static void add(const Common::shared_ptr<TypeProxy> &proxy);
     // The first proxy whose type text equals the given one exactly, or an empty pointer.
     static Common::shared_ptr<TypeProxy> find(const Common::string &typeName);
+
+    // Tests only, never the product: every proxy forgotten.
+    static void clearForTests();
 };
