@@ -2,6 +2,8 @@
 
 #include "foundation/Utf.h"
 #include "platform/process/ProcessControl.h"
+#include "src/Tessik/EngineState.h"
+#include "src/Tessik/TessikFlash.h"
 #include "tests/support/EngineLogLines.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +28,25 @@ std::string readFile(const std::string &path)
 {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// What a process that loads the component for the first time finds: no component object, the
+// engine's defaults and a new engine. The component lives until its process ends, as a host loads
+// it once; each case is a host of its own, so a later case of the process starts it again so.
+void startLoadedComponentAfresh(DllMainFunction dllMain)
+{
+    void *core = dlopen("libkiva_component_core.so", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(core, nullptr) << dlerror();
+    auto *state = exported<EngineState &(*)()>(core, "_Z11engineStatev");
+    auto *createEngine = exported<TessikFlash *(*)()>(core, "_Z12createEnginev");
+    ASSERT_TRUE(state && createEngine);
+    Dl_info module{};
+    ASSERT_NE(dladdr(reinterpret_cast<void *>(dllMain), &module), 0);
+    dllMain(module.dli_fbase, COMPONENT_PROCESS_DETACH, nullptr);
+    state() = EngineState();
+    createEngine();
+    dllMain(module.dli_fbase, COMPONENT_PROCESS_ATTACH, nullptr);
+    dlclose(core);
 }
 
 } // namespace
@@ -70,7 +91,8 @@ ComponentHost::ComponentHost() : folder_(testsupport::ScratchFolder::Current::En
     });
 }
 
-// The component stays loaded: its unload hook runs at process end, as a host's would at exit.
+// The component stays loaded: its unload hook runs at process end, as a host's would at exit, and
+// the next case of the process starts it afresh.
 ComponentHost::~ComponentHost()
 {
     kernel::control::setSleeper({});
@@ -96,6 +118,7 @@ void ComponentHost::writeImage(const std::string &revision)
 void ComponentHost::load(const std::u16string &commandLine)
 {
     kernel::control::setCommandLine(commandLine);
+    void *earlier = dlopen(KIVA_COMPONENT_PATH, RTLD_NOW | RTLD_NOLOAD);
     testing::internal::CaptureStdout();
     library_ = dlopen(KIVA_COMPONENT_PATH, RTLD_NOW | RTLD_LOCAL);
     testing::internal::GetCapturedStdout();
@@ -106,6 +129,12 @@ void ComponentHost::load(const std::u16string &commandLine)
     install = exported<InstallFunction>(library_, "Install");
     wrapUp = exported<WrapUpFunction>(library_, "WrapUp");
     ASSERT_TRUE(dllMain && getInterfaceVersion && getProperty && install && wrapUp);
+    if (earlier == nullptr)
+        return;
+    dlclose(earlier);
+    testing::internal::CaptureStdout();
+    startLoadedComponentAfresh(dllMain);
+    testing::internal::GetCapturedStdout();
 }
 
 void ComponentHost::loadForUpdate()
