@@ -95,7 +95,26 @@ ComponentHost::ComponentHost() : folder_(testsupport::ScratchFolder::Current::En
 // the next case of the process starts it afresh.
 ComponentHost::~ComponentHost()
 {
+    if (library_ != nullptr)
+        forgetTheDevices();
     kernel::control::setSleeper({});
+}
+
+// The component's device tree outlives the case: its devices would be matched with the next
+// case's by identity and keep handles that name nothing in the next fleet. A discovery of an empty
+// machine, logged apart from the case's log, drops them.
+void ComponentHost::forgetTheDevices()
+{
+    onSleep({});
+    OstrelSim::reset();
+    files::control::TemporaryDriveRoot apart;
+    writeImage("2.14");
+    loadFleet("{}");
+    kernel::control::setCommandLine(u"C:\\tools\\host.exe /irom.srec /tQev26 /v2.14");
+    testing::internal::CaptureStdout();
+    startLoadedComponentAfresh(dllMain);
+    installStatus();
+    testing::internal::GetCapturedStdout();
 }
 
 void ComponentHost::loadFleet(const std::string &json)

@@ -64,6 +64,8 @@ public:
     std::string folder() const { return folder_.path().string(); }
 
 private:
+    void forgetTheDevices();
+
     testsupport::ScratchFolder folder_;
     files::control::TemporaryDriveRoot drives_;
     void *library_ = nullptr;
