@@ -1,6 +1,7 @@
 #include "bench/support/LibraryBringUp.h"
 
 #include "src/Tessik/EngineBringUp.h"
+#include "src/Tessik/EngineBringUpReset.h"
 #include "src/Tessik/OperationAllowList.h"
 
 #include "core/OperationRegistration.h"
@@ -60,7 +61,15 @@ std::vector<Pair> moduleTablePairs()
     return pairs;
 }
 
+bool wholeLibraryAttached = false;
+
 } // namespace
+
+void forgetLibraryAttachmentForTests()
+{
+    wholeLibraryAttached = false;
+    ForgetEngineAttachmentForTests();
+}
 
 void bringUpLibrary()
 {
@@ -71,8 +80,7 @@ void bringUpLibrary()
 void bringUpWholeLibrary()
 {
     registerEngineOperations();
-    static bool attached = false;
-    if (attached)
+    if (wholeLibraryAttached)
         return;
     std::vector<Pair> pairs = moduleTablePairs();
     for (const Pair &pair : pairs)
@@ -81,5 +89,5 @@ void bringUpWholeLibrary()
         if (std::find(pairs.begin(), pairs.end(), Pair{pair.type, pair.operation}) == pairs.end())
             Core::attachOperation(pair.type, pair.operation);
     }
-    attached = true;
+    wholeLibraryAttached = true;
 }

@@ -12,3 +12,7 @@ void bringUpLibrary();
 // the engine's pairs that the table lacks (the flash and write operations). Once per process, as
 // bringUpLibrary; a process uses one of the two.
 void bringUpWholeLibrary();
+
+// Test-only: the next bring-up of either kind attaches again, for a case that has emptied the
+// operation lists that an earlier one filled.
+void forgetLibraryAttachmentForTests();

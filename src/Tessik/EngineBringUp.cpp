@@ -1,4 +1,5 @@
 #include "src/Tessik/EngineBringUp.h"
+#include "src/Tessik/EngineBringUpReset.h"
 
 #include "src/Tessik/DebugLogFile.h"
 #include "src/Tessik/OperationAllowList.h"
@@ -15,6 +16,8 @@
 
 namespace {
 
+bool allowListAttached = false;
+
 void startDebugLog()
 {
     static DebugLogFile *file = [] {
@@ -27,15 +30,19 @@ void startDebugLog()
 
 void attachAllowList()
 {
-    static const bool attached = [] {
-        for (const OperationAllowance &pair : operationAllowList())
-            Core::attachOperation(pair.type, pair.operation);
-        return true;
-    }();
-    (void)attached;
+    if (allowListAttached)
+        return;
+    for (const OperationAllowance &pair : operationAllowList())
+        Core::attachOperation(pair.type, pair.operation);
+    allowListAttached = true;
 }
 
 } // namespace
+
+void ForgetEngineAttachmentForTests()
+{
+    allowListAttached = false;
+}
 
 void registerEngineOperations()
 {

@@ -1,0 +1,60 @@
+#include "tests/support/ModuleStateReset.h"
+
+#include "bench/support/LibraryBringUp.h"
+#include "core/DeviceEventPublisher.h"
+#include "core/EventSourceTable.h"
+#include "core/ModuleSwitches.h"
+#include "core/OperationRegistrationReset.h"
+#include "module/DeviceFactoryReset.h"
+#include "operations/discovery/switches/BusRescanSwitch.h"
+#include "operations/discovery/switches/CapabilityMask.h"
+#include "operations/discovery/switches/DiscoveryMask.h"
+#include "operations/discovery/switches/SwitchVocabulary.h"
+#include "platform/ostrel/include/ostrel_sim.h"
+#include "schema/ModRootReset.h"
+#include "schema/OperationListsReset.h"
+#include "transport/SCSIStatus.h"
+
+#include <gtest/gtest.h>
+
+namespace ModuleStateReset {
+
+namespace {
+
+void restoreDiscoverySwitches()
+{
+    Operations::SetBusRescanEnabled(true);
+    for (int flag = 0; flag < CapabilityMask::FLAG_COUNT; ++flag)
+        CapabilityMask::Set(static_cast<CapabilityMask::Flag>(flag), false);
+    DiscoveryMask::Replace(ATTR_VALUE_MASK_TYPE_DISABLED);
+}
+
+class BeforeEveryCase : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo &) override { restore(); }
+};
+
+} // namespace
+
+void restore()
+{
+    OstrelSim::reset();
+    // The root goes first: its devices share the operation lists cleared below.
+    Core::DropRootForTests();
+    Schema::ResetRootCounterForTests();
+    Schema::ClearOperationListsForTests();
+    Core::ClearOperationRegistrationForTests();
+    forgetLibraryAttachmentForTests();
+    Core::eventSourceTable().clear();
+    Core::deviceEventPublisher()->ClearSubscribersForTests();
+    SCSIStatus::restoreBuiltInRowsForTests();
+    Core::setModuleSwitches(false, false);
+    restoreDiscoverySwitches();
+}
+
+bool installBeforeEveryCase()
+{
+    testing::UnitTest::GetInstance()->listeners().Append(new BeforeEveryCase());
+    return true;
+}
+
+} // namespace ModuleStateReset
