@@ -1,4 +1,5 @@
 #include "operations/settings/SystemRomVariables.h"
+#include "operations/settings/BootTablesReset.h"
 
 #include "platform/firmware/FirmwareTable.h"
 #include "platform/health/HealthDriver.h"
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Collection {
@@ -56,25 +59,37 @@ private:
     kernel::DeviceHandle handle_;
 };
 
+// Both probed once a process; discovery threads may ask for the driver at the same time.
+FirmwareTableFunction foundFirmwareTableFunction = nullptr;
+std::optional<bool> healthDriverProbed;
+std::mutex healthDriverProbe;
+
 // Found once in the system module's exports, as the ROM read looks it up at run time.
 FirmwareTableFunction firmwareTableFunction()
 {
-    static FirmwareTableFunction found = nullptr;
-    if (found == nullptr && kernel::systemModuleLoads(u"kernel32.dll") &&
+    if (foundFirmwareTableFunction == nullptr && kernel::systemModuleLoads(u"kernel32.dll") &&
         kernel::systemModuleExports(u"kernel32.dll", "GetSystemFirmwareTable"))
-        found = &firmware::getSystemFirmwareTable;
-    return found;
+        foundFirmwareTableFunction = &firmware::getSystemFirmwareTable;
+    return foundFirmwareTableFunction;
 }
 
 } // namespace
 
+void ForgetSystemProbesForTests()
+{
+    foundFirmwareTableFunction = nullptr;
+    const std::lock_guard<std::mutex> lock(healthDriverProbe);
+    healthDriverProbed.reset();
+}
+
 bool IsHealthDriverPresent()
 {
-    static const bool present = [] {
+    const std::lock_guard<std::mutex> lock(healthDriverProbe);
+    if (!healthDriverProbed) {
         health::startDriver();
-        return OpenDevice().isOpen();
-    }();
-    return present;
+        healthDriverProbed = OpenDevice().isOpen();
+    }
+    return *healthDriverProbed;
 }
 
 bool ReadEnvironmentVariable(const char *name, unsigned char *buffer, uint32_t &length)
