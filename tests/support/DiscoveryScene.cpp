@@ -137,6 +137,12 @@ void attachDiscovery()
     Core::attachOperation(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_READ_ARRAY_CONTROLLER_INFO);
 }
 
+bool holdsOperation(const Core::OperationList &operations, const char *name)
+{
+    return std::any_of(operations.begin(), operations.end(),
+                       [name](const Core::DeviceOperationPtr &operation) { return operation->OperationName() == name; });
+}
+
 void attachArraysAndLogicalDrives()
 {
     attachOnArrayControllers<Operations::DiscoverArray>(OPERATION_DISCOVER_ARRAYS);

@@ -58,6 +58,10 @@ void attachOnArrayControllers(const char *name)
     Core::attachOperation(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, name);
 }
 
+// Whether the type's list holds an operation of that name: a scene that must attach an operation once
+// a case, as a second attachment would run it twice, asks before it attaches.
+bool holdsOperation(const Core::OperationList &operations, const char *name);
+
 // attachDiscovery, then array discovery on array controllers, logical-drive discovery on arrays
 // and disk-extent discovery on logical drives.
 void attachArraysAndLogicalDrives();

@@ -12,6 +12,7 @@
 #include "operations/discovery/DiscoverPhysicalDrive.h"
 #include "operations/discovery/ReadArrayInfo.h"
 #include "operations/discovery/ReadPhysicalDriveInfo.h"
+#include "schema/ArrayController.h"
 #include "schema/PhysicalDrive.h"
 #include "schema/Vocabulary.h"
 
@@ -19,13 +20,12 @@ namespace SpareScene {
 
 namespace {
 
-// Attached once: each attachment more would run the discovery once more.
+// Attached once a case: each attachment more would run the discovery once more.
 void attachDrivesAndArrays()
 {
-    static bool attached = false;
-    if (attached)
+    if (DiscoveryScene::holdsOperation(*DeviceOperationRegistry<Schema::ArrayController>::GetOperationList(),
+                                       OPERATION_DISCOVER_PHYSICAL_DRIVES))
         return;
-    attached = true;
     DiscoveryScene::attachArraysAndLogicalDrives();
     Core::registerTypeRegistry(ATTR_VALUE_TYPE_PHYSICAL_DRIVE,
                                DeviceOperationRegistry<Schema::PhysicalDrive>::GetOperationList());

@@ -1,18 +1,15 @@
 #include "tests/operations/configuration/SplitJoinScene.h"
 
+#include "tests/operations/configuration/ArrayResizeScene.h"
 #include "tests/operations/configuration/ConfigurationScene.h"
 #include "tests/operations/configuration/LogicalDriveFleet.h"
 #include "tests/support/DiscoveryScene.h"
 
-#include "core/DeviceOperationCreator.h"
 #include "core/DeviceOperationRegistry.h"
-#include "core/OperationRegistration.h"
 #include "core/Vocabulary.h"
 #include "operations/common/OperationVocabulary.h"
-#include "operations/discovery/DiscoverPhysicalDrive.h"
 #include "operations/discovery/SchemaHooks.h"
 #include "schema/ArrayController.h"
-#include "schema/PhysicalDrive.h"
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/configuration/ConfigurationTree.h"
 #include "platform/ostrel/include/ostrel.h"
@@ -57,21 +54,16 @@ void supportSplitMirrors(bool nWay)
 
 bool nWayReported = false;
 
-// Arrays, logical drives and physical drives are discovered, attached once per process: attaching
-// again would run each discovery once more.
+// Arrays, logical drives and physical drives are discovered, attached once a case: attaching again
+// would run each discovery once more.
 void attachOnce()
 {
-    static const bool attached = [] {
-        Operations::InstallSchemaHooks();
-        attachArraysAndLogicalDrives();
-        Core::registerTypeRegistry(ATTR_VALUE_TYPE_PHYSICAL_DRIVE,
-                                   DeviceOperationRegistry<Schema::PhysicalDrive>::GetOperationList());
-        Core::registerOperationCreator(ATTR_VALUE_TYPE_ARRAY_CONTROLLER,
-                                       new DeviceOperationCreator<Operations::DiscoverPhysicalDrive>());
-        Core::attachOperation(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_DISCOVER_PHYSICAL_DRIVES);
-        return true;
-    }();
-    (void)attached;
+    if (holdsOperation(*DeviceOperationRegistry<Schema::ArrayController>::GetOperationList(),
+                       OPERATION_DISCOVER_PHYSICAL_DRIVES))
+        return;
+    Operations::InstallSchemaHooks();
+    attachArraysAndLogicalDrives();
+    ArrayResizeScene::attachPhysicalDrives();
 }
 
 } // namespace
