@@ -60,18 +60,16 @@ function(kiva_precompile_standard_headers name sources)
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>)
 endfunction()
 
-# kiva_test(NAME [ISOLATED] [SHARDS n] [LABELS label...] LIBS target... [THREADS suite...])
+# kiva_test(NAME [SHARDS n] [LABELS label...] LIBS target... [THREADS suite...])
 # One test program per test folder, from every source in it, run by ctest as one process: every
 # fixture restores the process-wide state it changes, so the cases pass in any order and the
 # program starts once rather than once a case. A failing case is named in the program's output.
 # Tests that start threads carry the label "threads": every test of a program labelled so, or the
 # suites named after THREADS, which then run as a second process of their own. They alone are
 # built and run in a ThreadSanitizer build (KIVA_TSAN), through the target threads_tests.
-# ISOLATED marks a program whose cases still change process-wide state they do not restore: each of
-# its cases runs in a process of its own. SHARDS splits a long program's cases over n processes, so
-# that ctest runs them side by side.
+# SHARDS splits a long program's cases over n processes, so that ctest runs them side by side.
 function(kiva_test name)
-  cmake_parse_arguments(ARG "ISOLATED" "SHARDS" "LIBS;LABELS;THREADS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "LIBS;LABELS;THREADS" ${ARGN})
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
@@ -92,14 +90,14 @@ function(kiva_test name)
     add_dependencies(threads_tests ${name})
   endif()
   if(NOT ARG_THREADS)
-    kiva_add_tests(${name} "${ARG_ISOLATED}" ${ARG_SHARDS} "" "" "${environment}" "${ARG_LABELS}")
+    kiva_add_tests(${name} ${ARG_SHARDS} "" "" "${environment}" "${ARG_LABELS}")
     return()
   endif()
   list(TRANSFORM ARG_THREADS APPEND ".*")
   list(JOIN ARG_THREADS ":" threaded)
-  kiva_add_tests(${name} "${ARG_ISOLATED}" ${ARG_SHARDS} ".threads" "${threaded}" "${environment}" "threads;${ARG_LABELS}")
+  kiva_add_tests(${name} ${ARG_SHARDS} ".threads" "${threaded}" "${environment}" "threads;${ARG_LABELS}")
   if(NOT KIVA_TSAN)
-    kiva_add_tests(${name} "${ARG_ISOLATED}" ${ARG_SHARDS} "" "-${threaded}" "${environment}" "${ARG_LABELS}")
+    kiva_add_tests(${name} ${ARG_SHARDS} "" "-${threaded}" "${environment}" "${ARG_LABELS}")
   endif()
 endfunction()
 
@@ -122,20 +120,10 @@ function(kiva_test_headers)
                             <memory> <string> <vector>)
 endfunction()
 
-# kiva_add_tests(PROGRAM ISOLATED SHARDS SUFFIX FILTER ENVIRONMENT LABELS): the program's cases chosen
-# by a test filter (all of them when it is empty) as ctest tests named PROGRAM SUFFIX that run them
-# in one process, or in SHARDS processes that each take their share; for an ISOLATED program, as one
-# ctest test a case.
-function(kiva_add_tests program isolated shards suffix filter environment labels)
-  if(isolated)
-    set(filter_option "")
-    if(filter)
-      set(filter_option TEST_FILTER "${filter}")
-    endif()
-    gtest_discover_tests(${program} ${filter_option} DISCOVERY_TIMEOUT 120
-                         PROPERTIES ENVIRONMENT "${environment}" LABELS "${labels}")
-    return()
-  endif()
+# kiva_add_tests(PROGRAM SHARDS SUFFIX FILTER ENVIRONMENT LABELS): the program's cases chosen by a
+# test filter (all of them when it is empty) as ctest tests named PROGRAM SUFFIX that run them in one
+# process, or in SHARDS processes that each take their share.
+function(kiva_add_tests program shards suffix filter environment labels)
   set(filter_argument "")
   if(filter)
     set(filter_argument "--gtest_filter=${filter}")
@@ -151,7 +139,9 @@ function(kiva_add_tests program isolated shards suffix filter environment labels
   endforeach()
 endfunction()
 
+# A case that hangs fails its program after the timeout instead of holding the whole run; the longest
+# program takes under two minutes under the sanitizers on two cores.
 function(kiva_add_program_test test program arguments environment labels)
   add_test(NAME ${test} COMMAND ${program} ${arguments} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" LABELS "${labels}")
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" LABELS "${labels}" TIMEOUT 900)
 endfunction()
