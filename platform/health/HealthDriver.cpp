@@ -191,6 +191,7 @@ Counts counts()
 void reset()
 {
     kernel::unregisterDevice(deviceName);
+    kernel::control::forgetOpenAttempts(deviceName);
     std::lock_guard lock(driver().mutex);
     Driver &state = driver();
     state.started = false;

@@ -140,6 +140,12 @@ std::uint32_t openAttempts(std::u16string_view name)
     return found == devices().openAttempts.end() ? 0 : found->second;
 }
 
+void forgetOpenAttempts(std::u16string_view name)
+{
+    std::lock_guard lock(devices().mutex);
+    devices().openAttempts.erase(lowered(name));
+}
+
 void resetDevices()
 {
     std::lock_guard lock(devices().mutex);

@@ -12,6 +12,8 @@ std::uint32_t memoryLocksHeld();
 std::uint32_t openDeviceHandles();
 // The opens asked for the device name since the last reset, whether a device had it or not.
 std::uint32_t openAttempts(std::u16string_view name);
+// The opens asked for the device name forgotten, so that its count starts again from 0.
+void forgetOpenAttempts(std::u16string_view name);
 // No device registered, no handle open, the counts cleared.
 void resetDevices();
 
