@@ -155,6 +155,14 @@ TessikFlash &Session::startFlash(const std::string &products, const std::string 
     return start({"/i", "C:\\rom.srec", "/t", products, "/v", version});
 }
 
+TessikFlash &Session::discoveredFlash(const std::string &fleet)
+{
+    loadFleet(fleet);
+    TessikFlash &engine = startFlash();
+    engine.discover();
+    return engine;
+}
+
 TessikFlash &Session::startTwoProducts()
 {
     writeImage("2.14");

@@ -78,6 +78,8 @@ public:
     TessikFlash &start(const std::vector<std::string> &options);
     // The usual options: the image, the product list and the ROM version.
     TessikFlash &startFlash(const std::string &products = "Qev26", const std::string &version = "2.14");
+    // The fleet loaded, the usual options started and discovery run: the engine ready to install.
+    TessikFlash &discoveredFlash(const std::string &fleet);
     // The usual options for both products of `twoProductFleet`.
     TessikFlash &startTwoProducts();
 

@@ -83,9 +83,7 @@ TEST(FlashRun, FlashesEachProductBehindASingleDomainControllerWithOneOperation)
 TEST(FlashRun, FlashesADualDomainControllerPortByPortWhilePaused)
 {
     EngineScene::Session session;
-    session.loadFleet(EngineScene::dualDomainFleet());
-    TessikFlash &engine = session.startFlash();
-    engine.discover();
+    TessikFlash &engine = session.discoveredFlash(EngineScene::dualDomainFleet());
     OstrelSim::clearRequestLog();
     engine.install();
 
@@ -120,9 +118,7 @@ TEST(FlashRun, FlashesADualDomainControllerPortByPortWhilePaused)
 TEST(FlashRun, FailsAndResumesWhenAProcessorDoesNotComeBack)
 {
     EngineScene::Session session;
-    session.loadFleet(EngineScene::dualDomainFleet());
-    TessikFlash &engine = session.startFlash();
-    engine.discover();
+    TessikFlash &engine = session.discoveredFlash(EngineScene::dualDomainFleet());
     // While the engine waits for the reset processors, one of them drops off.
     session.clock().onSleep([](std::chrono::milliseconds wait) {
         if (wait == std::chrono::milliseconds(135000))
@@ -196,9 +192,7 @@ TEST(FlashRun, ResumesTheControllerAfterEveryFlashAndFailsWhenItCannot)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EngineScene::Session session;
-        session.loadFleet(c.fleet);
-        TessikFlash &engine = session.startFlash();
-        engine.discover();
+        TessikFlash &engine = session.discoveredFlash(c.fleet);
         OstrelSim::Fault fault;
         fault.match.device = "ctl0";
         fault.match.code = kResume;
@@ -219,9 +213,7 @@ TEST(FlashRun, ResumesTheControllerAfterEveryFlashAndFailsWhenItCannot)
 TEST(FlashRun, GivesStatusNineWhenTheWorkerOutlastsTheLimit)
 {
     EngineScene::Session session;
-    session.loadFleet(EngineScene::dualDomainFleet());
-    TessikFlash &engine = session.startFlash();
-    engine.discover();
+    TessikFlash &engine = session.discoveredFlash(EngineScene::dualDomainFleet());
     // The first download waits until the test lets it go; the runner's waits pass at once.
     std::mutex guard;
     std::condition_variable changed;
@@ -391,9 +383,7 @@ TEST(FlashRun, AnExceptionOnTheWorkerFailsTheRunAndResumesTheController)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EngineScene::Session session;
-        session.loadFleet(c.fleet);
-        TessikFlash &engine = session.startFlash();
-        engine.discover();
+        TessikFlash &engine = session.discoveredFlash(c.fleet);
         OstrelSim::Match pause;
         pause.controlCode = OSTREL_CONTROL_BMIC;
         pause.code = kPause;
@@ -423,9 +413,7 @@ TEST(FlashRun, AnExceptionOnTheWorkerFailsTheRunAndResumesTheController)
 TEST(FlashRun, AFailedPauseIsResumedAndNothingIsFlashed)
 {
     EngineScene::Session session;
-    session.loadFleet(EngineScene::dualDomainFleet());
-    TessikFlash &engine = session.startFlash();
-    engine.discover();
+    TessikFlash &engine = session.discoveredFlash(EngineScene::dualDomainFleet());
     OstrelSim::Fault fault;
     fault.match.device = "ctl0";
     fault.match.code = kPause;

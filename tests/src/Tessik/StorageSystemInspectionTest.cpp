@@ -151,9 +151,7 @@ TEST(StorageSystemInspection, ABoxWithoutNameOrControllerIsAnnouncedAndLeftAlone
 TEST(StorageSystemInspection, ARediscoveryTheBoxDoesNotOfferAnswersNine)
 {
     EngineScene::Session session;
-    session.loadFleet("");
-    TessikFlash &engine = session.startFlash();
-    engine.discover();
+    TessikFlash &engine = session.discoveredFlash("");
     ASSERT_NE(storageSystem().get(), nullptr);
 
     EXPECT_EQ(TessikFlash::performOperation(storageSystem(), "OPERATION_DISCOVER_SEPS"), STATUS_FLASH_FAILED);
