@@ -10,9 +10,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 const char engineVersionText[] = "1.0.0.8 - Build local - Jan 18 2012 06:13:21";
 
@@ -72,23 +73,57 @@ void TessikFlash::reset()
     flashTargets_.clear();
 }
 
+namespace {
+
+// Reads up to `size` bytes; fewer only at the file's end or on an error.
+std::size_t readWhole(int descriptor, std::uint8_t *into, std::size_t size)
+{
+    std::size_t count = 0;
+    while (count < size) {
+        const ssize_t read = ::read(descriptor, into + count, size - count);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            break;
+        count += static_cast<std::size_t>(read);
+    }
+    return count;
+}
+
+} // namespace
+
 int TessikFlash::readRomImage(const std::string &fileName)
 {
     const std::string path = files::nativePath(fileName);
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // A FIFO or a device would block the open or the read (the host holds its state lock all the
+    // while) or never end: only a regular file is an image. It is looked at before it is opened,
+    // and the opened file is looked at again, without waiting, in case the name was swapped.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        return refuseIrregularImage(fileName);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
         const int number = errno;
         print("Error: ROM image file \"%s\" could not be opened\n", fileName.c_str());
         util::log("Unable to open ROM image %s - %s", fileName.c_str(), std::strerror(number));
         return STATUS_NOT_USABLE;
     }
+    const int answer = readOpenImage(descriptor, fileName);
+    ::close(descriptor);
+    return answer;
+}
+
+int TessikFlash::readOpenImage(int descriptor, const std::string &fileName)
+{
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
+    if (::fstat(descriptor, &status) != 0) {
         const int number = errno;
         print("Error: ROM image file \"%s\" could not be accessed\n", fileName.c_str());
         util::log("Unable to stat ROM image %s - %s", fileName.c_str(), std::strerror(number));
         return STATUS_NOT_USABLE;
     }
+    if (!S_ISREG(status.st_mode))
+        return refuseIrregularImage(fileName);
     // Checked before a byte is read: a huge file would otherwise be read whole, and no processor's
     // download places more. (An empty image is read, and refused by the flash before it sends.)
     if (status.st_size > static_cast<off_t>(kMaxSEPImageSize)) {
@@ -101,12 +136,18 @@ int TessikFlash::readRomImage(const std::string &fileName)
     util::log("ROM is %u bytes", static_cast<unsigned>(size));
     std::vector<std::uint8_t> &image = engineState().romImage;
     image.resize(size);
-    file.read(reinterpret_cast<char *>(image.data()), static_cast<std::streamsize>(size));
-    const auto count = static_cast<std::size_t>(file.gcount());
+    const std::size_t count = readWhole(descriptor, image.data(), size);
     if (count != size) {
         util::log("Cannot read ROM image %s: (%d bytes read)", fileName.c_str(), static_cast<int>(count));
         return STATUS_NOT_USABLE;
     }
     util::log("ROM Image was %d bytes from disk", static_cast<int>(count));
     return STATUS_NOTHING_FAILED;
+}
+
+int TessikFlash::refuseIrregularImage(const std::string &fileName)
+{
+    print("Error: ROM image file \"%s\" is not a regular file\n", fileName.c_str());
+    util::log("Unusable ROM image %s: not a regular file", fileName.c_str());
+    return STATUS_NOT_USABLE;
 }

@@ -77,6 +77,7 @@ public:
     sys::Thread *worker() const { return worker_.get(); }
 
     // Reads the whole file into the engine's ROM image: 0, or 7 with one console and one log line.
+    // Anything but a regular file is refused without a read, and never waited on.
     int readRomImage(const std::string &fileName);
 
     // Whether the product id begins with one of the "/t" ids; logs the answer.
@@ -104,6 +105,8 @@ private:
     // Applies one option; false when parsing stops (help shown, or an option that cannot be read).
     bool applyOption(char letter, const std::string &value, const char *programPath);
     bool checkFlashValues();
+    int readOpenImage(int descriptor, const std::string &fileName);
+    int refuseIrregularImage(const std::string &fileName);
     void inspectSep(const Core::DevicePtr &sep, EnclosureInfo &enclosure, const Core::CapabilityPtr &acceptedIds,
                     std::vector<std::string> &matchedIds, float romVersion, float &minVersion, bool &any);
     bool backplaneAdvisory(float minVersion, float romVersion) const;

@@ -9,9 +9,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,12 +48,29 @@ protected:
         return finish(start(options, environment));
     }
     // A host started and left running, its output gathered by `finish`.
+    // Nothing of the user's own folders is read or written. A host that hangs is stopped, so that a
+    // case fails rather than the whole program.
     std::FILE *start(const std::string &options, const std::string &environment = "") const
     {
-        const std::string command = "env KIVA_STATE_FILE='" + stateFile().string() + "' KIVA_DRIVE_ROOT='" +
+        const std::string command = "timeout -s KILL 120 env HOME='" + (folder.path() / "home").string() +
+                                    "' XDG_STATE_HOME='" + (folder.path() / "xdg-state").string() +
+                                    "' KIVA_STATE_FILE='" + stateFile().string() + "' KIVA_DRIVE_ROOT='" +
                                     (folder.path() / "drives").string() + "' KIVA_PACKAGE_DIR='" + package().string() +
                                     "' " + environment + " '" + KIVA_UPDATE_PATH + "' " + options + " 2>&1";
         return popen(command.c_str(), "r");
+    }
+    // The state file's text; empty when there is none.
+    std::string state() const { return readText(stateFile()); }
+    static std::string readText(const std::filesystem::path &path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    void writeImage(const std::string &name, const std::string &revision, OstrelSim::ImageFormat format) const
+    {
+        const std::vector<uint8_t> image = OstrelSim::firmwareImage(revision, format);
+        std::ofstream(package() / name, std::ios::binary)
+            .write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
     }
     static HostRun finish(std::FILE *pipe)
     {
@@ -132,7 +151,7 @@ TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
         {"an image that the flash refuses", "/i garbage.srec /t Qev26 /v 2.14", "", 2,
          "The ROM image was refused before anything was sent"},
         {"an image that is a device", "/i /dev/zero /t Qev26 /v 2.14", "", 2,
-         "The ROM image was refused before anything was sent"},
+         "Error: ROM image file \"/dev/zero\" is not a regular file"},
         {"a state file that never ends", update, "KIVA_STATE_FILE=/dev/zero", 2,
          "kiva-update: the state file /dev/zero is not a regular file"},
         {"a state path below a file", update,
@@ -179,9 +198,7 @@ TEST_F(HostRuns, AVersionThatIsNotOneIsRefused)
 // and names both versions, and no line carries an empty version.
 TEST_F(HostRuns, TheOutcomeSaysWhatTheProcessorsRunAfterTheRun)
 {
-    const std::vector<uint8_t> older = OstrelSim::firmwareImage("2.08", OstrelSim::ImageFormat::SRecord);
-    std::ofstream(package() / "older.srec", std::ios::binary)
-        .write(reinterpret_cast<const char *>(older.data()), static_cast<std::streamsize>(older.size()));
+    writeImage("older.srec", "2.08", OstrelSim::ImageFormat::SRecord);
 
     const HostRun mislabelled = run("/i older.srec /t Qev26 /v 2.14");
     EXPECT_EQ(mislabelled.exitCode, 1) << mislabelled.output;
@@ -200,6 +217,23 @@ TEST_F(HostRuns, TheOutcomeSaysWhatTheProcessorsRunAfterTheRun)
         << listing.output;
     EXPECT_EQ(listing.exitCode, 1) << listing.output;
     EXPECT_TRUE(has(run(update).output, "Installed version:  2.14\n"));
+}
+
+// An image that is not a regular file is refused before it is opened for reading: a FIFO would
+// otherwise hold the host, and the state lock with it, until something writes to it.
+TEST_F(HostRuns, AnImageThatIsNotARegularFileIsRefusedWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo((package() / "fifo.srec").c_str(), 0600), 0);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const HostRun result = run("/i fifo.srec /t Qev26 /v 2.14", "KIVA_STATE_LOCK_WAIT=0");
+        EXPECT_EQ(result.exitCode, 2) << result.output;
+        EXPECT_TRUE(has(result.output, "Error: ROM image file \"fifo.srec\" is not a regular file\n")) << result.output;
+        EXPECT_TRUE(has(result.output, "kiva-update: The ROM image or the discovery report file cannot be used"))
+            << result.output;
+        EXPECT_FALSE(has(result.output, "SEP flash")) << result.output;
+        EXPECT_FALSE(std::filesystem::exists(stateFile()));
+    }
 }
 
 // Two hosts against one state: the second waits for the first, and neither loses the other's

@@ -136,16 +136,30 @@ TEST_F(RomImage, AMissingFileIsNotUsableAndLeavesTheImage)
     EXPECT_TRUE(log->has("Unable to open ROM image C:\\roms\\missing.bin - No such file or directory"));
 }
 
-TEST_F(RomImage, AFolderInPlaceOfTheFileIsNotUsable)
+// Only a regular file is read: a folder gives nothing, and a device would give bytes without end or
+// make the read wait (the host holds its state lock meanwhile).
+TEST_F(RomImage, OnlyARegularFileIsAnImage)
 {
     std::filesystem::create_directories(root.path() + "/C/roms/folder.bin");
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(engine->readRomImage("C:\\roms\\folder.bin"), 7);
-    testing::internal::GetCapturedStdout();
-    bool shortRead = false;
-    for (const std::string &line : log->lines())
-        shortRead = shortRead || line.rfind("Cannot read ROM image C:\\roms\\folder.bin: (", 0) == 0;
-    EXPECT_TRUE(shortRead) << testing::PrintToString(log->lines());
+    struct Case {
+        const char *name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"a folder", "C:\\roms\\folder.bin"},
+        {"a device", "/dev/zero"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        engineState().romImage = {1, 2, 3};
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(engine->readRomImage(c.file), 7);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Error: ROM image file \"" + c.file + "\" is not a regular file\n");
+        EXPECT_TRUE(log->has("Unusable ROM image " + c.file + ": not a regular file"))
+            << testing::PrintToString(log->lines());
+        EXPECT_EQ(engineState().romImage, (std::vector<std::uint8_t>{1, 2, 3})) << "nothing was read";
+    }
 }
 
 } // namespace
