@@ -120,12 +120,50 @@ bool reenumerateWhole(const Core::DevicePtr &controller)
     return false;
 }
 
-// The worse of two flash answers: a failure stays, a critical failure outranks a plain one.
+// How bad a flash answer is: a refusal before anything was sent ranks below a failed flash, which
+// ranks below a critical one.
+int severity(int answer)
+{
+    switch (answer) {
+    case STATUS_NOTHING_FAILED:
+        return 0;
+    case STATUS_FLASH_FAILED:
+        return 2;
+    case STATUS_CRITICAL_FAILURE:
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+// The worse of two flash answers; of two as bad, the first.
 int worse(int kept, int next)
 {
-    if (kept == STATUS_CRITICAL_FAILURE || next == STATUS_NOTHING_FAILED)
-        return kept;
-    return kept == STATUS_NOTHING_FAILED || next == STATUS_CRITICAL_FAILURE ? next : kept;
+    return severity(next) > severity(kept) ? next : kept;
+}
+
+// Once some processors run the new image, a refusal for others is no longer an image or an option
+// that could not be used: the machine has changed and the update is incomplete, so the run fails.
+int afterFlashes(int answer, const std::vector<std::string> &flashed, const std::string &refused)
+{
+    if (flashed.empty() || severity(answer) != 1)
+        return answer;
+    std::string done;
+    for (const std::string &part : flashed)
+        done += (done.empty() ? "" : ", ") + part;
+    util::log("The update is applied in part: %s flashed; the ROM image was refused for %s.", done.c_str(),
+              refused.c_str());
+    return STATUS_FLASH_FAILED;
+}
+
+// The processors of a target, as the log names them.
+std::string targetText(const FlashTarget &target)
+{
+    const std::string slot = TessikFlash::getAttributeText(target.device, ATTR_NAME_SLOT, "");
+    const std::string controller = slot.empty() ? "the controller" : "the controller in slot " + slot;
+    if (target.dualDomain)
+        return "the processors behind " + controller;
+    return TessikFlash::trimSpaces(target.name) + " behind " + controller;
 }
 
 } // namespace
@@ -190,14 +228,15 @@ void TessikFlash::runWorker()
 int TessikFlash::flashAll(const std::vector<FlashTarget> &targets)
 {
     engine();
-    int answer = STATUS_NOTHING_FAILED;
+    std::vector<std::string> flashed;
     for (const FlashTarget &target : targets) {
         dualDomain_ = target.dualDomain;
-        answer = target.dualDomain ? flashSepsBehindController(target) : flashTarget(target);
+        const int answer = target.dualDomain ? flashSepsBehindController(target) : flashTarget(target);
         if (answer != STATUS_NOTHING_FAILED)
-            return answer;
+            return afterFlashes(answer, flashed, targetText(target));
+        flashed.push_back(targetText(target));
     }
-    return answer;
+    return STATUS_NOTHING_FAILED;
 }
 
 int TessikFlash::flashTarget(const FlashTarget &target)
@@ -274,14 +313,20 @@ int TessikFlash::flashSepsBehindController(const FlashTarget &target)
     // Every port is flashed even when an earlier one failed, and the answer keeps the worst
     // port's: a later port's success must not hide an earlier port's failure.
     bool flashed = false;
+    std::vector<std::string> flashedPorts;
+    std::string refusedPorts;
     int answer = resumingAfter(controller, backgroundActivity, [&] {
         int worst = target.ports.empty() ? STATUS_FLASH_FAILED : STATUS_NOTHING_FAILED;
         for (const std::string &port : target.ports) {
             const PortOutcome outcome = flashPort(controller, port);
             worst = worse(worst, outcome.answer);
             flashed = flashed || outcome.flashed;
+            if (outcome.flashed && outcome.answer == STATUS_NOTHING_FAILED)
+                flashedPorts.push_back("the processors on port " + port);
+            else if (severity(outcome.answer) == 1)
+                refusedPorts += (refusedPorts.empty() ? "those on port " : ", port ") + port;
         }
-        return worst;
+        return afterFlashes(worst, flashedPorts, refusedPorts);
     });
     answer = worse(answer, resumeBackgroundActivity(controller, backgroundActivity));
     if (flashed && answer == STATUS_NOTHING_FAILED)

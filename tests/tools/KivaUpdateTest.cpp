@@ -219,6 +219,39 @@ TEST_F(HostRuns, TheOutcomeSaysWhatTheProcessorsRunAfterTheRun)
     EXPECT_TRUE(has(run(update).output, "Installed version:  2.14\n"));
 }
 
+// When one controller's processors have taken the image and it is refused for the next, the
+// machine is no longer as it was: the run fails (never "unusable image"), the log says what was
+// flashed and what refused, and the next run flashes nothing more than it can.
+TEST_F(HostRuns, AnUpdateAppliedInPartFails)
+{
+    const std::filesystem::path fleet = folder.path() / "two-products.json";
+    std::ofstream(fleet) << R"({"controllers": [
+        {"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0}, "slot": 1,
+         "serialNumber": "SIMCTL000", "firmwareRevision": "2.50",
+         "seps": [{"number": 1, "productId": "KDQ450", "firmwareRevision": "2.10", "imageFormat": "binary"}]},
+        {"name": "ctl1", "board": "KOLVISH", "pci": {"bus": 4, "device": 0, "function": 0}, "slot": 2,
+         "serialNumber": "SIMCTL001", "firmwareRevision": "2.50",
+         "seps": [{"number": 1, "productId": "Qev26", "firmwareRevision": "2.10"}]}]})";
+    // Binary chunks: the first product takes them, the second reads S-record text only.
+    writeImage("binary-2.14.bin", "2.14", OstrelSim::ImageFormat::Binary);
+    const std::string options = "/i binary-2.14.bin /t KDQ450 /t Qev26 /v 2.14";
+    const std::string environment = "KIVA_FLEET_FILE='" + fleet.string() + "'";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const HostRun result = run(options, environment);
+        EXPECT_EQ(result.exitCode, 1) << result.output;
+        EXPECT_TRUE(has(result.output, "kiva-update: the update failed: see the log above\n")) << result.output;
+        EXPECT_TRUE(has(result.output, "The update is applied in part: KDQ450 behind the controller in slot 1 "
+                                       "flashed; the ROM image was refused for Qev26 behind the controller in "
+                                       "slot 2."))
+            << result.output;
+        EXPECT_FALSE(has(result.output, "Updated:")) << result.output;
+        const std::string after = state();
+        EXPECT_TRUE(has(after, R"("ctl0/sep0": "2.14")")) << after;
+        EXPECT_FALSE(has(after, R"("ctl1/sep0": "2.14")")) << after;
+    }
+}
+
 // An image that is not a regular file is refused before it is opened for reading: a FIFO would
 // otherwise hold the host, and the state lock with it, until something writes to it.
 TEST_F(HostRuns, AnImageThatIsNotARegularFileIsRefusedWithoutWaiting)
