@@ -210,6 +210,9 @@ bool TessikFlash::isFlashRunning() const
 void TessikFlash::runWorker()
 {
     const bool anyTarget = !flashTargets_.empty();
+    flashedTargets_.clear();
+    for (const FlashTarget &target : flashTargets_)
+        flashedTargets_.emplace(target.device->GetUniqueId().c_str(), target.dualDomain ? "" : trimSpaces(target.name));
     auto *worker = new FlashSEPCtlr(*this, flashTargets_);
     worker_.reset(worker);
     if (runThreads({worker}, "SEP Flash", flashLimitMs)) {

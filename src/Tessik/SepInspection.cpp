@@ -142,7 +142,7 @@ void TessikFlash::inspectSep(const Core::DevicePtr &sep, EnclosureInfo &enclosur
         info.flash = true;
     } else {
         util::log("The firmware is up to date.");
-        info.flash = state.forceFlash != 0;
+        info.flash = state.forceFlash != 0 || flashedBefore(sep, info.productId);
     }
     any = any || info.flash;
     if (state.discoveryMode)
@@ -162,6 +162,15 @@ void TessikFlash::inspectSep(const Core::DevicePtr &sep, EnclosureInfo &enclosur
         if ((*it)->GetAttribute(ATTR_NAME_UNIQUE_ID) == uid)
             matchedIds.push_back(uid.c_str());
     }
+}
+
+bool TessikFlash::flashedBefore(const Core::DevicePtr &sep, const std::string &productId) const
+{
+    const Core::DevicePtr controller = controllerAbove(sep);
+    if (controller.get() == nullptr)
+        return false;
+    const std::string id = controller->GetUniqueId().c_str();
+    return flashedTargets_.count({id, productId}) != 0 || flashedTargets_.count({id, std::string()}) != 0;
 }
 
 // True when the advisory forbids the flash; logs why.

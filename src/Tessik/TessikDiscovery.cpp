@@ -95,14 +95,6 @@ void logZoning(const Core::DevicePtr &controller, const char *format)
         util::log("Controller has zoning enabled...");
 }
 
-// The array controller at or above the device; null when there is none.
-Core::DevicePtr controllerOf(Core::DevicePtr device)
-{
-    while (device.get() != nullptr && !device->HasAttributeValue(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_ARRAY_CONTROLLER))
-        device = device->GetParent();
-    return device;
-}
-
 Core::DevicePtr deviceWithId(const Core::DevicePtr &root, const Common::string &uniqueId)
 {
     Core::DeviceFinder finder(root);
@@ -124,7 +116,7 @@ std::set<std::string> controllersWithFailedDiscovery(const Core::DevicePtr &root
         const Common::string uniqueId = result.GetAttribute(ATTR_NAME_UNIQUE_ID);
         util::log("Discovery failed: %s on %s (%s)", result.GetAttribute(ATTR_NAME_OPERATION_NAME).c_str(),
                   uniqueId.c_str(), result.GetAttribute(ATTR_NAME_STATUS).c_str());
-        const Core::DevicePtr controller = controllerOf(deviceWithId(root, uniqueId));
+        const Core::DevicePtr controller = TessikFlash::controllerAbove(deviceWithId(root, uniqueId));
         if (controller.get() != nullptr)
             controllers.insert(controller->GetUniqueId().c_str());
     }
@@ -147,6 +139,13 @@ Core::DeviceList devicesOfType(const Core::DevicePtr &root, const char *type, co
     Core::DeviceList found;
     finder.FindAll(found, Core::DeviceFinder::SCOPE_DESCENDANTS);
     return found;
+}
+
+Core::DevicePtr TessikFlash::controllerAbove(Core::DevicePtr device)
+{
+    while (device.get() != nullptr && !device->HasAttributeValue(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_ARRAY_CONTROLLER))
+        device = device->GetParent();
+    return device;
 }
 
 void TessikFlash::discover()

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The flash engine: the update's options from the host's command line, the session status, and the
@@ -56,6 +58,8 @@ public:
     int inspectStorageSystem(const Core::DevicePtr &storageSystem);
     // The first array controller at or below the device; null when there is none.
     static Core::DevicePtr findDevices(const Core::DevicePtr &device);
+    // The array controller at or above the device; null when there is none.
+    static Core::DevicePtr controllerAbove(Core::DevicePtr device);
     // 9 when the device does not offer the operation, else 0 whatever the perform answers.
     static int performOperation(const Core::DevicePtr &device, const char *name);
 
@@ -110,6 +114,8 @@ private:
     void inspectSep(const Core::DevicePtr &sep, EnclosureInfo &enclosure, const Core::CapabilityPtr &acceptedIds,
                     std::vector<std::string> &matchedIds, float romVersion, float &minVersion, bool &any);
     bool backplaneAdvisory(float minVersion, float romVersion) const;
+    // Whether the processor belongs to a target that an earlier install of this session flashed.
+    bool flashedBefore(const Core::DevicePtr &sep, const std::string &productId) const;
     void walkControllers(const Core::DeviceList &controllers);
     // Whether any inspected processor is to be flashed.
     bool inspectUnits(const Core::DevicePtr &controller, PortInfo &portInfo);
@@ -126,6 +132,11 @@ private:
     bool dualDomain_ = false;
     bool discoveryFailed_ = false;
     std::vector<FlashTarget> flashTargets_;
+    // The targets of the last install, by controller unique id and trimmed product id (empty for a
+    // dual-domain target). Later discoveries of the session keep their processors as targets when
+    // they are up to date, so that the outcome is read over what the run flashed: without the
+    // force flag ("/q"), a processor that the run brought up to date would otherwise drop out.
+    std::set<std::pair<std::string, std::string>> flashedTargets_;
     std::unique_ptr<sys::Thread> worker_;
 };
 

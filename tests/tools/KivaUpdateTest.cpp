@@ -206,16 +206,26 @@ TEST_F(HostRuns, TheOutcomeSaysWhatTheProcessorsRunAfterTheRun)
                                         "version 2.14\n"))
         << mislabelled.output;
     EXPECT_FALSE(has(mislabelled.output, "Updated:")) << mislabelled.output;
+}
 
-    // Listing flashes all the same; the processors it leaves up to date are no targets any more.
+// Listing flashes all the same, and the outcome is read over the processors that the run flashed,
+// which it has brought up to date: the run has updated them. The next listing finds nothing to do.
+TEST_F(HostRuns, AListingRunThatFlashedSaysUpdated)
+{
     const HostRun listing = run("/q /i sample-sep-2.14.srec /t Qev26 /v 2.14");
+    EXPECT_EQ(listing.exitCode, 0) << listing.output;
     EXPECT_TRUE(has(listing.output, "The SEP flash operation succeeded.")) << listing.output;
-    EXPECT_FALSE(has(listing.output, "now run .")) << listing.output;
-    EXPECT_FALSE(has(listing.output, "Updated:")) << listing.output;
-    EXPECT_TRUE(has(listing.output, "kiva-update: the update ran, but the version that the processors run now "
-                                    "cannot be read"))
-        << listing.output;
-    EXPECT_EQ(listing.exitCode, 1) << listing.output;
+    EXPECT_TRUE(has(listing.output, "Updated: the enclosure processors now run 2.14.\n")) << listing.output;
+    EXPECT_FALSE(has(listing.output, "kiva-update:")) << listing.output;
+    const std::string flashed = state();
+    EXPECT_TRUE(has(flashed, R"("ctl0/enc0/sep0": "2.14")")) << flashed;
+    EXPECT_TRUE(has(flashed, R"("ctl0/enc1/sep0": "2.14")")) << flashed;
+
+    const HostRun again = run("/q /i sample-sep-2.14.srec /t Qev26 /v 2.14");
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_TRUE(has(again.output, "Nothing to update: no device to update.\n")) << again.output;
+    EXPECT_FALSE(has(again.output, "SEP flash")) << again.output;
+    EXPECT_EQ(state(), flashed);
     EXPECT_TRUE(has(run(update).output, "Installed version:  2.14\n"));
 }
 
