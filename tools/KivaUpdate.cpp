@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +50,21 @@ bool hasOption(const std::vector<std::string> &options, const char *option)
 bool asksForReport(const std::vector<std::string> &options)
 {
     return std::any_of(options.begin(), options.end(), [](const std::string &o) { return o.rfind("/d", 0) == 0; });
+}
+
+// The file that the last "/d" names, as the engine reads it: "/dFILE" or "/d FILE".
+std::string reportFile(const std::vector<std::string> &options)
+{
+    std::string file;
+    for (auto option = options.begin(); option != options.end(); ++option) {
+        if (option->rfind("/d", 0) != 0)
+            continue;
+        if (option->size() > 2)
+            file = option->substr(2);
+        else if (std::next(option) != options.end())
+            file = *++option;
+    }
+    return file;
 }
 
 // The options that let the engine write a version that is not newer than the installed one.
@@ -155,6 +171,8 @@ int installAndReport(const ComponentLibrary &component, const HostSettings &sett
         const ComponentLibrary::InstallStatus status = component.installStatus();
         if (status.status == install::CannotInstall)
             return fail(BadUsage, status.text.empty() ? "the image cannot be used" : status.text);
+        if (asksForReport(options))
+            return fail(Failed, "the discovery report " + reportFile(options) + " was not written: see the log above");
         return fail(Failed, "the update failed" +
                                 (result.message.empty() ? std::string(": see the log above") : ": " + result.message));
     }

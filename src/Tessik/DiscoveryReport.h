@@ -4,21 +4,29 @@
 
 // The XML report that discovery mode ("/d") writes instead of flashing: one line per element, a
 // `device` entry per applicable processor. Every text that comes from a device or an option is
-// escaped, so a product id holding "&" or "<" keeps the document well-formed.
+// escaped, so a product id holding "&" or "<" keeps the document well-formed. The report is
+// gathered in memory and written out whole when Install closes it: a new file renamed over the
+// named one, so that a reader finds the earlier report or the whole new one, never a part; a
+// device or a pipe is written in place.
 
-// Writes to the open report, only in discovery mode: the characters written, else the discovery
-// mode flag (0 or 1).
+// Adds to the open report, only in discovery mode: the characters added, else the discovery mode
+// flag (0 or 1).
 [[gnu::format(printf, 1, 2)]] int discoveryPrintf(const char *format, ...);
 
-// Opens the report named by "/d" and writes its head, replacing an earlier report (whose stream is
-// closed first, also when it is still open); when it cannot be opened, logs why and sets status 7,
-// and the caller runs no discovery.
+// Starts the report named by "/d" with its head, dropping what an earlier discovery gathered. A
+// report that cannot be written there (a missing or read-only folder, a file that is not writable,
+// a device that cannot be opened) logs why and sets status 7, and the caller runs no discovery.
 bool openDiscoveryReport();
 // One applicable processor: its product id, the revision it runs and what a flash would do.
 void writeReportDevice(const std::string &productId, const char *type, const std::string &activeVersion,
                        float deviceVersion, float romVersion);
-// Writes the tail and closes the report, when it is open.
-void closeDiscoveryReport();
+// Adds the tail and writes the report out, when it is open: true when it was written whole; false
+// when it was not open, or with one log line when a write or the close failed (the named file is
+// then as it was, unless it is a device or a pipe).
+bool closeDiscoveryReport();
+// Drops an open report without writing it: a session that ends without Install leaves no part of
+// a report behind.
+void discardDiscoveryReport();
 
 inline constexpr char REPORT_TYPE_SEP[] = "SEP Enclosure ROM";
 inline constexpr char REPORT_TYPE_CONTROLLER[] = "Controller ROM";

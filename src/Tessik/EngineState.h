@@ -4,7 +4,6 @@
 #include "core/OperationList.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,7 +16,7 @@ struct EngineState {
     std::vector<std::uint8_t> romImage;
     // The "/t" product ids, in order.
     std::vector<std::string> targetList;
-    // The "/d" file name and the "/v" version, each cut to the 255 characters of their fixed copies.
+    // The "/d" file name and the "/v" version; longer ones than their fixed copies hold are refused.
     std::string discoveryFile;
     std::string romVersion;
     bool discoveryMode = false;
@@ -32,8 +31,13 @@ struct EngineState {
     std::vector<std::string> controllerPaths;
     std::vector<std::string> otherControllerPaths;
     std::set<std::string> activePathPorts;
-    // The discovery report, open from the start of a discovery run until Install closes it.
-    std::FILE *reportFile = nullptr;
+    // The discovery report, open from the start of a discovery run until Install writes it out:
+    // its text so far, the path it is written to, and the descriptor of a report that is a device
+    // or a pipe, written in place (-1 for a file).
+    bool reportOpen = false;
+    std::string reportText;
+    std::string reportPath;
+    int reportDevice = -1;
 
     // The longest text that the fixed copies of the file name and the version hold.
     static constexpr std::size_t fixedTextLength = 255;

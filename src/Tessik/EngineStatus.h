@@ -12,6 +12,7 @@ enum EngineStatus : int {
     STATUS_NOT_USABLE = 7,
     // A component reported a negative failure code: data may be lost.
     STATUS_CRITICAL_FAILURE = 8,
-    // The flash failed, or it was still running at the time limit.
+    // The flash failed, or it was still running at the time limit, or the discovery report could
+    // not be written out.
     STATUS_FLASH_FAILED = 9,
 };

@@ -187,12 +187,15 @@ void TessikFlash::install()
     EngineState &state = engineState();
     if (state.discoveryMode) {
         // A report or an image that could not be used has left status 7, which stays: nothing was
-        // written. The completion line is logged all the same.
-        const bool written = state.reportFile != nullptr;
-        closeDiscoveryReport();
+        // written. A report that could not be written out fails the run. The completion line is
+        // logged all the same.
+        const bool opened = state.reportOpen;
+        const bool written = closeDiscoveryReport();
         util::log("%s: Completed discovery: %s\n", "Quarn Storage Enclosure ROM Flash", timestampText().c_str());
         if (written)
             status_ = STATUS_NOTHING_TO_FLASH;
+        else if (opened)
+            status_ = STATUS_FLASH_FAILED;
         return;
     }
     runWorker();

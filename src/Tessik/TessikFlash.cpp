@@ -1,5 +1,6 @@
 #include "src/Tessik/TessikFlash.h"
 
+#include "src/Tessik/DiscoveryReport.h"
 #include "src/Tessik/EngineState.h"
 #include "src/Tessik/EngineStatus.h"
 
@@ -21,6 +22,7 @@ TessikFlash::TessikFlash() = default;
 
 TessikFlash::~TessikFlash()
 {
+    discardDiscoveryReport();
     forget(this);
 }
 
@@ -71,6 +73,8 @@ void TessikFlash::reset()
     discovered_ = false;
     // Discovery appends its targets; a rerun after WrapUp starts from none.
     flashTargets_.clear();
+    // A report that Install did not write out is not written by a later one either.
+    discardDiscoveryReport();
 }
 
 namespace {

@@ -17,9 +17,15 @@ bool takesValue(char letter)
     return std::strchr("ditv", letter) != nullptr;
 }
 
-std::string fixedCopy(const std::string &text)
+// The file name and the version are kept in fixed copies: a longer text would be cut and name
+// another file or version than the one given, so it is refused like an option that cannot be read.
+bool fitsFixedCopy(char letter, const std::string &value)
 {
-    return text.substr(0, EngineState::fixedTextLength);
+    if (value.size() <= EngineState::fixedTextLength)
+        return true;
+    std::fprintf(stderr, "/%c takes at most %zu characters; this one has %zu\n", letter,
+                 EngineState::fixedTextLength, value.size());
+    return false;
 }
 
 } // namespace
@@ -57,10 +63,14 @@ bool TessikFlash::parseOptions(int argc, const char *const *argv)
 bool TessikFlash::applyOption(char letter, const std::string &value, const char *programPath)
 {
     EngineState &state = engineState();
+    if ((letter == 'd' || letter == 'v') && !fitsFixedCopy(letter, value)) {
+        status_ = STATUS_NOT_USABLE;
+        return false;
+    }
     switch (letter) {
     case 'd':
         discoveryFile_ = value;
-        state.discoveryFile = fixedCopy(value);
+        state.discoveryFile = value;
         status_ = STATUS_NOTHING_TO_FLASH;
         silent_ = true;
         upgradeAllowed_ = rewriteAllowed_ = downgradeAllowed_ = false;
@@ -109,7 +119,7 @@ bool TessikFlash::applyOption(char letter, const std::string &value, const char 
             return false;
         }
         romVersion_ = value;
-        state.romVersion = fixedCopy(value);
+        state.romVersion = value;
         break;
     case 'x':
         util::Logging::instance()->setDebug(true);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +28,19 @@ struct HostRun {
 bool has(const std::string &output, const std::string &line)
 {
     return output.find(line) != std::string::npos;
+}
+
+// The names in the folder that begin with the prefix, in order.
+std::vector<std::string> namesBeginningWith(const std::filesystem::path &folder, const std::string &prefix)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // A user's machine: a state folder, a drive root and a package folder of its own.
@@ -320,18 +334,53 @@ TEST_F(HostRuns, TwoHostsSideBySideKeepBothUpdates)
 
 TEST_F(HostRuns, WriteTheDiscoveryReportWithoutFlashing)
 {
+    const std::filesystem::path report = package() / "report.xml";
+    std::ofstream(report) << "an earlier report, longer than the new one will be" << std::string(8192, '.');
     const HostRun result = run(std::string("/d report.xml ") + update);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_TRUE(has(result.output, "The discovery report is written.\n")) << result.output;
-    const std::filesystem::path report = package() / "report.xml";
-    ASSERT_TRUE(std::filesystem::exists(report)) << result.output;
     EXPECT_EQ(std::system(("xmllint --noout '" + report.string() + "'").c_str()), 0);
-    std::ifstream file(report);
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string text = readText(report);
     EXPECT_TRUE(has(text, "<fw_item")) << text;
+    EXPECT_FALSE(has(text, "earlier")) << text;
+    EXPECT_EQ(namesBeginningWith(package(), "report.xml"), std::vector<std::string>{"report.xml"});
 
     // Nothing was flashed: the next run still finds the older firmware.
     EXPECT_TRUE(has(run(update).output, "Install status:     2 (the installed version is older)\n"));
+}
+
+// A report that cannot be written never ends as written: the run fails naming it, or is refused
+// before discovery when the name cannot be used; nothing is flashed, in this run or the next.
+TEST_F(HostRuns, AReportThatCannotBeWrittenIsNeverCalledWritten)
+{
+    struct Case {
+        const char *name;
+        std::string report;
+        int exitCode;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"a device that takes no byte", "/dev/full", 1,
+         "kiva-update: the discovery report /dev/full was not written: see the log above\n"},
+        {"a name longer than the engine keeps", std::string(256, 'r'), 2,
+         "/d takes at most 255 characters; this one has 256\n"},
+        {"a folder that is not there", "missing/report.xml", 2,
+         "Failed to open XML output file missing/report.xml - No such file or directory"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            const HostRun result = run("/d " + c.report + " " + update);
+            EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
+            EXPECT_TRUE(has(result.output, c.line)) << result.output;
+            EXPECT_FALSE(has(result.output, "The discovery report is written.")) << result.output;
+            EXPECT_FALSE(has(state(), "2.14")) << state();
+        }
+        EXPECT_TRUE(namesBeginningWith(package(), c.report.substr(0, 3)).empty());
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "a device is never replaced";
+    EXPECT_TRUE(namesBeginningWith("/dev", "full.").empty());
 }
 
 } // namespace

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -62,7 +65,7 @@ TEST_F(DiscoveryReport, ListsEachApplicableProcessorAsTheGoldenFileShows)
     EXPECT_EQ(readFile(reportPath()), golden);
     EXPECT_TRUE(wellFormed(reportPath()));
     EXPECT_TRUE(log->has("Writing Discovery XML to C:\\report.xml"));
-    EXPECT_EQ(engineState().reportFile, nullptr);
+    EXPECT_FALSE(engineState().reportOpen);
 }
 
 TEST_F(DiscoveryReport, TheHeadNamesTheTargetsAndTheVersionWhenGiven)
@@ -86,7 +89,7 @@ TEST_F(DiscoveryReport, TheHeadNamesTheTargetsAndTheVersionWhenGiven)
         SCOPED_TRACE(c.name);
         discoveryEngine(c.options);
         ASSERT_TRUE(openDiscoveryReport());
-        closeDiscoveryReport();
+        EXPECT_TRUE(closeDiscoveryReport());
         const std::vector<std::string> lines = splitLines(readFile(reportPath()));
         ASSERT_EQ(lines.size(), 6 + c.head.size());
         EXPECT_EQ(lines[2], "<type value=\"Qev\"/>");
@@ -111,13 +114,57 @@ TEST_F(DiscoveryReport, AReportThatCannotBeOpenedIsNotUsable)
 TEST_F(DiscoveryReport, NothingIsWrittenOutsideDiscoveryMode)
 {
     EngineTest::freshEngine();
-    std::filesystem::create_directories(root.path() + "/C");
-    engineState().reportFile = std::fopen(reportPath().c_str(), "w");
-    ASSERT_NE(engineState().reportFile, nullptr);
+    engineState().reportOpen = true;
     EXPECT_EQ(discoveryPrintf("<devices>\n"), 0);
-    std::fclose(engineState().reportFile);
-    engineState().reportFile = nullptr;
-    EXPECT_EQ(readFile(reportPath()), "");
+    EXPECT_EQ(engineState().reportText, "");
+    engineState().reportOpen = false;
+}
+
+// A reader finds the earlier report until the new one is whole, then the new one; no other file is
+// left beside it.
+TEST_F(DiscoveryReport, TheNamedFileIsReplacedOnlyByTheWholeReport)
+{
+    std::filesystem::create_directories(root.path() + "/C");
+    std::ofstream(reportPath()) << "the earlier report";
+    discoveryEngine({"/d", "C:\\report.xml", "/t", "Qev22", "/v", "1.50"});
+    ASSERT_TRUE(openDiscoveryReport());
+    writeReportDevice("Qev22", REPORT_TYPE_SEP, "1.40", 1.40f, 1.50f);
+    EXPECT_EQ(readFile(reportPath()), "the earlier report");
+    EXPECT_TRUE(closeDiscoveryReport());
+
+    EXPECT_TRUE(wellFormed(reportPath()));
+    EXPECT_NE(readFile(reportPath()).find("<action value=\"upgrade\"/>"), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.path() + "/C"), {}), 1);
+}
+
+// A write or a close that fails leaves the run without a report, and says so once; a session that
+// ends without Install writes nothing.
+TEST_F(DiscoveryReport, AReportThatIsNotWrittenOutIsNotCalledWritten)
+{
+    discoveryEngine({"/d", "/dev/full"});
+    ASSERT_TRUE(openDiscoveryReport()) << "a device is written in place";
+    EXPECT_FALSE(closeDiscoveryReport());
+    EXPECT_TRUE(log->has("Failed to write XML output file /dev/full - No space left on device"))
+        << testing::PrintToString(log->lines());
+
+    std::filesystem::create_directories(root.path() + "/C/gone");
+    discoveryEngine({"/d", "C:\\gone\\report.xml"});
+    ASSERT_TRUE(openDiscoveryReport());
+    std::filesystem::remove(root.path() + "/C/gone");
+    EXPECT_FALSE(closeDiscoveryReport());
+    const std::vector<std::string> lines = log->lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string &line) {
+                                return line.rfind("Failed to write XML output file C:\\gone\\report.xml - ", 0) == 0;
+                            }),
+              1)
+        << testing::PrintToString(lines);
+
+    TessikFlash &engine = discoveryEngine({"/d", "C:\\report.xml"});
+    ASSERT_TRUE(openDiscoveryReport());
+    engine.reset();
+    EXPECT_FALSE(closeDiscoveryReport());
+    EXPECT_FALSE(std::filesystem::exists(reportPath()));
 }
 
 } // namespace

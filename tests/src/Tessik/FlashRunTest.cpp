@@ -502,7 +502,8 @@ TEST(FlashRun, ARediscoveryInDiscoveryModeLeavesOneWholeReport)
     const std::string report = session.folder() + "/C/report.xml";
     for (int discovery = 0; discovery < 3; ++discovery) {
         engine.discover();
-        EXPECT_EQ(descriptorsOpenOn(report), 1) << "one stream at a time";
+        EXPECT_FALSE(std::filesystem::exists(report)) << "nothing of it before the install";
+        EXPECT_EQ(descriptorsOpenOn(report), 0);
         engine.reset();
     }
     engine.install();
@@ -563,6 +564,27 @@ TEST(FlashRun, DiscoveryModeWithAnUnusableReportOrImageLogsItsEndAndStaysNotUsab
                   1)
             << testing::PrintToString(lines);
     }
+}
+
+// A report that was not written out whole fails the run: status 9, with the completion line all
+// the same.
+TEST(FlashRun, DiscoveryModeFailsWhenTheReportCannotBeWrittenOut)
+{
+    EngineScene::Session session;
+    session.loadFleet("");
+    session.writeImage("2.14");
+    TessikFlash &engine = session.start({"/d", "/dev/full", "/t", "Qev26", "/v", "2.14", "/i", "C:\\rom.srec"});
+    engine.install();
+
+    EXPECT_EQ(engine.getStatus(), STATUS_FLASH_FAILED);
+    EXPECT_TRUE(session.logged("Failed to write XML output file /dev/full - No space left on device"));
+    const std::vector<std::string> lines = session.logLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string &line) {
+                                return line.rfind("Quarn Storage Enclosure ROM Flash: Completed discovery: ", 0) == 0;
+                            }),
+              1)
+        << testing::PrintToString(lines);
 }
 
 Core::OperationReturn failedWith(const std::vector<std::pair<const char *, const char *>> &attributes)

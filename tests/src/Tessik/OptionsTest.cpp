@@ -105,6 +105,25 @@ TEST(Options, ALineOfOptionsGivesItsStatusForceFlagAndErrorText)
          0,
          "/vv2 is not a version: digits with at most one point\n"},
         {"versions as devices write them", {"/i", "r", "/t", "Q", "/v", "0214", "/v", "10.00"}, true, 0, 1, ""},
+        {"a report name as long as the engine keeps", {"/d", std::string(255, 'r')}, true, 4, 0, ""},
+        {"a report name longer than the engine keeps",
+         {"/d", std::string(256, 'r')},
+         false,
+         7,
+         0,
+         "/d takes at most 255 characters; this one has 256\n"},
+        {"a long report name in the short form",
+         {"/d" + std::string(300, 'r')},
+         false,
+         7,
+         0,
+         "/d takes at most 255 characters; this one has 300\n"},
+        {"a version longer than the engine keeps",
+         {"/q", "/v", "1." + std::string(298, '0')},
+         false,
+         7,
+         0,
+         "/v takes at most 255 characters; this one has 300\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,15 +175,6 @@ TEST(Options, DiscoveryModeIsSilentAndFlashesNothing)
     EXPECT_EQ(state.romVersion, "1.50");
     EXPECT_EQ(state.targetList, (std::vector<std::string>{"Qev22", "Qev26"}));
     EXPECT_EQ(engine.getDiscoveryFile(), "C:\\report.xml");
-}
-
-TEST(Options, TheFixedCopiesHoldAtMost255Characters)
-{
-    TessikFlash &engine = freshEngine();
-    const std::string longVersion = "1." + std::string(298, '0');
-    ASSERT_TRUE(parse(engine, {"/q", "/v", longVersion}));
-    EXPECT_EQ(engineState().romVersion, longVersion.substr(0, 255));
-    EXPECT_EQ(engine.getRomVersion(), longVersion);
 }
 
 TEST(Options, HelpInTheMiddleShowsTheTextAndIgnoresLaterOptions)
