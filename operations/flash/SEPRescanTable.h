@@ -18,17 +18,17 @@ class Device;
 }
 
 // What one rescan of a controller shows of the enclosure processors behind it: its report of
-// physical LUNs, read once, and each processor entry's identify reply, asked at most once and only
-// when a search first reaches that entry. The answers cannot change between the searches of one
-// rescan, so every processor looked for after it walks the same entries in the same order and
-// finds what a walk of its own would find, while the controller answers each question once
-// instead of once per search. A table serves one rescan: a new rescan needs a new table. Used
-// from one thread at a time.
+// physical LUNs and each processor entry's identify reply, each asked when a search first needs it
+// and kept once it succeeded. The answers cannot change between the searches of one rescan, so
+// every processor looked for after it walks the same entries in the same order and finds what a
+// walk of its own would find, while the controller answers each question once instead of once per
+// search. A failure is not kept: it ends only the search that met it, and the next search asks
+// again, so one transient failure does not fail the processors looked for after it. A table
+// serves one rescan: a new rescan needs a new table. Used from one thread at a time.
 class SEPRescanTable {
 public:
     // An entry as identified: the reply holds what the command received (zeros when nothing came
-    // back); a search that reaches an entry which could not be identified still checks it, and then
-    // stops.
+    // back); a search whose identify of an entry failed still checks it, and then stops.
     struct Candidate {
         Common::copy_ptr<_PHYSICAL_DRIVE_STATUS> reply;
         bool identified = false;
@@ -48,6 +48,7 @@ public:
 
 private:
     struct Behind {
+        bool read = false;
         std::vector<OSTREL_PASSTHRU_TARGET> entries;
         std::vector<std::optional<Candidate>> candidates;
     };

@@ -358,29 +358,52 @@ TEST(FlashBehindController, AfterTheRescanAsksTheControllerOnceForEachEntryAndFi
         fault.sense = {5, 0x24, 0, 0};
         OstrelSim::injectFault(fault);
     };
+    // The first report after the rescan fails: the first processor's search finds nothing.
+    const auto failFirstReport = [] {
+        OstrelSim::Fault fault;
+        fault.match.code = 0xC3;
+        fault.scsiStatus = 2;
+        fault.sense = {5, 0x24, 0, 0};
+        OstrelSim::injectFault(fault);
+    };
     struct Case {
         const char *name;
         const char *product;
         OstrelSim::ImageFormat format;
         std::function<void()> whileWaiting;
         std::vector<std::string> notFound;
+        // LUN report requests: a whole report is its header, then the whole list.
+        std::size_t reports;
         std::size_t entriesIdentified;
+        // Entries identified a second time: after a failed identify, by the next search to reach them.
+        std::size_t askedAgain;
     };
     const Case cases[] = {
-        {"all come back", "Qev26", OstrelSim::ImageFormat::SRecord, nothing, {}, 8},
+        {"all come back", "Qev26", OstrelSim::ImageFormat::SRecord, nothing, {}, 2, 8, 0},
         // Its search reaches every entry and ends with none, as its own walk would.
-        {"one does not come back", "Qev26", OstrelSim::ImageFormat::SRecord, loseFifth, {"AC:SIMCTL001,S:5"}, 7},
+        {"one does not come back", "Qev26", OstrelSim::ImageFormat::SRecord, loseFifth, {"AC:SIMCTL001,S:5"}, 2, 7, 0},
         // A product whose processors come back renamed takes any processor of the product: every
         // search ends at the first entry, also the lost processor's.
-        {"found by product alone", renamed, OstrelSim::ImageFormat::Binary, loseFifth, {}, 1},
-        // Once, but the entry stays unidentified for the rest of the rescan: every search that
-        // reaches it ends there.
-        {"an entry that cannot be identified",
+        {"found by product alone", renamed, OstrelSim::ImageFormat::Binary, loseFifth, {}, 2, 1, 0},
+        // Once: the search that met the failure ends there, the next one asks that entry again and
+        // finds the healthy processors listed after it.
+        {"an entry whose identify fails once",
          "Qev26",
          OstrelSim::ImageFormat::SRecord,
          failFifthIdentify,
-         {"AC:SIMCTL001,S:5", "AC:SIMCTL001,S:6", "AC:SIMCTL001,S:7", "AC:SIMCTL001,S:8"},
-         5},
+         {"AC:SIMCTL001,S:5"},
+         2,
+         8,
+         1},
+        // Likewise: the next search reads the report again.
+        {"a report that fails once",
+         "Qev26",
+         OstrelSim::ImageFormat::SRecord,
+         failFirstReport,
+         {"AC:SIMCTL001,S:1"},
+         3,
+         8,
+         0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,10 +420,14 @@ TEST(FlashBehindController, AfterTheRescanAsksTheControllerOnceForEachEntryAndFi
         }
 
         const AfterRescan seen = afterRescan();
-        EXPECT_EQ(seen.reports, 2u) << "one report: its header, then the whole list";
+        EXPECT_EQ(seen.reports, c.reports);
         EXPECT_EQ(seen.identifies.size(), c.entriesIdentified);
-        for (const auto &[parameter, identifies] : seen.identifies)
-            EXPECT_EQ(identifies, 1u) << "parameter " << parameter;
+        std::size_t askedAgain = 0;
+        for (const auto &[parameter, identifies] : seen.identifies) {
+            EXPECT_LE(identifies, 2u) << "parameter " << parameter;
+            askedAgain += identifies == 2 ? 1 : 0;
+        }
+        EXPECT_EQ(askedAgain, c.askedAgain);
         std::vector<std::string> notFound;
         if (result.GetAttribute(ATTR_NAME_STATUS) == ATTR_VALUE_STATUS_OPERATION_RETURN_LIST) {
             for (const Core::OperationReturn &failure : failuresOf(result)) {
