@@ -59,14 +59,16 @@ private:
     kernel::DeviceHandle handle_;
 };
 
-// Both probed once a process; discovery threads may ask for the driver at the same time.
+// Both probed once a process; discovery threads may ask for them at the same time.
 FirmwareTableFunction foundFirmwareTableFunction = nullptr;
+std::mutex firmwareTableProbe;
 std::optional<bool> healthDriverProbed;
 std::mutex healthDriverProbe;
 
 // Found once in the system module's exports, as the ROM read looks it up at run time.
 FirmwareTableFunction firmwareTableFunction()
 {
+    const std::lock_guard<std::mutex> lock(firmwareTableProbe);
     if (foundFirmwareTableFunction == nullptr && kernel::systemModuleLoads(u"kernel32.dll") &&
         kernel::systemModuleExports(u"kernel32.dll", "GetSystemFirmwareTable"))
         foundFirmwareTableFunction = &firmware::getSystemFirmwareTable;
@@ -77,7 +79,10 @@ FirmwareTableFunction firmwareTableFunction()
 
 void ForgetSystemProbesForTests()
 {
-    foundFirmwareTableFunction = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(firmwareTableProbe);
+        foundFirmwareTableFunction = nullptr;
+    }
     const std::lock_guard<std::mutex> lock(healthDriverProbe);
     healthDriverProbed.reset();
 }

@@ -14,8 +14,14 @@
 #include "operations/discovery/RegisterPresentationOperations.h"
 #include "operations/flash/RegisterFlashOperations.h"
 
+#include <mutex>
+
 namespace {
 
+// Two threads may bring the engine up at once: the registration tables are filled by one at a
+// time, and the allow list is attached once (a second attachment would offer every operation
+// twice) until a test forgets it under the same lock.
+std::mutex bringUpLock;
 bool allowListAttached = false;
 
 void startDebugLog()
@@ -41,6 +47,7 @@ void attachAllowList()
 
 void ForgetEngineAttachmentForTests()
 {
+    const std::lock_guard<std::mutex> lock(bringUpLock);
     allowListAttached = false;
 }
 
@@ -56,6 +63,7 @@ void registerEngineOperations()
 
 void bringUpEngineLibrary()
 {
+    const std::lock_guard<std::mutex> lock(bringUpLock);
     util::log("Calling module init functions");
     registerEngineOperations();
     startDebugLog();

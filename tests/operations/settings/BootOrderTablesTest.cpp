@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -230,6 +231,22 @@ TEST_F(BootOrderTablesTest, ReadsFirmwareOnlyWithinItsRangeAndThroughTheSystemsF
     firmware::control::setLowMemoryImage(Bytes(1000, 0));
     std::vector<unsigned char> buffer(4);
     EXPECT_FALSE(Collection::ReadSystemFirmware(0xF0000, buffer.data(), 4)) << "a short answer";
+}
+
+// The system's function is looked up on the first read, which two discovery threads may make at
+// once.
+TEST(BootOrderTablesFirmwareTest, TwoFirstReadsOnTwoThreadsBothFindTheSystemsFunction)
+{
+    firmware::control::setLowMemoryImage(firmware::imageWithIplTable(0, {{0x0102, "disk"}}));
+    bool otherRead = false;
+    std::thread other([&otherRead] {
+        std::vector<unsigned char> buffer(4);
+        otherRead = Collection::ReadSystemFirmware(0xF0000, buffer.data(), 4);
+    });
+    std::vector<unsigned char> buffer(4);
+    EXPECT_TRUE(Collection::ReadSystemFirmware(0xF0000, buffer.data(), 4));
+    other.join();
+    EXPECT_TRUE(otherRead);
 }
 
 TEST(BootOrderTablesFirmwareTest, NeedsTheSystemsFirmwareFunction)

@@ -1,5 +1,6 @@
 #include "EngineScene.h"
 
+#include "src/Tessik/EngineBringUp.h"
 #include "src/Tessik/EngineState.h"
 #include "src/Tessik/EngineStatus.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -23,6 +25,15 @@ std::vector<FlashTarget> discovered(TessikFlash &engine)
     std::vector<FlashTarget> targets;
     engine.getTargets(targets);
     return targets;
+}
+
+// A second attachment would list the flash operation twice on the controller.
+int flashOperationsOffered(const Core::DevicePtr &controller)
+{
+    int offered = 0;
+    for (auto it = controller->BeginOperations(); it != controller->EndOperations(); ++it)
+        offered += (*it)->GetName() == "OPERATION_WRITE_FLASH_SEP_FIRMWARE" ? 1 : 0;
+    return offered;
 }
 
 TEST(FlashTargetDiscovery, ClassifiesTheCablingOfAControllersProcessors)
@@ -135,17 +146,25 @@ TEST(FlashTargetDiscovery, RunsAgainAfterWrapUpWithTheSameTargetsAndOneAttachmen
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].device.get(), first[0].device.get());
     EXPECT_EQ(second[0].ports, first[0].ports);
-    // A second attachment would list the flash operation twice on the controller.
-    int offered = 0;
-    for (auto it = first[0].device->BeginOperations(); it != first[0].device->EndOperations(); ++it)
-        offered += (*it)->GetName() == "OPERATION_WRITE_FLASH_SEP_FIRMWARE" ? 1 : 0;
-    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(flashOperationsOffered(first[0].device), 1);
     // The debug log starts again, with one line per message (one stream).
     Common::DebugLog::write("one line");
     const std::string again = EngineTest::readFile("kivalog.txt");
     EXPECT_FALSE(firstLog.empty());
     EXPECT_EQ(again.find("one line"), again.rfind("one line"));
     EXPECT_LT(again.size(), firstLog.size() + 200);
+}
+
+TEST(FlashTargetDiscovery, TwoThreadsBringingTheEngineUpAttachItsOperationsOnce)
+{
+    EngineScene::Session session;
+    session.loadFleet("");
+    std::thread other(bringUpEngineLibrary);
+    bringUpEngineLibrary();
+    other.join();
+    const std::vector<FlashTarget> targets = discovered(session.startFlash());
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(flashOperationsOffered(targets[0].device), 1);
 }
 
 // The engine's bring-up registers the presentation operations without offering them: a host that
