@@ -101,15 +101,6 @@ bool pairJoins(bool nWay, const Core::DevicePtr &mine, const Core::DevicePtr &th
     return signaturesCross(mine, theirs) && isJoinCompatible(nWay, mine, theirs) && pairFits(nWay, mine, theirs);
 }
 
-// Whether the description would offer the pair but for its signatures. A mirrored half without
-// n-way mirroring passes: the join refuses it as unsupported when it reaches it.
-bool partnerOffered(bool nWay, const Core::DevicePtr &mine, const Core::DevicePtr &theirs)
-{
-    if (!nWay && (isRaid(mine, ATTR_VALUE_RAID_1) || isRaid(theirs, ATTR_VALUE_RAID_1)))
-        return true;
-    return isJoinCompatible(nWay, mine, theirs) && pairFits(nWay, mine, theirs);
-}
-
 // The array's logical drives by rising data offset, read as 32 bits like the controller's own
 // order; both halves of a split sit at the same offsets, so they pair up whatever the width.
 Core::DeviceList byOffset(const Core::DevicePtr &array)
@@ -137,6 +128,13 @@ bool differentArrays(const Core::DevicePtr &array, const Core::DevicePtr &candid
 {
     return array->HasAttribute(ATTR_NAME_ARRAY_NUMBER) && candidate->HasAttribute(ATTR_NAME_ARRAY_NUMBER) &&
            array->GetAttribute(ATTR_NAME_ARRAY_NUMBER) != candidate->GetAttribute(ATTR_NAME_ARRAY_NUMBER);
+}
+
+// The partners the description offers: another array whose logical drives all pair up. The join
+// takes no other, so that what can refuse a pair refuses it before the first pair is joined.
+bool partnerOffered(bool nWay, const Core::DevicePtr &array, const Core::DevicePtr &candidate)
+{
+    return differentArrays(array, candidate) && arraysJoin(nWay, array, candidate);
 }
 
 Core::CapabilityPtr deviceChoice(const char *name)
@@ -202,17 +200,30 @@ uint16_t driveNumber(const Core::DevicePtr &drive)
     return Common::toUInt16(drive->GetAttribute(ATTR_NAME_DRIVE_NUMBER));
 }
 
+// Whether the controller's own configuration of the primary still names the pair as the tree
+// showed it: the tree was checked whole before the first pair, but only the device knows whether
+// a volume changed since it was read.
+bool carriesSignatures(const _LOGICAL_DRIVE_CONFIG &config, const Core::DevicePtr &primary,
+                       const Core::DevicePtr &other)
+{
+    return Common::toString(config.dwSignature) == primary->GetAttribute(ATTR_NAME_SIGNATURE) &&
+           Common::toString(config.dwOtherVolumeSignature) == other->GetAttribute(ATTR_NAME_SIGNATURE);
+}
+
 // One pair: the primary's configuration over both arrays' drives, joined with the other drive,
-// then, when asked, shown again.
-void joinPair(Schema::Array &array, const Core::DevicePtr &primary, const Core::DevicePtr &other,
+// then, when asked, shown again. False, with nothing sent after the sense, when the controller's
+// configuration no longer carries the pair's signatures; a failed command shows in the result.
+bool joinPair(Schema::Array &array, const Core::DevicePtr &primary, const Core::DevicePtr &other,
               const PhysicalDriveMap &both, bool threeWay, bool expose, Core::OperationReturn &result)
 {
     const uint16_t number = driveNumber(primary);
     SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> sense(number, 0, 0);
     if (!runBmicCommand(sense, &array, result) || !result.IsSuccess())
-        return;
+        return true;
     Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> configuration = sense.payload();
     _LOGICAL_DRIVE_CONFIG &config = *configuration;
+    if (!carriesSignatures(config, primary, other))
+        return false;
     config.wOtherVolumeDriveNumber = driveNumber(other);
     const auto count = static_cast<uint16_t>(both.Count());
     config.wFaultToleranceMode = threeWay ? kThreeWay : kTwoWay;
@@ -224,15 +235,16 @@ void joinPair(Schema::Array &array, const Core::DevicePtr &primary, const Core::
     config.dwOtherVolumeSignature = 0;
     SetLogicalDriveCommand<JoinSplitLogicalDriveTrait> join(number, configuration, 0, 0);
     if (!runBmicCommand(join, &array, result) || !result.IsSuccess())
-        return;
+        return true;
     if (!expose || (config.bBIOSDisableFlag & kHidden) == 0)
-        return;
+        return true;
     SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> again(number, 0, 0);
     if (!runBmicCommand(again, &array, result) || !result.IsSuccess())
-        return;
+        return true;
     config.bBIOSDisableFlag = static_cast<uint8_t>(config.bBIOSDisableFlag & ~kHidden);
     SetLogicalDriveCommand<ChangeLogicalDriveConfigurationTrait> change(number, configuration, 0, 0);
     runBmicCommand(change, &array, result);
+    return true;
 }
 
 } // namespace
@@ -270,37 +282,22 @@ Core::OperationReturn WriteJoinArray::Join(Schema::Array &array, const Core::Dev
         else
             SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_INVALID, ATTR_NAME_UNIQUE_ID, result);
     }
-    const Core::DeviceList mine = byOffset(self);
-    // The walk pairs the drives of both arrays in step, so the other array must be another one
-    // with as many logical drives.
-    if (otherArray.get() == nullptr || otherArray.get() == self.get() || byOffset(otherArray).size() != mine.size())
-        SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_INVALID, ATTR_NAME_UNIQUE_ID, result);
-    auto *other = dynamic_cast<Schema::Array *>(otherArray.get());
-    if (!result.IsSuccess() || other == nullptr)
-        return result;
     const bool nWay = nWayMirroring(controller);
-    const Core::DeviceList theirs = byOffset(otherArray);
-    // A partner the description would not offer (failed, of another size, layout or interface)
-    // is refused before any pair is joined; signatures and mirrored halves are judged pair by
-    // pair below.
-    if (!sameText(self, otherArray, ATTR_NAME_INTERFACE) ||
-        !std::equal(mine.begin(), mine.end(), theirs.begin(), [nWay](const Core::DevicePtr &a, const Core::DevicePtr &b) {
-            return partnerOffered(nWay, a, b);
-        })) {
+    auto *other = dynamic_cast<Schema::Array *>(otherArray.get());
+    if (result.IsSuccess() && (other == nullptr || !partnerOffered(nWay, self, otherArray)))
         SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_INVALID, ATTR_NAME_UNIQUE_ID, result);
+    if (!result.IsSuccess())
         return result;
-    }
+    const Core::DeviceList mine = byOffset(self);
+    const Core::DeviceList theirs = byOffset(otherArray);
     PhysicalDriveMap both(array.GetDataDrives());
     both |= other->GetDataDrives();
     auto b = theirs.begin();
     for (auto a = mine.begin(); a != mine.end() && result.IsSuccess(); ++a, ++b) {
-        if (!signaturesCross(*a, *b))
-            return failed(ATTR_VALUE_OPERATION_FAILURE_REASON_NO_SIGNATURE_MATCH);
-        if (!nWay && (isRaid(*a, ATTR_VALUE_RAID_1) || isRaid(*b, ATTR_VALUE_RAID_1)))
-            return failed(ATTR_VALUE_OPERATION_FAILURE_REASON_FEATURE_UNSUPPORTED);
         const bool ownPrimary = primaries.IsSet(driveNumber(*a));
         const bool threeWay = nWay && (IsTwoWayMirror(*a) || IsTwoWayMirror(*b));
-        joinPair(array, ownPrimary ? *a : *b, ownPrimary ? *b : *a, both, threeWay, expose, result);
+        if (!joinPair(array, ownPrimary ? *a : *b, ownPrimary ? *b : *a, both, threeWay, expose, result))
+            return failed(ATTR_VALUE_OPERATION_FAILURE_REASON_NO_SIGNATURE_MATCH);
     }
     return result;
 }
@@ -313,7 +310,7 @@ Core::CapabilityPtr WriteJoinArray::GetCapability(Core::DevicePtr device)
     Core::CapabilityPtr arrays = deviceChoice(ATTR_NAME_UNIQUE_ID);
     bool first = true;
     for (const Core::DevicePtr &candidate : DevicesOfTypeBelow(controller, ATTR_VALUE_TYPE_ARRAY)) {
-        if (!differentArrays(device, candidate) || !arraysJoin(nWay, device, candidate))
+        if (!partnerOffered(nWay, device, candidate))
             continue;
         Core::CapabilityPtr instance =
             argumentValue(Core::AttributeValue(candidate->GetAttribute(ATTR_NAME_UNIQUE_ID)), first);

@@ -12,8 +12,11 @@ namespace Operations {
 // one logical drive over both arrays' drives, mirrored (three-way where n-way mirroring meets a
 // mirrored half), kept by the chosen primary or else by the other array's drive. Exposing the
 // joined volume clears its hidden mark, inside a pause of the controller's background activity
-// that is resumed on every way out. Failures other than commands report "ATTR_VALUE_STATUS_FAILED";
-// pairs joined before a failure stay joined.
+// that is resumed on every way out. A partner the description does not offer is refused as an
+// invalid argument before any pair is joined, so a refusal leaves the configuration as it was;
+// only what the walk alone sees (a command that fails, or a controller whose configuration no
+// longer carries the signatures the tree showed, "ATTR_VALUE_STATUS_FAILED") stops it half way,
+// and the pairs joined before stay joined.
 class WriteJoinArray : public Schema::VisitorArray, public Core::DeviceOperation, public Core::CapabilityPublisher {
 public:
     WriteJoinArray();

@@ -17,6 +17,7 @@
 #include "operations/common/Vocabulary.h"
 #include "operations/configuration/SplitJoinVocabulary.h"
 #include "operations/settings/DeviceVocabulary.h"
+#include "platform/ostrel/include/ostrel_sim.h"
 #include "schema/Vocabulary.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,17 @@ std::string halves(int qBiosFlags = 2)
     return mirrorDrive(0, "[0, 1]", 0, 0, 11, 22) + ", " + mirrorDrive(1, "[0, 1]", 0, 4080, 33, 44) + ", " +
            mirrorDrive(2, "[2, 3]", 0, 0, 22, 11, qBiosFlags) + ", " +
            mirrorDrive(3, "[2, 3]", 0, 4080, 44, 33, qBiosFlags) + ", " + mirrorDrive(4, "[4, 5]", 0, 0, 55, 66);
+}
+
+// Each logical drive of ctl0 as the tree shows it: number, level, size, signatures and array.
+std::vector<std::string> configurationLines()
+{
+    std::vector<std::string> lines;
+    for (const Core::DevicePtr &drive : devicesOfType(ATTR_VALUE_TYPE_LOGICAL_DRIVE))
+        lines.push_back(attribute(drive, ATTR_NAME_DRIVE_NUMBER) + " " + attribute(drive, ATTR_NAME_RAID) + " " +
+                        attribute(drive, ATTR_NAME_TOTAL_BLOCKS) + " " + attribute(drive, ATTR_NAME_SIGNATURE) + "/" +
+                        attribute(drive, ATTR_NAME_SIGNATURE_OTHER) + " in " + idOf(drive->GetParent()));
+    return lines;
 }
 
 std::string joinFilterReason(int logicalDrive)
@@ -162,8 +174,9 @@ TEST(JoinArray, JoinsEachPairThroughItsPrimaryAndExposesAHiddenOneInsideAPause)
         EXPECT_EQ(+join.pbBigDriveAssignmentMap[0], 0x0F);
         EXPECT_EQ(+join.dwOtherVolumeSignature, 0u);
         EXPECT_EQ(+join.wOtherVolumeDriveNumber, c.ownPrimaries ? 3 : 1);
-        if (c.expose && !c.ownPrimaries)
+        if (c.expose && !c.ownPrimaries) {
             EXPECT_EQ(+lastRecord(kChange).bBIOSDisableFlag & 0x02, 0);
+        }
 
         rediscover();
         const int kept = c.ownPrimaries ? 0 : 2;
@@ -231,12 +244,30 @@ TEST(JoinArray, FailsWithoutCommandsWhereThePartsCannotBeJoined)
          ATTR_VALUE_STATUS_ARGUMENT_INVALID, nullptr},
         {"a RAID 1 half without n-way mirroring",
          mirrorDrive(0, "[0, 1]", 2, 0, 11, 22) + ", " + mirrorDrive(1, "[4]", 0, 0, 22, 11), false,
-         [] { return std::vector<std::string>{idOf(arrayHolding(1))}; }, ATTR_VALUE_STATUS_FAILED,
-         ATTR_VALUE_OPERATION_FAILURE_REASON_FEATURE_UNSUPPORTED},
+         [] { return std::vector<std::string>{idOf(arrayHolding(1))}; }, ATTR_VALUE_STATUS_ARGUMENT_INVALID, nullptr},
+        // A pair that cannot join after one that can: refused before the first pair is joined.
+        {"a later RAID 1 half without n-way mirroring",
+         mirrorDrive(0, "[0, 1]", 0, 0, 11, 22) + ", " + mirrorDrive(1, "[0, 1]", 2, 4080, 33, 44) + ", " +
+             mirrorDrive(2, "[2, 3]", 0, 0, 22, 11) + ", " + mirrorDrive(3, "[2, 3]", 0, 4080, 44, 33),
+         false, [] { return std::vector<std::string>{idOf(arrayHolding(2))}; }, ATTR_VALUE_STATUS_ARGUMENT_INVALID,
+         nullptr},
+        {"a later pair whose signatures do not cross", halves(0), false,
+         [] {
+             set(logicalDriveDevice(3), ATTR_NAME_SIGNATURE, "45");
+             return std::vector<std::string>{idOf(arrayHolding(2))};
+         },
+         ATTR_VALUE_STATUS_ARGUMENT_INVALID, nullptr},
+        {"a later pair of another stripe size", halves(0), false,
+         [] {
+             set(logicalDriveDevice(3), ATTR_NAME_STRIPE_SIZE, "32");
+             return std::vector<std::string>{idOf(arrayHolding(2))};
+         },
+         ATTR_VALUE_STATUS_ARGUMENT_INVALID, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         discover(c.logicalDrives, 6, c.nWay);
+        const std::vector<std::string> before = configurationLines();
         std::vector<std::pair<const char *, std::string>> arguments{
             {ATTR_NAME_EXPOSE_JOIN_VOLUME, ATTR_VALUE_EXPOSE_JOIN_VOLUME_TRUE}};
         for (const std::string &id : c.ids())
@@ -248,25 +279,66 @@ TEST(JoinArray, FailsWithoutCommandsWhereThePartsCannotBeJoined)
         else
             EXPECT_EQ(text(result, ATTR_NAME_ARGUMENT_NAME), ATTR_NAME_UNIQUE_ID);
         EXPECT_EQ(sent(joinCommands), (std::vector<std::string>{request(kPause, 1), request(kResume, 0)}));
+        rediscover();
+        EXPECT_EQ(configurationLines(), before);
     }
 }
 
-TEST(JoinArray, ASignatureMismatchAfterOnePairKeepsThatPairJoinedAndStillResumes)
+// What the tree showed of the tree's own signatures is checked before the first pair; only a
+// command that fails, or a controller whose configuration no longer carries the signatures the
+// tree showed, stops the walk, and the pairs before stay joined.
+TEST(JoinArray, AFailureOnlyTheWalkSeesKeepsTheEarlierPairsJoinedAndStillResumes)
 {
-    discover(halves(0), 6);
-    set(logicalDriveDevice(3), ATTR_NAME_SIGNATURE, "45");
-    const Core::OperationReturn result = perform(arrayHolding(0), new Operations::WriteJoinArray(),
-                                                 {{ATTR_NAME_UNIQUE_ID, idOf(arrayHolding(2))},
-                                                  {ATTR_NAME_EXPOSE_JOIN_VOLUME, ATTR_VALUE_EXPOSE_JOIN_VOLUME_TRUE}});
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        const char *status;
+        const char *attribute; // with the value below
+        const char *value;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"the controller reports another signature for the second pair",
+         [] {
+             set(logicalDriveDevice(1), ATTR_NAME_SIGNATURE_OTHER, "45");
+             set(logicalDriveDevice(3), ATTR_NAME_SIGNATURE, "45");
+         },
+         ATTR_VALUE_STATUS_FAILED,
+         ATTR_NAME_OPERATION_FAILURE_REASON,
+         ATTR_VALUE_OPERATION_FAILURE_REASON_NO_SIGNATURE_MATCH,
+         {request(kPause, 1), request(kSenseConfiguration, 2), request(kJoinSplit, 2), request(kSenseConfiguration, 3),
+          request(kResume, 0)}},
+        {"the controller refuses the second pair's join",
+         [] { refuseJoinSplit(3); },
+         nullptr,
+         ATTR_NAME_SCSI_ASC,
+         "38",
+         {request(kPause, 1), request(kSenseConfiguration, 2), request(kJoinSplit, 2), request(kSenseConfiguration, 3),
+          request(kJoinSplit, 3), request(kResume, 0)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        discover(halves(0), 6);
+        c.change();
+        ASSERT_EQ(joinFilterReason(0), "available");
+        const Core::OperationReturn result =
+            perform(arrayHolding(0), new Operations::WriteJoinArray(),
+                    {{ATTR_NAME_UNIQUE_ID, idOf(arrayHolding(2))},
+                     {ATTR_NAME_EXPOSE_JOIN_VOLUME, ATTR_VALUE_EXPOSE_JOIN_VOLUME_TRUE}});
+        OstrelSim::clearFaults();
 
-    EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILED);
-    EXPECT_EQ(text(result, ATTR_NAME_OPERATION_FAILURE_REASON), ATTR_VALUE_OPERATION_FAILURE_REASON_NO_SIGNATURE_MATCH);
-    EXPECT_EQ(sent(joinCommands), (std::vector<std::string>{request(kPause, 1), request(kSenseConfiguration, 2),
-                                                            request(kJoinSplit, 2), request(kResume, 0)}));
-    rediscover();
-    EXPECT_EQ(logicalDriveAttribute(2, ATTR_NAME_RAID), ATTR_VALUE_RAID_10);
-    EXPECT_EQ(logicalDriveAttribute(1, ATTR_NAME_RAID), ATTR_VALUE_RAID_0);
-    EXPECT_EQ(logicalDriveAttribute(3, ATTR_NAME_RAID), ATTR_VALUE_RAID_0);
+        if (c.status != nullptr) {
+            EXPECT_EQ(text(result, ATTR_NAME_STATUS), c.status);
+        }
+        EXPECT_NE(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        EXPECT_EQ(text(result, c.attribute), c.value);
+        EXPECT_EQ(sent(joinCommands), c.sent);
+        rediscover();
+        EXPECT_EQ(logicalDriveAttribute(2, ATTR_NAME_RAID), ATTR_VALUE_RAID_10);
+        EXPECT_EQ(logicalDriveAttribute(0, ATTR_NAME_RAID), "(no drive)");
+        EXPECT_EQ(logicalDriveAttribute(1, ATTR_NAME_RAID), ATTR_VALUE_RAID_0);
+        EXPECT_EQ(logicalDriveAttribute(3, ATTR_NAME_RAID), ATTR_VALUE_RAID_0);
+    }
 }
 
 TEST(JoinArray, TheHalvesOfASplitJoinAgain)

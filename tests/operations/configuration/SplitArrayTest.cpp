@@ -335,14 +335,7 @@ TEST(SplitArray, RefusesBeforeAnyConfigurationCommand)
 TEST(SplitArray, ARefusedSplitLeavesTheLogicalDrivesSplitBeforeIt)
 {
     twoWayScene();
-    OstrelSim::Fault refused;
-    refused.match.device = "ctl0";
-    refused.match.controlCode = OSTREL_CONTROL_BMIC;
-    refused.match.code = kJoinSplit;
-    refused.match.index = 1;
-    refused.scsiStatus = 2;
-    refused.sense = {5, 0x26, 0};
-    OstrelSim::injectFault(refused);
+    refuseJoinSplit(1);
     const Core::OperationReturn result =
         perform(arrayHolding(0), new Operations::WriteSplitArray(),
                 {{ATTR_NAME_UNIQUE_ID, physicalDriveId(2)}, {ATTR_NAME_UNIQUE_ID, physicalDriveId(3)}});

@@ -129,6 +129,18 @@ std::string request(uint8_t opcode, int driveOrParameter)
     return std::to_string(opcode) + ":" + std::to_string(driveOrParameter);
 }
 
+void refuseJoinSplit(int logicalDrive)
+{
+    OstrelSim::Fault refused;
+    refused.match.device = "ctl0";
+    refused.match.controlCode = OSTREL_CONTROL_BMIC;
+    refused.match.code = kJoinSplit;
+    refused.match.index = static_cast<uint32_t>(logicalDrive);
+    refused.scsiStatus = 2;
+    refused.sense = {5, 0x26, 0};
+    OstrelSim::injectFault(refused);
+}
+
 _LOGICAL_DRIVE_CONFIG lastRecord(uint8_t opcode)
 {
     _LOGICAL_DRIVE_CONFIG record{};

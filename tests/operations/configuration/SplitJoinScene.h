@@ -40,6 +40,9 @@ std::string logicalDriveId(int number);
 // show their parameter in place of the drive.
 std::vector<std::string> sent(std::initializer_list<uint8_t> opcodes);
 std::string request(uint8_t opcode, int driveOrParameter);
+// Makes ctl0 answer the next JoinSplitLogicalDrive for the logical drive with CHECK CONDITION,
+// ILLEGAL REQUEST, INVALID FIELD IN PARAMETER LIST (additional sense code 0x26).
+void refuseJoinSplit(int logicalDrive);
 // The configuration record that the last request of the opcode carried to ctl0.
 _LOGICAL_DRIVE_CONFIG lastRecord(uint8_t opcode);
 
