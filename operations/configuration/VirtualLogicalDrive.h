@@ -63,6 +63,9 @@ public:
     // false, and the configuration untouched, when the planned offset does not fit its fields.
     bool FillConfiguration(BMICDevice &facet, Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> &payload,
                            const PhysicalDriveMap &spares, bool gaps) const;
+    // The size the configuration written for the planned layout carries: whole cylinders while
+    // 65,535 of them hold the planned size, else the planned size itself in the 64-bit field.
+    uint64_t WrittenBlocks() const;
 
     // The data drives of a layout's RAID level, drive count and parity groups; 0 when the level
     // has none for that count.

@@ -62,7 +62,24 @@ uint8_t halvings(uint32_t alignment)
     return count;
 }
 
+// Without a geometry the size can only travel in the big-drive field, and so does one above
+// 65,535 whole cylinders: the cylinder fields would carry the limit and drop the blocks past it,
+// which shrinks a drive that lies in the cylinder just above the limit.
+bool carriesBigBlocks(uint64_t blocks, uint8_t heads, uint8_t sectors)
+{
+    const uint64_t blocksPerCylinder = uint64_t{heads} * sectors;
+    return blocksPerCylinder == 0 || blocks > kMaxCylinders * blocksPerCylinder;
+}
+
 } // namespace
+
+uint64_t VirtualLogicalDrive::WrittenBlocks() const
+{
+    if (carriesBigBlocks(planned.useableBlocks, heads, sectors))
+        return planned.useableBlocks;
+    const uint64_t blocksPerCylinder = uint64_t{heads} * sectors;
+    return planned.useableBlocks / blocksPerCylinder * blocksPerCylinder;
+}
 
 bool VirtualLogicalDrive::FillConfiguration(BMICDevice &facet, Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> &payload,
                                             const PhysicalDriveMap &spares, bool gaps) const
@@ -101,17 +118,14 @@ bool VirtualLogicalDrive::FillConfiguration(BMICDevice &facet, Common::copy_ptr<
     if (!planned.parityShift.empty())
         config.bParityShiftFactor = codeOf(parityShiftCodes, planned.parityShift).value_or(4);
 
-    // Without a geometry the size can only travel in the big-drive field.
-    const uint64_t blocksPerCylinder = uint64_t{heads} * sectors;
-    const uint64_t cylinders = blocksPerCylinder != 0 ? planned.useableBlocks / blocksPerCylinder : UINT64_MAX;
-    if (cylinders > kMaxCylinders) {
+    if (carriesBigBlocks(planned.useableBlocks, heads, sectors)) {
         config.qwBigBlocksInLogicalDrive = planned.useableBlocks;
         config.logicalDriveParamTable.wMaxCylinders = kMaxCylinders;
         config.logicalDriveParamTable.wLandingZone = kMaxCylinders;
     } else {
         config.qwBigBlocksInLogicalDrive = 0;
-        const auto shortCylinders = static_cast<unsigned short>(cylinders);
-        Schema::LogicalDrive::BuildDriveParameterTable(config.logicalDriveParamTable, heads, sectors, shortCylinders);
+        const auto cylinders = static_cast<unsigned short>(planned.useableBlocks / (uint64_t{heads} * sectors));
+        Schema::LogicalDrive::BuildDriveParameterTable(config.logicalDriveParamTable, heads, sectors, cylinders);
     }
     Schema::LogicalDrive::ChooseConfigMode(facet, payload, gaps);
     return true;

@@ -56,11 +56,11 @@ bool supportsLargeLogicalDrives(const Core::DevicePtr &array)
     return arrayController != nullptr && arrayController->SupportsLargeLogicalDrives();
 }
 
-uint64_t plannedSize(const VirtualArray &plan, uint16_t driveNumber)
+uint64_t writtenSize(const VirtualArray &plan, uint16_t driveNumber)
 {
     for (const VirtualLogicalDrive &planned : plan.logicalDrives)
         if (planned.driveNumber == driveNumber)
-            return planned.planned.useableBlocks;
+            return planned.WrittenBlocks();
     return 0;
 }
 
@@ -139,15 +139,18 @@ Core::OperationReturn WriteExtendLogicalDrive::Visit(Schema::LogicalDrive &drive
     const std::optional<uint64_t> largest = LargestSize(self);
     const std::optional<uint64_t> requested =
         wholeDecimal(GetArgument(ATTR_NAME_USEABLE_BLOCKS).c_str(), largest.value_or(0));
-    if (!largest || !requested || *requested < attributeNumber(*self, ATTR_NAME_USEABLE_BLOCKS)) {
+    const uint64_t current = attributeNumber(*self, ATTR_NAME_USEABLE_BLOCKS);
+    if (!largest || !requested || *requested < current) {
         SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_INVALID, ATTR_NAME_USEABLE_BLOCKS, result);
         return result;
     }
     const uint64_t size = *requested / kSizeUnit == *largest / kSizeUnit ? *largest : *requested;
     const VirtualArrayPtr plan = VirtualArray::Get(array);
     plan->ExtendLogicalDrive(drive.GetDriveNumber(), size);
-    // The plan keeps whole cylinders: a size just above the current one can round below it.
-    if (plannedSize(*plan, drive.GetDriveNumber()) < attributeNumber(*self, ATTR_NAME_USEABLE_BLOCKS)) {
+    // What the written configuration carries is whole cylinders, or the 64-bit size beyond them:
+    // a request to grow that would come back to the current size, or below it, answers no success.
+    const uint64_t written = writtenSize(*plan, drive.GetDriveNumber());
+    if (written < current || (written == current && *requested != current)) {
         VirtualArray::Discard(plan);
         SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_INVALID, ATTR_NAME_USEABLE_BLOCKS, result);
         return result;

@@ -4,6 +4,7 @@
 
 #include "operations/configuration/WriteExtendLogicalDrive.h"
 
+#include "commands/payloads/LogicalDriveConfig.h"
 #include "core/Capability.h"
 #include "core/Filter.h"
 #include "core/Vocabulary.h"
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -156,33 +159,55 @@ TEST(ExtendLogicalDrive, ARequestInTheLargestSizesUnitTakesTheLargest)
     EXPECT_NE(grownTo(std::to_string(unitStart - 8160)), atLargest);
 }
 
-// A RAID 5 drive of 10,000 blocks on drives 0-2: not a whole number of 8,160-block cylinders.
-Core::DevicePtr driveOfPartCylinders()
+// Logical drive 0 of the blocks at 255 heads and the sectors given, its geometry's cylinders
+// capped at 65,535, on drives 0-2 of the physical size given; RAID 5 or RAID 0 on drive 0 alone.
+// Discovered, with the controller ready for transformations.
+Core::DevicePtr driveOf(uint64_t blocks, int sectors, bool raid5, uint64_t physicalBlocks = 1000000)
 {
-    const Core::DevicePtr array = discoveredArray(fleetOf(
-        R"({"number": 0, "blocks": 10000, "faultTolerance": 3, "drives": [0, 1, 2], "layout": {"stripeSize": 16, )"
-        R"("dataOffset": 0, "heads": 255, "sectors": 32, "cylinders": 1}})"));
+    const uint64_t cylinders = std::min<uint64_t>(blocks / (255ull * sectors), 65535);
+    std::string physical;
+    for (int n = 0; n < 3; ++n)
+        physical += (n == 0 ? "" : ", ") + std::string(R"({"number": )") + std::to_string(n) + R"(, "blocks": )" +
+                    std::to_string(physicalBlocks) + "}";
+    const Core::DevicePtr array = discoveredArray(simctl001With(
+        R"(, "logicalDrives": [{"number": 0, "blocks": )" + std::to_string(blocks) + R"(, "faultTolerance": )" +
+        (raid5 ? "3" : "0") + R"(, "drives": )" + (raid5 ? "[0, 1, 2]" : "[0]") +
+        R"(, "layout": {"stripeSize": 16, "dataOffset": 0, "heads": 255, "sectors": )" + std::to_string(sectors) +
+        R"(, "cylinders": )" + std::to_string(cylinders) + R"(}}], "physicalDrives": [)" + physical + "]"));
     set(firstController(), ATTR_NAME_TRANSFORMATION_CACHE_SIZE, "8");
     set(firstController(), ATTR_NAME_CACHE_STATUS, ATTR_VALUE_CACHE_STATUS_OK);
     return array;
 }
 
+// A request to grow answers success only where the written configuration carries more blocks
+// than the drive has: whole cylinders below the limit can bring it back to the current size or
+// below, and nothing may be sent then. The current size itself, which the description offers,
+// still answers success.
 TEST(ExtendLogicalDrive, NeverWritesASizeThatWholeCylindersRoundBelowTheCurrent)
 {
     struct Case {
+        uint64_t blocks;
+        int sectors;
         const char *size;
         const char *status;
         const char *after;
     };
     const Case cases[] = {
-        {"10001", ATTR_VALUE_STATUS_ARGUMENT_INVALID, "10000"},
-        {"16319", ATTR_VALUE_STATUS_ARGUMENT_INVALID, "10000"},
-        {"16320", ATTR_VALUE_STATUS_SUCCESS, "16320"},
+        {10000, 32, "10001", ATTR_VALUE_STATUS_ARGUMENT_INVALID, "10000"},
+        {10000, 32, "16319", ATTR_VALUE_STATUS_ARGUMENT_INVALID, "10000"},
+        {10000, 32, "16320", ATTR_VALUE_STATUS_SUCCESS, "16320"},
+        {16320, 32, "16321", ATTR_VALUE_STATUS_ARGUMENT_INVALID, "16320"},
+        {16320, 32, "24479", ATTR_VALUE_STATUS_ARGUMENT_INVALID, "16320"},
+        {16320, 32, "16320", ATTR_VALUE_STATUS_SUCCESS, "16320"},
+        {16320, 32, "24480", ATTR_VALUE_STATUS_SUCCESS, "24480"},
+        {32130, 63, "32131", ATTR_VALUE_STATUS_ARGUMENT_INVALID, "32130"},
+        {32130, 63, "48194", ATTR_VALUE_STATUS_ARGUMENT_INVALID, "32130"},
+        {32130, 63, "48195", ATTR_VALUE_STATUS_SUCCESS, "48195"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.size);
-        ASSERT_NE(driveOfPartCylinders().get(), nullptr);
-        ASSERT_EQ(logicalDriveAttribute(0, ATTR_NAME_USEABLE_BLOCKS), "10000");
+        SCOPED_TRACE(std::to_string(c.blocks) + " at " + std::to_string(c.sectors) + " sectors to " + c.size);
+        ASSERT_NE(driveOf(c.blocks, c.sectors, true).get(), nullptr);
+        ASSERT_EQ(logicalDriveAttribute(0, ATTR_NAME_USEABLE_BLOCKS), std::to_string(c.blocks));
         const Core::OperationReturn result = extend(0, c.size);
         EXPECT_EQ(text(result, ATTR_NAME_STATUS), c.status);
         if (std::string(c.status) != ATTR_VALUE_STATUS_SUCCESS) {
@@ -192,6 +217,37 @@ TEST(ExtendLogicalDrive, NeverWritesASizeThatWholeCylindersRoundBelowTheCurrent)
         reenumerate();
         readEverything();
         EXPECT_EQ(logicalDriveAttribute(0, ATTR_NAME_USEABLE_BLOCKS), c.after);
+    }
+}
+
+// At and just above the 65,535-cylinder limit the cylinder fields carry the limit only: a larger
+// size travels whole in the 64-bit field, so the drive grows by the one block asked for.
+TEST(ExtendLogicalDrive, GrowsADriveAtTheCylinderLimitByTheBlocksAskedFor)
+{
+    struct Case {
+        uint64_t blocks;
+        int sectors;
+    };
+    const Case cases[] = {
+        {534765600, 32},
+        {534765601, 32},
+        {1052819775, 63},
+        {1052819776, 63},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.blocks) + " at " + std::to_string(c.sectors) + " sectors");
+        ASSERT_NE(driveOf(c.blocks, c.sectors, false, 1200000000).get(), nullptr);
+        ASSERT_EQ(logicalDriveAttribute(0, ATTR_NAME_USEABLE_BLOCKS), std::to_string(c.blocks));
+        const Core::OperationReturn result = extend(0, std::to_string(c.blocks + 1));
+        EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        const std::vector<uint8_t> data = lastDataOut("ctl0", kChangeConfiguration);
+        _LOGICAL_DRIVE_CONFIG written{};
+        std::memcpy(&written, data.data(), std::min(data.size(), sizeof written));
+        EXPECT_EQ(+written.logicalDriveParamTable.wMaxCylinders, 65535);
+        EXPECT_EQ(+written.qwBigBlocksInLogicalDrive, c.blocks + 1);
+        reenumerate();
+        readEverything();
+        EXPECT_EQ(logicalDriveAttribute(0, ATTR_NAME_USEABLE_BLOCKS), std::to_string(c.blocks + 1));
     }
 }
 
