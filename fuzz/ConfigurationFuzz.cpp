@@ -1,16 +1,19 @@
 // Sequences of array and logical-drive configuration operations, with their arguments from the
-// fuzzer, performed over a small simulated controller that is discovered again after each. Each
-// record of the input is one operation: its kind, the device it is performed on and its
-// arguments, each a drive, array or logical drive of the tree, a value the operation's own
-// description offers, a number or a text. After every operation it aborts when one of these
-// breaks:
+// fuzzer, performed over a small simulated controller that is discovered again after each. The
+// first byte of the input chooses the controller's fleet; each record after it is one operation:
+// its kind, the device it is performed on and its arguments, each a drive, array or logical drive
+// of the tree, a value the operation's own description offers, a number, a size near a cylinder
+// boundary or a text. After every operation it aborts when one of these breaks:
 // - the planning model holds no plan;
 // - a request refused before anything reached the controller leaves the tree and the
 //   controller's configuration as they were (a move or replace onto a new array may leave that
 //   array pending, as it does when a later step fails);
 // - no logical drive loses blocks, and none disappears but by the delete or join asked for;
 // - no logical drive changes its drives but by an operation that moves or reshapes arrays;
-// - no two logical drives share a block of a drive, and no two arrays share a drive.
+// - no two logical drives share a block of a drive, and no two arrays share a drive;
+// - a join that fails has changed nothing: every pair is judged from the tree before the first
+//   is joined, and the simulated controller, discovered afresh, answers as the tree shows it;
+// - an extend to a size above the current one that answers success leaves the drive larger.
 // A crash is a finding of its own.
 #include "bench/support/LibraryBringUp.h"
 
@@ -50,6 +53,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -60,7 +64,7 @@ namespace {
 
 // ctl0 with eight drives: RAID 5 drives 0 and 1 on drives 0-2 with spare 3, a mirror (2) on
 // drives 4-5, and drives 6 and 7 unassigned.
-const char *const kFleet = R"({"controllers": [
+const char *const kSpareAndMirror = R"({"controllers": [
   {"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0}, "serialNumber": "FUZZCFG",
    "logicalDrives": [
      {"number": 0, "blocks": 8160, "faultTolerance": 3, "drives": [0, 1, 2], "spares": [3],
@@ -74,6 +78,76 @@ const char *const kFleet = R"({"controllers": [
                       {"number": 2, "blocks": 200000}, {"number": 3, "blocks": 200000},
                       {"number": 4, "blocks": 200000}, {"number": 5, "blocks": 200000},
                       {"number": 6, "blocks": 300000}, {"number": 7, "blocks": 300000}]}]})";
+
+// The halves of splits: array P (logical drives 0 and 1 on drives 0-1, the second a RAID 1 half
+// where `mirrored`) and array Q (2 and 3 on drives 2-3) carry each other's signatures, the
+// second pair crosswise only where `crossing`; array R, a RAID 1 half (4, on drives 4-5), and
+// array S (5, on drive 6) carry each other's too. Drive 7 is unassigned.
+std::string halves(bool mirrored, bool crossing)
+{
+    const auto drive = [](int number, const char *drives, int faultTolerance, int offset, int signature, int other) {
+        return R"({"number": )" + std::to_string(number) + R"(, "blocks": 8160, "faultTolerance": )" +
+               std::to_string(faultTolerance) + R"(, "drives": )" + drives + R"(, "layout": {"signature": )" +
+               std::to_string(signature) + R"(, "otherSignature": )" + std::to_string(other) +
+               R"(, "stripeSize": 16, "dataOffset": )" + std::to_string(offset) +
+               R"(, "heads": 255, "sectors": 32, "cylinders": 1}})";
+    };
+    return drive(0, "[0, 1]", 0, 0, 11, 22) + ", " + drive(1, "[0, 1]", mirrored ? 2 : 0, 4080, 33, 44) + ", " +
+           drive(2, "[2, 3]", 0, 0, 22, 11) + ", " + drive(3, "[2, 3]", 0, 4080, crossing ? 44 : 45, 33) + ", " +
+           drive(4, "[4, 5]", 2, 0, 55, 66) + ", " + drive(5, "[6]", 0, 0, 66, 55);
+}
+
+// Drives whose sizes sit on and just above the 65,535-cylinder limit at 32 and 63 sectors, on
+// drives 0 and 1 of their own, and RAID 5 drives of whole cylinders at 32 and 63 sectors on
+// drives 2-4. Drives 5-7 are unassigned.
+std::string cylinderLimits(bool above)
+{
+    const auto drive = [](int number, uint64_t blocks, int faultTolerance, const char *drives, int offset,
+                          int sectors) {
+        const uint64_t cylinders = std::min<uint64_t>(blocks / (255u * sectors), 65535);
+        return R"({"number": )" + std::to_string(number) + R"(, "blocks": )" + std::to_string(blocks) +
+               R"(, "faultTolerance": )" + std::to_string(faultTolerance) + R"(, "drives": )" + drives +
+               R"(, "layout": {"stripeSize": 16, "dataOffset": )" + std::to_string(offset) +
+               R"(, "heads": 255, "sectors": )" + std::to_string(sectors) + R"(, "cylinders": )" +
+               std::to_string(cylinders) + "}}";
+    };
+    return drive(0, above ? 534765601 : 534765600, 0, "[0]", 0, 32) + ", " +
+           drive(1, above ? 1052819776 : 1052819775, 0, "[1]", 0, 63) + ", " + drive(2, 16320, 3, "[2, 3, 4]", 0, 32) +
+           ", " + drive(3, 32130, 3, "[2, 3, 4]", 8160, 63);
+}
+
+std::string controllerWith(const std::string &logicalDrives, bool nWay, uint64_t largeBlocks)
+{
+    std::string physical;
+    for (int n = 0; n < 8; ++n)
+        physical += (n == 0 ? "" : ", ") + std::string(R"({"number": )") + std::to_string(n) + R"(, "blocks": )" +
+                    std::to_string(n < 2 ? largeBlocks : 200000) + "}";
+    return R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},)"
+           R"( "serialNumber": "FUZZCFG", "raid": {"splitMirror": true, "onlineSplitMirror": true, "nwayMirroring": )" +
+           std::string(nWay ? "true" : "false") + R"(, "largeLogicalDrives": true}, "logicalDrives": [)" +
+           logicalDrives + R"(], "physicalDrives": [)" + physical + "]}]}";
+}
+
+struct Fleet {
+    std::string description;
+    bool nWay;
+};
+
+// The fleets the first byte of an input chooses from; the first is the one inputs without a
+// choice were written for.
+const std::vector<Fleet> &fleets()
+{
+    static const std::vector<Fleet> all{
+        {kSpareAndMirror, false},
+        {controllerWith(halves(false, true), false, 200000), false},
+        {controllerWith(halves(false, false), false, 200000), false},
+        {controllerWith(halves(true, true), false, 200000), false},
+        {controllerWith(halves(true, true), true, 200000), true},
+        {controllerWith(cylinderLimits(true), false, 1200000000), false},
+        {controllerWith(cylinderLimits(false), false, 1200000000), false},
+    };
+    return all;
+}
 
 enum class Target { Controller, Array, LogicalDrive };
 
@@ -142,8 +216,13 @@ const char *const kNames[] = {
 };
 constexpr std::size_t kNameCount = sizeof kNames / sizeof kNames[0];
 
-const char *const kTexts[] = {"0",   "1",  "-1", "abc", "4294967295", "18446744073709551615", "256",
-                              "63", "32", "2",  "",    "ATTR_VALUE_RAID_0", "ATTR_VALUE_RAID_1", "ATTR_VALUE_RAID_5"};
+// Sizes on the cylinder boundaries and limits at 32 and 63 sectors, for requests near them.
+const uint64_t kBoundaries[] = {8160, 16065, 16320, 24480, 32130, 48195, 534765600, 1052819775};
+constexpr std::size_t kBoundaryCount = sizeof kBoundaries / sizeof kBoundaries[0];
+
+const char *const kTexts[] = {
+    "0",  "1",  "-1", "abc", "4294967295",        "18446744073709551615", "256",
+    "63", "32", "2",  "",    "ATTR_VALUE_RAID_0", "ATTR_VALUE_RAID_1",    "ATTR_VALUE_RAID_5"};
 constexpr std::size_t kTextCount = sizeof kTexts / sizeof kTexts[0];
 
 constexpr std::size_t kHead = 3;     // kind, target, argument count
@@ -238,9 +317,9 @@ std::map<std::string, LogicalDrive> layout()
         const Core::DevicePtr parent = drive->GetParent();
         auto *array = dynamic_cast<Schema::Array *>(parent.get());
         drives[text(drive, ATTR_NAME_DRIVE_NUMBER)] = {
-            array != nullptr ? text(parent, ATTR_NAME_UNIQUE_ID) : "", array != nullptr ? bits(array->GetDataDrives()) : "",
-            number(drive, "ATTR_NAME_USEABLE_BLOCKS"), number(drive, "ATTR_NAME_DATA_OFFSET"),
-            number(drive, "ATTR_NAME_BLOCKS_PER_DRIVE")};
+            array != nullptr ? text(parent, ATTR_NAME_UNIQUE_ID) : "",
+            array != nullptr ? bits(array->GetDataDrives()) : "", number(drive, "ATTR_NAME_USEABLE_BLOCKS"),
+            number(drive, "ATTR_NAME_DATA_OFFSET"), number(drive, "ATTR_NAME_BLOCKS_PER_DRIVE")};
     }
     return drives;
 }
@@ -297,16 +376,16 @@ void checkKept(Kind kind, const std::string &target, const std::map<std::string,
             const bool deleted = (kind == DeleteLogicalDrive && number == target) ||
                                  (kind == DeleteArray && drive.array == target) || kind == Join;
             if (!deleted)
-                fail("a logical drive disappeared", "drive " + number + "\nbefore\n" + describe(before) + "after\n" +
-                                                        describe(after));
+                fail("a logical drive disappeared",
+                     "drive " + number + "\nbefore\n" + describe(before) + "after\n" + describe(after));
             continue;
         }
         if (found->second.useable < drive.useable)
-            fail("a logical drive lost blocks", "drive " + number + "\nbefore\n" + describe(before) + "after\n" +
-                                                    describe(after));
+            fail("a logical drive lost blocks",
+                 "drive " + number + "\nbefore\n" + describe(before) + "after\n" + describe(after));
         if (!movesDrives(kind) && found->second.drives != drive.drives)
-            fail("a logical drive changed its drives", "drive " + number + "\nbefore\n" + describe(before) +
-                                                           "after\n" + describe(after));
+            fail("a logical drive changed its drives",
+                 "drive " + number + "\nbefore\n" + describe(before) + "after\n" + describe(after));
     }
 }
 
@@ -356,10 +435,20 @@ std::string idOf(const char *type, uint8_t index)
     return devices.empty() ? "none" : text(devices[index % devices.size()], ATTR_NAME_UNIQUE_ID);
 }
 
+// A size near the target's own or a boundary: the high bit of `a` scales the signed offset `b`
+// to reach the next cylinder of either geometry.
+std::string sizeNear(const Core::DevicePtr &target, uint8_t a, uint8_t b)
+{
+    const uint64_t base =
+        (a & 1) == 0 ? number(target, "ATTR_NAME_USEABLE_BLOCKS") : kBoundaries[(a >> 1 & 0x3F) % kBoundaryCount];
+    const int64_t offset = int64_t{static_cast<int8_t>(b)} * ((a & 0x80) != 0 ? 128 : 1);
+    return std::to_string(offset < 0 && base < static_cast<uint64_t>(-offset) ? 0 : base + offset);
+}
+
 std::string valueOf(Core::DeviceOperation &operation, const Core::DevicePtr &target, const char *name, uint8_t kind,
                     uint8_t a, uint8_t b)
 {
-    switch (kind % 6) {
+    switch (kind % 7) {
     case 0:
         return idOf(ATTR_VALUE_TYPE_PHYSICAL_DRIVE, a);
     case 1:
@@ -373,6 +462,8 @@ std::string valueOf(Core::DeviceOperation &operation, const Core::DevicePtr &tar
         offeredValues(operation.GetCapability(target), name, values);
         return values.empty() ? kTexts[a % kTextCount] : values[(uint32_t{a} << 8 | b) % values.size()];
     }
+    case 6:
+        return sizeNear(target, a, b);
     default:
         return kTexts[a % kTextCount];
     }
@@ -387,14 +478,32 @@ Core::DevicePtr targetOf(Target target, uint8_t index)
     return devices.empty() ? Core::DevicePtr() : devices[index % devices.size()];
 }
 
+bool nWayReported = false;
+
 void reenumerate()
 {
     root()->Reenumerate(Core::Device::ReenumeratePredicate());
-    // The controller is ready for transformations, as the tests of each operation set it.
+    // The controller is ready for transformations, and reports n-way mirroring or not, as the
+    // tests of each operation set it.
     for (const Core::DevicePtr &controller : devicesOf(ATTR_VALUE_TYPE_ARRAY_CONTROLLER)) {
         controller->SetAttribute(Core::Attribute("ATTR_NAME_TRANSFORMATION_CACHE_SIZE", "8192"));
         controller->SetAttribute(Core::Attribute("ATTR_NAME_CACHE_STATUS", "ATTR_VALUE_CACHE_STATUS_OK"));
+        controller->SetPrivateAttribute(Core::PrivateAttribute(
+            "ATTR_NAME_NWAY_MIRRORING_SUPPORTED",
+            Common::Any(Common::string(nWayReported ? "ATTR_VALUE_NWAY_MIRRORING_SUPPORTED_TRUE"
+                                                    : "ATTR_VALUE_NWAY_MIRRORING_SUPPORTED_FALSE"))));
     }
+}
+
+// The size an extend asks for, when its argument is a whole number.
+std::optional<uint64_t> requestedSize(const Core::DeviceOperation &operation)
+{
+    if (!operation.HasArgument("ATTR_NAME_USEABLE_BLOCKS"))
+        return std::nullopt;
+    const std::string size = operation.GetArgument("ATTR_NAME_USEABLE_BLOCKS").c_str();
+    if (size.empty() || size.size() > 19 || size.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoull(size);
 }
 
 void performOne(Input &input)
@@ -414,15 +523,18 @@ void performOne(Input &input)
         const std::string value = valueOf(*operation, target, name, valueKind, a, b);
         operation->AddArgument(Core::DeviceOperation::ACTION_ABSOLUTE, name, Core::AttributeValue(value.c_str()));
     }
-    const std::string targetId = row.target == Target::LogicalDrive ? text(target, ATTR_NAME_DRIVE_NUMBER)
-                                                                    : text(target, ATTR_NAME_UNIQUE_ID);
+    const std::string targetId =
+        row.target == Target::LogicalDrive ? text(target, ATTR_NAME_DRIVE_NUMBER) : text(target, ATTR_NAME_UNIQUE_ID);
     const std::vector<std::string> treeBefore = treeLines();
     const std::map<std::string, LogicalDrive> before = layout();
+    // Read before the operation runs: performing it empties its arguments.
+    const std::optional<uint64_t> requested = kind == Extend ? requestedSize(*operation) : std::nullopt;
     OstrelSim::clearRequestLog();
     const Core::OperationReturn result = target->Perform(operation);
     if (Operations::VirtualArray::CachedPlanCount() != 0)
         fail("a plan outlived its operation", operation->GetName().c_str());
-    const bool refused = !result.IsSuccess() && !somethingWritten();
+    const bool written = somethingWritten();
+    const bool refused = !result.IsSuccess() && !written;
     if (refused) {
         const bool newArrayAllowed = kind == MoveLogicalDrive || kind == Replace;
         const std::vector<std::string> now = newArrayAllowed ? settled(treeLines()) : treeLines();
@@ -438,45 +550,60 @@ void performOne(Input &input)
              std::string(operation->GetName().c_str()) + "\nbefore\n" + describe(before) + "after\n" + describe(after));
     checkKept(kind, targetId, before, after);
     checkNoOverlap(after);
+    if (kind == Join && !result.IsSuccess() && written)
+        fail("a join that failed changed the configuration",
+             "before\n" + describe(before) + "after\n" + describe(after));
+    if (result.IsSuccess() && requested && *requested > before.at(targetId).useable &&
+        after.at(targetId).useable <= before.at(targetId).useable)
+        fail("an extend that answered success did not grow the drive",
+             "drive " + targetId + " asked " + std::to_string(*requested) + "\nbefore\n" + describe(before) +
+                 "after\n" + describe(after));
 }
 
-// The fleet description in a file of the process's own, removed at exit.
-class FleetFile {
+// The fleet descriptions in files of the process's own, removed at exit.
+class FleetFiles {
 public:
-    FleetFile()
-        : path_(std::filesystem::temp_directory_path() / ("ConfigurationFuzz-" + std::to_string(getpid()) + ".json"))
+    FleetFiles()
     {
-        std::ofstream(path_) << kFleet;
+        for (std::size_t n = 0; n < fleets().size(); ++n) {
+            paths_.push_back(std::filesystem::temp_directory_path() /
+                             ("ConfigurationFuzz-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".json"));
+            std::ofstream(paths_.back()) << fleets()[n].description;
+        }
     }
-    ~FleetFile()
+    ~FleetFiles()
     {
         std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
+        for (const std::filesystem::path &path : paths_)
+            std::filesystem::remove(path, ignored);
     }
-    FleetFile(const FleetFile &) = delete;
-    FleetFile &operator=(const FleetFile &) = delete;
-    std::string path() const { return path_.string(); }
+    FleetFiles(const FleetFiles &) = delete;
+    FleetFiles &operator=(const FleetFiles &) = delete;
+    std::string path(std::size_t fleet) const { return paths_[fleet].string(); }
 
 private:
-    std::filesystem::path path_;
+    std::vector<std::filesystem::path> paths_;
 };
 
-void loadFleet()
+void loadFleet(std::size_t fleet)
 {
     static const bool broughtUp = (bringUpWholeLibrary(), true);
     (void)broughtUp;
-    static const FleetFile file;
+    static const FleetFiles files;
     OstrelSim::reset();
-    OstrelSim::loadFleet(file.path());
+    OstrelSim::loadFleet(files.path(fleet));
+    nWayReported = fleets()[fleet].nWay;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
-    loadFleet();
-    reenumerate();
     Input input(data, size);
+    if (!input.has(1))
+        return 0;
+    loadFleet(input.next() % fleets().size());
+    reenumerate();
     for (std::size_t n = 0; n < kMostOperations && input.has(kHead); ++n)
         performOne(input);
     return 0;
