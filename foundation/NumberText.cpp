@@ -30,10 +30,15 @@ Unsigned parseDecimal(const string &text)
     return negative ? static_cast<Unsigned>(0u - value) : value;
 }
 
-double parseCDouble(const string &text)
+// Where the reading stopped goes to the end, when asked for.
+double parseCDouble(const string &text, const char **end = nullptr)
 {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return strtod_l(text.c_str(), nullptr, cLocale);
+    char *stop = nullptr;
+    const double value = strtod_l(text.c_str(), &stop, cLocale);
+    if (end != nullptr)
+        *end = stop;
+    return value;
 }
 
 } // namespace
@@ -107,6 +112,13 @@ void parseDouble(double &value, const string &text)
 double parseDouble(const string &text)
 {
     return parseCDouble(text);
+}
+
+bool hasLeadingNumber(const string &text)
+{
+    const char *end = nullptr;
+    parseCDouble(text, &end);
+    return end != text.c_str();
 }
 
 string toString(int value)

@@ -27,6 +27,9 @@ void parseFloat(const string &text, float &value);
 float toFloat(const string &text);
 void parseDouble(double &value, const string &text);
 double parseDouble(const string &text);
+// Whether that reading finds a number at all: false for an empty text or one such as "x.y", which
+// it reads as 0 for want of a number, so that 0 cannot be taken for what the text says.
+bool hasLeadingNumber(const string &text);
 
 // Decimal texts: "%d" for the signed value, "%u"/"%lu"/"%llu" for the unsigned ones, and "%f"
 // (six decimals) for the floating ones, each whole however long it is.

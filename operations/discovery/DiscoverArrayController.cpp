@@ -116,6 +116,22 @@ bool isNamed(const ControllerPtr &controller)
     return controller->HasAttribute(ATTR_NAME_CONTROLLER_NAME);
 }
 
+// What kept controllers that may be ours out of the list; null when nothing did. A library that is
+// not ready or a controller that could not be read is not a machine without controllers: a caller
+// that updates them must learn that some may be missing.
+const char *unreadControllers(const ArrayControllerIterator &controllers)
+{
+    if (controllers.libraryNotReady())
+        return ATTR_VALUE_OPERATION_FAILURE_REASON_LIBRARY_NOT_READY;
+    if (controllers.unlistedCount() != 0)
+        return ATTR_VALUE_OPERATION_FAILURE_REASON_CONTROLLER_NOT_LISTED;
+    if (controllers.hostUnreadCount() != 0)
+        return ATTR_VALUE_OPERATION_FAILURE_REASON_CONTROLLER_HOST_INFO_NOT_READ;
+    if (controllers.unansweredCount() != 0)
+        return ATTR_VALUE_OPERATION_FAILURE_REASON_CONTROLLER_NOT_ANSWERING;
+    return nullptr;
+}
+
 } // namespace
 
 DiscoverArrayController::DiscoverArrayController() : Core::DeviceOperation(7)
@@ -138,8 +154,10 @@ Core::OperationReturn DiscoverArrayController::Visit(Schema::ModRoot &root)
     const ArrayControllerIterator controllers;
     publishLibraryVersion(root);
     // A controller that could not be read is reported, and a later one read well does not hide it.
-    if (controllers.unansweredCount() != 0)
+    if (const char *reason = unreadControllers(controllers)) {
         result = Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+        Core::AttributePublisher::PublishAttribute(result, Core::Attribute(ATTR_NAME_OPERATION_FAILURE_REASON, reason));
+    }
     for (void *handle : controllers) {
         ControllerPtr controller = buildLocalController(handle, controllers.getHostDeviceInfo(handle));
         if (!isNamed(controller))

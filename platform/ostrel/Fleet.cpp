@@ -15,9 +15,9 @@ void *nextHandle()
     return reinterpret_cast<void *>(base + 0x10 * sequence.fetch_add(1));
 }
 
-std::unique_ptr<Device> makeCollection(std::initializer_list<uint32_t> classes)
+std::unique_ptr<Device> makeCollection(const char *name, std::initializer_list<uint32_t> classes)
 {
-    auto collection = std::make_unique<Device>(DeviceKind::Collection, std::string(), nullptr);
+    auto collection = std::make_unique<Device>(DeviceKind::Collection, std::string(name), nullptr);
     for (uint32_t childClass : classes)
         collection->children[childClass];
     return collection;
@@ -37,9 +37,9 @@ bool isEmpty(const Device &collection)
 } // namespace
 
 Fleet::Fleet()
-    : arrayControllers_(makeCollection({OSTREL_CLASS_MEMBER, OSTREL_CLASS_FAILED_CONTROLLER})),
-      hostBusAdapters_(makeCollection({OSTREL_CLASS_MEMBER})),
-      otherControllers_(makeCollection({OSTREL_CLASS_OTHER_CONTROLLER}))
+    : arrayControllers_(makeCollection(kArrayControllersName, {OSTREL_CLASS_MEMBER, OSTREL_CLASS_FAILED_CONTROLLER})),
+      hostBusAdapters_(makeCollection(kHostBusAdaptersName, {OSTREL_CLASS_MEMBER})),
+      otherControllers_(makeCollection(kOtherControllersName, {OSTREL_CLASS_OTHER_CONTROLLER}))
 {
 }
 

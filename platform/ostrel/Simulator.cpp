@@ -250,7 +250,9 @@ uint32_t Simulator::enumerate(LogEntry &entry, void *parent, uint32_t childClass
     *child = nullptr;
     std::shared_ptr<Fleet> current = fleet();
     Device *device = current->opened(parent);
-    if (device == nullptr)
+    if (device != nullptr)
+        entry.device = device->name;
+    else
         device = reached(entry, *current, parent);
     if (device == nullptr)
         return OSTREL_STATUS_INVALID_HANDLE;

@@ -10,6 +10,7 @@
 #include "core/NumericAttributeOrder.h"
 #include "core/Vocabulary.h"
 #include "foundation/Logging.h"
+#include "foundation/NumberText.h"
 #include "operations/common/SEPVocabulary.h"
 #include "operations/flash/FlashVocabulary.h"
 #include "schema/Vocabulary.h"
@@ -42,14 +43,37 @@ Core::CapabilityPtr acceptedIdClass(const Core::DeviceOperationPtr &operation, c
 
 bool TessikFlash::isApplicable(const std::string &productId) const
 {
-    for (const std::string &target : engineState().targetList) {
-        if (productId.compare(0, target.size(), target) == 0 && productId.size() >= target.size()) {
-            util::log("FW is applicable to '%s'", productId.c_str());
-            return true;
-        }
+    if (appliesTo(productId)) {
+        util::log("FW is applicable to '%s'", productId.c_str());
+        return true;
     }
     util::log("FW is not applicable to '%s'", productId.c_str());
     return false;
+}
+
+bool TessikFlash::appliesTo(const std::string &productId)
+{
+    for (const std::string &target : engineState().targetList) {
+        if (productId.compare(0, target.size(), target) == 0 && productId.size() >= target.size())
+            return true;
+    }
+    return false;
+}
+
+// A processor of the product whose revision cannot be read may need the update: the discovery
+// cannot be called complete, and nothing behind its controller is flashed (runDiscovery).
+void TessikFlash::noteUnreadVersion(const Core::DevicePtr &sep, const std::string &productId)
+{
+    if (!appliesTo(productId))
+        return;
+    const std::string port = getAttributeText(sep, ATTR_NAME_PORT, "");
+    const std::string where = port.empty() ? getAttributeText(sep, ATTR_NAME_UNIQUE_ID, "")
+                                           : "port " + port + ", box " + getAttributeText(sep, ATTR_NAME_BOX, "");
+    const std::string name = productId + " processor (" + where + ")";
+    util::log("The firmware revision of the %s cannot be read: whether it needs the update is not known.",
+              name.c_str());
+    discoveryFailed_ = true;
+    unreadProcessors_.push_back(name);
 }
 
 std::string TessikFlash::applicableProductsText()
@@ -119,15 +143,21 @@ void TessikFlash::inspectSep(const Core::DevicePtr &sep, EnclosureInfo &enclosur
         util::log("  No product ID");
         return;
     }
-    if (!sep->HasAttribute(ATTR_NAME_FIRMWARE_REVISION)) {
+    const std::string productId = trimSpaces(getAttributeText(sep, ATTR_NAME_PRODUCT_ID, ""));
+    // A blank revision is no revision.
+    if (trimSpaces(getAttributeText(sep, ATTR_NAME_FIRMWARE_REVISION, "")).empty()) {
         util::log("  No firmware revision");
+        noteUnreadVersion(sep, productId);
         return;
     }
     SEPInfo info;
-    info.productId = trimSpaces(getAttributeText(sep, ATTR_NAME_PRODUCT_ID, ""));
+    info.productId = productId;
     info.activeVersionText = getAttributeText(sep, ATTR_NAME_FIRMWARE_REVISION, "");
     info.activeVersion = parseVersion(info.activeVersionText);
-    if (info.activeVersion < minVersion)
+    // A revision that is not a version is not the lowest one: read as 0, it would call for the
+    // backplane advisory.
+    const bool versionRead = Common::hasLeadingNumber(info.activeVersionText.c_str());
+    if (versionRead && info.activeVersion < minVersion)
         minVersion = info.activeVersion;
     info.displayName = enclosureModelName(info.productId);
     util::log("Discovered: %s", info.displayName.c_str());
@@ -136,6 +166,10 @@ void TessikFlash::inspectSep(const Core::DevicePtr &sep, EnclosureInfo &enclosur
         return;
     }
     util::log("Unit has ROM %s.", info.activeVersionText.c_str());
+    if (!versionRead) {
+        noteUnreadVersion(sep, info.productId);
+        return;
+    }
     info.updateNeeded = versionNewer(info.activeVersion, romVersion);
     if (info.updateNeeded) {
         util::log("Unit requires firmware update.");

@@ -114,8 +114,11 @@ std::set<std::string> controllersWithFailedDiscovery(const Core::DevicePtr &root
         if (result.IsSuccess())
             continue;
         const Common::string uniqueId = result.GetAttribute(ATTR_NAME_UNIQUE_ID);
-        util::log("Discovery failed: %s on %s (%s)", result.GetAttribute(ATTR_NAME_OPERATION_NAME).c_str(),
-                  uniqueId.c_str(), result.GetAttribute(ATTR_NAME_STATUS).c_str());
+        // The reason, when the operation gives one, names what could not be read.
+        const Common::string reason = result.GetAttribute(ATTR_NAME_OPERATION_FAILURE_REASON);
+        util::log("Discovery failed: %s on %s (%s%s%s)", result.GetAttribute(ATTR_NAME_OPERATION_NAME).c_str(),
+                  uniqueId.c_str(), result.GetAttribute(ATTR_NAME_STATUS).c_str(), reason.empty() ? "" : ": ",
+                  reason.c_str());
         const Core::DevicePtr controller = TessikFlash::controllerAbove(deviceWithId(root, uniqueId));
         if (controller.get() != nullptr)
             controllers.insert(controller->GetUniqueId().c_str());
@@ -166,6 +169,7 @@ int TessikFlash::runDiscovery()
     // A rerun after WrapUp finds the same targets again, not a second copy of them.
     flashTargets_.clear();
     discoveryFailed_ = false;
+    unreadProcessors_.clear();
     if (state.discoveryMode && !openDiscoveryReport())
         return STATUS_NOT_USABLE;
     bringUpEngineLibrary();
@@ -193,6 +197,8 @@ int TessikFlash::runDiscovery()
         util::log("   Found %d SEPs in total.\nChecking domain configuration...", static_cast<int>(seps.size()));
         if (seps.empty())
             continue;
+        const std::size_t targetsBefore = flashTargets_.size();
+        const std::size_t unreadBefore = unreadProcessors_.size();
         int answer = 0;
         switch (checkDomainConfiguration(seps)) {
         case 1:
@@ -204,6 +210,14 @@ int TessikFlash::runDiscovery()
         default:
             util::log(" The cabling configuration is not supported.\nFlash operation will not continue. ");
             continue;
+        }
+        // As for a controller not read whole: a flash would take the processor whose version is not
+        // known along with the others of its product.
+        if (unreadProcessors_.size() != unreadBefore) {
+            flashTargets_.erase(flashTargets_.begin() + static_cast<std::ptrdiff_t>(targetsBefore),
+                                flashTargets_.end());
+            util::log("   A processor's firmware revision could not be read: nothing behind the controller is "
+                      "flashed.");
         }
         if (answer != 0)
             return answer;

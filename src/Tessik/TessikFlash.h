@@ -38,6 +38,9 @@ public:
     bool isDualDomain() const { return dualDomain_; }
     // Whether some device's discovery or read failed in the last discovery run.
     bool discoveryFailed() const { return discoveryFailed_; }
+    // The processors of the product whose firmware revision the last discovery run could not read,
+    // by product and place, in the order found.
+    const std::vector<std::string> &unreadProcessors() const { return unreadProcessors_; }
     void setDualDomain(bool dualDomain) { dualDomain_ = dualDomain; }
 
     // Discovery once per session (until `reset`): reads the ROM image (status 7 when it cannot), then
@@ -86,6 +89,8 @@ public:
 
     // Whether the product id begins with one of the "/t" ids; logs the answer.
     bool isApplicable(const std::string &productId) const;
+    // The same, without a log line.
+    static bool appliesTo(const std::string &productId);
     // The "/t" ids joined by ", ".
     static std::string applicableProductsText();
     static std::string enclosureModelName(const std::string &productId);
@@ -116,6 +121,7 @@ private:
     bool backplaneAdvisory(float minVersion, float romVersion) const;
     // Whether the processor belongs to a target that an earlier install of this session flashed.
     bool flashedBefore(const Core::DevicePtr &sep, const std::string &productId) const;
+    void noteUnreadVersion(const Core::DevicePtr &sep, const std::string &productId);
     void walkControllers(const Core::DeviceList &controllers);
     // Whether any inspected processor is to be flashed.
     bool inspectUnits(const Core::DevicePtr &controller, PortInfo &portInfo);
@@ -131,6 +137,7 @@ private:
     bool discovered_ = false;
     bool dualDomain_ = false;
     bool discoveryFailed_ = false;
+    std::vector<std::string> unreadProcessors_;
     std::vector<FlashTarget> flashTargets_;
     // The targets of the last install, by controller unique id and trimmed product id (empty for a
     // dual-domain target). Later discoveries of the session keep their processors as targets when

@@ -42,6 +42,19 @@ void copyResource(std::uint32_t id, install::InstallStatusRecord &record)
     component::copyTerminated(record.text, install::InstallStatusRecord::textLength, text);
 }
 
+// A processor of the product whose revision could not be read is named, first found first.
+void copyDiscoveryIncomplete(const TessikFlash &flasher, install::InstallStatusRecord &record)
+{
+    if (flasher.unreadProcessors().empty()) {
+        copyResource(IDS_DISCOVERY_INCOMPLETE, record);
+        return;
+    }
+    char16_t text[resourceLength] = {};
+    loadString(IDS_PROCESSOR_VERSION_UNREAD, text, resourceLength);
+    component::copyTerminated(record.text, install::InstallStatusRecord::textLength,
+                              text + component::wideText(flasher.unreadProcessors().front() + "."));
+}
+
 } // namespace
 
 CComponent::CComponent() = default;
@@ -181,7 +194,7 @@ int CComponent::fillInstallStatus(install::InstallStatusRecord &record)
     // Devices that could not be read may be ones to update: neither "nothing to update" nor a
     // version comparison can be told. Undetermined, answered as a failure.
     if (flasher.discoveryFailed()) {
-        copyResource(IDS_DISCOVERY_INCOMPLETE, record);
+        copyDiscoveryIncomplete(flasher, record);
         return 0;
     }
     if (!flasher.getDiscoveryFile().empty()) {

@@ -19,6 +19,9 @@ constexpr StringResource table[] = {
     {IDS_DISCOVERY_INCOMPLETE,
      u"Discovery did not complete: some devices could not be read, so what they run is not known; the engine "
      u"log says which."},
+    {IDS_PROCESSOR_VERSION_UNREAD,
+     u"Discovery did not complete: the firmware revision of an enclosure processor cannot be read, so whether it "
+     u"needs the update is not known: "},
     {IDS_FLASH_STILL_RUNNING, u"A firmware update of this session is still running; nothing else can be done until it "
                               u"ends."},
 };

@@ -11,6 +11,7 @@ enum StringResourceId : std::uint32_t {
     IDS_NOT_USABLE = 107,
     IDS_DISCOVERY_INCOMPLETE = 108,
     IDS_FLASH_STILL_RUNNING = 109,
+    IDS_PROCESSOR_VERSION_UNREAD = 110,
 };
 
 int loadString(std::uint32_t id, char16_t *buffer, int length);

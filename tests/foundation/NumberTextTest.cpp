@@ -70,13 +70,16 @@ TEST(NumberTextTest, FloatingParsersTakeTheLeadingNumber)
     struct Case {
         const char *text;
         double value;
+        bool number; // whether the 0 of a text without a number is told apart
     };
     const Case cases[] = {
-        {"1.94", 1.94},   {"  2.5x", 2.5}, {"abc", 0.0}, {"", 0.0},
-        {"-3e2", -300.0}, {"+.5", 0.5},    {"7,5", 7.0}, {"1.2.3", 1.2},
+        {"1.94", 1.94, true},   {"  2.5x", 2.5, true}, {"abc", 0.0, false}, {"", 0.0, false},
+        {"-3e2", -300.0, true}, {"+.5", 0.5, true},    {"7,5", 7.0, true},  {"1.2.3", 1.2, true},
+        {"x.y", 0.0, false},    {"  ", 0.0, false},    {"0", 0.0, true},    {".", 0.0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
+        EXPECT_EQ(Common::hasLeadingNumber(c.text), c.number);
         double d = -1;
         Common::parseDouble(d, c.text);
         EXPECT_EQ(d, c.value);

@@ -3,7 +3,8 @@
 // What the single-fault sweeps share: one run per library control request of a fault-free run,
 // with one fault injected at that request. The faults are the three ways a request fails: the
 // library refuses it, the device answers CHECK CONDITION, or the device answers with a command
-// status that reads as a failure. Header-only.
+// status that reads as a failure. The library's other calls that discovery relies on (readiness,
+// enumeration, object information) are swept the same way with the library's failure. Header-only.
 
 #include "platform/ostrel/include/ostrel_sim.h"
 
@@ -44,29 +45,53 @@ inline std::vector<RequestKey> controlRequests()
     return keys;
 }
 
+// A call of the library that is not a device request (readiness, the open and enumeration of a
+// collection, object information), as a fault's match names it: the function, the device it
+// reached (the parent of an enumeration), the class or information type, and the enumeration index.
+using CallKey = std::tuple<OstrelSim::Function, std::string, uint32_t, uint32_t>;
+
+inline std::vector<CallKey> libraryCalls()
+{
+    using OstrelSim::Function;
+    std::vector<CallKey> keys;
+    for (const OstrelSim::LogEntry &entry : OstrelSim::requestLog()) {
+        if (entry.function == Function::InitStatus || entry.function == Function::OpenObject ||
+            entry.function == Function::GetObjectInfo)
+            keys.emplace_back(entry.function, entry.device, entry.code, 0);
+        else if (entry.function == Function::EnumObject)
+            keys.emplace_back(entry.function, entry.device, entry.code, entry.index);
+    }
+    return keys;
+}
+
 // How many requests of the same key come before the index.
-inline uint32_t occurrenceOf(const std::vector<RequestKey> &requests, std::size_t index)
+template <class Key>
+uint32_t occurrenceOf(const std::vector<Key> &requests, std::size_t index)
 {
     return static_cast<uint32_t>(
         std::count(requests.begin(), requests.begin() + static_cast<std::ptrdiff_t>(index), requests[index]));
 }
 
-// The fault hits the occurrence-th request of its key: as many requests of the key pass untouched
+// The fault hits the occurrence-th call that its match selects: as many calls pass untouched
 // first, through a fault that changes nothing.
-inline void injectAt(const RequestKey &key, uint32_t occurrence, FaultKind kind)
+inline void injectAtOccurrence(OstrelSim::Fault fault, uint32_t occurrence)
 {
-    OstrelSim::Match match;
-    match.device = std::get<0>(key);
-    match.controlCode = std::get<1>(key);
-    match.code = std::get<2>(key);
     if (occurrence > 0) {
         OstrelSim::Fault pass;
-        pass.match = match;
+        pass.match = fault.match;
         pass.times = occurrence;
         OstrelSim::injectFault(pass);
     }
+    OstrelSim::injectFault(fault);
+}
+
+// The fault hits the occurrence-th request of its key.
+inline void injectAt(const RequestKey &key, uint32_t occurrence, FaultKind kind)
+{
     OstrelSim::Fault fault;
-    fault.match = match;
+    fault.match.device = std::get<0>(key);
+    fault.match.controlCode = std::get<1>(key);
+    fault.match.code = std::get<2>(key);
     switch (kind) {
     case FaultKind::LibraryError:
         fault.libraryStatus = 0x80000004;
@@ -80,7 +105,20 @@ inline void injectAt(const RequestKey &key, uint32_t occurrence, FaultKind kind)
         fault.commandStatus = 4;
         break;
     }
-    OstrelSim::injectFault(fault);
+    injectAtOccurrence(fault, occurrence);
+}
+
+// The library fails the occurrence-th call of its key.
+inline void failLibraryCallAt(const CallKey &key, uint32_t occurrence)
+{
+    OstrelSim::Fault fault;
+    fault.match.function = std::get<0>(key);
+    fault.match.device = std::get<1>(key);
+    fault.match.code = std::get<2>(key);
+    if (fault.match.function == OstrelSim::Function::EnumObject)
+        fault.match.index = std::get<3>(key);
+    fault.libraryStatus = 0x80000004;
+    injectAtOccurrence(fault, occurrence);
 }
 
 // The request indexes to sweep: all with KIVA_FULL_SWEEP=1, else about `sample` spread evenly.

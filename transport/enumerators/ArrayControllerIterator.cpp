@@ -22,7 +22,11 @@ ArrayControllerIterator::ArrayControllerIterator()
 void ArrayControllerIterator::visit(void *controller)
 {
     OSTREL_HOST_DEVICE_INFO host;
-    if (!readInfo(controller, OSTREL_INFO_HOST_DEVICE, &host, sizeof host) || host.busType != kPciBus)
+    if (!readInfo(controller, OSTREL_INFO_HOST_DEVICE, &host, sizeof host)) {
+        ++hostUnread_;
+        return;
+    }
+    if (host.busType != kPciBus)
         return;
     ConcreteBMICDevice probe(controller, 0, 32, 128);
     SenseControllerCommand<SenseControllerParametersTrait> parameters(0, 0);

@@ -28,6 +28,8 @@ uint32_t OstrelHandleIterator::enumerateWithIndex(void *parent, uint32_t childCl
         result = CachedOstrelEnumObject(parent, childClass, index, &child, 0, 0);
         if (result == OSTREL_STATUS_SUCCESS)
             visit(index, child);
+        else if (result != OSTREL_STATUS_NO_MORE_OBJECTS)
+            ++unlisted_;
     }
     return result;
 }
@@ -47,7 +49,8 @@ void OstrelHandleIterator::touchCollection(uint32_t collectionClass)
 
 bool OstrelHandleIterator::libraryReady()
 {
-    return OstrelInitStatus() == OSTREL_STATUS_SUCCESS;
+    notReady_ = OstrelInitStatus() != OSTREL_STATUS_SUCCESS;
+    return !notReady_;
 }
 
 // The open's result starts the loop: 3 means there is nothing to enumerate. After any other

@@ -33,11 +33,17 @@ enum class Function : uint8_t {
     GetVersion,
 };
 
+// The names that stand for the three top-level collections where a call names the device it
+// reached (an enumeration of their members), in the log and in a match.
+inline constexpr char kArrayControllersName[] = "(array controllers)";
+inline constexpr char kHostBusAdaptersName[] = "(host bus adapters)";
+inline constexpr char kOtherControllersName[] = "(other controllers)";
+
 // Which calls a fault or a scripted reply applies to; an empty or absent field matches any value.
 struct Match {
     Function function = Function::ControlObject;
-    // Fleet name of the device the call reaches: the handle's device, the parent of an enumeration,
-    // the addressed device of a pass-through request.
+    // Fleet name of the device the call reaches: the handle's device, the parent of an enumeration
+    // (a top-level collection by the names above), the addressed device of a pass-through request.
     std::string device{};
     std::optional<uint32_t> controlCode{}; // 0x8001, 0x8002 or 0x8005
     // Class (open, enumerate), information type, set code, option, BMIC opcode or CDB byte 0.

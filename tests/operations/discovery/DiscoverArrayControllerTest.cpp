@@ -135,18 +135,52 @@ TEST(DiscoverArrayController, ControllersTheTablesTheMaskOrTheLibraryRefuseStayO
     }
 }
 
-TEST(DiscoverArrayController, ALibraryThatIsNotReadyFindsNothingAndStillSucceeds)
+// A library that is not ready, or a controller it cannot list or describe, is not a machine without
+// controllers: the discovery fails and says what it could not read. Adapters lead to no update and
+// keep the empty discovery.
+TEST(DiscoverArrayController, ControllersTheLibraryCannotListOrDescribeFailTheDiscovery)
 {
-    loadFleet(
-        R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0}}]})");
-    OstrelSim::setReady(false);
+    struct Case {
+        const char *name;
+        OstrelSim::Fault fault; // none when the library is not ready
+        const char *reason;
+    };
+    auto failing = [](OstrelSim::Function function, const char *device, uint32_t code) {
+        OstrelSim::Fault fault;
+        fault.match.function = function;
+        fault.match.device = device;
+        fault.match.code = code;
+        fault.libraryStatus = 0x80000004;
+        fault.times = OstrelSim::kAlways;
+        return fault;
+    };
+    const Case cases[] = {
+        {"a library that is not ready", {}, ATTR_VALUE_OPERATION_FAILURE_REASON_LIBRARY_NOT_READY},
+        {"an enumeration index that answers an error",
+         failing(OstrelSim::Function::EnumObject, OstrelSim::kArrayControllersName, OSTREL_CLASS_MEMBER),
+         ATTR_VALUE_OPERATION_FAILURE_REASON_CONTROLLER_NOT_LISTED},
+        {"a host record that cannot be read",
+         failing(OstrelSim::Function::GetObjectInfo, "ctl0", OSTREL_INFO_HOST_DEVICE),
+         ATTR_VALUE_OPERATION_FAILURE_REASON_CONTROLLER_HOST_INFO_NOT_READ},
+    };
     attachDiscovery();
-    for (const char *operation : {OPERATION_DISCOVER_HOST_BUS_ADAPTERS, OPERATION_DISCOVER_ARRAY_CONTROLLERS}) {
-        SCOPED_TRACE(operation);
-        EXPECT_EQ(status(performOnRoot(operation)), ATTR_VALUE_STATUS_SUCCESS);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadFleet(
+            R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0}}]})");
+        OstrelSim::clearFaults();
+        OstrelSim::setReady(c.fault.libraryStatus != 0);
+        if (c.fault.libraryStatus != 0)
+            OstrelSim::injectFault(c.fault);
+
+        const Core::OperationReturn controllers = performOnRoot(OPERATION_DISCOVER_ARRAY_CONTROLLERS);
+        EXPECT_EQ(status(controllers), ATTR_VALUE_STATUS_FAILURE);
+        EXPECT_STREQ(controllers.GetAttribute(ATTR_NAME_OPERATION_FAILURE_REASON).c_str(), c.reason);
+        EXPECT_TRUE(devicesOfType(ATTR_VALUE_TYPE_ARRAY_CONTROLLER).empty());
+        EXPECT_EQ(status(performOnRoot(OPERATION_DISCOVER_HOST_BUS_ADAPTERS)), ATTR_VALUE_STATUS_SUCCESS);
     }
-    EXPECT_TRUE(devicesOfType(ATTR_VALUE_TYPE_ARRAY_CONTROLLER).empty());
-    EXPECT_TRUE(devicesOfType(ATTR_VALUE_TYPE_HBA).empty());
+    OstrelSim::clearFaults();
+    OstrelSim::setReady(true);
 }
 
 TEST(DiscoverArrayController, AControllerThatDoesNotAnswerItsParametersIsNotSeen)

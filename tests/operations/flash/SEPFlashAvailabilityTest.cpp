@@ -50,8 +50,15 @@ TEST(SEPFlashAvailability, OffersTheFlashWhereItMayRun)
         {"processor at its minimum", mixedProducts, "", 4, "available"},
         {"processor below its minimum", mixedProducts, "", 3,
          ATTR_VALUE_UNAVAILABLE_REASON_SEP_FIRMWARE_BELOW_MINIMUM_REVISION},
-        {"processor without a revision, minimum 1.0", mixedProducts, "", 6,
-         ATTR_VALUE_UNAVAILABLE_REASON_SEP_FIRMWARE_BELOW_MINIMUM_REVISION},
+        // A revision that was not read is not known to be below the minimum: the processor and its
+        // controller stay in sight of a caller, which can tell that the revision cannot be compared.
+        {"processor without a revision, minimum 1.0", mixedProducts, "", 6, "available"},
+        {"processor whose revision is not a number",
+         R"({"name": "xy", "number": 3, "productId": "Qev22", "firmwareRevision": "x.y"})", "", 3, "available"},
+        {"controller whose only processor has no revision", R"({"name": "w960", "number": 6, "productId": "W960"})", "",
+         0, "available"},
+        {"controller whose only processor's revision is not a number",
+         R"({"name": "xy", "number": 3, "productId": "Qev22", "firmwareRevision": "x.y"})", "", 0, "available"},
         {"processor of a product not in the tables", mixedProducts, "", 8,
          ATTR_VALUE_UNAVAILABLE_REASON_SEP_NOT_FLASHABLE},
         {"controller without processors", "", "", 0, ATTR_VALUE_UNAVAILABLE_REASON_SEP_FIRMWARE_BELOW_MINIMUM_REVISION},

@@ -253,8 +253,11 @@ TEST(FaultInjection, RequestLogRecordsEveryCallInOrder)
         EXPECT_EQ(log[i].index, expected[i].index);
         EXPECT_EQ(log[i].result, expected[i].result);
     }
-    // The enumerations name the collection they walk; the close names the collection it closes.
+    // The enumerations name the collection they walk, by handle and by name, so that a fault can
+    // select them; the close names the collection it closes.
     EXPECT_EQ(log[1].handle, log[3].handle);
+    EXPECT_EQ(log[1].device, OstrelSim::kArrayControllersName);
+    EXPECT_EQ(log[2].device, OstrelSim::kArrayControllersName);
 }
 
 // Every model command takes every kind of fault: a library status, a target status with sense

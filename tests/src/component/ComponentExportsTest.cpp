@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -111,6 +113,129 @@ TEST(ComponentExports, AFailedDiscoveryIsAnUndeterminedStatusNotNothingToUpdate)
     EXPECT_EQ(host.install(0, nullptr, message.data(), message.size(), u"en"), 0);
     EXPECT_EQ(OstrelSim::sepState("ctl0/enc0/sep0")->firmwareRevision, "2.10");
     OstrelSim::clearFaults();
+}
+
+// One controller, ctl0, with a Qev26 processor of each revision (ctl0/sep0, ctl0/sep1, ...).
+std::string fleetOfProcessors(const std::vector<std::string> &revisions)
+{
+    std::string seps;
+    for (std::size_t i = 0; i < revisions.size(); ++i)
+        seps += std::string(i == 0 ? "" : ", ") + R"({"number": )" + std::to_string(i + 1) +
+                R"(, "productId": "Qev26", "firmwareRevision": ")" + revisions[i] + R"("})";
+    return R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},
+               "slot": 1, "serialNumber": "SIMCTL000", "firmwareRevision": "2.50", "seps": [)" +
+           seps + "]}]}";
+}
+
+// Every later call of the function that the match selects fails in the library.
+void failLibraryCall(OstrelSim::Function function, const std::string &device, std::optional<uint32_t> code,
+                     std::optional<uint32_t> index = std::nullopt)
+{
+    OstrelSim::Fault fault;
+    fault.match.function = function;
+    fault.match.device = device;
+    fault.match.code = code;
+    fault.match.index = index;
+    fault.libraryStatus = 0x80000004;
+    fault.times = OstrelSim::kAlways;
+    OstrelSim::injectFault(fault);
+}
+
+bool loggedPart(const ComponentHost &host, const std::string &part)
+{
+    const std::vector<std::string> lines = host.logLines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&part](const std::string &line) { return line.find(part) != std::string::npos; });
+}
+
+// What the library could not list or read, and a processor of the product whose revision is not a
+// version, may be something to update: the host, asking as it does (status, install, status), is
+// never told that there is nothing to update, and the engine log names what could not be read.
+TEST(ComponentExports, WhatCouldNotBeReadBelowTheOperationsIsAnIncompleteDiscovery)
+{
+    const std::string incomplete = "Discovery did not complete: some devices could not be read, so what they run "
+                                   "is not known; the engine log says which.";
+    const std::string unreadRevision = "Discovery did not complete: the firmware revision of an enclosure processor "
+                                       "cannot be read, so whether it needs the update is not known: Qev26 processor (";
+    struct Case {
+        const char *name;
+        std::vector<std::string> revisions; // of ctl0's processors; empty: the default fleet
+        std::function<void()> fault;
+        std::string text;                                       // the status text, or the start of it
+        std::string logged;                                     // a part of an engine log line
+        std::vector<std::pair<std::string, std::string>> after; // processors and what they run at the end
+    };
+    const std::vector<std::pair<std::string, std::string>> untouched = {{"ctl0/enc0/sep0", "2.10"},
+                                                                        {"ctl0/enc1/sep0", "2.10"}};
+    const Case cases[] = {
+        {"a library that is not ready",
+         {},
+         [] { OstrelSim::setReady(false); },
+         incomplete,
+         "(ATTR_VALUE_STATUS_FAILURE: ATTR_VALUE_OPERATION_FAILURE_REASON_LIBRARY_NOT_READY)",
+         untouched},
+        {"a controller whose host record cannot be read",
+         {},
+         [] { failLibraryCall(OstrelSim::Function::GetObjectInfo, "ctl0", OSTREL_INFO_HOST_DEVICE); },
+         incomplete,
+         "(ATTR_VALUE_STATUS_FAILURE: ATTR_VALUE_OPERATION_FAILURE_REASON_CONTROLLER_HOST_INFO_NOT_READ)",
+         untouched},
+        {"a controller's enumeration index that answers an error",
+         {},
+         [] {
+             failLibraryCall(OstrelSim::Function::EnumObject, OstrelSim::kArrayControllersName, OSTREL_CLASS_MEMBER, 0);
+         },
+         incomplete,
+         "(ATTR_VALUE_STATUS_FAILURE: ATTR_VALUE_OPERATION_FAILURE_REASON_CONTROLLER_NOT_LISTED)",
+         untouched},
+        {"a processor with an empty revision",
+         {""},
+         [] {},
+         unreadRevision,
+         "  No firmware revision",
+         {{"ctl0/sep0", ""}}},
+        {"a processor whose revision is not a number",
+         {"x.y"},
+         [] {},
+         unreadRevision,
+         "Unit has ROM x.y.",
+         {{"ctl0/sep0", "x.y"}}},
+        // A flash would take both: neither is flashed.
+        {"one processor of two whose revision is not a number",
+         {"2.10", "x.y"},
+         [] {},
+         unreadRevision,
+         "Unit has ROM x.y.",
+         {{"ctl0/sep0", "2.10"}, {"ctl0/sep1", "x.y"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ComponentHost host;
+        host.loadFleet(c.revisions.empty() ? "" : fleetOfProcessors(c.revisions));
+        host.loadForUpdate();
+        c.fault();
+
+        const ComponentHost::Status before = host.installStatus();
+        EXPECT_EQ(before.answer, 0);
+        EXPECT_EQ(before.status, 8);
+        EXPECT_EQ(before.text.substr(0, c.text.size()), c.text) << before.text;
+        EXPECT_TRUE(loggedPart(host, c.logged)) << testing::PrintToString(host.logLines());
+        EXPECT_TRUE(c.revisions.empty() || loggedPart(host, "Inspecting Controller: ")) << "ctl0 was not inspected";
+        std::array<char16_t, 64> message{};
+        EXPECT_EQ(host.install(0, nullptr, message.data(), message.size(), u"en"), 0);
+        EXPECT_FALSE(host.logged("Exiting with successful completion"));
+        EXPECT_TRUE(host.logged("Discovery did not complete: devices that were not found were not flashed."));
+
+        // Once the library answers again, the update is still to be made; a revision that is not a
+        // version stays one.
+        OstrelSim::clearFaults();
+        OstrelSim::setReady(true);
+        host.wrapUp();
+        const ComponentHost::Status after = host.installStatus();
+        EXPECT_EQ(after.status, c.revisions.empty() ? installedOlder : 8);
+        for (const auto &[sep, revision] : c.after)
+            EXPECT_EQ(OstrelSim::sepState(sep)->firmwareRevision, revision) << sep;
+    }
 }
 
 TEST(ComponentExports, TheInstallStatusRecordNeedsAllItsBytes)

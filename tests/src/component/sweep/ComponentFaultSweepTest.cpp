@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <numeric>
 
 // The engine's single-fault sweep through the component, as the host calls it: the install status,
 // then the install when the status allows it, then, in a new session, the status and the installed
@@ -79,50 +80,48 @@ int hostExit(ComponentHost &host)
     return after.answer == 1 && after.status == installedSame ? 0 : 1;
 }
 
-class ComponentFaultSweep : public testing::TestWithParam<std::tuple<int, FaultKind>> {
-protected:
-    // Every processor back at 2.10 and a new session, the faults and the request log cleared.
-    void restore(const Scenario &scenario)
-    {
-        OstrelSim::clearFaults();
-        std::string revisions;
-        for (const std::string &sep : scenario.seps)
-            revisions += std::string(revisions.empty() ? "" : ", ") + "\"" + sep + "\": \"2.10\"";
-        const std::filesystem::path state = host.folder() + "/restore-state.json";
-        std::FILE *file = std::fopen(state.c_str(), "w");
-        std::fprintf(file, "{\"sepFirmware\": {%s}}\n", revisions.c_str());
-        std::fclose(file);
-        const OstrelSim::LoadResult loaded = OstrelSim::loadFleetState(state.string());
-        ASSERT_TRUE(loaded.ok) << loaded.message;
-        host.wrapUp();
-        OstrelSim::clearRequestLog();
-    }
-
-    ComponentHost host;
-};
-
-TEST_P(ComponentFaultSweep, TheHostNeverExitsZeroUnlessTheProcessorsRunTheNewImage)
+// Every processor back at 2.10 and a new session, the faults and the request log cleared.
+void restore(ComponentHost &host, const Scenario &scenario)
 {
-    const Scenario scenario = std::get<0>(GetParam()) == 0 ? singleDomain() : dualDomain();
-    const FaultKind kind = std::get<1>(GetParam());
+    OstrelSim::clearFaults();
+    std::string revisions;
+    for (const std::string &sep : scenario.seps)
+        revisions += std::string(revisions.empty() ? "" : ", ") + "\"" + sep + "\": \"2.10\"";
+    const std::filesystem::path state = host.folder() + "/restore-state.json";
+    std::FILE *file = std::fopen(state.c_str(), "w");
+    std::fprintf(file, "{\"sepFirmware\": {%s}}\n", revisions.c_str());
+    std::fclose(file);
+    const OstrelSim::LoadResult loaded = OstrelSim::loadFleetState(state.string());
+    ASSERT_TRUE(loaded.ok) << loaded.message;
+    host.wrapUp();
+    OstrelSim::clearRequestLog();
+}
+
+Scenario scenarioOf(int number)
+{
+    return number == 0 ? singleDomain() : dualDomain();
+}
+
+// The fault-free run that the sweep starts from: every processor flashed, the host exits 0.
+void updateWithoutFault(ComponentHost &host, const Scenario &scenario)
+{
     host.loadFleet(scenario.fleet != nullptr ? readSource(scenario.fleet) : "");
     host.loadForUpdate();
-    restore(scenario);
+    restore(host, scenario);
     ASSERT_EQ(hostExit(host), 0);
-    const std::vector<RequestKey> baseline = sweep::controlRequests();
     for (const std::string &sep : scenario.seps)
         ASSERT_EQ(OstrelSim::sepState(sep)->firmwareRevision, "2.14") << sep;
+}
 
+// Counts one faulted run: whether the host failed, and whether it would say it updated with
+// processors left behind (each also a test failure), nor leaves ctl0 paused.
+struct SweepTally {
     int runs = 0;
     int failures = 0;
     int falseSuccesses = 0;
-    for (const std::size_t index : sweep::indexesToSweep(baseline.size(), 16)) {
-        const RequestKey key = baseline[index];
-        SCOPED_TRACE(testing::Message() << scenario.name << ", " << sweep::kindName(kind) << " at request " << index
-                                        << " (" << std::get<0>(key) << " opcode " << int(std::get<2>(key)) << ")");
-        restore(scenario);
-        sweep::injectAt(key, sweep::occurrenceOf(baseline, index), kind);
-        const int exitCode = hostExit(host);
+
+    void add(const Scenario &scenario, int exitCode)
+    {
         ++runs;
         failures += exitCode != 0 ? 1 : 0;
         bool allFlashed = true;
@@ -135,13 +134,78 @@ TEST_P(ComponentFaultSweep, TheHostNeverExitsZeroUnlessTheProcessorsRunTheNewIma
         EXPECT_FALSE(exitCode == 0 && !allFlashed) << "the host would say it updated, with processors left behind";
         EXPECT_FALSE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused) << "ctl0 left paused";
     }
+};
+
+class ComponentFaultSweep : public testing::TestWithParam<std::tuple<int, FaultKind>> {
+protected:
+    ComponentHost host;
+};
+
+TEST_P(ComponentFaultSweep, TheHostNeverExitsZeroUnlessTheProcessorsRunTheNewImage)
+{
+    const Scenario scenario = scenarioOf(std::get<0>(GetParam()));
+    const FaultKind kind = std::get<1>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(updateWithoutFault(host, scenario));
+    const std::vector<RequestKey> baseline = sweep::controlRequests();
+
+    SweepTally tally;
+    for (const std::size_t index : sweep::indexesToSweep(baseline.size(), 16)) {
+        const RequestKey key = baseline[index];
+        SCOPED_TRACE(testing::Message() << scenario.name << ", " << sweep::kindName(kind) << " at request " << index
+                                        << " (" << std::get<0>(key) << " opcode " << int(std::get<2>(key)) << ")");
+        restore(host, scenario);
+        sweep::injectAt(key, sweep::occurrenceOf(baseline, index), kind);
+        tally.add(scenario, hostExit(host));
+    }
     std::printf("component sweep: %s, %s: %zu requests, %d runs, %d failed, %d false successes\n", scenario.name,
-                sweep::kindName(kind), baseline.size(), runs, failures, falseSuccesses);
+                sweep::kindName(kind), baseline.size(), tally.runs, tally.failures, tally.falseSuccesses);
 }
 
 INSTANTIATE_TEST_SUITE_P(, ComponentFaultSweep,
                          testing::Combine(testing::Values(0, 1),
                                           testing::Values(FaultKind::LibraryError, FaultKind::CheckCondition,
                                                           FaultKind::CommandStatus)));
+
+// The library's own calls, which are not device requests: a readiness, enumeration or object
+// information that fails hides devices from discovery, which must not read as fewer devices to
+// update. Every call of the host's first discovery is swept, since it decides what the update
+// takes, and a spread of the later ones (all with KIVA_FULL_SWEEP=1).
+class ComponentLibraryCallSweep : public testing::TestWithParam<int> {
+protected:
+    ComponentHost host;
+};
+
+TEST_P(ComponentLibraryCallSweep, TheHostNeverExitsZeroUnlessTheProcessorsRunTheNewImage)
+{
+    const Scenario scenario = scenarioOf(GetParam());
+    ASSERT_NO_FATAL_FAILURE(updateWithoutFault(host, scenario));
+    restore(host, scenario);
+    host.installStatus();
+    const std::size_t firstDiscovery = sweep::libraryCalls().size();
+    restore(host, scenario);
+    ASSERT_EQ(hostExit(host), 0);
+    const std::vector<sweep::CallKey> baseline = sweep::libraryCalls();
+    ASSERT_LE(firstDiscovery, baseline.size());
+
+    std::vector<std::size_t> indexes(firstDiscovery);
+    std::iota(indexes.begin(), indexes.end(), std::size_t{0});
+    for (const std::size_t later : sweep::indexesToSweep(baseline.size() - firstDiscovery, 16))
+        indexes.push_back(firstDiscovery + later);
+    SweepTally tally;
+    for (const std::size_t index : indexes) {
+        const sweep::CallKey &key = baseline[index];
+        SCOPED_TRACE(testing::Message() << scenario.name << ", library call " << index << " (function "
+                                        << int(std::get<0>(key)) << " on '" << std::get<1>(key) << "' code "
+                                        << std::get<2>(key) << " index " << std::get<3>(key) << ")");
+        restore(host, scenario);
+        sweep::failLibraryCallAt(key, sweep::occurrenceOf(baseline, index));
+        tally.add(scenario, hostExit(host));
+    }
+    std::printf("component library-call sweep: %s: %zu calls (%zu in the first discovery), %d runs, %d failed, %d "
+                "false successes\n",
+                scenario.name, baseline.size(), firstDiscovery, tally.runs, tally.failures, tally.falseSuccesses);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ComponentLibraryCallSweep, testing::Values(0, 1));
 
 } // namespace
