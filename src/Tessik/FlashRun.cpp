@@ -188,7 +188,14 @@ void TessikFlash::install()
     if (state.discoveryMode) {
         // A report or an image that could not be used has left status 7, which stays: nothing was
         // written. A report that could not be written out fails the run. The completion line is
-        // logged all the same.
+        // logged all the same. After a discovery that could not read every device the report would
+        // list fewer processors than there are, or none: it is not written, and the run fails.
+        if (discoveryFailed_ && state.reportOpen) {
+            util::log("Discovery did not complete: no report is written, since it would leave out devices "
+                      "that were not read.");
+            discardDiscoveryReport();
+            status_ = STATUS_FLASH_FAILED;
+        }
         const bool opened = state.reportOpen;
         const bool written = closeDiscoveryReport();
         util::log("%s: Completed discovery: %s\n", "Quarn Storage Enclosure ROM Flash", timestampText().c_str());

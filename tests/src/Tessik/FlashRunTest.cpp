@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -476,6 +477,44 @@ TEST(FlashRun, WritesTheReportInsteadOfFlashingInDiscoveryMode)
                                    "/tests/src/Tessik/golden/dual-domain-report.xml"));
     EXPECT_EQ(session.revisionOf("ctl0/sep0"), "2.10");
     EXPECT_EQ(OstrelSim::controllerState("ctl0")->pauses, 0u);
+}
+
+// A report of a discovery that could not read every device would list fewer processors than there
+// are, or none: no report is left, and the run fails as an install after such a discovery does.
+TEST(FlashRun, DiscoveryModeAfterAnIncompleteDiscoveryFailsAndLeavesNoReport)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> fault;
+    };
+    const Case cases[] = {
+        {"a library that is not ready", [] { OstrelSim::setReady(false); }},
+        {"a processor list that cannot be read",
+         [] {
+             OstrelSim::Fault fault;
+             fault.match.device = "ctl0";
+             fault.match.code = 0xC3; // the controller's processor list
+             fault.libraryStatus = 0x80000004;
+             fault.times = OstrelSim::kAlways;
+             OstrelSim::injectFault(fault);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineScene::Session session;
+        session.loadFleet(EngineScene::dualDomainFleet());
+        session.writeImage("2.14");
+        c.fault();
+        TessikFlash &engine =
+            session.start({"/d", "C:\\report.xml", "/t", "Qev26", "/v", "2.14", "/i", "C:\\rom.srec"});
+        engine.install();
+
+        EXPECT_EQ(engine.getStatus(), STATUS_FLASH_FAILED);
+        EXPECT_FALSE(std::filesystem::exists(session.folder() + "/C/report.xml"));
+        EXPECT_EQ(session.revisionOf("ctl0/sep0"), "2.10");
+        OstrelSim::clearFaults();
+        OstrelSim::setReady(true);
+    }
 }
 
 // The process's open descriptors that lead to the file.
