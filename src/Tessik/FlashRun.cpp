@@ -16,6 +16,7 @@
 #include "schema/Vocabulary.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -154,6 +155,16 @@ int afterFlashes(int answer, const std::vector<std::string> &flashed, const std:
     util::log("The update is applied in part: %s flashed; the ROM image was refused for %s.", done.c_str(),
               refused.c_str());
     return STATUS_FLASH_FAILED;
+}
+
+// How many processors a failed operation lists; a failure without a list counts as all of them.
+std::size_t failuresIn(const Core::OperationReturn &result)
+{
+    if (result.IsSuccess())
+        return 0;
+    if (!result.HasAttribute(ATTR_NAME_OPERATION_RETURN_LIST))
+        return SIZE_MAX;
+    return result.GetAttributeValue(ATTR_NAME_OPERATION_RETURN_LIST).asOperationReturnList().size();
 }
 
 // The processors of a target, as the log names them.
@@ -372,7 +383,17 @@ TessikFlash::PortOutcome TessikFlash::flashPort(const Core::DevicePtr &controlle
     util::log("Requesting SEP flash for SEPs in port: %s.", port.c_str());
     operation->AddArgument(Core::DeviceOperation::ACTION_ABSOLUTE, ATTR_NAME_MAX_SEPS_PARALLEL_FLASHABLE,
                            Core::AttributeValue(0));
-    const int flash = reportOperationResult(controller->Perform(operation), "SEP flash");
+    const Core::OperationReturn result = controller->Perform(operation);
+    const int flash = reportOperationResult(result, "SEP flash");
+    // The operation lists only the processors that failed: a refusal of fewer than it was given
+    // means that the others took the image.
+    const std::size_t failed = failuresIn(result);
+    if (flash == STATUS_NOT_USABLE && failed < matchedIds.size()) {
+        util::log("The update is applied in part: %zu of the %zu processors on port %s flashed; the ROM image was "
+                  "refused for the others.",
+                  matchedIds.size() - failed, matchedIds.size(), port.c_str());
+        return {STATUS_FLASH_FAILED, true};
+    }
     if (flash != STATUS_NOTHING_FAILED)
         return {flash, true};
     util::log("Restarting the Devices...\n");

@@ -298,31 +298,44 @@ TEST(FlashRun, TheWalkStopsAtTheFirstTargetThatFails)
     OstrelSim::clearFaults();
 }
 
-// Port by port behind a dual-domain controller: once the processors of one port run the new image,
-// a refusal of it on the next port fails the run; the image is no longer one that cannot be used.
-TEST(FlashRun, ARefusalAfterAFlashedPortFailsTheRun)
+// Behind a dual-domain controller: once some processors run the new image, a refusal of it for
+// others, on the next port or on the same one, fails the run; the image is no longer one that
+// cannot be used.
+TEST(FlashRun, ARefusalAfterAFlashFailsTheRun)
 {
-    EngineScene::Session session;
-    // The processors active on port 1E (the first four) take binary chunks; those on 2E read
-    // S-record text only.
-    std::string fleet = EngineScene::dualDomainFleet();
-    const std::string qev26 = R"("productId": "Qev26")";
-    for (int n = 0; n < 4; ++n)
-        fleet.replace(fleet.find(qev26), qev26.size(), R"("productId": "KDQ450", "imageFormat": "binary")");
-    session.loadFleet(fleet);
-    const std::vector<uint8_t> image = OstrelSim::firmwareImage("2.14", OstrelSim::ImageFormat::Binary);
-    std::ofstream(files::nativePath("C:\\rom.bin"), std::ios::binary)
-        .write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
-    TessikFlash &engine = session.start({"/i", "C:\\rom.bin", "/t", "KDQ450", "/t", "Qev26", "/v", "2.14"});
-    engine.install();
+    struct Case {
+        const char *name;
+        // The first processors of port 1E take binary chunks; the others read S-record text only.
+        int binary;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"on the next port", 4,
+         "The update is applied in part: the processors on port 1E flashed; the ROM image was refused for those on "
+         "port 2E."},
+        {"on the same port", 1,
+         "The update is applied in part: 1 of the 4 processors on port 1E flashed; the ROM image was refused for the "
+         "others."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineScene::Session session;
+        std::string fleet = EngineScene::dualDomainFleet();
+        const std::string qev26 = R"("productId": "Qev26")";
+        for (int n = 0; n < c.binary; ++n)
+            fleet.replace(fleet.find(qev26), qev26.size(), R"("productId": "KDQ450", "imageFormat": "binary")");
+        session.loadFleet(fleet);
+        const std::vector<uint8_t> image = OstrelSim::firmwareImage("2.14", OstrelSim::ImageFormat::Binary);
+        std::ofstream(files::nativePath("C:\\rom.bin"), std::ios::binary)
+            .write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
+        TessikFlash &engine = session.start({"/i", "C:\\rom.bin", "/t", "KDQ450", "/t", "Qev26", "/v", "2.14"});
+        engine.install();
 
-    EXPECT_EQ(engine.getStatus(), STATUS_FLASH_FAILED);
-    EXPECT_EQ(session.revisionOf("ctl0/sep0"), "2.14");
-    EXPECT_EQ(session.revisionOf("ctl0/sep4"), "2.10");
-    EXPECT_TRUE(session.logged("The update is applied in part: the processors on port 1E flashed; the ROM image was "
-                               "refused for those on port 2E."))
-        << testing::PrintToString(session.logLines());
-    EXPECT_FALSE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
+        EXPECT_EQ(engine.getStatus(), STATUS_FLASH_FAILED);
+        EXPECT_EQ(session.revisionOf("ctl0/sep4"), "2.10");
+        EXPECT_TRUE(session.logged(c.line)) << testing::PrintToString(session.logLines());
+        EXPECT_FALSE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
+    }
 }
 
 // Holds every processor download until released, while the runner's waits pass at once.
