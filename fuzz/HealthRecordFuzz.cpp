@@ -46,9 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     ++data;
     --size;
     if (selector % 3 == 0) {
-        const health::Variables variables =
+        const std::optional<health::Variables> variables =
             health::readStoreText(std::string_view(reinterpret_cast<const char *>(data), size));
-        require(health::readStoreText(health::storeText(variables)) == variables);
+        if (variables)
+            require(health::readStoreText(health::storeText(*variables)) == variables);
         return 0;
     }
     request(selector % 3 == 1 ? health::readVariableCode : health::writeVariableCode, data, size);

@@ -11,10 +11,10 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <fstream>
-#include <utility>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,6 +26,8 @@ namespace files {
 struct FileText {
     // Opened and read to its end within the bound.
     bool read = false;
+    // There is no file at the path: a store that was never written.
+    bool missing = false;
     // It holds more bytes than the bound; nothing of it is kept.
     bool tooLarge = false;
     std::string text;
@@ -34,22 +36,38 @@ struct FileText {
 inline FileText readWholeFile(const std::string &path, std::size_t limit)
 {
     FileText result;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        result.missing = errno == ENOENT;
         return result;
+    }
+    // A regular file tells its size: one past the bound is refused without reading it.
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<std::uintmax_t>(status.st_size) > limit) {
+        ::close(descriptor);
+        result.tooLarge = true;
+        return result;
+    }
     std::string text;
     char chunk[65536];
-    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
-        text.append(chunk, static_cast<std::size_t>(file.gcount()));
+    for (;;) {
+        const ssize_t count = ::read(descriptor, chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            result.read = count == 0;
+            break;
+        }
+        text.append(chunk, static_cast<std::size_t>(count));
         if (text.size() > limit) {
             result.tooLarge = true;
-            return result;
+            break;
         }
     }
-    if (file.bad())
-        return result;
-    result.text = std::move(text);
-    result.read = true;
+    ::close(descriptor);
+    if (result.read)
+        result.text = std::move(text);
     return result;
 }
 

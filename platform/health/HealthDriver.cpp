@@ -26,6 +26,8 @@ struct Driver {
     bool started = false;
     Variables variables;
     std::string storeFile; // empty: the variables live in memory only
+    // The store file could not be read whole: it is never written over, so every write is refused.
+    bool storeUnreadable = false;
     bool refuseWrites = false;
     bool failCalls = false;
     std::uint32_t reads = 0;
@@ -57,11 +59,19 @@ std::string nameIn(const std::uint8_t *field, std::size_t size)
     return end == field + size ? std::string() : std::string(field, end);
 }
 
-void saveStore(const Driver &state)
+bool saveStore(const Driver &state, const Variables &variables)
 {
-    if (state.storeFile.empty())
-        return;
-    files::replaceWholeFile(state.storeFile, storeText(state.variables));
+    return state.storeFile.empty() || files::replaceWholeFile(state.storeFile, storeText(variables));
+}
+
+// A store that was never written, or an empty file, holds no variables; a file that cannot be read
+// whole (past the bound, unreadable, no store) is none.
+std::optional<Variables> readStore(const std::string &file)
+{
+    const files::FileText stored = files::readWholeFile(file, largestStore);
+    if (stored.missing || (stored.read && stored.text.empty()))
+        return Variables();
+    return stored.read ? readStoreText(stored.text) : std::nullopt;
 }
 
 std::uint32_t readVariable(Driver &state, const std::uint8_t *input, std::size_t inputSize, std::uint8_t *reply)
@@ -82,10 +92,13 @@ std::uint32_t writeVariable(Driver &state, const std::uint8_t *record)
     ++state.writes;
     const std::uint32_t length = load32(record + writeLengthOffset);
     const std::string name = nameIn(record + writeNameOffset, writeNameLength);
-    if (state.refuseWrites || name.empty() || length > maximumDataLength)
+    if (state.refuseWrites || state.storeUnreadable || name.empty() || length > maximumDataLength)
         return statusRefused;
-    state.variables[name].assign(record + writeDataOffset, record + writeDataOffset + length);
-    saveStore(state);
+    Variables changed = state.variables;
+    changed[name].assign(record + writeDataOffset, record + writeDataOffset + length);
+    if (!saveStore(state, changed))
+        return statusRefused;
+    state.variables = std::move(changed);
     return statusSuccess;
 }
 
@@ -106,8 +119,9 @@ void startDriver()
             return;
         state.started = true;
         state.storeFile = file;
-        // A file larger than any store of its variables could be counts as an empty store.
-        state.variables = readStoreText(files::readWholeFile(state.storeFile, largestStore).text);
+        const std::optional<Variables> stored = readStore(state.storeFile);
+        state.storeUnreadable = !stored;
+        state.variables = stored.value_or(Variables());
     }
     registerDriver();
 }
@@ -145,6 +159,7 @@ void setPresent(bool present)
         std::lock_guard lock(driver().mutex);
         driver().started = true;
         driver().storeFile.clear();
+        driver().storeUnreadable = false;
     }
     registerDriver();
 }
@@ -197,6 +212,7 @@ void reset()
     state.started = false;
     state.variables.clear();
     state.storeFile.clear();
+    state.storeUnreadable = false;
     state.refuseWrites = false;
     state.failCalls = false;
     state.reads = 0;

@@ -38,12 +38,12 @@ std::optional<std::vector<std::uint8_t>> bytesOf(const std::string &hex)
 
 } // namespace
 
-Variables readStoreText(std::string_view text)
+std::optional<Variables> readStoreText(std::string_view text)
 {
     const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-    Variables variables;
     if (!document.is_object())
-        return variables;
+        return std::nullopt;
+    Variables variables;
     for (const auto &[name, value] : document.items()) {
         if (!value.is_string() || name.empty() || name.size() >= writeNameLength)
             continue;

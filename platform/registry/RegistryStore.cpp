@@ -74,28 +74,44 @@ std::u16string trimmed(std::u16string_view path)
 // A hive file is read of at most this much; a larger one counts as unreadable.
 constexpr std::size_t largestHive = std::size_t(64) << 20;
 
-// A file that cannot be read or is not a hive counts as an empty root.
-Hive readHive(Root root)
+// A root's persistent keys as its file holds them, and what kept them from being read.
+struct StoredHive {
+    Hive hive;
+    std::uint32_t error = Success;
+};
+
+Hive parseHive(const json &document)
 {
     Hive hive;
-    const json document = json::parse(files::readWholeFile(hiveFile(root).string(), largestHive).text, nullptr, false);
-    if (!document.is_object() || !document.contains("keys") || !document["keys"].is_array())
-        return hive;
-    try {
-        for (const json &entry : document["keys"]) {
-            Key key{widen(entry.at("path").get<std::string>()), {}};
-            for (const json &stored : entry.at("values")) {
-                StoredValue value{
-                    widen(stored.at("name").get<std::string>()),
-                    {stored.at("type").get<std::uint32_t>(), stored.at("data").get<std::vector<std::uint8_t>>()}};
-                key.values[util::lowerWide(value.name)] = value;
-            }
-            hive[util::lowerWide(key.path)] = key;
+    for (const json &entry : document.at("keys")) {
+        Key key{widen(entry.at("path").get<std::string>()), {}};
+        for (const json &stored : entry.at("values")) {
+            StoredValue value{
+                widen(stored.at("name").get<std::string>()),
+                {stored.at("type").get<std::uint32_t>(), stored.at("data").get<std::vector<std::uint8_t>>()}};
+            key.values[util::lowerWide(value.name)] = value;
         }
-    } catch (const json::exception &) {
-        return Hive();
+        hive[util::lowerWide(key.path)] = key;
     }
     return hive;
+}
+
+// A missing or empty file is an empty root.
+StoredHive readHive(Root root)
+{
+    const files::FileText file = files::readWholeFile(hiveFile(root).string(), largestHive);
+    if (file.missing || (file.read && file.text.empty()))
+        return {};
+    if (!file.read)
+        return {{}, RegistryIoFailed};
+    const json document = json::parse(file.text, nullptr, false);
+    if (!document.is_object() || !document.contains("keys") || !document["keys"].is_array())
+        return {{}, RegistryCorrupt};
+    try {
+        return {parseHive(document), Success};
+    } catch (const json::exception &) {
+        return {{}, RegistryCorrupt};
+    }
 }
 
 std::uint32_t writeHive(Root root, const Hive &hive)
@@ -151,17 +167,17 @@ std::u16string parentOf(const std::u16string &path)
 }
 
 // Runs work over the root's persistent keys (read from its file) and its volatile keys, under
-// the lock; writes the file back when work says it changed it.
+// the lock; writes the file back when work says it changed it, unless the file was not read whole.
 template <typename Work>
 std::uint32_t withRoot(Root root, Work work)
 {
     std::lock_guard lock(memory().mutex);
-    Hive persistent = readHive(root);
+    StoredHive stored = readHive(root);
     bool changed = false;
-    const std::uint32_t result = work(persistent, memory().volatileKeys[root], changed);
-    if (result == Success && changed)
-        return writeHive(root, persistent);
-    return result;
+    const std::uint32_t result = work(stored.hive, memory().volatileKeys[root], changed);
+    if (result != Success || !changed)
+        return result;
+    return stored.error != Success ? stored.error : writeHive(root, stored.hive);
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 // and value names compare without regard to case and keep the case they were created with. Each
 // root lives in one file under the drive root, read at every call and written through at every
 // change; volatile keys live in this process's memory only, as they last until the system
-// restarts. Answers are the system's error codes.
+// restarts. Answers are the system's error codes. A root whose file cannot be read whole (past
+// its bound, unreadable, no hive) reads as empty but is never written over: a change to it fails
+// with RegistryIoFailed or RegistryCorrupt, and the file stays as it is.
 namespace registry {
 
 enum class Root : std::uint32_t { ClassesRoot, CurrentUser, LocalMachine, Users };
@@ -23,6 +25,8 @@ enum Error : std::uint32_t {
     InvalidParameter = 87,
     MoreData = 234,
     NoMoreItems = 259,
+    RegistryCorrupt = 1015,
+    RegistryIoFailed = 1016,
     ChildMustBeVolatile = 1021,
 };
 

@@ -4,6 +4,8 @@
 #include "platform/health/HealthStore.h"
 #include "platform/kernel/DeviceNames.h"
 
+#include "tests/support/FileMark.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -196,26 +198,66 @@ TEST_F(HealthDriverTest, StartsFromTheConfiguredFileAndKeepsWritesThere)
     ::unsetenv(health::storeFileVariable);
 }
 
+// A store that cannot be read whole, or cannot take the new text, is never written over: the
+// write answers refused, the variable keeps its value and the file stays as it was.
+TEST_F(HealthDriverTest, NeverWritesOverAStoreThatCannotBeReadWhole)
+{
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "health-unreadable";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "a folder");
+    struct Case {
+        const char *name;
+        std::filesystem::path file;
+        std::string text;
+        std::uintmax_t size; // grown to this size with zero bytes when larger than the text
+    };
+    const Case cases[] = {
+        {"past its bound", folder / "large.json", R"({"VZBRRAK": "03"})", (std::uintmax_t(16) << 20) + 1},
+        {"not a store", folder / "garbage.json", "{\"VZBRRAK\": ", 0},
+        {"a folder", folder / "a folder", "", 0},
+        {"in a folder that takes no file", folder / "missing" / "store.json", "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        health::control::reset();
+        if (!c.text.empty()) {
+            std::ofstream(c.file, std::ios::binary) << c.text;
+            if (c.size > c.text.size())
+                std::filesystem::resize_file(c.file, c.size);
+        }
+        const std::string before = testsupport::fileMark(c.file.string());
+        ::setenv(health::storeFileVariable, c.file.c_str(), 1);
+        health::startDriver();
+        EXPECT_EQ(request(health::writeVariableCode, writeRecord("VZBIPL", {1, 2}, 2)).status, 2u);
+        EXPECT_EQ(request(health::readVariableCode, nameInput("VZBIPL")).status, 1u);
+        EXPECT_EQ(testsupport::fileMark(c.file.string()), before) << "the store was written over";
+        EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+    }
+    ::unsetenv(health::storeFileVariable);
+    std::filesystem::remove_all(folder);
+}
+
 TEST(HealthStoreTest, KeepsOnlyWellFormedVariables)
 {
     struct Case {
         const char *name;
         const char *text;
-        health::Variables expected;
+        std::optional<health::Variables> expected;
     };
     const std::string tooLong = "{\"X\": \"" + std::string(2 * 1025, '0') + "\"}";
     const Case cases[] = {
-        {"two variables", R"({"A": "00ff", "B": ""})", {{"A", {0x00, 0xFF}}, {"B", {}}}},
-        {"not an object", R"(["A"])", {}},
-        {"not JSON", "{", {}},
-        {"a number value", R"({"A": 1, "B": "01"})", {{"B", {1}}}},
-        {"longer than 1,024 bytes", tooLong.c_str(), {}},
-        {"an empty name", R"({"": "01"})", {}},
+        {"two variables", R"({"A": "00ff", "B": ""})", health::Variables{{"A", {0x00, 0xFF}}, {"B", {}}}},
+        {"not an object", R"(["A"])", std::nullopt},
+        {"not JSON", "{", std::nullopt},
+        {"a number value", R"({"A": 1, "B": "01"})", health::Variables{{"B", {1}}}},
+        {"longer than 1,024 bytes", tooLong.c_str(), health::Variables()},
+        {"an empty name", R"({"": "01"})", health::Variables()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(health::readStoreText(c.text), c.expected);
-        EXPECT_EQ(health::readStoreText(health::storeText(c.expected)), c.expected);
+        if (c.expected)
+            EXPECT_EQ(health::readStoreText(health::storeText(*c.expected)), c.expected);
     }
 }
 

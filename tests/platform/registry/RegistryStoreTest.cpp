@@ -5,10 +5,13 @@
 
 #include "platform/files/FilesControl.h"
 
+#include "tests/support/FileMark.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -77,6 +80,41 @@ TEST(RegistryStore, WritesEachRootThroughToItsFileAndReadsItAtEveryCall)
 
     std::ofstream(machineFile) << "not a hive";
     EXPECT_EQ(registry::openKey(machine, u"Software"), registry::FileNotFound);
+}
+
+// A hive that cannot be read whole reads as an empty root, but no change replaces it: the change
+// fails with the read's error and the file stays as it was.
+TEST(RegistryStore, NeverWritesOverAHiveThatCannotBeReadWhole)
+{
+    struct Case {
+        const char *name;
+        std::string text;
+        std::uintmax_t size; // grown to this size with zero bytes when larger than the text
+        std::uint32_t error;
+    };
+    const Case cases[] = {
+        {"past its bound", R"({"keys": [{"path": "Software\\Kept", "values": []}]})", (std::uintmax_t(64) << 20) + 1,
+         registry::RegistryIoFailed},
+        {"not a hive", "not a hive", 0, registry::RegistryCorrupt},
+        {"a key of another shape", R"({"keys": [{"path": 7, "values": []}]})", 0, registry::RegistryCorrupt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RegistryScene scene;
+        const std::filesystem::path file = scene.root() / "registry" / "HKEY_LOCAL_MACHINE.json";
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << c.text;
+        if (c.size > c.text.size())
+            std::filesystem::resize_file(file, c.size);
+        const std::string before = testsupport::fileMark(file.string());
+
+        EXPECT_EQ(registry::openKey(machine, u"Software\\Kept"), registry::FileNotFound);
+        EXPECT_EQ(registry::createKey(machine, u"Software\\New", false), c.error);
+        EXPECT_EQ(registry::openKey(machine, u"Software\\New"), registry::FileNotFound);
+        EXPECT_EQ(testsupport::fileMark(file.string()), before) << "the hive was written over";
+        // Volatile keys live in memory: they change no file.
+        EXPECT_EQ(registry::createKey(machine, u"Volatile", true), registry::Success);
+    }
 }
 
 TEST(RegistryStore, KeepsVolatileKeysInMemoryOnly)
