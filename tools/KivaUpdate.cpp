@@ -191,7 +191,9 @@ std::optional<std::string> stateProblem(const std::string &stateFile)
     const std::filesystem::file_status status = std::filesystem::status(stateFile, failure);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         return "the state file " + stateFile + " is not a regular file";
-    if (std::filesystem::exists(status) && ::access(stateFile.c_str(), R_OK | W_OK) != 0)
+    if (std::filesystem::exists(status) && ::access(stateFile.c_str(), R_OK) != 0)
+        return "the state file " + stateFile + " cannot be read: " + std::strerror(errno);
+    if (std::filesystem::exists(status) && ::access(stateFile.c_str(), W_OK) != 0)
         return "the state file " + stateFile + " cannot be written: " + std::strerror(errno);
     const std::filesystem::path folder = std::filesystem::path(stateFile).parent_path();
     if (std::filesystem::exists(folder) && ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0)
@@ -204,7 +206,10 @@ std::optional<std::string> stateProblem(const std::string &stateFile)
 int main(int argc, char **argv)
 {
     const std::vector<std::string> options(argv + 1, argv + argc);
-    const HostSettings settings = HostSettings::fromEnvironment();
+    const HostSettings::Read read = HostSettings::fromEnvironment();
+    if (read.problem)
+        return fail(BadUsage, *read.problem);
+    const HostSettings &settings = read.settings;
     if (const std::optional<std::string> problem = stateProblem(settings.stateFile))
         return fail(BadUsage, *problem);
     StateLock lock;

@@ -7,11 +7,26 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr std::chrono::milliseconds poll(50);
+
+// A run as root over a user's state leaves the lock the user's, as the save leaves the state:
+// otherwise the user's next run could not open it.
+void shareOwnerWithState(int descriptor, const std::string &stateFile)
+{
+    struct stat state {};
+    struct stat lock {};
+    if (::geteuid() != 0 || ::stat(stateFile.c_str(), &state) != 0 || ::fstat(descriptor, &lock) != 0)
+        return;
+    if (lock.st_uid == state.st_uid && lock.st_gid == state.st_gid)
+        return;
+    // A failure (a file system that keeps no owners) leaves the lock as the save leaves the state.
+    [[maybe_unused]] const int given = ::fchown(descriptor, state.st_uid, state.st_gid);
+}
 
 } // namespace
 
@@ -33,6 +48,7 @@ StateLock::Result StateLock::acquire(const std::string &stateFile, std::chrono::
     descriptor_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (descriptor_ < 0)
         return {Outcome::Unusable, "the state's lock " + lockFile + " cannot be opened: " + std::strerror(errno)};
+    shareOwnerWithState(descriptor_, stateFile);
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR)

@@ -2,6 +2,7 @@
 #include "tests/support/scratch/ScratchFolder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
@@ -9,11 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,7 +46,8 @@ std::vector<std::string> namesBeginningWith(const std::filesystem::path &folder,
     return names;
 }
 
-// A user's machine: a state folder, a drive root and a package folder of its own.
+// A user's machine: a home, a state folder, a drive root and a package folder of its own; the host
+// starts in the machine's folder.
 class HostRuns : public testing::Test {
 protected:
     HostRuns()
@@ -56,21 +60,25 @@ protected:
     std::filesystem::path package() const { return folder.path() / "package"; }
     std::filesystem::path stateFile() const { return folder.path() / "state" / "fleet-state.json"; }
 
-    // The options go to the host as they are; the settings come from the environment.
-    HostRun run(const std::string &options, const std::string &environment = "") const
+    // The options go to the host as they are; the settings come from the environment (an empty
+    // value leaves a setting unset). The launcher comes before the host's environment: a shell
+    // command ending in ';' or a command that runs the rest.
+    HostRun run(const std::string &options, const std::string &environment = "", const std::string &launcher = "") const
     {
-        return finish(start(options, environment));
+        return finish(start(options, environment, launcher));
     }
     // A host started and left running, its output gathered by `finish`.
-    // Nothing of the user's own folders is read or written. A host that hangs is stopped, so that a
-    // case fails rather than the whole program.
-    std::FILE *start(const std::string &options, const std::string &environment = "") const
+    // Nothing of the user's own folders is read or written, and the host starts in the machine's
+    // folder. A host that hangs is stopped, so that a case fails rather than the whole program.
+    std::FILE *start(const std::string &options, const std::string &environment = "",
+                     const std::string &launcher = "") const
     {
-        const std::string command = "timeout -s KILL 120 env HOME='" + (folder.path() / "home").string() +
-                                    "' XDG_STATE_HOME='" + (folder.path() / "xdg-state").string() +
-                                    "' KIVA_STATE_FILE='" + stateFile().string() + "' KIVA_DRIVE_ROOT='" +
-                                    (folder.path() / "drives").string() + "' KIVA_PACKAGE_DIR='" + package().string() +
-                                    "' " + environment + " '" + KIVA_UPDATE_PATH + "' " + options + " 2>&1";
+        const std::string command =
+            "cd '" + folder.path().string() + "' && " + launcher + " timeout -s KILL 120 env HOME='" +
+            (folder.path() / "home").string() + "' XDG_STATE_HOME='" + (folder.path() / "xdg-state").string() +
+            "' KIVA_HEALTH_FILE= KIVA_FLEET_FILE= KIVA_STATE_LOCK_WAIT= KIVA_STATE_FILE='" + stateFile().string() +
+            "' KIVA_DRIVE_ROOT='" + (folder.path() / "drives").string() + "' KIVA_PACKAGE_DIR='" + package().string() +
+            "' " + environment + " '" + KIVA_UPDATE_PATH + "' " + options + " 2>&1";
         return popen(command.c_str(), "r");
     }
     // The state file's text; empty when there is none.
@@ -101,6 +109,21 @@ protected:
 };
 
 constexpr char update[] = "/i sample-sep-2.14.srec /t Qev26 /v 2.14";
+
+// The revisions that a state file keeps for the processors, by device name; none when it holds no state.
+std::map<std::string, std::string> savedRevisions(const std::filesystem::path &stateFile)
+{
+    std::ifstream file(stateFile);
+    const nlohmann::json state = nlohmann::json::parse(file, nullptr, false);
+    if (!state.is_object() || !state.contains("sepFirmware"))
+        return {};
+    return state["sepFirmware"].get<std::map<std::string, std::string>>();
+}
+
+// The built-in fleet after the update: both Qev26 processors of ctl0 run 2.14, the storage system's
+// processor is untouched.
+const std::map<std::string, std::string> updated = {
+    {"box0/enc0/sep0", "3.00"}, {"ctl0/enc0/sep0", "2.14"}, {"ctl0/enc1/sep0", "2.14"}};
 
 TEST_F(HostRuns, UpdateTheDefaultFleetThenFindNothingToUpdate)
 {
@@ -381,6 +404,190 @@ TEST_F(HostRuns, AReportThatCannotBeWrittenIsNeverCalledWritten)
     }
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "a device is never replaced";
     EXPECT_TRUE(namesBeginningWith("/dev", "full.").empty());
+}
+
+// Every path setting is taken from the folder that the host started in, though the host enters the
+// package folder before it loads the component: one state file is checked, locked, read and saved,
+// and the second run finds what the first one flashed.
+TEST_F(HostRuns, RelativePathSettingsNameFilesFromTheStartingFolder)
+{
+    std::ofstream(folder.path() / "fleet.json")
+        << R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},
+              "slot": 1, "serialNumber": "SIMCTL001", "firmwareRevision": "2.50",
+              "seps": [{"number": 1, "productId": "Qev26", "firmwareRevision": "2.10"}]}]})";
+    struct Case {
+        const char *name;
+        std::string environment;
+        std::filesystem::path state;
+        std::map<std::string, std::string> flashed;
+    };
+    const Case cases[] = {
+        {"a relative state file", "KIVA_STATE_FILE=state-a/fleet-state.json",
+         folder.path() / "state-a" / "fleet-state.json", updated},
+        {"a relative XDG_STATE_HOME", "KIVA_STATE_FILE= XDG_STATE_HOME=xdg",
+         folder.path() / "xdg" / "kiva" / "fleet-state.json", updated},
+        {"a relative HOME", "KIVA_STATE_FILE= XDG_STATE_HOME= HOME=user",
+         folder.path() / "user" / ".local" / "state" / "kiva" / "fleet-state.json", updated},
+        {"every path relative",
+         "KIVA_STATE_FILE=state-b/fleet-state.json KIVA_FLEET_FILE=fleet.json KIVA_DRIVE_ROOT=relative-drives "
+         "KIVA_PACKAGE_DIR=package",
+         folder.path() / "state-b" / "fleet-state.json",
+         {{"ctl0/sep0", "2.14"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun first = run(update, c.environment);
+        EXPECT_EQ(first.exitCode, 0) << first.output;
+        EXPECT_TRUE(has(first.output, "Updated: the enclosure processors now run 2.14.\n")) << first.output;
+        EXPECT_EQ(savedRevisions(c.state), c.flashed);
+        const HostRun second = run(update, c.environment);
+        EXPECT_EQ(second.exitCode, 0) << second.output;
+        EXPECT_TRUE(has(second.output, "Nothing to update: the installed version is the offered one.\n"))
+            << second.output;
+        EXPECT_EQ(savedRevisions(c.state), c.flashed);
+    }
+    EXPECT_TRUE(
+        std::filesystem::exists(folder.path() / "relative-drives" / "C" / "zovsystem" / "log" / "Qev-Z7100.log"));
+    for (const char *strayed : {"state-a", "state-b", "xdg", "user", "relative-drives"})
+        EXPECT_FALSE(std::filesystem::exists(package() / strayed)) << strayed;
+}
+
+// The wait is whole seconds from 0 to a day; anything else is refused before the lock is taken.
+TEST_F(HostRuns, ALockWaitThatIsNoWholeSecondsUpToADayIsRefused)
+{
+    for (const char *wait : {"abc", "-1", "1e9", "1.5", "+5", " 5", "86401", "9223372036854775807",
+                             "18446744073709551616", "-5000000000000000"}) {
+        SCOPED_TRACE(wait);
+        const HostRun refused = run(update, std::string("KIVA_STATE_LOCK_WAIT='") + wait + "'");
+        EXPECT_EQ(refused.exitCode, 2) << refused.output;
+        EXPECT_TRUE(has(refused.output, std::string("kiva-update: KIVA_STATE_LOCK_WAIT=") + wait +
+                                            " is not a whole number of seconds from 0 to 86400\n"))
+            << refused.output;
+        EXPECT_FALSE(has(refused.output, "Installed version:")) << refused.output;
+        EXPECT_FALSE(std::filesystem::exists(stateFile().string() + ".lock"));
+    }
+    const HostRun longest = run(update, "KIVA_STATE_LOCK_WAIT=86400");
+    EXPECT_EQ(longest.exitCode, 0) << longest.output;
+    EXPECT_EQ(savedRevisions(stateFile()), updated);
+}
+
+// A state reached through a symbolic link is the link's target: the target is replaced and the link
+// stays, and a host given the link waits for one given the target.
+TEST_F(HostRuns, AStateReachedThroughALinkIsTheLinksTarget)
+{
+    const std::filesystem::path link = folder.path() / "linked-state.json";
+    std::filesystem::create_symlink("state/fleet-state.json", link);
+    const std::string throughLink = "KIVA_STATE_FILE='" + link.string() + "'";
+
+    const HostRun first = run(update, throughLink);
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(savedRevisions(stateFile()), updated);
+    EXPECT_FALSE(std::filesystem::exists(link.string() + ".lock"));
+    const HostRun second = run(update);
+    EXPECT_TRUE(has(second.output, "Nothing to update: the installed version is the offered one.\n")) << second.output;
+
+    const int held = ::open((stateFile().string() + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const HostRun blocked = run(update, throughLink + " KIVA_STATE_LOCK_WAIT=0");
+    ::close(held);
+    EXPECT_EQ(blocked.exitCode, 1) << blocked.output;
+    EXPECT_TRUE(has(blocked.output, "kiva-update: another update is running against the state " + stateFile().string()))
+        << blocked.output;
+}
+
+// A new state and its lock take the mode that the user's umask leaves.
+TEST_F(HostRuns, ANewStateTakesTheModeThatTheUmaskLeaves)
+{
+    struct Case {
+        const char *umask;
+        std::filesystem::perms mode;
+    };
+    using std::filesystem::perms;
+    const Case cases[] = {
+        {"022", perms::owner_read | perms::owner_write | perms::group_read | perms::others_read},
+        {"027", perms::owner_read | perms::owner_write | perms::group_read},
+        {"077", perms::owner_read | perms::owner_write},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.umask);
+        const std::filesystem::path state = folder.path() / (std::string("umask-") + c.umask) / "fleet-state.json";
+        const HostRun result =
+            run(update, "KIVA_STATE_FILE='" + state.string() + "'", std::string("umask ") + c.umask + ";");
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(std::filesystem::status(state).permissions(), c.mode);
+        EXPECT_EQ(std::filesystem::status(state.string() + ".lock").permissions(), c.mode);
+    }
+}
+
+// A save killed between its new file's creation and the rename leaves that file beside the state
+// only until the next save.
+TEST_F(HostRuns, ASaveKilledBeforeItsRenameLeavesNothingAfterTheNextSave)
+{
+    std::filesystem::create_directories(stateFile().parent_path());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The file size limit stops the save at its first byte, as a kill there would.
+        const rlimit limit{1, 1};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        OstrelSim::saveFleetState(stateFile().string());
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "exit status " << status;
+    ASSERT_EQ(namesBeginningWith(stateFile().parent_path(), "fleet-state.json").size(), 1u)
+        << "the killed save left no file";
+
+    const HostRun result = run(update);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(namesBeginningWith(stateFile().parent_path(), "fleet-state.json"),
+              (std::vector<std::string>{"fleet-state.json", "fleet-state.json.lock"}));
+    EXPECT_EQ(savedRevisions(stateFile()), updated);
+}
+
+// A run as root over a user's state leaves the state and its lock the user's, so the user's next
+// run goes on from it; a state that its user cannot read is called unreadable.
+TEST_F(HostRuns, ARunAsRootLeavesAUsersStateTheUsers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: the state changes hands between root and another user";
+    constexpr uid_t user = 65534;
+    const std::string asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    if (std::system((asUser + " test -x '" + KIVA_UPDATE_PATH + "'").c_str()) != 0)
+        GTEST_SKIP() << "user 65534 cannot run " << KIVA_UPDATE_PATH;
+    std::filesystem::create_directories(stateFile().parent_path());
+    std::filesystem::create_directories(folder.path() / "home");
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder.path()))
+        ASSERT_EQ(::lchown(entry.path().c_str(), user, user), 0) << entry.path();
+    ASSERT_EQ(::chown(folder.path().c_str(), user, user), 0);
+
+    const HostRun byUser = run(update, "", asUser);
+    EXPECT_EQ(byUser.exitCode, 0) << byUser.output;
+    // The lock is made anew beside a state that has none yet.
+    std::filesystem::remove(stateFile().string() + ".lock");
+    const HostRun byRoot = run("/e " + std::string(update));
+    EXPECT_EQ(byRoot.exitCode, 0) << byRoot.output;
+    EXPECT_TRUE(has(byRoot.output, "Updated: the enclosure processors now run 2.14.\n")) << byRoot.output;
+    for (const std::string &file : {stateFile().string(), stateFile().string() + ".lock"}) {
+        SCOPED_TRACE(file);
+        struct stat status {};
+        ASSERT_EQ(::stat(file.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, user);
+        EXPECT_EQ(status.st_gid, user);
+    }
+    const HostRun again = run(update, "", asUser);
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_TRUE(has(again.output, "Nothing to update: the installed version is the offered one.\n")) << again.output;
+
+    std::filesystem::permissions(stateFile(), std::filesystem::perms::owner_write);
+    const HostRun unreadable = run(update, "", asUser);
+    EXPECT_EQ(unreadable.exitCode, 2) << unreadable.output;
+    EXPECT_TRUE(has(unreadable.output,
+                    "kiva-update: the state file " + stateFile().string() + " cannot be read: Permission denied\n"))
+        << unreadable.output;
 }
 
 } // namespace
