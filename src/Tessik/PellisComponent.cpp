@@ -6,7 +6,12 @@
 #include "platform/files/Environment.h"
 #include "platform/files/WindowsPath.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include <fcntl.h>
@@ -37,6 +42,21 @@ int rotateEngineLog(int descriptor, const std::string &windowsPath)
     std::remove(rotated.c_str());
     std::rename(path.c_str(), rotated.c_str());
     return openEngineLogFile(windowsPath);
+}
+
+// The host follows the log where it belongs; one that cannot be written there is said once per
+// process on standard error, with the place that took it instead, and the update goes on.
+void reportUnwritableEngineLog(const std::string &path, int error, const std::string &fallback)
+{
+    static std::atomic<bool> said{false};
+    if (said.exchange(true))
+        return;
+    std::error_code failure;
+    const std::string instead =
+        fallback.empty() ? std::string("this run keeps no engine log")
+                         : "it is written to " + std::filesystem::absolute(fallback, failure).string() + " instead";
+    std::fprintf(stderr, "The engine log %s cannot be written: %s; %s\n", path.c_str(), std::strerror(error),
+                 instead.c_str());
 }
 
 } // namespace
@@ -115,14 +135,22 @@ void PellisComponent::openSessionLog(const std::string &folder)
 
 void PellisComponent::openEngineLog(const std::string &folder)
 {
+    int refused = 0;
+    std::string written;
     for (const std::string &place : {folder, programFolder_, std::string()}) {
         const std::string path = place + engineLogName_;
         const int descriptor = openEngineLogFile(path);
-        if (descriptor < 0)
+        if (descriptor < 0) {
+            refused = refused == 0 ? errno : refused;
             continue;
+        }
         engineLog_ = rotateEngineLog(descriptor, path);
+        written = path;
         break;
     }
+    if (written != folder + engineLogName_)
+        reportUnwritableEngineLog(files::nativePath(folder + engineLogName_), refused,
+                                  written.empty() ? written : files::nativePath(written));
     if (engineLog_ >= 0)
         util::Logging::instance()->setFileDescriptor(engineLog_);
 }

@@ -110,6 +110,14 @@ protected:
 
 constexpr char update[] = "/i sample-sep-2.14.srec /t Qev26 /v 2.14";
 
+std::size_t count(const std::string &output, const std::string &text)
+{
+    std::size_t found = 0;
+    for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size()))
+        ++found;
+    return found;
+}
+
 // The revisions that a state file keeps for the processors, by device name; none when it holds no state.
 std::map<std::string, std::string> savedRevisions(const std::filesystem::path &stateFile)
 {
@@ -588,6 +596,39 @@ TEST_F(HostRuns, ARunAsRootLeavesAUsersStateTheUsers)
     EXPECT_TRUE(has(unreadable.output,
                     "kiva-update: the state file " + stateFile().string() + " cannot be read: Permission denied\n"))
         << unreadable.output;
+}
+
+// An engine log that cannot be written where the host follows it is said once on standard error,
+// with where it goes instead, and the update goes on.
+TEST_F(HostRuns, AnEngineLogThatCannotBeWrittenIsSaidOnce)
+{
+    std::ofstream(folder.path() / "drives-file").flush();
+    const std::filesystem::path logFolder = folder.path() / "drives" / "C" / "zovsystem" / "log";
+    std::filesystem::create_directories(logFolder / "Qev-Z7100.log");
+    struct Case {
+        const char *name;
+        std::string environment;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"a drive root that is a file",
+         "KIVA_DRIVE_ROOT='" + (folder.path() / "drives-file").string() + "' KIVA_STATE_FILE=state-a.json",
+         "The engine log " + (folder.path() / "drives-file").string() +
+             "/C/zovsystem/log/Qev-Z7100.log cannot be written: Not a directory; it is written to " +
+             (package() / "Qev-Z7100.log").string() + " instead\n"},
+        {"a folder where the log should be", "KIVA_STATE_FILE=state-b.json",
+         "The engine log " + (logFolder / "Qev-Z7100.log").string() +
+             " cannot be written: Is a directory; it is written to " + (package() / "Qev-Z7100.log").string() +
+             " instead\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun result = run(update, c.environment);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(count(result.output, "The engine log "), 1u) << result.output;
+        EXPECT_TRUE(has(result.output, c.line)) << result.output;
+        EXPECT_TRUE(has(result.output, "Updated: the enclosure processors now run 2.14.\n")) << result.output;
+    }
 }
 
 } // namespace
