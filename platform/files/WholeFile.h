@@ -109,6 +109,21 @@ inline std::string resolvedPath(const std::string &path)
     return current.string();
 }
 
+// Writes the whole text to the descriptor, going on after a short write or an interruption. False
+// when a write fails.
+inline bool writeAll(int descriptor, std::string_view text)
+{
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t count = ::write(descriptor, text.data() + done, text.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        done += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
 namespace detail {
 
 // The new file of a save is "NAME.saving-XXXXXX" beside the store, held under an exclusive lock
@@ -179,19 +194,6 @@ inline int createSavingFile(const std::string &store, std::string &path)
     return -1;
 }
 
-inline bool writeAll(int descriptor, std::string_view text)
-{
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t count = ::write(descriptor, text.data() + done, text.size() - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        done += static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
 } // namespace detail
 
 // Replaces the file's content by the text, as one step. False, with the old file untouched, when
@@ -216,7 +218,7 @@ inline bool replaceWholeFile(const std::string &path, std::string_view text)
         const bool ownerKept = ::fchown(descriptor, existing.st_uid, existing.st_gid) == 0;
         written = (ownerKept || ::geteuid() != 0) && ::fchmod(descriptor, existing.st_mode & 07777) == 0;
     }
-    written = written && detail::writeAll(descriptor, text);
+    written = written && writeAll(descriptor, text);
     written = ::fsync(descriptor) == 0 && written;
     if (!written || ::rename(temporary.c_str(), store.c_str()) != 0) {
         ::unlink(temporary.c_str());

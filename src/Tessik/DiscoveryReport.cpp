@@ -72,25 +72,12 @@ bool writable(const std::string &path)
     return ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
 }
 
-bool writeInPlace(int descriptor, const std::string &text)
-{
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t count = ::write(descriptor, text.data() + done, text.size() - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        done += static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
 // Writes the gathered report out: in place, or as a new file renamed over the named one once it
 // is whole. Sets errno when it fails.
 bool writeOut(const EngineState &state)
 {
     if (state.reportDevice >= 0)
-        return writeInPlace(state.reportDevice, state.reportText);
+        return files::writeAll(state.reportDevice, state.reportText);
     errno = 0;
     if (files::replaceWholeFile(state.reportPath, state.reportText))
         return true;
