@@ -1,0 +1,390 @@
+#pragma once
+
+// The one way to a file that the program writes, renames or removes. The program may run as root
+// over folders that other users can shape, so a path is input: it is walked one name at a time from
+// "/" (or the current folder), holding each folder open, and a symbolic link on the way is followed
+// only when it belongs to the user the program runs as, or to root. Any other link, at any step,
+// makes the path unusable, so the kernel's own protection of shared sticky folders is never undone
+// by a walk that follows links itself. `..` is the folder's parent as the file system has it, not a
+// name taken off the text. Header-only, so that the simulated library uses it without linking the
+// platform layer.
+//
+// Opening through a checked path never follows a link, never waits on a FIFO or a device, and gives
+// a file the run creates as root in another user's folder to that folder's owner and group, so that
+// the user's own later runs can still write it.
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace files {
+
+// A path checked for writing: the folder that holds the final name, opened by a walk that follows
+// a symbolic link only when its owner is the effective user or root. Move-only; owns the folder's
+// descriptor.
+struct GuardedPath {
+    int folder = -1;        // O_PATH|O_DIRECTORY|O_CLOEXEC descriptor (owned)
+    std::string folderPath; // the folder's resolved text, for messages
+    std::string name;       // one name, no slash; a trusted final link has been followed already
+
+    GuardedPath() = default;
+    GuardedPath(int folderDescriptor, std::string resolvedFolder, std::string finalName)
+        : folder(folderDescriptor), folderPath(std::move(resolvedFolder)), name(std::move(finalName))
+    {
+    }
+    GuardedPath(GuardedPath &&other) noexcept
+        : folder(std::exchange(other.folder, -1)), folderPath(std::move(other.folderPath)), name(std::move(other.name))
+    {
+    }
+    GuardedPath &operator=(GuardedPath &&other) noexcept
+    {
+        if (this != &other) {
+            close();
+            folder = std::exchange(other.folder, -1);
+            folderPath = std::move(other.folderPath);
+            name = std::move(other.name);
+        }
+        return *this;
+    }
+    GuardedPath(const GuardedPath &) = delete;
+    GuardedPath &operator=(const GuardedPath &) = delete;
+    ~GuardedPath() { close(); }
+
+    std::string path() const { return folderPath == "/" ? "/" + name : folderPath + "/" + name; }
+
+    // Another name in the same folder (a lock or a temporary file beside a store), holding its own
+    // descriptor of the folder. Empty (folder -1) when no descriptor is left.
+    GuardedPath sibling(std::string otherName) const
+    {
+        return GuardedPath(::fcntl(folder, F_DUPFD_CLOEXEC, 0), folderPath, std::move(otherName));
+    }
+
+private:
+    void close()
+    {
+        if (folder >= 0)
+            ::close(folder);
+        folder = -1;
+    }
+};
+
+// Yes: folders missing on the way are made (the umask applies); one made by root in another user's
+// folder takes that folder's owner and group, through its own descriptor.
+enum class MakeFolders { No, Yes };
+
+struct Guarded {
+    std::optional<GuardedPath> path;
+    std::string problem; // one line that names the path and why
+    int error = 0;       // the errno of the step that failed: ENOENT where a folder is missing
+};
+
+namespace detail {
+
+// The kernel's own bound on the links of one lookup.
+constexpr int linkHops = 40;
+
+inline bool trustedOwner(uid_t owner)
+{
+    return owner == 0 || owner == ::geteuid();
+}
+
+inline std::string joined(const std::string &folder, const std::string &name)
+{
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+inline std::string parentText(const std::string &folder)
+{
+    const std::size_t slash = folder.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
+}
+
+// The names of a path in order; a path ending in a slash ends in ".", which names a folder.
+inline std::deque<std::string> namesOf(const std::string &path)
+{
+    std::deque<std::string> names;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        if (slash > start)
+            names.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    if (!path.empty() && path.back() == '/')
+        names.push_back(".");
+    return names;
+}
+
+// Gives what root made in another user's folder to that folder's owner and group.
+inline void shareFolderOwner(int made, int folder)
+{
+    struct stat holder {};
+    if (::geteuid() != 0 || ::fstat(folder, &holder) != 0 || holder.st_uid == 0)
+        return;
+    // A file system that keeps no owners leaves the file root's; nothing else depends on it.
+    [[maybe_unused]] const int given = ::fchownat(made, "", holder.st_uid, holder.st_gid, AT_EMPTY_PATH);
+}
+
+// The walk's position: the folder held open and its resolved text.
+struct Walk {
+    int folder = -1;
+    std::string text;
+    ~Walk()
+    {
+        if (folder >= 0)
+            ::close(folder);
+    }
+    void moveTo(int next, std::string nextText)
+    {
+        if (folder >= 0)
+            ::close(folder);
+        folder = next;
+        text = std::move(nextText);
+    }
+};
+
+inline Guarded refused(const std::string &path, const std::string &why, int error)
+{
+    Guarded result;
+    result.problem = path + ": " + why;
+    result.error = error;
+    return result;
+}
+
+// Opens the folder `name` in the walk's folder, making it when asked. -1 with errno when it cannot.
+inline int enterFolder(const Walk &walk, const std::string &name, MakeFolders make, bool &made)
+{
+    made = false;
+    const int next = ::openat(walk.folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next >= 0 || errno != ENOENT || make == MakeFolders::No)
+        return next;
+    made = ::mkdirat(walk.folder, name.c_str(), 0777) == 0;
+    if (!made && errno != EEXIST)
+        return -1;
+    return ::openat(walk.folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The text a link holds, or nullopt with errno.
+inline std::optional<std::string> linkText(int folder, const std::string &name)
+{
+    char target[PATH_MAX];
+    const ssize_t length = ::readlinkat(folder, name.c_str(), target, sizeof target);
+    if (length < 0)
+        return std::nullopt;
+    if (static_cast<std::size_t>(length) == sizeof target) {
+        errno = ENAMETOOLONG;
+        return std::nullopt;
+    }
+    return std::string(target, static_cast<std::size_t>(length));
+}
+
+} // namespace detail
+
+// An untrusted link at any step, an empty path, a path ending in a slash, a final name that is a
+// folder, a link loop or a folder that is missing (and not to be made): a problem. Never throws.
+inline Guarded guardPath(const std::string &path, MakeFolders make)
+{
+    using namespace detail;
+    if (path.empty())
+        return refused("\"\"", "the path is empty", EINVAL);
+    if (path.back() == '/')
+        return refused(path, "the path ends in a slash, so it names a folder", EISDIR);
+    Walk walk;
+    if (path.front() == '/') {
+        walk.moveTo(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC), "/");
+    } else {
+        char current[PATH_MAX];
+        if (::getcwd(current, sizeof current) == nullptr || current[0] != '/')
+            return refused(path, std::string("the current folder cannot be found: ") + std::strerror(errno), ENOENT);
+        walk.moveTo(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC), current);
+    }
+    if (walk.folder < 0)
+        return refused(path, std::string("the first folder cannot be opened: ") + std::strerror(errno), errno);
+    std::deque<std::string> names = namesOf(path);
+    int hops = 0;
+    while (!names.empty()) {
+        const std::string name = std::move(names.front());
+        names.pop_front();
+        const bool last = names.empty();
+        if (name == "." || name == "..") {
+            if (last)
+                return refused(path, "it names a folder", EISDIR);
+            if (name == "..")
+                walk.moveTo(::openat(walk.folder, "..", O_PATH | O_DIRECTORY | O_CLOEXEC), parentText(walk.text));
+            if (walk.folder < 0)
+                return refused(path, std::string("a folder on the way cannot be opened: ") + std::strerror(errno),
+                               errno);
+            continue;
+        }
+        const std::string here = joined(walk.text, name);
+        struct stat status {};
+        const bool exists = ::fstatat(walk.folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!exists && errno != ENOENT)
+            return refused(path, here + " cannot be examined: " + std::strerror(errno), errno);
+        if (exists && S_ISLNK(status.st_mode)) {
+            if (!trustedOwner(status.st_uid))
+                return refused(path,
+                               "the symbolic link " + here + " belongs to user " + std::to_string(status.st_uid) +
+                                   ", neither this user nor root",
+                               EACCES);
+            if (++hops > linkHops)
+                return refused(path, std::strerror(ELOOP), ELOOP);
+            const std::optional<std::string> target = linkText(walk.folder, name);
+            if (!target)
+                return refused(path, "the symbolic link " + here + " cannot be read: " + std::strerror(errno), errno);
+            if (target->empty())
+                return refused(path, "the symbolic link " + here + " is empty", ENOENT);
+            std::deque<std::string> targetNames = namesOf(*target);
+            names.insert(names.begin(), targetNames.begin(), targetNames.end());
+            if (target->front() == '/')
+                walk.moveTo(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC), "/");
+            continue;
+        }
+        if (last) {
+            if (exists && S_ISDIR(status.st_mode))
+                return refused(path, here + " is a folder", EISDIR);
+            return Guarded{GuardedPath(std::exchange(walk.folder, -1), walk.text, name), {}, 0};
+        }
+        if (exists && !S_ISDIR(status.st_mode))
+            return refused(path, here + " is not a folder", ENOTDIR);
+        bool made = false;
+        const int next = enterFolder(walk, name, make, made);
+        if (next < 0 && errno == ENOENT)
+            return refused(path, "the folder " + here + " does not exist", ENOENT);
+        // A link that took the folder's place between the look and the open is looked at again.
+        if (next < 0 && errno == ENOTDIR && ++hops <= linkHops) {
+            names.push_front(name);
+            continue;
+        }
+        if (next < 0)
+            return refused(path,
+                           "the folder " + here + " cannot be " + (make == MakeFolders::Yes ? "made" : "opened") +
+                               ": " + std::strerror(errno),
+                           errno);
+        if (made)
+            shareFolderOwner(next, walk.folder);
+        walk.moveTo(next, here);
+    }
+    return refused(path, "it names a folder", EISDIR);
+}
+
+// False when the folder is sticky and writable by others and the file there belongs to another
+// user than the effective one: there the kernel keeps one user from replacing another's file, and
+// a run as root keeps that promise too.
+inline bool mayReplace(const GuardedPath &p)
+{
+    struct stat folder {};
+    struct stat file {};
+    if (::fstat(p.folder, &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (!shared || ::fstatat(p.folder, p.name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0)
+        return true;
+    return file.st_uid == ::geteuid();
+}
+
+// Opens the checked name. Never follows a link, never waits (O_NONBLOCK until the type is known),
+// requires a regular file unless `allowDevice` (then a device, FIFO or socket is taken too, but
+// only one that belongs to the effective user or root). Writing never goes to another user's file
+// in a shared sticky folder; O_TRUNC applies only once the file passed. A file it creates as root
+// in a folder owned by another user takes that folder's owner and group. -1 with errno and the
+// problem (one line naming the path) when refused.
+inline int openGuarded(const GuardedPath &p, int flags, mode_t mode, std::string &problem, bool allowDevice = false)
+{
+    const bool writes = (flags & O_ACCMODE) != O_RDONLY;
+    const bool truncate = (flags & O_TRUNC) != 0;
+    const int base = (flags & ~(O_TRUNC | O_CREAT | O_EXCL)) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    auto refuse = [&](int descriptor, const std::string &why, int error) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        problem = p.path() + ": " + why;
+        errno = error;
+        return -1;
+    };
+    if (p.folder < 0)
+        return refuse(-1, "its folder is not open", EBADF);
+    // Not even opened when the type is plainly wrong: opening a device can act on it.
+    struct stat named {};
+    if (!allowDevice && ::fstatat(p.folder, p.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(named.st_mode) && !S_ISLNK(named.st_mode))
+        return refuse(-1, "it is not a regular file", S_ISDIR(named.st_mode) ? EISDIR : EINVAL);
+    bool created = false;
+    int descriptor = -1;
+    for (int attempt = 0; descriptor < 0 && attempt < 100; ++attempt) {
+        if ((flags & O_EXCL) == 0)
+            descriptor = ::openat(p.folder, p.name.c_str(), base);
+        if (descriptor >= 0 || (flags & O_CREAT) == 0 || ((flags & O_EXCL) == 0 && errno != ENOENT))
+            break;
+        descriptor = ::openat(p.folder, p.name.c_str(), base | O_CREAT | O_EXCL, mode);
+        created = descriptor >= 0;
+        if (descriptor < 0 && (errno != EEXIST || (flags & O_EXCL) != 0))
+            break;
+    }
+    if (descriptor < 0) {
+        const int error = errno;
+        if (error == ELOOP)
+            return refuse(-1, "it is a symbolic link", ELOOP);
+        if (error == ENXIO)
+            return refuse(-1, "it is a FIFO or device that nothing reads", ENXIO);
+        return refuse(-1, std::strerror(error), error);
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return refuse(descriptor, std::strerror(errno), errno);
+    if (!S_ISREG(status.st_mode) && (!allowDevice || S_ISDIR(status.st_mode)))
+        return refuse(descriptor, "it is not a regular file", S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+    if (!S_ISREG(status.st_mode) && !detail::trustedOwner(status.st_uid))
+        return refuse(descriptor, "the device or FIFO belongs to another user", EACCES);
+    if (writes && !created && !mayReplace(p))
+        return refuse(descriptor, "it belongs to another user in a folder that others can write", EACCES);
+    if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
+        return refuse(descriptor, std::strerror(errno), errno);
+    if (truncate && S_ISREG(status.st_mode) && ::ftruncate(descriptor, 0) != 0)
+        return refuse(descriptor, std::strerror(errno), errno);
+    if (created)
+        detail::shareFolderOwner(descriptor, p.folder);
+    return descriptor;
+}
+
+// Removes only a regular file that belongs to the effective user; never a link, never waits. False
+// with errno otherwise.
+inline bool removeGuarded(const GuardedPath &p)
+{
+    struct stat status {};
+    if (::fstatat(p.folder, p.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        errno = EPERM;
+        return false;
+    }
+    return ::unlinkat(p.folder, p.name.c_str(), 0) == 0;
+}
+
+// Renames one checked name over another. What it would replace must be a regular file that
+// `mayReplace` allows: never a device, FIFO or folder, never another user's file in a shared sticky
+// folder. False with errno otherwise.
+inline bool renameGuarded(const GuardedPath &from, const GuardedPath &to)
+{
+    struct stat target {};
+    if (::fstatat(to.folder, to.name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISREG(target.st_mode)) {
+            errno = S_ISDIR(target.st_mode) ? EISDIR : EINVAL;
+            return false;
+        }
+        if (!mayReplace(to)) {
+            errno = EACCES;
+            return false;
+        }
+    }
+    return ::renameat(from.folder, from.name.c_str(), to.folder, to.name.c_str()) == 0;
+}
+
+} // namespace files
