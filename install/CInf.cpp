@@ -4,6 +4,7 @@
 #include "foundation/WideText.h"
 #include "install/CRegistryKey.h"
 #include "install/CServiceControl.h"
+#include "install/FileNames.h"
 #include "install/PackageText.h"
 #include "platform/files/FileOperations.h"
 #include "platform/files/WindowsPath.h"
@@ -247,8 +248,11 @@ int CInf::InstallSectionToRegistry(const char16_t *section, const registry::Hand
 {
     if (!inf_ || section == nullptr || root == nullptr)
         return 0;
-    const int files =
-        CopyFilesOfSection(section) != 0 && DeleteFilesOfSection(section) != 0 && RenameFilesOfSection(section) != 0;
+    // All three kinds are checked before the first copy, so a refused name changes no file.
+    const bool stay = listsStayInFolders(section, u"CopyFiles") && listsStayInFolders(section, u"DelFiles") &&
+                      listsStayInFolders(section, u"RenFiles");
+    const int files = stay && CopyFilesOfSection(section) != 0 && DeleteFilesOfSection(section) != 0 &&
+                      RenameFilesOfSection(section) != 0;
     const bool installed = inf::installSection(*inf_, section, registryParts, *root) == 0;
     return files != 0 && installed ? 1 : 0;
 }
@@ -312,17 +316,44 @@ int CInf::CreateLegacyDevice(devices::DeviceRecord &record, const char16_t *devi
 
 int CInf::listsOfSection(const char16_t *section, const char16_t *key, int (CInf::*list)(const char16_t *))
 {
-    if (!inf_ || section == nullptr || ReadDestinationDirs() == 0)
+    if (!inf_ || section == nullptr || ReadDestinationDirs() == 0 || !listsStayInFolders(section, key))
         return 0;
-    const std::vector<inf::InfLine> *lines = inf_->section(section);
     int result = 1;
-    for (std::size_t i = 0; lines != nullptr && i < lines->size(); ++i) {
-        if (!util::equalNoCase((*lines)[i].key, key))
-            continue;
-        for (const std::u16string &name : (*lines)[i].fields)
-            result &= (this->*list)(name.c_str());
-    }
+    for (const std::u16string &name : listsOf(section, key))
+        result &= (this->*list)(name.c_str());
     return result;
+}
+
+std::vector<std::u16string> CInf::listsOf(const char16_t *section, const char16_t *key) const
+{
+    std::vector<std::u16string> names;
+    const std::vector<inf::InfLine> *lines = inf_->section(section);
+    for (std::size_t i = 0; lines != nullptr && i < lines->size(); ++i)
+        if (util::equalNoCase((*lines)[i].key, key))
+            names.insert(names.end(), (*lines)[i].fields.begin(), (*lines)[i].fields.end());
+    return names;
+}
+
+bool CInf::listsStayInFolders(const char16_t *section, const char16_t *key)
+{
+    const std::vector<std::u16string> lists = listsOf(section, key);
+    return std::all_of(lists.begin(), lists.end(),
+                       [&](const std::u16string &list) { return listStaysInFolder(list.c_str()); });
+}
+
+// A list without lines or without a destination writes nothing; one whose destination line was
+// refused, or with a name that is not one name in that folder, is refused whole.
+bool CInf::listStaysInFolder(const char16_t *list)
+{
+    const std::vector<inf::InfLine> *lines = inf_->section(list);
+    const std::pair<CStr, CStr> *destination = destinationPair(list);
+    if (lines == nullptr || destination == nullptr)
+        return true;
+    if (destination->second.empty())
+        return false;
+    return std::all_of(lines->begin(), lines->end(), [](const inf::InfLine &line) {
+        return install::isOneName(line.field(1)) && (line.field(2).empty() || install::isOneName(line.field(2)));
+    });
 }
 
 int CInf::CopyFilesOfSection(const char16_t *section)
@@ -349,7 +380,9 @@ void CInf::scheduleAtRestart(const CStr &source, const CStr &target, bool replac
 const std::vector<inf::InfLine> *CInf::fileList(const char16_t *section, CStr &destination)
 {
     const std::vector<inf::InfLine> *lines = inf_ && section != nullptr ? inf_->section(section) : nullptr;
-    return lines != nullptr && GetDestinationDir(section, destination) != 0 ? lines : nullptr;
+    if (lines == nullptr || !listStaysInFolder(section))
+        return nullptr;
+    return GetDestinationDir(section, destination) != 0 ? lines : nullptr;
 }
 
 int CInf::CopyFileList(const char16_t *section)
@@ -428,36 +461,48 @@ int CInf::ReadDestinationDirs()
     if (!destinationDirs_.empty())
         return 1;
     const std::vector<inf::InfLine> *lines = inf_ ? inf_->section(u"DestinationDirs") : nullptr;
-    for (std::size_t i = 0; lines != nullptr && i < lines->size(); ++i) {
-        CStr folder;
-        for (const std::u16string &field : (*lines)[i].fields) {
-            CStr part(field);
-            if (isDigits(field))
-                GetStandardDir(inf::infNumber(field).value_or(0), part);
-            folder = folder.empty() ? part : joinPath(folder, part);
-        }
-        if (!folder.empty())
-            destinationDirs_.emplace_back(CStr((*lines)[i].key), folder);
-    }
+    for (std::size_t i = 0; lines != nullptr && i < lines->size(); ++i)
+        if ((*lines)[i].fieldCount() > 0)
+            destinationDirs_.emplace_back(CStr((*lines)[i].key), destinationOf((*lines)[i]));
     return destinationDirs_.empty() ? 0 : 1;
+}
+
+// Only a folder the system names may take the INF's files, and the INF may only add folders below
+// it: a text first field, or ".." or a drive in the folders below, would send them anywhere. A
+// later field is a folder's name even when it is made of digits, as on the system.
+CStr CInf::destinationOf(const inf::InfLine &line) const
+{
+    CStr folder;
+    if (!isDigits(line.field(1)) || GetStandardDir(inf::infNumber(line.field(1)).value_or(0), folder) == 0)
+        return CStr();
+    for (std::size_t field = 2; field <= line.fieldCount(); ++field) {
+        if (line.field(field).empty())
+            continue;
+        if (!install::isFolderBelow(line.field(field)))
+            return CStr();
+        folder = joinPath(folder, line.field(field));
+    }
+    return folder;
+}
+
+const std::pair<CStr, CStr> *CInf::destinationPair(const char16_t *section)
+{
+    ReadDestinationDirs();
+    if (destinationDirs_.size() == 1)
+        return &destinationDirs_.front();
+    const std::u16string name = section != nullptr ? section : u"";
+    for (const char16_t *key : {name.c_str(), u"DefaultDestDir"})
+        for (const auto &pair : destinationDirs_)
+            if (pair.first == key)
+                return &pair;
+    return nullptr;
 }
 
 int CInf::GetDestinationDir(const char16_t *section, CStr &folder)
 {
-    folder.clear();
-    ReadDestinationDirs();
-    if (destinationDirs_.size() == 1) {
-        folder = destinationDirs_.front().second;
-        return 1;
-    }
-    const std::u16string name = section != nullptr ? section : u"";
-    for (const char16_t *key : {name.c_str(), u"DefaultDestDir"})
-        for (const auto &[pairKey, pairFolder] : destinationDirs_)
-            if (pairKey == key) {
-                folder = pairFolder;
-                return 1;
-            }
-    return 0;
+    const std::pair<CStr, CStr> *pair = destinationPair(section);
+    folder = pair != nullptr ? pair->second : CStr();
+    return folder.empty() ? 0 : 1;
 }
 
 int CInf::GetStandardDir(std::uint32_t id, CStr &folder) const
@@ -519,18 +564,27 @@ int CInf::CreateStartMenuItems()
     const inf::InfLine *items = inf_->line(copySections_.front(), u"ZovStartMenuItems");
     if (items == nullptr)
         return 1;
+    auto text = [&](const std::u16string &shortcut, const char16_t *key, bool expand) {
+        const inf::InfLine *line = inf_->line(shortcut, key);
+        const std::u16string value = line != nullptr ? line->field(1) : std::u16string();
+        return expand ? install::expandedText(value) : value;
+    };
+    // Every shortcut's group and name stay below the programs folder, or none is made.
+    const bool stay = std::all_of(items->fields.begin(), items->fields.end(), [&](const std::u16string &shortcut) {
+        const std::u16string group = text(shortcut, u"Group", false);
+        return install::isOneName(text(shortcut, u"Name", false) + u".lnk") &&
+               (group.empty() || install::isFolderBelow(group));
+    });
+    if (!stay)
+        return 0;
     CStr programs;
     GetStandardDir(commonProgramsId, programs);
     int result = 1;
     for (const std::u16string &shortcut : items->fields) {
-        auto text = [&](const char16_t *key, bool expand) {
-            const inf::InfLine *line = inf_->line(shortcut, key);
-            const std::u16string value = line != nullptr ? line->field(1) : std::u16string();
-            return expand ? install::expandedText(value) : value;
-        };
-        const std::u16string name = text(u"Name", false);
-        const shell::ShellLink link{name, text(u"Path", true), text(u"Args", false), text(u"WorkingDir", true)};
-        const CStr group = joinPath(programs, text(u"Group", false));
+        const std::u16string name = text(shortcut, u"Name", false);
+        const shell::ShellLink link{name, text(shortcut, u"Path", true), text(shortcut, u"Args", false),
+                                    text(shortcut, u"WorkingDir", true)};
+        const CStr group = joinPath(programs, text(shortcut, u"Group", false));
         if (CreateFolder(group.c_str()) == 0 || !shell::saveShellLink(joinPath(group, name + u".lnk"), link))
             result = 0;
     }

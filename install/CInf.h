@@ -64,8 +64,16 @@ public:
 private:
     CStr serviceName(const char16_t *section) const;
     std::vector<std::u16string> sectionsWith(const char16_t *key) const;
-    // Every list named on the section's lines of the key, through the list operation.
+    // Every list named on the section's lines of the key, through the list operation, once all of
+    // them passed listStaysInFolder.
     int listsOfSection(const char16_t *section, const char16_t *key, int (CInf::*list)(const char16_t *));
+    std::vector<std::u16string> listsOf(const char16_t *section, const char16_t *key) const;
+    bool listsStayInFolders(const char16_t *section, const char16_t *key);
+    bool listStaysInFolder(const char16_t *list);
+    // The folder of a DestinationDirs line; empty when the line is refused.
+    CStr destinationOf(const inf::InfLine &line) const;
+    // The pair that serves the list, refused or not; null without one.
+    const std::pair<CStr, CStr> *destinationPair(const char16_t *list);
     // The legacy device of the first service, when the INF has a class and none exists yet.
     int installLegacyDeviceIfMissing(int *reboot);
     // The lines of a file-list section and its destination folder; null without either.

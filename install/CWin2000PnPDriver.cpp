@@ -2,6 +2,7 @@
 
 #include "foundation/Utf.h"
 #include "foundation/WideText.h"
+#include "install/FileNames.h"
 #include "install/HardwareIdText.h"
 #include "install/SystemFunctions.h"
 #include "platform/devices/DeviceSetup.h"
@@ -96,6 +97,10 @@ int CWin2000PnPDriver::CopyDriverFiles(const char16_t *folder)
 {
     AddFile(infFileName_.c_str());
     addInfFiles();
+    // The names come from the package and its INF: one that would leave the folder refuses the
+    // whole copy before anything is written.
+    if (!std::all_of(files_.begin(), files_.end(), [](const CStr &name) { return install::isOneName(name); }))
+        return 0;
     const std::u16string target(folder != nullptr ? folder : u"");
     std::error_code ignored;
     std::filesystem::create_directories(files::nativePath(utf8Text(target)), ignored);

@@ -28,6 +28,7 @@ public:
     // Adds the name and then its compressed form: "driver.sy_", "a.ab_", "readme._".
     void AddFile(const char16_t *name);
     // 1 when every listed file was copied into the folder; a failed copy does not stop the others.
+    // A name that is not one plain name (a path, "..", a drive) fails it before anything is copied.
     int CopyDriverFiles(const char16_t *folder);
     int InstallDriver();
     int IsRebootNeeded() const { return rebootNeeded_ ? 1 : 0; }

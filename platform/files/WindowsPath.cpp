@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -21,6 +23,31 @@ std::string withSlashes(std::string_view path)
     std::string converted(path);
     std::replace(converted.begin(), converted.end(), '\\', '/');
     return converted;
+}
+
+// The part after the drive letter with "." and ".." taken within the drive and empty names
+// dropped; nullopt when ".." would climb above the drive's root.
+std::optional<std::string> withinDrive(std::string_view rest)
+{
+    std::vector<std::string_view> names;
+    while (!rest.empty()) {
+        const std::size_t separator = rest.find_first_of("\\/");
+        const std::string_view name = rest.substr(0, separator);
+        rest = separator == std::string_view::npos ? std::string_view() : rest.substr(separator + 1);
+        if (name.empty() || name == ".")
+            continue;
+        if (name != "..") {
+            names.push_back(name);
+            continue;
+        }
+        if (names.empty())
+            return std::nullopt;
+        names.pop_back();
+    }
+    std::string path;
+    for (const std::string_view name : names)
+        path.append("/").append(name);
+    return path;
 }
 
 std::string stateFolder()
@@ -45,11 +72,14 @@ std::string nativePath(std::string_view windowsPath)
 {
     if (!startsWithDrive(windowsPath))
         return withSlashes(windowsPath);
+    const std::optional<std::string> rest = withinDrive(windowsPath.substr(2));
+    if (!rest)
+        return {};
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(windowsPath[0])));
     const std::string drive = driveRoot() + '/' + letter;
     std::error_code ignored;
     std::filesystem::create_directories(drive, ignored);
-    return drive + withSlashes(windowsPath.substr(2));
+    return drive + *rest;
 }
 
 bool createFolder(std::string_view windowsPath)

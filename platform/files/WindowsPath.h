@@ -8,7 +8,8 @@ namespace files {
 // Stands in for the system's drive-letter paths. A path that starts with a drive ("C:\zovsystem\log"
 // or "C:") lives in a folder of its own under the drive root, named after the upper-case letter
 // ("<root>/C/zovsystem/log"); every other path keeps its place and only its backslashes become
-// slashes. The drive root is the folder named by KIVA_DRIVE_ROOT, else a folder under the user's
+// slashes. A drive path never leaves its drive: its ".." is taken within the drive, and one that
+// climbs above the drive's root maps to the empty path, which no file operation accepts. The drive root is the folder named by KIVA_DRIVE_ROOT, else a folder under the user's
 // state folder. Mapping a drive path creates the drive's folder, since a drive is always there on
 // the real system; nothing else is created.
 std::string nativePath(std::string_view windowsPath);

@@ -1,4 +1,5 @@
 #include "InstallScene.h"
+#include "PlantedFile.h"
 
 #include "install/CInf.h"
 #include "platform/devices/DeviceSetupControl.h"
@@ -19,6 +20,8 @@
 namespace {
 
 using installtest::InstallScene;
+using installtest::plant;
+using installtest::untouched;
 
 constexpr registry::Root machine = registry::Root::LocalMachine;
 const char16_t *const infPath = u"C:\\pkg\\zov.inf";
@@ -39,6 +42,17 @@ std::string contentOf(const std::string &path)
 bool exists(const std::string &path)
 {
     return std::filesystem::exists(path);
+}
+
+// The names in a folder, sorted; empty when the folder is missing.
+std::vector<std::string> namesIn(const std::string &folder)
+{
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, ignored))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::optional<std::u16string> stringValue(const std::u16string &key, const std::u16string &name)
@@ -168,6 +182,107 @@ TEST(CInf, AFailedStepFailsTheInstallWhileTheLaterStepsRun)
     EXPECT_EQ(registry::queryValue(machine, u"Software\\Zov", u"Version", version), registry::Success)
         << "the registry part still runs";
     EXPECT_EQ(services::openService(u"zovsvc"), services::Success) << "the services still install";
+}
+
+TEST(CInf, NamesThatLeaveTheirFolderFailTheSectionAndChangeNoFile)
+{
+    // Every case aims at R/outside/victim, beside the drive C: in the drive root R, from
+    // C:\Windows\system32 (three levels below R) or from the drive's root.
+    struct Case {
+        const char *name;
+        std::string destinationDirs;
+        std::string lists;
+    };
+    const std::string outside = "..\\..\\..\\outside";
+    const Case cases[] = {
+        {"a copy's destination name", "DefaultDestDir = 11",
+         "CopyFiles = L\r\n[L]\r\n" + outside + "\\victim, zov.sys\r\n"},
+        {"a copy's destination name above the drive", "DefaultDestDir = 11",
+         "CopyFiles = L\r\n[L]\r\n..\\..\\..\\..\\x\\copied-over, zov.sys\r\n"},
+        {"a copy's source name", "DefaultDestDir = 11",
+         "CopyFiles = L\r\n[L]\r\ncopied.dll, ..\\..\\outside\\victim\r\n"},
+        {"a copy's absolute name", "DefaultDestDir = 11", "CopyFiles = L\r\n[L]\r\n%Victim%, zov.sys\r\n"},
+        {"a copy's name with a drive", "DefaultDestDir = 11", "CopyFiles = L\r\n[L]\r\nD:victim, zov.sys\r\n"},
+        {"a deletion", "DefaultDestDir = 11", "DelFiles = L\r\n[L]\r\n" + outside + "\\victim\r\n"},
+        {"a deletion at the restart", "DefaultDestDir = 11", "DelFiles = L\r\n[L]\r\n" + outside + "\\victim,,,1\r\n"},
+        {"a rename's old name", "DefaultDestDir = 11", "RenFiles = L\r\n[L]\r\nnew.dll, " + outside + "\\victim\r\n"},
+        {"a rename's new name", "DefaultDestDir = 11", "RenFiles = L\r\n[L]\r\n" + outside + "\\victim, old.dll\r\n"},
+        {"a destination folder of text that climbs", "DefaultDestDir = C:\\..\\outside",
+         "CopyFiles = L\r\n[L]\r\nvictim, zov.sys\r\n"},
+        {"a destination folder above the drive", "DefaultDestDir = C:\\..\\..\\x",
+         "CopyFiles = L\r\n[L]\r\ncopied-over, zov.sys\r\n"},
+        {"an absolute destination folder", "DefaultDestDir = %Outside%", "CopyFiles = L\r\n[L]\r\nvictim, zov.sys\r\n"},
+        {"a folder below a folder id that climbs", "DefaultDestDir = 11, " + outside,
+         "CopyFiles = L\r\n[L]\r\nvictim, zov.sys\r\n"},
+        {"a list's own folder that climbs, beside a sound default", "DefaultDestDir = 11\r\nL = 24, ..\\outside",
+         "CopyFiles = L\r\n[L]\r\nvictim, zov.sys\r\n"},
+        {"a sound copy in the same section as a rename that climbs", "DefaultDestDir = 11",
+         "CopyFiles = Good\r\nDelFiles = Gone\r\nRenFiles = L\r\n[Good]\r\nzov.sys\r\n[Gone]\r\nold.dll\r\n"
+         "[L]\r\n" +
+             outside + "\\victim, old.dll\r\n"},
+        {"a sound copy list beside one that climbs", "DefaultDestDir = 11",
+         "CopyFiles = Good, L\r\n[Good]\r\nzov.sys\r\n[L]\r\n" + outside + "\\victim, zov.dll\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        InfScene scene("");
+        const std::string root = scene.driveRoot();
+        const std::string strings =
+            "[Strings]\r\nVictim = \"" + root + "/outside/victim\"\r\nOutside = \"" + root + "/outside\"\r\n";
+        scene.writeOnDriveC("pkg/zov.inf", header(c.destinationDirs) + "[Zov.Install]\r\n" + c.lists + strings);
+        const auto victim = plant(root + "/outside/victim", "planted");
+        const auto overAbove = plant(root + "/x/copied-over", "planted");
+        scene.writeOnDriveC("Windows/system32/old.dll", "old");
+        CInf inf(infPath);
+        ASSERT_EQ(inf.IsOpen(), 1);
+        int reboot = -1;
+        EXPECT_EQ(inf.InstallSection(u"Zov.Install", &reboot, 0), 0);
+        EXPECT_EQ(reboot, 0);
+        EXPECT_TRUE(untouched(victim));
+        EXPECT_TRUE(untouched(overAbove));
+        EXPECT_EQ(namesIn(scene.onDriveC("Windows/system32")), std::vector<std::string>{"old.dll"});
+        EXPECT_EQ(contentOf(scene.onDriveC("Windows/system32/old.dll")), "old");
+        EXPECT_EQ(namesIn(root), (std::vector<std::string>{"C", "outside", "x"}));
+        EXPECT_TRUE(files::pendingFileOperations().empty());
+        files::control::restart();
+        EXPECT_TRUE(untouched(victim)) << "nothing waits for the restart either";
+    }
+}
+
+TEST(CInf, ShortcutsWhoseGroupOrNameLeavesTheProgramsFolderAreNotMade)
+{
+    // The programs folder C:\ProgramData\Start Menu\Programs is four levels below the drive root.
+    struct Case {
+        const char *name;
+        std::string group;
+        std::string linkName;
+    };
+    const Case cases[] = {
+        {"a group that climbs", "..\\..\\..\\..\\..\\outside", "victim"},
+        {"a name that climbs", "Zov", "..\\..\\..\\..\\..\\..\\outside\\victim"},
+        {"an absolute group", "%Outside%", "victim"},
+        {"a name with a separator", "Zov", "sub\\victim"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        InfScene scene("");
+        const std::string root = scene.driveRoot();
+        scene.writeOnDriveC("pkg/zov.inf",
+                            header() +
+                                "[Zov.Install]\r\nCopyFiles = Zov.Copy\r\nZovStartMenuItems = Sound, Zov.Link\r\n"
+                                "[Zov.Copy]\r\nzov.dll\r\n[Sound]\r\nName = Tool\r\nGroup = Zov\r\n"
+                                "[Zov.Link]\r\nName = \"" +
+                                c.linkName + "\"\r\nPath = %SystemRoot%\\zov.exe\r\nGroup = \"" + c.group +
+                                "\"\r\n[Strings]\r\nOutside = \"" + root + "/outside\"\r\n");
+        const auto victim = plant(root + "/outside/victim.lnk", "planted");
+        kernel::SystemProfile profile;
+        profile.majorVersion = 4;
+        kernel::control::setSystemProfile(profile);
+        CInf inf(infPath);
+        EXPECT_EQ(inf.CreateStartMenuItems(), 0);
+        EXPECT_TRUE(untouched(victim));
+        EXPECT_FALSE(exists(scene.onDriveC("ProgramData"))) << "not even the sound shortcut is made";
+    }
 }
 
 TEST(CInf, WritesTheRegistryPartsAndNotesTheOthers)

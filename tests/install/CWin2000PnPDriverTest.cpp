@@ -1,4 +1,5 @@
 #include "InstallScene.h"
+#include "PlantedFile.h"
 
 #include "install/CWin2000PnPDriver.h"
 #include "install/SystemFunctions.h"
@@ -31,13 +32,13 @@ const std::string driverInf = "[Version]\r\nSignature = $Windows NT$\r\nCatalogF
 // as tests run side by side), and the package files in the current folder.
 class DriverScene : public InstallScene {
 public:
-    DriverScene()
+    explicit DriverScene(const std::string &inf = driverInf)
     {
         char16_t folder[4096] = {};
         moduleDirectory(folder, 4096);
         infName_ = "pnp-" + std::to_string(getpid()) + ".inf";
         modulePath_ = std::filesystem::path(narrow(folder)) / infName_;
-        std::ofstream(modulePath_, std::ios::binary) << driverInf;
+        std::ofstream(modulePath_, std::ios::binary) << inf;
         for (const char *file :
              {"zov.sys", "zov.sy_", "zovcfg.src", "zovcfg.sr_", "extra.dll", "extra.dl_", "zov.cat", "zov.ca_"})
             write(file, file);
@@ -110,6 +111,41 @@ TEST(CWin2000PnPDriver, AMissingCompressedFormFailsTheCopyWhileTheOthersAreCopie
     EXPECT_EQ(driver.CopyDriverFiles(u"C:\\drivers"), 0);
     EXPECT_TRUE(std::filesystem::exists(scene.onDriveC("drivers/zovcfg.sr_")));
     EXPECT_FALSE(std::filesystem::exists(scene.onDriveC("drivers/zov.sy_")));
+}
+
+TEST(CWin2000PnPDriver, ANameThatLeavesTheFolderCopiesNothing)
+{
+    // From C:\a\b\c (R/C/a/b/c in the drive root R) and from the package folder S/p/q/r/s in
+    // the scratch folder S, the name climbs to R/outside/victim and S/outside/victim.
+    const std::string climbs = "..\\..\\..\\..\\outside\\victim";
+    struct Case {
+        const char *name;
+        std::string inf;
+        std::string infName;
+    };
+    const std::string version = "[Version]\r\nSignature = $Windows NT$\r\n";
+    const Case cases[] = {
+        {"a copy list's name", version + "[I]\r\nCopyFiles = L\r\n[L]\r\n" + climbs + "\r\n", ""},
+        {"a copy list's source name", version + "[I]\r\nCopyFiles = L\r\n[L]\r\nzov.sys, " + climbs + "\r\n", ""},
+        {"a name after an at sign", version + "[I]\r\nCopyFiles = @" + climbs + "\r\n", ""},
+        {"a catalog", version + "CatalogFile.nt = " + climbs + "\r\n", ""},
+        {"a name with a drive", version + "[I]\r\nCopyFiles = @C:victim\r\n", ""},
+        {"the INF's own name", version, climbs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DriverScene scene(c.inf);
+        const std::filesystem::path package = std::filesystem::current_path();
+        const auto victim = installtest::plant(scene.driveRoot() + "/outside/victim", "planted");
+        scene.write("outside/victim", "payload");
+        scene.write("p/q/r/s/zov.sys", "driver");
+        std::filesystem::current_path(package / "p/q/r/s");
+        CWin2000PnPDriver driver(c.infName.empty() ? scene.infName().c_str() : wide(c.infName).c_str(), true);
+        EXPECT_EQ(driver.CopyDriverFiles(u"C:\\a\\b\\c"), 0);
+        std::filesystem::current_path(package);
+        EXPECT_TRUE(installtest::untouched(victim));
+        EXPECT_FALSE(std::filesystem::exists(scene.onDriveC("a"))) << "not even the folder is made";
+    }
 }
 
 TEST(CWin2000PnPDriver, InstallsTheDriverForEachIdentifierOnce)

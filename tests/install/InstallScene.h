@@ -21,6 +21,8 @@ public:
     std::string writeOnDriveC(const std::string &relative, const std::string &content) const;
     // The native path of a path on the mapped drive C:.
     std::string onDriveC(const std::string &relative) const;
+    // The folder that holds the mapped drives.
+    const std::string &driveRoot() const { return drives_.path(); }
 
 private:
     // The machine the stand-ins model without a test's changes: no device setup faults, no files in
