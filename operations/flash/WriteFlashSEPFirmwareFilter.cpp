@@ -11,9 +11,6 @@
 #include "core/DeviceFinder.h"
 #include "core/Vocabulary.h"
 #include "schema/FindController.h"
-#include "schema/Vocabulary.h"
-
-#include "foundation/NumberText.h"
 
 namespace {
 
@@ -28,27 +25,12 @@ bool isRemoteController(const Core::DevicePtr &device)
            device->GetAttribute(ATTR_NAME_LOCATION) != ATTR_VALUE_LOCATION_LOCAL;
 }
 
-// A revision that does not begin with a number (absent, blank, "x.y") was not read: it is not known
-// to be below the minimum. The processor and its controller stay in sight of a caller, which reads
-// the revision itself and can tell that it cannot be compared, instead of vanishing as too old.
-bool revisionUnread(const Core::Device &sep)
-{
-    return !Common::hasLeadingNumber(sep.GetAttribute(ATTR_NAME_FIRMWARE_REVISION));
-}
-
-bool meetsMinimumOrUnread(SEPMinimumRevisionTable &table, const Common::string &product, const Core::Device &sep)
-{
-    if (table.find(product) == table.end())
-        return false;
-    return revisionUnread(sep) || meetsSEPMinimumRevision(table, product, sep);
-}
-
 const char *processorRefusal(SEPMinimumRevisionTable &table, const Core::DevicePtr &sep)
 {
     const Common::string product = SEPProductId::normalize(sep);
     if (table.find(product) == table.end())
         return ATTR_VALUE_UNAVAILABLE_REASON_SEP_NOT_FLASHABLE;
-    if (!meetsMinimumOrUnread(table, product, *sep))
+    if (!meetsSEPMinimumRevision(table, product, *sep))
         return ATTR_VALUE_UNAVAILABLE_REASON_SEP_FIRMWARE_BELOW_MINIMUM_REVISION;
     return nullptr;
 }
@@ -61,7 +43,7 @@ const char *controllerRefusal(SEPMinimumRevisionTable &table, const Core::Device
     Core::DeviceList seps;
     finder.FindAll(seps, Core::DeviceFinder::SCOPE_DESCENDANTS);
     for (const Core::DevicePtr &sep : seps) {
-        if (meetsMinimumOrUnread(table, SEPProductId::normalize(sep), *sep))
+        if (meetsSEPMinimumRevision(table, SEPProductId::normalize(sep), *sep))
             return nullptr;
     }
     return ATTR_VALUE_UNAVAILABLE_REASON_SEP_FIRMWARE_BELOW_MINIMUM_REVISION;

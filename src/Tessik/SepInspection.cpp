@@ -13,7 +13,10 @@
 #include "foundation/NumberText.h"
 #include "operations/common/SEPVocabulary.h"
 #include "operations/flash/FlashVocabulary.h"
+#include "schema/FindController.h"
 #include "schema/Vocabulary.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -60,20 +63,106 @@ bool TessikFlash::appliesTo(const std::string &productId)
     return false;
 }
 
+namespace {
+
+// Processors behind a storage system are not the controller's to flash.
+bool isBehindStorageSystem(const Core::DevicePtr &sep)
+{
+    const Core::DevicePtr root = Schema::FindController(sep);
+    return root.get() != nullptr && root->HasAttributeValue(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_STORAGE_SYSTEM);
+}
+
+} // namespace
+
+// Where the processor is, for a person to find it: its port and box, else its unique id.
+std::string TessikFlash::processorPlace(const Core::DevicePtr &sep)
+{
+    const std::string port = getAttributeText(sep, ATTR_NAME_PORT, "");
+    if (port.empty())
+        return "(" + getAttributeText(sep, ATTR_NAME_UNIQUE_ID, "") + ")";
+    return "(port " + port + ", box " + getAttributeText(sep, ATTR_NAME_BOX, "") + ")";
+}
+
+bool TessikFlash::alreadyNoted(const Core::DevicePtr &sep)
+{
+    if (std::find(notedProcessors_.begin(), notedProcessors_.end(), sep) != notedProcessors_.end())
+        return true;
+    notedProcessors_.push_back(sep);
+    return false;
+}
+
 // A processor of the product whose revision cannot be read may need the update: the discovery
 // cannot be called complete, and nothing behind its controller is flashed (runDiscovery).
 void TessikFlash::noteUnreadVersion(const Core::DevicePtr &sep, const std::string &productId)
 {
-    if (!appliesTo(productId))
+    if (!appliesTo(productId) || alreadyNoted(sep))
         return;
-    const std::string port = getAttributeText(sep, ATTR_NAME_PORT, "");
-    const std::string where = port.empty() ? getAttributeText(sep, ATTR_NAME_UNIQUE_ID, "")
-                                           : "port " + port + ", box " + getAttributeText(sep, ATTR_NAME_BOX, "");
-    const std::string name = productId + " processor (" + where + ")";
+    const std::string name = productId + " processor " + processorPlace(sep);
     util::log("The firmware revision of the %s cannot be read: whether it needs the update is not known.",
               name.c_str());
     discoveryFailed_ = true;
     unreadProcessors_.push_back(name);
+}
+
+// A processor whose product id cannot be read may be one of the product, and so stands as one
+// whose revision cannot be read.
+void TessikFlash::noteUnreadProductId(const Core::DevicePtr &sep)
+{
+    if (alreadyNoted(sep))
+        return;
+    const std::string place = processorPlace(sep);
+    util::log("The product id of the enclosure processor %s cannot be read: whether it needs the update is not "
+              "known.",
+              place.c_str());
+    discoveryFailed_ = true;
+    unreadProcessors_.push_back("enclosure processor without a product id " + place);
+}
+
+// The flash operation is offered on no processor whose revision cannot be shown to meet its
+// product's minimum, nor on one whose product id is blank, so the inspection, which walks what
+// offers it, may never meet them: they are found here. One whose product id is blank counts only
+// where the controller holds a processor of a "/t" product; with none there, it changes nothing.
+std::vector<Core::DevicePtr> TessikFlash::unidentifiedProcessors(const Core::DevicePtr &controller)
+{
+    std::vector<Core::DevicePtr> found;
+    bool targeted = false;
+    for (const Core::DevicePtr &sep : devicesOfType(controller, ATTR_VALUE_TYPE_SEP)) {
+        if (isBehindStorageSystem(sep))
+            continue;
+        const std::string product = trimSpaces(getAttributeText(sep, ATTR_NAME_PRODUCT_ID, ""));
+        if (product.empty()) {
+            found.push_back(sep);
+            continue;
+        }
+        if (!appliesTo(product))
+            continue;
+        targeted = true;
+        if (!Common::hasLeadingNumber(getAttributeText(sep, ATTR_NAME_FIRMWARE_REVISION, "").c_str()))
+            found.push_back(sep);
+    }
+    return targeted ? found : std::vector<Core::DevicePtr>();
+}
+
+std::size_t TessikFlash::noteUnidentifiedProcessors(const Core::DevicePtr &controller)
+{
+    const std::size_t before = unreadProcessors_.size();
+    for (const Core::DevicePtr &sep : unidentifiedProcessors(controller)) {
+        const std::string product = trimSpaces(getAttributeText(sep, ATTR_NAME_PRODUCT_ID, ""));
+        if (product.empty()) {
+            noteUnreadProductId(sep);
+            continue;
+        }
+        // The lines that the inspection logs for a processor it meets.
+        if (std::find(notedProcessors_.begin(), notedProcessors_.end(), sep) != notedProcessors_.end())
+            continue;
+        const std::string revision = getAttributeText(sep, ATTR_NAME_FIRMWARE_REVISION, "");
+        if (trimSpaces(revision).empty())
+            util::log("  No firmware revision");
+        else
+            util::log("Unit has ROM %s.", revision.c_str());
+        noteUnreadVersion(sep, product);
+    }
+    return unreadProcessors_.size() - before;
 }
 
 std::string TessikFlash::applicableProductsText()
@@ -139,11 +228,12 @@ void TessikFlash::inspectSep(const Core::DevicePtr &sep, EnclosureInfo &enclosur
     EngineState &state = engineState();
     util::log("Inspecting SEP Information");
     logAttributes(sep);
-    if (!sep->HasAttribute(ATTR_NAME_PRODUCT_ID)) {
+    const std::string productId = trimSpaces(getAttributeText(sep, ATTR_NAME_PRODUCT_ID, ""));
+    // A blank product id is no product id.
+    if (productId.empty()) {
         util::log("  No product ID");
         return;
     }
-    const std::string productId = trimSpaces(getAttributeText(sep, ATTR_NAME_PRODUCT_ID, ""));
     // A blank revision is no revision.
     if (trimSpaces(getAttributeText(sep, ATTR_NAME_FIRMWARE_REVISION, "")).empty()) {
         util::log("  No firmware revision");

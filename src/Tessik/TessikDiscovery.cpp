@@ -170,6 +170,7 @@ int TessikFlash::runDiscovery()
     flashTargets_.clear();
     discoveryFailed_ = false;
     unreadProcessors_.clear();
+    notedProcessors_.clear();
     if (state.discoveryMode && !openDiscoveryReport())
         return STATUS_NOT_USABLE;
     bringUpEngineLibrary();
@@ -180,49 +181,58 @@ int TessikFlash::runDiscovery()
     // processors' versions are not known.
     discoveryFailed_ = !std::all_of(results.begin(), results.end(), isSuccess);
     const std::set<std::string> failedControllers = controllersWithFailedDiscovery(root, results);
-    const Core::DeviceList controllers =
-        devicesOfType(root, ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_WRITE_FLASH_SEP_FIRMWARE);
-    for (const Core::DevicePtr &controller : controllers) {
-        state.activePathPorts.clear();
-        const std::string slot = getAttributeText(controller, ATTR_NAME_SLOT, "");
-        const std::string name =
-            controllerModelName(cleanControllerName(getAttributeText(controller, ATTR_NAME_CONTROLLER_NAME, "")));
-        util::log("Inspecting Controller: %s in slot %s", name.c_str(), slot.c_str());
-        if (failedControllers.count(controller->GetUniqueId().c_str()) != 0) {
-            util::log("   Discovery of the controller failed: nothing behind it is flashed.");
+    for (const Core::DevicePtr &controller : devicesOfType(root, ATTR_VALUE_TYPE_ARRAY_CONTROLLER)) {
+        // A controller without the flash operation has nothing to flash, but may hold processors
+        // whose revision or product id cannot be read.
+        if (!controller->HasOperation(OPERATION_WRITE_FLASH_SEP_FIRMWARE) && unidentifiedProcessors(controller).empty())
             continue;
-        }
-        const Core::DeviceList seps =
-            devicesOfType(controller, ATTR_VALUE_TYPE_SEP, OPERATION_WRITE_FLASH_SEP_FIRMWARE);
-        util::log("   Found %d SEPs in total.\nChecking domain configuration...", static_cast<int>(seps.size()));
-        if (seps.empty())
-            continue;
-        const std::size_t targetsBefore = flashTargets_.size();
-        const std::size_t unreadBefore = unreadProcessors_.size();
-        int answer = 0;
-        switch (checkDomainConfiguration(seps)) {
-        case 1:
-            answer = inspectSingleDomain(controller);
-            break;
-        case 2:
-            answer = inspectDualDomain(controller);
-            break;
-        default:
-            util::log(" The cabling configuration is not supported.\nFlash operation will not continue. ");
-            continue;
-        }
-        // As for a controller not read whole: a flash would take the processor whose version is not
-        // known along with the others of its product.
-        if (unreadProcessors_.size() != unreadBefore) {
-            flashTargets_.erase(flashTargets_.begin() + static_cast<std::ptrdiff_t>(targetsBefore),
-                                flashTargets_.end());
-            util::log("   A processor's firmware revision could not be read: nothing behind the controller is "
-                      "flashed.");
-        }
-        if (answer != 0)
+        if (const int answer = inspectController(controller, failedControllers))
             return answer;
     }
     return STATUS_NOTHING_FAILED;
+}
+
+int TessikFlash::inspectController(const Core::DevicePtr &controller, const std::set<std::string> &failedControllers)
+{
+    EngineState &state = engineState();
+    state.activePathPorts.clear();
+    const std::string slot = getAttributeText(controller, ATTR_NAME_SLOT, "");
+    const std::string name =
+        controllerModelName(cleanControllerName(getAttributeText(controller, ATTR_NAME_CONTROLLER_NAME, "")));
+    util::log("Inspecting Controller: %s in slot %s", name.c_str(), slot.c_str());
+    if (failedControllers.count(controller->GetUniqueId().c_str()) != 0) {
+        util::log("   Discovery of the controller failed: nothing behind it is flashed.");
+        return 0;
+    }
+    const std::size_t targetsBefore = flashTargets_.size();
+    const std::size_t unreadBefore = unreadProcessors_.size();
+    const int answer = inspectDomains(controller);
+    noteUnidentifiedProcessors(controller);
+    // As for a controller not read whole: a flash would take the processor whose version is not
+    // known along with the others of its product.
+    if (unreadProcessors_.size() != unreadBefore) {
+        flashTargets_.erase(flashTargets_.begin() + static_cast<std::ptrdiff_t>(targetsBefore), flashTargets_.end());
+        util::log("   A processor's firmware revision could not be read: nothing behind the controller is flashed.");
+    }
+    return answer;
+}
+
+// The processors that offer the flash, by the cabling they show.
+int TessikFlash::inspectDomains(const Core::DevicePtr &controller)
+{
+    const Core::DeviceList seps = devicesOfType(controller, ATTR_VALUE_TYPE_SEP, OPERATION_WRITE_FLASH_SEP_FIRMWARE);
+    util::log("   Found %d SEPs in total.\nChecking domain configuration...", static_cast<int>(seps.size()));
+    if (seps.empty())
+        return 0;
+    switch (checkDomainConfiguration(seps)) {
+    case 1:
+        return inspectSingleDomain(controller);
+    case 2:
+        return inspectDualDomain(controller);
+    default:
+        util::log(" The cabling configuration is not supported.\nFlash operation will not continue. ");
+        return 0;
+    }
 }
 
 int TessikFlash::checkDomainConfiguration(const Core::DeviceList &seps)
@@ -303,7 +313,7 @@ bool TessikFlash::inspectUnits(const Core::DevicePtr &controller, PortInfo &port
     for (const Core::DevicePtr &unit : units) {
         util::log("Parsing enclosure data");
         logAttributes(unit);
-        if (getAttributeText(unit, ATTR_NAME_PRODUCT_ID, "").empty()) {
+        if (trimSpaces(getAttributeText(unit, ATTR_NAME_PRODUCT_ID, "")).empty()) {
             util::log("  No product ID");
             continue;
         }

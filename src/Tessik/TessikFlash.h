@@ -103,6 +103,11 @@ public:
     bool inspectSeps(const Core::DevicePtr &device, EnclosureInfo &enclosure, const std::string &port,
                      Core::DeviceList &seps, std::vector<std::string> &matchedIds);
 
+    // The processors behind the controller whose revision or product id cannot be read and that
+    // keep the run from knowing whether the controller's processors of the "/t" products need the
+    // update.
+    static std::vector<Core::DevicePtr> unidentifiedProcessors(const Core::DevicePtr &controller);
+
     // Only blanks count.
     static std::string trimSpaces(const std::string &text);
     static std::string getAttributeText(const Core::DevicePtr &device, const char *name, const std::string &fallback);
@@ -121,8 +126,16 @@ private:
     bool backplaneAdvisory(float minVersion, float romVersion) const;
     // Whether the processor belongs to a target that an earlier install of this session flashed.
     bool flashedBefore(const Core::DevicePtr &sep, const std::string &productId) const;
+    static std::string processorPlace(const Core::DevicePtr &sep);
+    // False the first time the processor is named in a discovery, true after.
+    bool alreadyNoted(const Core::DevicePtr &sep);
     void noteUnreadVersion(const Core::DevicePtr &sep, const std::string &productId);
-    void walkControllers(const Core::DeviceList &controllers);
+    void noteUnreadProductId(const Core::DevicePtr &sep);
+    // Logs and names those the inspection did not; how many were named.
+    std::size_t noteUnidentifiedProcessors(const Core::DevicePtr &controller);
+    // Inspects one controller whose processors may need the flash; a non-zero answer ends the discovery.
+    int inspectController(const Core::DevicePtr &controller, const std::set<std::string> &failedControllers);
+    int inspectDomains(const Core::DevicePtr &controller);
     // Whether any inspected processor is to be flashed.
     bool inspectUnits(const Core::DevicePtr &controller, PortInfo &portInfo);
     bool inspectPorts(const Core::DevicePtr &controller, PortInfo &portInfo);
@@ -138,6 +151,8 @@ private:
     bool dualDomain_ = false;
     bool discoveryFailed_ = false;
     std::vector<std::string> unreadProcessors_;
+    // The processors named in unreadProcessors_, each once.
+    std::vector<Core::DevicePtr> notedProcessors_;
     std::vector<FlashTarget> flashTargets_;
     // The targets of the last install, by controller unique id and trimmed product id (empty for a
     // dual-domain target). Later discoveries of the session keep their processors as targets when

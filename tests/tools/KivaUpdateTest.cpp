@@ -307,6 +307,29 @@ TEST_F(HostRuns, AnUpdateAppliedInPartFails)
     }
 }
 
+// A processor whose product id cannot be read, beside one of the product, may be one of the product
+// too: the run flashes nothing behind their controller and fails, and the state keeps what they ran.
+TEST_F(HostRuns, AProcessorWhoseProductIdCannotBeReadStopsTheUpdate)
+{
+    for (const char *productKey : {R"("productId": "", )", R"("productId": "   ", )", ""}) {
+        SCOPED_TRACE(productKey);
+        const std::filesystem::path fleet = folder.path() / "unnamed.json";
+        std::ofstream(fleet) << R"({"controllers": [
+            {"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0}, "slot": 1,
+             "serialNumber": "SIMCTL000", "firmwareRevision": "2.50",
+             "seps": [{"number": 1, "productId": "Qev26", "firmwareRevision": "2.10"},
+                      {"number": 2, )" << productKey
+                             << R"("firmwareRevision": "2.10"}]}]})";
+        std::filesystem::remove(stateFile());
+        const HostRun result = run(update, "KIVA_FLEET_FILE='" + fleet.string() + "'");
+        EXPECT_EQ(result.exitCode, 1) << result.output;
+        EXPECT_TRUE(has(result.output, "enclosure processor without a product id")) << result.output;
+        EXPECT_FALSE(has(result.output, "Updated:")) << result.output;
+        for (const auto &[sep, revision] : savedRevisions(stateFile()))
+            EXPECT_EQ(revision, "2.10") << sep;
+    }
+}
+
 // An image that is not a regular file is refused before it is opened for reading: a FIFO would
 // otherwise hold the host, and the state lock with it, until something writes to it.
 TEST_F(HostRuns, AnImageThatIsNotARegularFileIsRefusedWithoutWaiting)

@@ -50,15 +50,8 @@ TEST(SEPFlashAvailability, OffersTheFlashWhereItMayRun)
         {"processor at its minimum", mixedProducts, "", 4, "available"},
         {"processor below its minimum", mixedProducts, "", 3,
          ATTR_VALUE_UNAVAILABLE_REASON_SEP_FIRMWARE_BELOW_MINIMUM_REVISION},
-        // A revision that was not read is not known to be below the minimum: the processor and its
-        // controller stay in sight of a caller, which can tell that the revision cannot be compared.
-        {"processor without a revision, minimum 1.0", mixedProducts, "", 6, "available"},
-        {"processor whose revision is not a number",
-         R"({"name": "xy", "number": 3, "productId": "Qev22", "firmwareRevision": "x.y"})", "", 3, "available"},
-        {"controller whose only processor has no revision", R"({"name": "w960", "number": 6, "productId": "W960"})", "",
-         0, "available"},
-        {"controller whose only processor's revision is not a number",
-         R"({"name": "xy", "number": 3, "productId": "Qev22", "firmwareRevision": "x.y"})", "", 0, "available"},
+        {"processor without a revision, minimum 1.0", mixedProducts, "", 6,
+         ATTR_VALUE_UNAVAILABLE_REASON_SEP_FIRMWARE_BELOW_MINIMUM_REVISION},
         {"processor of a product not in the tables", mixedProducts, "", 8,
          ATTR_VALUE_UNAVAILABLE_REASON_SEP_NOT_FLASHABLE},
         {"controller without processors", "", "", 0, ATTR_VALUE_UNAVAILABLE_REASON_SEP_FIRMWARE_BELOW_MINIMUM_REVISION},
@@ -77,6 +70,38 @@ TEST(SEPFlashAvailability, OffersTheFlashWhereItMayRun)
         const Core::DevicePtr device = c.number == 0 ? controller() : processor(c.number);
         ASSERT_NE(device.get(), nullptr);
         EXPECT_EQ(availability(device, OPERATION_WRITE_FLASH_SEP_FIRMWARE), c.answer);
+    }
+}
+
+// A revision that is absent, blank or not a number reads as 0: below a minimum of 1.0, never below
+// a minimum of 0. The filter is the only guard a caller of the library has, so a processor that
+// cannot be shown to meet its minimum is refused, and so is a controller that has no other.
+TEST(SEPFlashAvailability, AProcessorWhoseRevisionCannotBeReadMeetsOnlyAMinimumOfZero)
+{
+    struct Case {
+        const char *name;
+        const char *product;
+        const char *revisionKey; // the fleet's revision key, or none
+        const char *answer;      // for the processor and for its controller
+    };
+    const char *const below = ATTR_VALUE_UNAVAILABLE_REASON_SEP_FIRMWARE_BELOW_MINIMUM_REVISION;
+    const Case cases[] = {
+        {"W960 without a revision", "W960", "", below},
+        {"W960 with a blank revision", "W960", R"(, "firmwareRevision": "    ")", below},
+        {"W960 with a revision that is not a number", "W960", R"(, "firmwareRevision": "x.y")", below},
+        {"Z7160 SAS KR305B without a revision", "Z7160 SAS KR305B", "", "available"},
+        {"Z7160 SAS KR305B with a blank revision", "Z7160 SAS KR305B", R"(, "firmwareRevision": "    ")",
+         "available"},
+        {"Z7160 SAS KR305B with a revision that is not a number", "Z7160 SAS KR305B",
+         R"(, "firmwareRevision": "x.y")", "available"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        discoverForFlash(std::string(R"({"name": "only", "number": 6, "productId": ")") + c.product + "\"" +
+                         c.revisionKey + "}");
+        ASSERT_NE(processor(6).get(), nullptr);
+        EXPECT_EQ(availability(processor(6), OPERATION_WRITE_FLASH_SEP_FIRMWARE), c.answer);
+        EXPECT_EQ(availability(controller(), OPERATION_WRITE_FLASH_SEP_FIRMWARE), c.answer);
     }
 }
 

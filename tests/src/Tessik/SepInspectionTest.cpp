@@ -2,6 +2,8 @@
 
 #include "src/Tessik/EngineState.h"
 
+#include "core/Vocabulary.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -108,6 +110,12 @@ TEST(SepInspection, SingleDomainDecidesPerProcessor)
          true,
          "Qev2460 1.00 flash",
          {"  No product ID", "Inspecting SEP Information"}},
+        {"a blank product id is no product id",
+         {{"Qev2460"}, "1.60", 0},
+         {{"S1", "                ", "1.00"}, {"S2", "Qev2460", "1.00"}},
+         true,
+         "Qev2460 1.00 flash",
+         {"  No product ID", "Inspecting SEP Information"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,6 +209,38 @@ TEST(SepInspection, DiscoveryModeNeverAnswersTrue)
     EXPECT_FALSE(inspection.answer);
     EXPECT_EQ(summary(inspection.enclosure), "Qev22 1.00 flash");
     EXPECT_FALSE(inspection.enclosure.needsFlash);
+}
+
+// A processor whose revision (of a "/t" product) or product id cannot be read keeps the run from
+// knowing what the controller's processors of the product run; a blank product id counts only
+// beside a processor of such a product.
+TEST(SepInspection, FindsTheProcessorsWhoseIdentityCannotBeRead)
+{
+    struct Case {
+        const char *name;
+        std::vector<Sep> seps;
+        std::vector<std::string> found; // unique ids, in tree order
+    };
+    const Case cases[] = {
+        {"all read", {{"S1", "Qev26", "2.10"}, {"S2", "W960", "1.20"}}, {}},
+        {"no product id", {{"S1", "Qev26", "2.10"}, {"S2", nullptr, "2.10"}}, {"S2"}},
+        {"an empty product id", {{"S1", "Qev26", "2.10"}, {"S2", "", "2.10"}}, {"S2"}},
+        {"a blank product id", {{"S1", "Qev26", "2.10"}, {"S2", "                ", "2.10"}}, {"S2"}},
+        {"a blank product id without a processor of the product", {{"S1", "W960", "1.20"}, {"S2", "   ", "2.10"}}, {}},
+        {"no revision", {{"S1", "Qev26", nullptr}}, {"S1"}},
+        {"a blank revision", {{"S1", "Qev26", "    "}}, {"S1"}},
+        {"a revision that is not a number", {{"S1", "Qev26", "2.10"}, {"S2", "Qev26", "x.y"}}, {"S2"}},
+        {"a revision that is not a number, of another product", {{"S1", "Qev26", "2.10"}, {"S2", "W960", "x.y"}}, {}},
+        {"both", {{"S1", "   ", "2.10"}, {"S2", "Qev26", "x.y"}}, {"S1", "S2"}},
+    };
+    engineWith({{"Qev26"}, "2.14", 0});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> found;
+        for (const Core::DevicePtr &sep : TessikFlash::unidentifiedProcessors(EngineTest::controllerWith(c.seps, {})))
+            found.push_back(sep->GetAttribute(ATTR_NAME_UNIQUE_ID).c_str());
+        EXPECT_EQ(found, c.found);
+    }
 }
 
 TEST(SepInspection, ApplicabilityIsAPrefixOfTheTargetList)

@@ -122,9 +122,7 @@ std::string fleetOfProcessors(const std::vector<std::string> &revisions)
     for (std::size_t i = 0; i < revisions.size(); ++i)
         seps += std::string(i == 0 ? "" : ", ") + R"({"number": )" + std::to_string(i + 1) +
                 R"(, "productId": "Qev26", "firmwareRevision": ")" + revisions[i] + R"("})";
-    return R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},
-               "slot": 1, "serialNumber": "SIMCTL000", "firmwareRevision": "2.50", "seps": [)" +
-           seps + "]}]}";
+    return componenttest::fleetWithProcessors({seps});
 }
 
 // Every later call of the function that the match selects fails in the library.
@@ -235,6 +233,60 @@ TEST(ComponentExports, WhatCouldNotBeReadBelowTheOperationsIsAnIncompleteDiscove
         EXPECT_EQ(after.status, c.revisions.empty() ? installedOlder : 8);
         for (const auto &[sep, revision] : c.after)
             EXPECT_EQ(OstrelSim::sepState(sep)->firmwareRevision, revision) << sep;
+    }
+}
+
+// A processor whose product id cannot be read may be one of the product: beside a processor of the
+// product it stops the update behind its controller as a processor whose revision cannot be read
+// does. Behind a controller that holds no processor of the product it changes nothing.
+TEST(ComponentExports, AProcessorWhoseProductIdCannotBeReadStopsTheUpdateBesideTheProduct)
+{
+    const std::string qev26 = R"({"number": 1, "productId": "Qev26", "firmwareRevision": "2.10"})";
+    const std::string unnamed = "Discovery did not complete: the firmware revision of an enclosure processor cannot "
+                                "be read, so whether it needs the update is not known: enclosure processor without a "
+                                "product id (";
+    struct Case {
+        const char *name;
+        const char *productKey; // the blank processor's product id key in the fleet, or none
+    };
+    const Case cases[] = {
+        {"an empty product id", R"("productId": "", )"},
+        {"a blank product id", R"("productId": "   ", )"},
+        {"no product id", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string blank =
+            std::string(R"({"number": 2, )") + c.productKey + R"("firmwareRevision": "2.10"})";
+        {
+            SCOPED_TRACE("beside a Qev26 processor");
+            ComponentHost host;
+            host.loadFleet(componenttest::fleetWithProcessors({qev26 + ", " + blank}));
+            host.loadForUpdate();
+            const ComponentHost::Status before = host.installStatus();
+            EXPECT_EQ(before.answer, 0);
+            EXPECT_EQ(before.status, 8);
+            EXPECT_EQ(before.text.substr(0, unnamed.size()), unnamed) << before.text;
+            std::array<char16_t, 64> message{};
+            EXPECT_EQ(host.install(0, nullptr, message.data(), message.size(), u"en"), 0);
+            EXPECT_FALSE(host.logged("Exiting with successful completion"));
+            host.wrapUp();
+            EXPECT_EQ(host.installStatus().status, 8);
+            EXPECT_EQ(OstrelSim::sepState("ctl0/sep0")->firmwareRevision, "2.10");
+            EXPECT_EQ(OstrelSim::sepState("ctl0/sep1")->firmwareRevision, "2.10");
+        }
+        {
+            SCOPED_TRACE("on a controller without one");
+            ComponentHost host;
+            host.loadFleet(componenttest::fleetWithProcessors({qev26, blank}));
+            host.loadForUpdate();
+            EXPECT_EQ(host.installStatus().status, installedOlder);
+            std::array<char16_t, 64> message{};
+            EXPECT_EQ(host.install(0, nullptr, message.data(), message.size(), u"en"), 1);
+            EXPECT_TRUE(host.logged("Exiting with successful completion"));
+            EXPECT_EQ(OstrelSim::sepState("ctl0/sep0")->firmwareRevision, "2.14");
+            EXPECT_EQ(OstrelSim::sepState("ctl1/sep0")->firmwareRevision, "2.10");
+        }
     }
 }
 

@@ -56,20 +56,28 @@ std::string narrow(const char16_t *text)
     return util::u16tou8(text, '?');
 }
 
-std::string fleetOfControllers(const std::vector<std::string> &revisions)
+std::string fleetWithProcessors(const std::vector<std::string> &processors)
 {
     std::string controllers;
-    for (std::size_t i = 0; i < revisions.size(); ++i) {
+    for (std::size_t i = 0; i < processors.size(); ++i) {
         const std::string number = std::to_string(i);
-        const std::string sep = revisions[i].empty() ? ""
-                                                     : R"({"number": 1, "productId": "Qev26", "firmwareRevision": ")" +
-                                                           revisions[i] + R"("})";
         controllers +=
             std::string(i == 0 ? "" : ",") + R"({"name": "ctl)" + number + R"(", "board": "KOLVISH", "pci": {"bus": )" +
             std::to_string(3 + i) + R"(, "device": 0, "function": 0}, "slot": )" + std::to_string(1 + i) +
-            R"(, "serialNumber": "SIMCTL00)" + number + R"(", "firmwareRevision": "2.50", "seps": [)" + sep + "]}";
+            R"(, "serialNumber": "SIMCTL00)" + number + R"(", "firmwareRevision": "2.50", "seps": [)" + processors[i] +
+            "]}";
     }
     return R"({"controllers": [)" + controllers + "]}";
+}
+
+std::string fleetOfControllers(const std::vector<std::string> &revisions)
+{
+    std::vector<std::string> processors;
+    for (const std::string &revision : revisions)
+        processors.push_back(revision.empty() ? ""
+                                              : R"({"number": 1, "productId": "Qev26", "firmwareRevision": ")" +
+                                                    revision + R"("})");
+    return fleetWithProcessors(processors);
 }
 
 ComponentHost::ComponentHost() : folder_(testsupport::ScratchFolder::Current::Enter)

@@ -21,6 +21,8 @@ namespace componenttest {
 // Controllers ctl0, ctl1, ... each with one Qev26 processor of the given revision (none for an
 // empty text).
 std::string fleetOfControllers(const std::vector<std::string> &revisions);
+// Controllers ctl0, ctl1, ... as above, each with the processors of its fleet "seps" list text.
+std::string fleetWithProcessors(const std::vector<std::string> &processors);
 
 class ComponentHost {
 public:
