@@ -8,7 +8,8 @@
 // - a request refused before anything reached the controller leaves the tree and the
 //   controller's configuration as they were (a move or replace onto a new array may leave that
 //   array pending, as it does when a later step fails);
-// - no logical drive loses blocks, and none disappears but by the delete or join asked for;
+// - every logical drive keeps exactly the blocks it had, whatever its geometry, but the one an
+//   extend names, which never shrinks; none disappears but by the delete or join asked for;
 // - no logical drive changes its drives but by an operation that moves or reshapes arrays;
 // - no two logical drives share a block of a drive, and no two arrays share a drive;
 // - a join that fails has changed nothing: every pair is judged from the tree before the first
@@ -105,15 +106,39 @@ std::string cylinderLimits(bool above)
     const auto drive = [](int number, uint64_t blocks, int faultTolerance, const char *drives, int offset,
                           int sectors) {
         const uint64_t cylinders = std::min<uint64_t>(blocks / (255u * sectors), 65535);
+        // Past 65,535 cylinders the controller reports the size in its 64-bit field.
+        const bool bigSize = blocks > 65535ull * 255 * sectors;
         return R"({"number": )" + std::to_string(number) + R"(, "blocks": )" + std::to_string(blocks) +
                R"(, "faultTolerance": )" + std::to_string(faultTolerance) + R"(, "drives": )" + drives +
                R"(, "layout": {"stripeSize": 16, "dataOffset": )" + std::to_string(offset) +
                R"(, "heads": 255, "sectors": )" + std::to_string(sectors) + R"(, "cylinders": )" +
-               std::to_string(cylinders) + "}}";
+               std::to_string(cylinders) + (bigSize ? R"(, "bigDrive": true)" : "") + "}}";
     };
     return drive(0, above ? 534765601 : 534765600, 0, "[0]", 0, 32) + ", " +
            drive(1, above ? 1052819776 : 1052819775, 0, "[1]", 0, 63) + ", " + drive(2, 16320, 3, "[2, 3, 4]", 0, 32) +
            ", " + drive(3, 32130, 3, "[2, 3, 4]", 8160, 63);
+}
+
+// RAID 5 drives of other geometries on drives 0-2, each behind the one before: 255 x 32 x 1,
+// 64 x 32 x 5, 128 x 32 x 3, and 10,000 blocks that are not whole cylinders (its table one
+// cylinder; the size in the 64-bit field where `bigSize`, else only in the reported count, which
+// no configuration written back can carry); a mirror (4) on drives 3-4. Drives 5-7 are
+// unassigned.
+std::string otherGeometries(bool bigSize)
+{
+    const auto drive = [](int number, uint64_t blocks, const char *drives, int faultTolerance, uint64_t offset,
+                          int heads, int cylinders, bool big) {
+        return R"({"number": )" + std::to_string(number) + R"(, "blocks": )" + std::to_string(blocks) +
+               R"(, "faultTolerance": )" + std::to_string(faultTolerance) + R"(, "drives": )" + drives +
+               R"(, "layout": {"stripeSize": 16, "dataOffset": )" + std::to_string(offset) + R"(, "heads": )" +
+               std::to_string(heads) + R"(, "sectors": 32, "cylinders": )" + std::to_string(cylinders) +
+               (big ? R"(, "bigDrive": true)" : "") + "}}";
+    };
+    return drive(0, 8160, "[0, 1, 2]", 3, 0, 255, 1, false) + ", " +
+           drive(1, 10240, "[0, 1, 2]", 3, 4080, 64, 5, false) + ", " +
+           drive(2, 12288, "[0, 1, 2]", 3, 9200, 128, 3, false) + ", " +
+           drive(3, 10000, "[0, 1, 2]", 3, 15344, 255, 1, bigSize) + ", " +
+           drive(4, 10240, "[3, 4]", 2, 0, 64, 5, false);
 }
 
 std::string controllerWith(const std::string &logicalDrives, bool nWay, uint64_t largeBlocks)
@@ -145,6 +170,8 @@ const std::vector<Fleet> &fleets()
         {controllerWith(halves(true, true), true, 200000), true},
         {controllerWith(cylinderLimits(true), false, 1200000000), false},
         {controllerWith(cylinderLimits(false), false, 1200000000), false},
+        {controllerWith(otherGeometries(true), false, 200000), false},
+        {controllerWith(otherGeometries(false), false, 200000), false},
     };
     return all;
 }
@@ -228,6 +255,10 @@ constexpr std::size_t kTextCount = sizeof kTexts / sizeof kTexts[0];
 constexpr std::size_t kHead = 3;     // kind, target, argument count
 constexpr std::size_t kArgument = 4; // name, kind of value, two value bytes
 constexpr std::size_t kMostOperations = 8;
+// The longest input the target reads: the fleet byte and eight operations of five arguments. Its
+// runs take it as their length limit (ConfigurationFuzz.options), so inputs grow to eight.
+constexpr std::size_t kLongestInput = 1 + kMostOperations * (kHead + 5 * kArgument);
+static_assert(kLongestInput == 185, "ConfigurationFuzz.options gives the runs this -max_len");
 
 void fail(const char *what, const std::string &detail)
 {
@@ -380,8 +411,9 @@ void checkKept(Kind kind, const std::string &target, const std::map<std::string,
                      "drive " + number + "\nbefore\n" + describe(before) + "after\n" + describe(after));
             continue;
         }
-        if (found->second.useable < drive.useable)
-            fail("a logical drive lost blocks",
+        const bool extended = kind == Extend && number == target;
+        if (extended ? found->second.useable < drive.useable : found->second.useable != drive.useable)
+            fail(extended ? "an extended logical drive lost blocks" : "a logical drive changed its size",
                  "drive " + number + "\nbefore\n" + describe(before) + "after\n" + describe(after));
         if (!movesDrives(kind) && found->second.drives != drive.drives)
             fail("a logical drive changed its drives",

@@ -57,9 +57,17 @@ public:
     // each at its new place once scheduled; empty, with `complete` false, when some drive can never
     // be written because the planned ranges overlap.
     Common::list<VirtualLogicalDrive> OrderChanges(bool &complete);
+    // Whether every changed drive's written configuration, as the plan knows the controller's,
+    // carries at least its planned size: a drive that is only moved keeps every block it had.
+    // An operation that writes before its commit asks first.
+    bool KeepsSizes() const;
+    // Whether the drives behind a drive that leaves the array keep their sizes when they close its
+    // gap: asked before the drive is deleted or moved away, which is written before the gap closes.
+    static bool GapClosesWithoutLoss(const Core::DevicePtr &array, uint16_t driveNumber);
     // Validates, orders and writes the changed drives, each sensed (0x50) and changed (0x54), or,
     // healing, set (0x51) where the drive has failed. An invalid plan, an order that cannot be
-    // completed or an offset that does not fit fails the result with nothing sent.
+    // completed, an offset that does not fit or a written size below a drive's planned one fails
+    // the result with nothing sent.
     Core::OperationReturn Commit(Core::OperationReturn &result, bool heal);
 
     // The space on each drive that logical drives may use.

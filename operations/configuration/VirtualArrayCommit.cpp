@@ -138,11 +138,31 @@ bool VirtualArray::OffsetsFit(const Common::list<VirtualLogicalDrive> &drives) c
     return true;
 }
 
+bool VirtualArray::KeepsSizes() const
+{
+    for (const VirtualLogicalDrive &drive : logicalDrives) {
+        if (drive.IsModified() && !drive.KeepsSize()) {
+            Common::DebugLog::printf("Logical drive would lose blocks");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool VirtualArray::GapClosesWithoutLoss(const Core::DevicePtr &array, uint16_t driveNumber)
+{
+    const VirtualArrayPtr plan = Get(array);
+    plan->DeleteLogicalDrive(driveNumber);
+    const bool kept = plan->KeepsSizes();
+    Discard(plan);
+    return kept;
+}
+
 Core::OperationReturn VirtualArray::Commit(Core::OperationReturn &result, bool heal)
 {
     result = Core::OperationReturn();
     auto *array = dynamic_cast<Schema::Array *>(arrayDevice.get());
-    if (array == nullptr || !Validate(heal)) {
+    if (array == nullptr || !Validate(heal) || !KeepsSizes()) {
         result = failure();
         return result;
     }
@@ -161,7 +181,10 @@ Core::OperationReturn VirtualArray::Commit(Core::OperationReturn &result, bool h
         const bool failed = heal && hasFailed(*array, drive.driveNumber, result);
         if (!result.IsSuccess())
             break;
-        if (!drive.FillConfiguration(*array, configuration, spareDrives, gaps)) {
+        // The sensed configuration, not the tree, is what the controller will read back: one
+        // whose geometry the tree did not show stops the commit before it costs blocks.
+        if (!drive.FillConfiguration(*array, configuration, spareDrives, gaps) ||
+            VirtualLogicalDrive::CarriedBlocks(*configuration) < drive.planned.useableBlocks) {
             result = failure();
             break;
         }

@@ -81,6 +81,9 @@ VirtualLogicalDrive::VirtualLogicalDrive(const Core::DevicePtr &logicalDrive) : 
     driveNumber = Common::toUInt16(text(device, ATTR_NAME_DRIVE_NUMBER));
     heads = 255;
     sectors = Common::toUInt8(text(device, ATTR_NAME_SECTORS));
+    reported.heads = Common::toUInt8(text(device, ATTR_NAME_HEADS));
+    reported.cylinders = Common::toUInt16(text(device, ATTR_NAME_CYLINDERS));
+    reported.bigSize = device->HasAttributeValue(ATTR_NAME_IS_BIG_LOGICAL_DRIVE, ATTR_VALUE_IS_BIG_LOGICAL_DRIVE_TRUE);
     readLayout(device, current);
     planned = current;
 }

@@ -61,11 +61,21 @@ public:
     bool IsValid() const;
     // Edits a configuration sensed from the controller for this drive into the planned layout;
     // false, and the configuration untouched, when the planned offset does not fit its fields.
+    // Only a drive the plan resizes gets a new geometry; every other keeps its parameter table,
+    // 64-bit size and big-size flag as sensed, so that moving it never rounds its size.
     bool FillConfiguration(BMICDevice &facet, Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> &payload,
                            const PhysicalDriveMap &spares, bool gaps) const;
-    // The size the configuration written for the planned layout carries: whole cylinders while
-    // 65,535 of them hold the planned size, else the planned size itself in the 64-bit field.
+    bool IsResized() const { return planned.useableBlocks != current.useableBlocks; }
+    // The size the configuration written for the planned layout carries. A resized drive: whole
+    // 255-head cylinders while 65,535 of them hold the planned size, else the planned size itself
+    // in the 64-bit field. Any other: its size as the controller reported its geometry.
     uint64_t WrittenBlocks() const;
+    // Whether the written configuration carries at least the planned size, so that no drive loses
+    // a block to the change.
+    bool KeepsSize() const { return WrittenBlocks() >= planned.useableBlocks; }
+    // The size a configuration carries as a controller reads it: the 64-bit size where bit 0 of
+    // the property byte is set, else heads x sectors x cylinders.
+    static uint64_t CarriedBlocks(const _LOGICAL_DRIVE_CONFIG &configuration);
 
     // The data drives of a layout's RAID level, drive count and parity groups; 0 when the level
     // has none for that count.
@@ -78,11 +88,20 @@ public:
     // An empty map sized for the controller of the device (the legacy size without one).
     static PhysicalDriveMap ControllerMap(const Core::DevicePtr &device);
 
+    // The geometry the controller reported: what a drive the plan does not resize keeps.
+    struct ReportedGeometry {
+        uint8_t heads = 0;
+        uint16_t cylinders = 0;
+        bool bigSize = false;
+    };
+
     Core::DevicePtr device;
     uint16_t driveNumber = 0;
     uint16_t physicalDriveCount = 0;
+    // The heads of the geometry written for a resized drive.
     uint8_t heads = 0;
     uint8_t sectors = 0;
+    ReportedGeometry reported;
     bool predictiveSpareMode = false;
     bool placed = false;
     Layout planned;

@@ -18,6 +18,7 @@ constexpr uint8_t kStripedDistribution = 2;
 constexpr uint8_t kParityGroupDistribution = 7;
 constexpr uint16_t kMaxCylinders = 65535;
 constexpr uint8_t kMinimumAlignmentExponent = 9; // 512 bytes
+constexpr uint8_t kBigSize = 0x01;               // bit 0 of bLogicalDriveProperty
 
 struct TextCode {
     const char *text;
@@ -71,10 +72,37 @@ bool carriesBigBlocks(uint64_t blocks, uint8_t heads, uint8_t sectors)
     return blocksPerCylinder == 0 || blocks > kMaxCylinders * blocksPerCylinder;
 }
 
+// The geometry of a resized drive: 255-head cylinders, or the size in the 64-bit field with bit 0
+// of the property byte set, which is how a controller tells the two apart.
+void writeGeometry(_LOGICAL_DRIVE_CONFIG &config, uint64_t blocks, uint8_t heads, uint8_t sectors)
+{
+    if (carriesBigBlocks(blocks, heads, sectors)) {
+        config.qwBigBlocksInLogicalDrive = blocks;
+        config.bLogicalDriveProperty = config.bLogicalDriveProperty | kBigSize;
+        config.logicalDriveParamTable.wMaxCylinders = kMaxCylinders;
+        config.logicalDriveParamTable.wLandingZone = kMaxCylinders;
+        return;
+    }
+    config.qwBigBlocksInLogicalDrive = 0;
+    config.bLogicalDriveProperty = config.bLogicalDriveProperty & ~kBigSize;
+    const auto cylinders = static_cast<unsigned short>(blocks / (uint64_t{heads} * sectors));
+    Schema::LogicalDrive::BuildDriveParameterTable(config.logicalDriveParamTable, heads, sectors, cylinders);
+}
+
 } // namespace
+
+uint64_t VirtualLogicalDrive::CarriedBlocks(const _LOGICAL_DRIVE_CONFIG &configuration)
+{
+    if ((configuration.bLogicalDriveProperty & kBigSize) != 0 && configuration.qwBigBlocksInLogicalDrive != 0)
+        return configuration.qwBigBlocksInLogicalDrive;
+    const _DRIVE_PARAM_TABLE &table = configuration.logicalDriveParamTable;
+    return uint64_t{table.bMaxHeads} * table.bSectorsPerTrack * uint16_t{table.wMaxCylinders};
+}
 
 uint64_t VirtualLogicalDrive::WrittenBlocks() const
 {
+    if (!IsResized())
+        return reported.bigSize ? current.useableBlocks : uint64_t{reported.heads} * sectors * reported.cylinders;
     if (carriesBigBlocks(planned.useableBlocks, heads, sectors))
         return planned.useableBlocks;
     const uint64_t blocksPerCylinder = uint64_t{heads} * sectors;
@@ -118,15 +146,8 @@ bool VirtualLogicalDrive::FillConfiguration(BMICDevice &facet, Common::copy_ptr<
     if (!planned.parityShift.empty())
         config.bParityShiftFactor = codeOf(parityShiftCodes, planned.parityShift).value_or(4);
 
-    if (carriesBigBlocks(planned.useableBlocks, heads, sectors)) {
-        config.qwBigBlocksInLogicalDrive = planned.useableBlocks;
-        config.logicalDriveParamTable.wMaxCylinders = kMaxCylinders;
-        config.logicalDriveParamTable.wLandingZone = kMaxCylinders;
-    } else {
-        config.qwBigBlocksInLogicalDrive = 0;
-        const auto cylinders = static_cast<unsigned short>(planned.useableBlocks / (uint64_t{heads} * sectors));
-        Schema::LogicalDrive::BuildDriveParameterTable(config.logicalDriveParamTable, heads, sectors, cylinders);
-    }
+    if (IsResized())
+        writeGeometry(config, planned.useableBlocks, heads, sectors);
     Schema::LogicalDrive::ChooseConfigMode(facet, payload, gaps);
     return true;
 }

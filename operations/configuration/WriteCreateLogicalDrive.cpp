@@ -319,8 +319,13 @@ const char *sizeAndGeometry(const Arguments &arguments, const Run &run, uint16_t
     if (size < minimum)
         return ATTR_VALUE_OPERATION_FAILURE_REASON_SIZE_TOO_SMALL;
     configuration.wOS = sectors == 32 ? kOsFor32Sectors : kOsFor63Sectors;
+    // Any size past 65,535 whole cylinders travels in the 64-bit field, as an extend writes it:
+    // cylinders alone would drop the blocks past the last whole one. A narrow size clears both,
+    // whatever the unused number's configuration still held from a deleted drive.
     uint64_t cylinders = size / (uint64_t{kHeads} * sectors);
-    if (cylinders > kMostCylinders) {
+    configuration.qwBigBlocksInLogicalDrive = 0;
+    configuration.bLogicalDriveProperty = configuration.bLogicalDriveProperty & ~kBigLogicalDrive;
+    if (size > kMostCylinders * (uint64_t{kHeads} * sectors)) {
         configuration.bLogicalDriveProperty = configuration.bLogicalDriveProperty | kBigLogicalDrive;
         configuration.qwBigBlocksInLogicalDrive = size;
         cylinders = kMostCylinders;

@@ -123,11 +123,13 @@ Core::OperationReturn WriteDeleteLogicalDrive::Visit(Schema::LogicalDrive &drive
     auto *array = dynamic_cast<Schema::Array *>(arrayDevice.get());
     if (array == nullptr)
         return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+    const uint16_t number = drive.GetDriveNumber();
+    if (!VirtualArray::GapClosesWithoutLoss(arrayDevice, number))
+        return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
     if (logicalDrivesBelow(controller).size() == 1)
         result = ApplyControllerDefaults(controller);
     if (!result.IsSuccess())
         return result;
-    const uint16_t number = drive.GetDriveNumber();
     const Common::string numberText = drive.GetAttribute(ATTR_NAME_DRIVE_NUMBER);
     array->RemoveLogicalDrive(number);
     result = Schema::RemoveLogicalDrives(self);

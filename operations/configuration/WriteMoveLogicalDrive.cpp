@@ -182,6 +182,8 @@ Core::OperationReturn WriteMoveLogicalDrive::Visit(Schema::LogicalDrive &drive)
     auto *source = dynamic_cast<Schema::Array *>(context.source.get());
     if (source == nullptr || context.controller.get() == nullptr)
         return failureWithReason(ATTR_VALUE_OPERATION_FAILURE_REASON_ARRAY_STATUS_NOT_OK);
+    if (!VirtualArray::GapClosesWithoutLoss(context.source, drive.GetDriveNumber()))
+        return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
     // Every named device is checked against what the description offers before the tree changes.
     const Core::CapabilityPtr capability = GetCapability(self);
     const bool newArray = GetArgument(ATTR_NAME_MOVE_TYPE) == ATTR_VALUE_MOVE_TYPE_NEW_ARRAY;

@@ -84,6 +84,14 @@ uint64_t bigBlocks(uint64_t blocks)
     return blocks >= UINT32_MAX ? blocks : 0;
 }
 
+// A drive whose size travels in the 64-bit field, flagged by bit 0 of its property byte: one
+// written so, described so, or too large for the 32-bit count. Writing its configuration back as
+// sensed keeps its size.
+bool carriesBigSize(const LogicalDriveModel &drive)
+{
+    return drive.layout.bigDrive || drive.blocks >= UINT32_MAX;
+}
+
 void putLayout(_LOGICAL_DRIVE_CONFIG &reply, const LogicalDriveModel &drive)
 {
     const LogicalDriveLayout &layout = drive.layout;
@@ -96,7 +104,7 @@ void putLayout(_LOGICAL_DRIVE_CONFIG &reply, const LogicalDriveModel &drive)
     reply.bParityDistributionMode = layout.parityDistribution;
     reply.bParityShiftFactor = layout.parityShift;
     reply.bBIOSDisableFlag = layout.biosFlags;
-    reply.bLogicalDriveProperty = layout.bigDrive ? kBigLogicalDrive : 0;
+    reply.bLogicalDriveProperty = carriesBigSize(drive) ? kBigLogicalDrive : 0;
     reply.bLogicalDriveAlignment = layout.alignment;
     reply.bConfigurationFlags = reply.bConfigurationFlags | (layout.stripeLockUp ? kStripeSizeLockUp : 0);
     putWide(reply.dwDataOffset, reply.qwExtendedOffsetToData, layout.dataOffset);
@@ -215,7 +223,7 @@ void sendConfiguration(Exchange &exchange, const ControllerModel &controller, co
     reply.wDrivesConsumedForFaultTolerance = drive.drivesForFaultTolerance();
     reply.bDataDistributionMode = drive.parityGroups != 0 ? kParityGroupDistribution : kStripedDistribution;
     reply.bNumberOfParityGroups = drive.parityGroups;
-    reply.qwBigBlocksInLogicalDrive = bigBlocks(drive.blocks);
+    reply.qwBigBlocksInLogicalDrive = carriesBigSize(drive) ? drive.blocks : 0;
     reply.wBlockSize = drive.blockSize;
     putLegacyDriveMap(reply.dwDriveAssignmentMap, reply.pbBigDriveAssignmentMap, dataDrives);
     putLegacyDriveMap(reply.dwSpareAssignmentMap, reply.pbBigSpareAssignmentMap, drive.spares);

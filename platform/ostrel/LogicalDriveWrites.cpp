@@ -19,7 +19,7 @@ constexpr uint8_t kUnitOk = 0;
 constexpr uint8_t kUnitFailed = 1;
 constexpr uint8_t kAscInvalidFieldInParameterList = 0x26;
 constexpr uint8_t kParityGroupDistribution = 7;
-constexpr uint16_t kBigDriveCylinders = 0xFFFF;
+constexpr uint8_t kBigLogicalDrive = 0x01;
 constexpr uint32_t kWideField = 0xFFFFFFFF;
 
 uint64_t little(std::span<const uint8_t> bytes, std::size_t at, std::size_t width)
@@ -73,10 +73,12 @@ uint64_t stripedBlocksPerDrive(uint64_t blocks, uint16_t stripe, uint16_t dataDr
     return stripe * (rows + 1);
 }
 
+// The 64-bit size counts only where bit 0 of the property byte says so, as a controller reads it;
+// otherwise the geometry gives the size, whatever the 64-bit field still holds.
 uint64_t writtenBlocks(const _LOGICAL_DRIVE_CONFIG &record, uint64_t sensed)
 {
     const _DRIVE_PARAM_TABLE &geometry = record.logicalDriveParamTable;
-    if (geometry.wMaxCylinders == kBigDriveCylinders && record.qwBigBlocksInLogicalDrive != 0)
+    if ((record.bLogicalDriveProperty & kBigLogicalDrive) != 0 && record.qwBigBlocksInLogicalDrive != 0)
         return record.qwBigBlocksInLogicalDrive;
     const uint64_t blocks = uint64_t{geometry.bMaxHeads} * geometry.bSectorsPerTrack * geometry.wMaxCylinders;
     return blocks != 0 ? blocks : sensed;
@@ -211,6 +213,7 @@ void applyConfiguration(LogicalDriveModel &drive, const ControllerModel &control
     layout.biosFlags = record.bBIOSDisableFlag;
     layout.stripeSize = record.wDistribution;
     layout.dataOffset = writtenOffset(record, controller);
+    layout.bigDrive = (record.bLogicalDriveProperty & kBigLogicalDrive) != 0;
     layout.heads = record.logicalDriveParamTable.bMaxHeads;
     layout.sectors = record.logicalDriveParamTable.bSectorsPerTrack;
     layout.cylinders = record.logicalDriveParamTable.wMaxCylinders;
