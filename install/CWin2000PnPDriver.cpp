@@ -102,8 +102,7 @@ int CWin2000PnPDriver::CopyDriverFiles(const char16_t *folder)
     if (!std::all_of(files_.begin(), files_.end(), [](const CStr &name) { return install::isOneName(name); }))
         return 0;
     const std::u16string target(folder != nullptr ? folder : u"");
-    std::error_code ignored;
-    std::filesystem::create_directories(files::nativePath(utf8Text(target)), ignored);
+    files::createFolders(utf8Text(target));
     int result = 1;
     for (const CStr &name : files_)
         if (files::copyFile(utf8Text(name), utf8Text(target + u"\\" + name), false) != files::FileSuccess)

@@ -1,4 +1,5 @@
 #include "platform/files/WindowsPath.h"
+#include "platform/files/GuardedPath.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,6 +51,25 @@ std::optional<std::string> withinDrive(std::string_view rest)
     return path;
 }
 
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+bool makeFolder(const GuardedPath &path)
+{
+    if (::mkdirat(path.folder, path.name.c_str(), 0777) != 0)
+        return false;
+    const int made = ::openat(path.folder, path.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (made >= 0) {
+        detail::shareFolderOwner(made, path.folder);
+        ::close(made);
+    }
+    return true;
+}
+
 std::string stateFolder()
 {
     if (const char *state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state != '\0')
@@ -84,7 +104,16 @@ std::string nativePath(std::string_view windowsPath)
 
 bool createFolder(std::string_view windowsPath)
 {
-    return mkdir(nativePath(windowsPath).c_str(), 0777) == 0;
+    const Guarded guarded = guardPath(withoutTrailingSlashes(nativePath(windowsPath)), MakeFolders::No);
+    return guarded.path && makeFolder(*guarded.path);
+}
+
+bool createFolders(std::string_view windowsPath)
+{
+    const Guarded guarded = guardPath(withoutTrailingSlashes(nativePath(windowsPath)), MakeFolders::Yes);
+    if (!guarded.path)
+        return guarded.error == EISDIR;
+    return makeFolder(*guarded.path);
 }
 
 } // namespace files

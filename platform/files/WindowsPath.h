@@ -18,7 +18,10 @@ std::string nativePath(std::string_view windowsPath);
 std::string driveRoot();
 
 // Creates one folder (its parent must exist), as the system's folder creation does: false when
-// the folder cannot be created or is already there.
+// the folder cannot be created or is already there. Both go through the guarded walk
+// (GuardedPath.h), and a folder made by root in another user's folder takes that folder's owner.
 bool createFolder(std::string_view windowsPath);
+// Creates the folder and those missing on the way; true when it is there afterwards.
+bool createFolders(std::string_view windowsPath);
 
 } // namespace files

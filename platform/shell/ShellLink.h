@@ -14,7 +14,8 @@ struct ShellLink {
     std::u16string workingFolder;
 };
 
-// False when the file cannot be written (its folder missing).
+// False when the file cannot be written: its folder missing, or a path that the file operations
+// refuse (FileOperations.h).
 bool saveShellLink(std::u16string_view path, const ShellLink &link);
 
 } // namespace shell

@@ -15,10 +15,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
+using installtest::contentOf;
 using installtest::InstallScene;
 using installtest::plant;
 using installtest::untouched;
@@ -29,14 +29,6 @@ const char16_t *const infPath = u"C:\\pkg\\zov.inf";
 std::string header(const std::string &destinationDirs = "DefaultDestDir = 11")
 {
     return "[Version]\r\nSignature = \"$Windows NT$\"\r\n\r\n[DestinationDirs]\r\n" + destinationDirs + "\r\n";
-}
-
-std::string contentOf(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 bool exists(const std::string &path)

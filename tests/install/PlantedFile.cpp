@@ -30,12 +30,17 @@ PlantedFile plant(const std::string &path, const std::string &content, uid_t own
     if (status.st_uid != file.owner || (status.st_mode & 07777) != 0600)
         return ::testing::AssertionFailure() << file.path << " changed owner or mode: uid " << status.st_uid
                                              << ", mode " << std::oct << (status.st_mode & 07777);
-    std::ifstream in(file.path, std::ios::binary);
+    if (const std::string now = contentOf(file.path); now != file.content)
+        return ::testing::AssertionFailure() << file.path << " now holds \"" << now << "\"";
+    return ::testing::AssertionSuccess();
+}
+
+std::string contentOf(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    if (bytes.str() != file.content)
-        return ::testing::AssertionFailure() << file.path << " now holds \"" << bytes.str() << "\"";
-    return ::testing::AssertionSuccess();
+    return bytes.str();
 }
 
 void plantLink(const std::string &path, const std::string &target, uid_t owner)

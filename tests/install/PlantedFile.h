@@ -24,6 +24,9 @@ PlantedFile plant(const std::string &path, const std::string &content, uid_t own
 // The file is there with the same bytes, owner and mode, and is no link.
 ::testing::AssertionResult untouched(const PlantedFile &file);
 
+// The bytes of the file; empty when it cannot be read.
+std::string contentOf(const std::string &path);
+
 // A symbolic link at the path to the target, owned by the owner (lchown).
 void plantLink(const std::string &path, const std::string &target, uid_t owner);
 
