@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -153,10 +155,20 @@ struct FileCloser {
 int readWhole(const char16_t *path, std::vector<char> &content)
 {
     const std::string name = files::nativePath(util::u16tou8(path, '?'));
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "rb"));
+    // A pipe or a device in the package folder must not hold the run: the open does not wait, and
+    // only a regular file is read.
+    const int descriptor = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat status {};
-    if (!file || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode))
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        if (descriptor >= 0)
+            ::close(descriptor);
         return CZovXMLReader::CannotOpen;
+    }
+    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(descriptor, "rb"));
+    if (!file) {
+        ::close(descriptor);
+        return CZovXMLReader::CannotOpen;
+    }
     if (std::fseek(file.get(), 0, SEEK_END) != 0)
         return CZovXMLReader::ReadFailed;
     const long size = std::ftell(file.get());

@@ -1,5 +1,26 @@
 #include "src/Tessik/DebugLogFile.h"
 
+#include "src/Tessik/EngineFiles.h"
+
+#include <atomic>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Said once per process on standard error, as the engine log is: the run goes on without it.
+void reportUnwritableDebugLog(const std::string &path, const std::string &reason)
+{
+    static std::atomic<bool> said{false};
+    if (said.exchange(true))
+        return;
+    std::fprintf(stderr, "The debug log %s cannot be written: %s; this run keeps no debug log\n", path.c_str(),
+                 reason.c_str());
+}
+
+} // namespace
+
 DebugLogFile::DebugLogFile(std::string path) : path_(std::move(path))
 {
     restart();
@@ -16,7 +37,17 @@ void DebugLogFile::restart()
     std::lock_guard<std::mutex> lock(guard_);
     if (file_ != nullptr)
         std::fclose(file_);
-    file_ = std::fopen(path_.c_str(), "wb");
+    file_ = nullptr;
+    // It lives in the folder the engine runs in, which another user may own: a link there is not
+    // followed, a pipe does not hold the run, and a file is emptied only once it passed.
+    const EngineFile log = openEngineFile(path_, files::MakeFolders::No, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (log.descriptor < 0) {
+        reportUnwritableDebugLog(path_, log.reason);
+        return;
+    }
+    file_ = ::fdopen(log.descriptor, "wb");
+    if (file_ == nullptr)
+        ::close(log.descriptor);
 }
 
 void DebugLogFile::write(const char *data, const int &length)

@@ -9,7 +9,8 @@
 // The library debug log's file stream of the engine: registered once per process, and rewritten
 // from the start by `restart` on every discovery run, so a rerun after WrapUp neither adds a second
 // stream (every line would be written twice) nor appends to the previous session's lines. A file
-// that cannot be opened swallows the lines.
+// that cannot be opened (another user's link, anything but a regular file) swallows the lines, and
+// that is said once on standard error.
 class DebugLogFile : public Common::OutputStream {
 public:
     explicit DebugLogFile(std::string path);

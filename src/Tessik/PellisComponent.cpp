@@ -1,5 +1,6 @@
 #include "src/Tessik/PellisComponent.h"
 
+#include "src/Tessik/EngineFiles.h"
 #include "src/Tessik/EngineText.h"
 
 #include "foundation/Logging.h"
@@ -7,10 +8,8 @@
 #include "platform/files/WindowsPath.h"
 
 #include <atomic>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -24,29 +23,31 @@ constexpr char sessionLogName[] = "zovsetup.log";
 constexpr off_t engineLogLimit = 1048576;
 constexpr int separatorLength = 77;
 
-int openEngineLogFile(const std::string &windowsPath)
+// A log is appended to; folders are made on the way only where the system drive's folder exists, as
+// the system makes one folder at a time.
+EngineFile openLogFile(const std::string &windowsPath, files::MakeFolders make, mode_t mode)
 {
-    return ::open(files::nativePath(windowsPath).c_str(), O_WRONLY | O_APPEND | O_CREAT, S_IRUSR | S_IWUSR);
+    return openEngineFile(files::nativePath(windowsPath), make, O_WRONLY | O_APPEND | O_CREAT, mode);
 }
 
-// Sets a log that has grown past its limit aside as ".old" and starts a new one; a failed delete
-// or rename leaves the log to be appended to.
-int rotateEngineLog(int descriptor, const std::string &windowsPath)
+// Sets a log that has grown past its limit aside as ".old" and starts a new one; a rename that the
+// folder refuses (an ".old" that is not a regular file, or another user's in a shared folder) leaves
+// the log to be appended to.
+void rotateEngineLog(EngineFile &log)
 {
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || status.st_size <= engineLogLimit)
-        return descriptor;
-    ::close(descriptor);
-    const std::string path = files::nativePath(windowsPath);
-    const std::string rotated = files::nativePath(windowsPath + ".old");
-    std::remove(rotated.c_str());
-    std::rename(path.c_str(), rotated.c_str());
-    return openEngineLogFile(windowsPath);
+    if (::fstat(log.descriptor, &status) != 0 || status.st_size <= engineLogLimit)
+        return;
+    const files::GuardedPath rotated = log.place->sibling(log.place->name + ".old");
+    if (rotated.folder < 0 || !files::renameGuarded(*log.place, rotated))
+        return;
+    ::close(log.descriptor);
+    openChecked(log, O_WRONLY | O_APPEND | O_CREAT, S_IRUSR | S_IWUSR);
 }
 
 // The host follows the log where it belongs; one that cannot be written there is said once per
 // process on standard error, with the place that took it instead, and the update goes on.
-void reportUnwritableEngineLog(const std::string &path, int error, const std::string &fallback)
+void reportUnwritableEngineLog(const std::string &path, const std::string &reason, const std::string &fallback)
 {
     static std::atomic<bool> said{false};
     if (said.exchange(true))
@@ -55,8 +56,7 @@ void reportUnwritableEngineLog(const std::string &path, int error, const std::st
     const std::string instead =
         fallback.empty() ? std::string("this run keeps no engine log")
                          : "it is written to " + std::filesystem::absolute(fallback, failure).string() + " instead";
-    std::fprintf(stderr, "The engine log %s cannot be written: %s; %s\n", path.c_str(), std::strerror(error),
-                 instead.c_str());
+    std::fprintf(stderr, "The engine log %s cannot be written: %s; %s\n", path.c_str(), reason.c_str(), instead.c_str());
 }
 
 } // namespace
@@ -112,39 +112,45 @@ void PellisComponent::writeTargetLine()
 
 void PellisComponent::openLogs()
 {
-    std::string folder = files::readEnvironmentVariable("SYSTEMDRIVE", "C:") + "\\zovsystem";
-    files::createFolder(folder);
-    folder += "\\log";
-    files::createFolder(folder);
-    folder += "\\";
-    openSessionLog(folder);
-    openEngineLog(folder);
+    const std::string drive = files::readEnvironmentVariable("SYSTEMDRIVE", "C:");
+    std::error_code failure;
+    const files::MakeFolders make = std::filesystem::is_directory(files::nativePath(drive), failure)
+                                        ? files::MakeFolders::Yes
+                                        : files::MakeFolders::No;
+    const std::string folder = drive + "\\zovsystem\\log\\";
+    openSessionLog(folder, make);
+    openEngineLog(folder, make);
 }
 
-void PellisComponent::openSessionLog(const std::string &folder)
+void PellisComponent::openSessionLog(const std::string &folder, files::MakeFolders make)
 {
     for (const std::string &place : {folder, programFolder_, std::string()}) {
-        if (std::FILE *file = std::fopen(files::nativePath(place + sessionLogName).c_str(), "a")) {
+        EngineFile log = openLogFile(place + sessionLogName, place == folder ? make : files::MakeFolders::No, 0666);
+        if (log.descriptor < 0)
+            continue;
+        if (std::FILE *file = ::fdopen(log.descriptor, "a")) {
             sessionLog_ = file;
             return;
         }
+        ::close(log.descriptor);
     }
     sessionLog_ = stderr;
     print("Cannot open component log file");
 }
 
-void PellisComponent::openEngineLog(const std::string &folder)
+void PellisComponent::openEngineLog(const std::string &folder, files::MakeFolders make)
 {
-    int refused = 0;
+    std::string refused;
     std::string written;
     for (const std::string &place : {folder, programFolder_, std::string()}) {
         const std::string path = place + engineLogName_;
-        const int descriptor = openEngineLogFile(path);
-        if (descriptor < 0) {
-            refused = refused == 0 ? errno : refused;
+        EngineFile log = openLogFile(path, place == folder ? make : files::MakeFolders::No, S_IRUSR | S_IWUSR);
+        if (log.descriptor < 0) {
+            refused = refused.empty() ? log.reason : refused;
             continue;
         }
-        engineLog_ = rotateEngineLog(descriptor, path);
+        rotateEngineLog(log);
+        engineLog_ = log.descriptor;
         written = path;
         break;
     }

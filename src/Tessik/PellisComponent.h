@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+namespace files {
+enum class MakeFolders;
+}
+
 // The session under the flash engine: its options and status, the session log ("zovsetup.log",
 // appended to) and the engine log (the foundation logger's output, set aside as ".old" once it
 // holds more than 1 MiB), both in the system drive's "\zovsystem\log" folder, and the banner.
@@ -96,7 +100,7 @@ protected:
 
 private:
     void splitProgramPath(const std::string &path);
-    void openSessionLog(const std::string &folder);
-    void openEngineLog(const std::string &folder);
+    void openSessionLog(const std::string &folder, files::MakeFolders make);
+    void openEngineLog(const std::string &folder, files::MakeFolders make);
     void writeTargetLine();
 };

@@ -637,11 +637,13 @@ TEST_F(HostRuns, AnEngineLogThatCannotBeWrittenIsSaidOnce)
         {"a drive root that is a file",
          "KIVA_DRIVE_ROOT='" + (folder.path() / "drives-file").string() + "' KIVA_STATE_FILE=state-a.json",
          "The engine log " + (folder.path() / "drives-file").string() +
-             "/C/zovsystem/log/Qev-Z7100.log cannot be written: Not a directory; it is written to " +
+             "/C/zovsystem/log/Qev-Z7100.log cannot be written: " + (folder.path() / "drives-file").string() +
+             " is not a folder; it is written to " +
              (package() / "Qev-Z7100.log").string() + " instead\n"},
         {"a folder where the log should be", "KIVA_STATE_FILE=state-b.json",
          "The engine log " + (logFolder / "Qev-Z7100.log").string() +
-             " cannot be written: Is a directory; it is written to " + (package() / "Qev-Z7100.log").string() +
+             " cannot be written: " + (logFolder / "Qev-Z7100.log").string() + " is a folder; it is written to " +
+             (package() / "Qev-Z7100.log").string() +
              " instead\n"},
     };
     for (const Case &c : cases) {

@@ -1,6 +1,7 @@
 #include "TreeDump.h"
 
 #include "platform/files/FilesControl.h"
+#include "tests/support/planted/UserPlants.h"
 #include "tests/support/scratch/ScratchFolder.h"
 #include "xml/CZovXMLReader.h"
 
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <sys/stat.h>
 
 using xmltest::dump;
 using xmltest::narrow;
@@ -128,6 +131,8 @@ TEST(CZovXMLReader, AnswersLoadCodesAndKeepsOnlyTheLastTree)
     const std::string second = folder.write("second.xml", "<second/>").string();
     const std::string empty = folder.write("empty.xml", "").string();
     const std::string broken = folder.write("broken.xml", "<a>").string();
+    const std::string pipe = (folder.path() / "pipe.xml").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
     struct Case {
         const char *name;
@@ -139,13 +144,16 @@ TEST(CZovXMLReader, AnswersLoadCodesAndKeepsOnlyTheLastTree)
         {"a good file", good, 0, true},
         {"a missing file", (folder.path() / "none.xml").string(), 3, false},
         {"a folder", folder.path().string(), 3, false},
+        {"a pipe, never waited on", pipe, 3, false},
         {"an empty file", empty, 5, false},
         {"not well-formed", broken, 5, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        const UserPlants::WaitGuard guard;
         CZovXMLReader reader;
         EXPECT_EQ(reader.LoadFile(wide(c.path).c_str()), c.code);
+        EXPECT_FALSE(guard.interrupted()) << "the reader waited";
         EXPECT_EQ(reader.IsParsed(), c.parsed);
         if (!c.parsed) {
             EXPECT_EQ(reader.FindNode(nullptr, u"a"), nullptr);

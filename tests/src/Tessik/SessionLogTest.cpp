@@ -1,5 +1,7 @@
 #include "EngineTestSupport.h"
 
+#include "tests/support/planted/UserPlants.h"
+
 #include "foundation/RecordingClock.h"
 #include "foundation/Time.h"
 #include "platform/files/FilesControl.h"
@@ -10,12 +12,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using EngineTest::freshEngine;
 using EngineTest::readFile;
 using EngineTest::splitLines;
+using UserPlants::Snapshot;
 
 // 14 Dec 2026 15:30:00 UTC.
 const Common::Clock::WallTime sessionStart = Common::Clock::WallTime(std::chrono::seconds(1797262200));
@@ -168,6 +175,116 @@ TEST_F(SessionLog, TheEngineLogIsSetAsideOnlyWhenItHoldsMoreThanOneMebibyte)
             EXPECT_GT(size, c.size) << "appended to";
         }
     }
+}
+
+// What another user planted where the logs go is never written, emptied, moved or waited on: each
+// log that cannot go there goes beside the program instead, and the run goes on, this time and the
+// next.
+TEST_F(SessionLog, AnotherUsersLinkOrPipeWhereALogGoesIsLeftAsItWas)
+{
+    if (const std::string why = UserPlants::cannotPlayTwoUsers(); !why.empty())
+        GTEST_SKIP() << why;
+    unsetenv("SYSTEMDRIVE");
+    const std::string elsewhere = root.path() + "/elsewhere/";
+    const std::string secret = elsewhere + "root-only";
+    struct Case {
+        const char *name;
+        std::function<void()> plant;
+        // What was planted, to be found as it was.
+        std::vector<std::string> planted;
+        // The logs that go beside the program.
+        std::vector<std::string> moved;
+    };
+    const std::string logs = logFolder();
+    const Case cases[] = {
+        {"the engine log links to a root-only file",
+         [&] { UserPlants::plantLink(logs + "Qev-Z7100.log", secret); },
+         {secret, logs + "Qev-Z7100.log"},
+         {"Qev-Z7100.log"}},
+        {"the session log links to a root-only file",
+         [&] { UserPlants::plantLink(logs + "zovsetup.log", secret); },
+         {secret, logs + "zovsetup.log"},
+         {"zovsetup.log"}},
+        {"the log folder links to a folder with a full engine log",
+         [&] {
+             std::filesystem::remove(root.path() + "/C/zovsystem/log");
+             UserPlants::plantLink(root.path() + "/C/zovsystem/log", elsewhere);
+             UserPlants::plantFile(elsewhere + "Qev-Z7100.log", std::string(1048577, 'x'));
+             UserPlants::plantFile(elsewhere + "Qev-Z7100.log.old", "older");
+         },
+         {elsewhere + "Qev-Z7100.log", elsewhere + "Qev-Z7100.log.old", secret},
+         {"zovsetup.log", "Qev-Z7100.log"}},
+        {"the engine log is a pipe", [&] { UserPlants::plantPipe(logs + "Qev-Z7100.log"); },
+         {logs + "Qev-Z7100.log"}, {"Qev-Z7100.log"}},
+        {"the session log is a pipe", [&] { UserPlants::plantPipe(logs + "zovsetup.log"); },
+         {logs + "zovsetup.log"}, {"zovsetup.log"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root.path() + "/C");
+        std::filesystem::remove_all(elsewhere);
+        std::filesystem::create_directories(logs);
+        std::filesystem::create_directories(elsewhere);
+        std::filesystem::create_directories(root.path() + "/C/tools");
+        UserPlants::plantFile(secret, "root's own\n");
+        c.plant();
+        std::vector<Snapshot> before;
+        for (const std::string &path : c.planted)
+            before.push_back(UserPlants::snapshot(path));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            TessikFlash &engine = freshEngine();
+            testing::internal::CaptureStderr();
+            {
+                const UserPlants::WaitGuard guard;
+                EXPECT_EQ(EngineTest::init(engine, {"/q", "/s"}), 4);
+                EXPECT_FALSE(guard.interrupted()) << "the run waited on a pipe";
+            }
+            testing::internal::GetCapturedStderr();
+            PellisComponent::destroy();
+            for (std::size_t i = 0; i < c.planted.size(); ++i) {
+                SCOPED_TRACE(c.planted[i]);
+                const Snapshot after = UserPlants::snapshot(c.planted[i]);
+                EXPECT_EQ(after, before[i]);
+            }
+            for (const std::string &log : c.moved)
+                EXPECT_NE(readFile(root.path() + "/C/tools/" + log).find("Session started: "), std::string::npos)
+                    << log << " beside the program";
+        }
+    }
+}
+
+// Logs that a run as root makes in a user's drive root, and the folders on the way, are the
+// user's: the user's own later runs keep writing their engine log there.
+TEST_F(SessionLog, LogsThatRootMakesInAUsersDriveRootAreTheUsers)
+{
+    if (const std::string why = UserPlants::cannotPlayTwoUsers(); !why.empty())
+        GTEST_SKIP() << why;
+    unsetenv("SYSTEMDRIVE");
+    ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
+    std::filesystem::create_directories(root.path() + "/C");
+    UserPlants::giveAway(root.path() + "/C");
+    ASSERT_EQ(EngineTest::init(freshEngine(), {"/q", "/s"}), 4);
+    PellisComponent::destroy();
+    for (const std::string &made : {root.path() + "/C/zovsystem", logFolder() + "zovsetup.log",
+                                    logFolder() + "Qev-Z7100.log", logFolder()}) {
+        SCOPED_TRACE(made);
+        const Snapshot after = UserPlants::snapshot(made);
+        EXPECT_EQ(after.owner, UserPlants::otherUser);
+        EXPECT_EQ(after.group, UserPlants::otherUser);
+    }
+    EXPECT_EQ(UserPlants::snapshot(logFolder() + "Qev-Z7100.log").mode & 07777, 0600u);
+
+    const std::string log = logFolder() + "Qev-Z7100.log";
+    const std::string userRun = UserPlants::asOtherUser([&] {
+        const std::uintmax_t before = std::filesystem::file_size(log);
+        testing::internal::CaptureStderr();
+        EngineTest::init(freshEngine(), {"/q", "/s"});
+        const std::string said = testing::internal::GetCapturedStderr();
+        PellisComponent::destroy();
+        return std::filesystem::file_size(log) > before ? "appended" + said : "not appended" + said;
+    });
+    EXPECT_EQ(userRun, "appended");
 }
 
 } // namespace
