@@ -1,5 +1,6 @@
 #include "src/Tessik/DiscoveryReport.h"
 
+#include "src/Tessik/EngineFiles.h"
 #include "src/Tessik/EngineState.h"
 #include "src/Tessik/EngineStatus.h"
 #include "src/Tessik/EngineText.h"
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
-#include <filesystem>
 #include <utility>
 
 #include <fcntl.h>
@@ -47,29 +47,70 @@ void writeHead()
     discoveryPrintf("<devices>\n");
 }
 
-// A device or a pipe cannot be replaced by renaming a new file over it (as root that would remove
-// the device): it is opened at once, without waiting for a reader, and written in place.
-bool openInPlace(EngineState &state, const std::string &path)
+void refuse(EngineFile &report, const std::string &reason, int error)
 {
-    state.reportDevice = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (state.reportDevice < 0)
-        return false;
-    // Only the open must not wait: the report's writes wait for a reader as any writer does.
-    const int flags = ::fcntl(state.reportDevice, F_GETFL);
-    ::fcntl(state.reportDevice, F_SETFL, flags & ~O_NONBLOCK);
-    return true;
+    report.reason = reason;
+    report.error = error;
 }
 
-// Whether the report can be written where it is named: a file that can be written, or a new one in
-// a folder that takes new files. Sets errno when it cannot.
-bool writable(const std::string &path)
+// Opens the report to be written in place, held from the check to the write so that the write goes
+// where the check looked. Only the open must not wait: the report's writes wait for a reader as any
+// writer does (the routine's open clears O_NONBLOCK).
+bool openInPlace(EngineState &state, EngineFile &report, bool device)
 {
-    if (::access(path.c_str(), F_OK) == 0)
-        return ::access(path.c_str(), W_OK) == 0;
-    if (errno != ENOENT)
+    openChecked(report, O_WRONLY, 0, device);
+    state.reportDevice = report.descriptor;
+    return report.descriptor >= 0;
+}
+
+// Where the named report can be written, looked at before discovery runs and kept to at the end. A
+// device or a pipe cannot be replaced by renaming a new file over it (as root that would remove the
+// device): it is written in place, and only when it is the user's or root's, or another user would
+// read the report. A file is replaced by a new one renamed over it where the folder takes new files;
+// where it takes none, a file that can be written is written in place, as the engine did before it
+// renamed. Another user's link on the way, another user's file in a shared sticky folder, a missing
+// folder, or a file that can be written neither way is refused.
+bool checkReport(EngineState &state, EngineFile &report)
+{
+    if (!report.place)
         return false;
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    return ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
+    const files::GuardedPath &place = *report.place;
+    struct stat status {};
+    const bool exists = ::fstatat(place.folder, place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    // Not even opened when it is another user's: opening a device can act on it, and a pipe's
+    // reader would see a writer come.
+    if (exists && !S_ISREG(status.st_mode) && status.st_uid != ::geteuid() && status.st_uid != 0) {
+        refuse(report, "the device or pipe belongs to another user", EACCES);
+        return false;
+    }
+    if (exists && !S_ISREG(status.st_mode))
+        return openInPlace(state, report, true);
+    if (exists && !files::mayReplace(place)) {
+        refuse(report, "it belongs to another user in a folder that others can write", EACCES);
+        return false;
+    }
+    const bool folderTakesFiles = ::faccessat(place.folder, ".", W_OK | X_OK, 0) == 0;
+    const int folderError = errno;
+    if (exists && ::faccessat(place.folder, place.name.c_str(), W_OK, 0) != 0) {
+        refuse(report, std::strerror(errno), errno);
+        return false;
+    }
+    if (folderTakesFiles)
+        return true;
+    if (!exists) {
+        refuse(report, std::string("its folder takes no new file: ") + std::strerror(folderError), folderError);
+        return false;
+    }
+    return openInPlace(state, report, false);
+}
+
+// A file written in place ends where the report ends; a device or a pipe takes the bytes as they come.
+bool writeInPlace(int descriptor, const std::string &text)
+{
+    struct stat status {};
+    if (!files::writeAll(descriptor, text) || ::fstat(descriptor, &status) != 0)
+        return false;
+    return !S_ISREG(status.st_mode) || ::ftruncate(descriptor, static_cast<off_t>(text.size())) == 0;
 }
 
 // Writes the gathered report out: in place, or as a new file renamed over the named one once it
@@ -77,7 +118,7 @@ bool writable(const std::string &path)
 bool writeOut(const EngineState &state)
 {
     if (state.reportDevice >= 0)
-        return files::writeAll(state.reportDevice, state.reportText);
+        return writeInPlace(state.reportDevice, state.reportText);
     errno = 0;
     if (files::replaceWholeFile(state.reportPath, state.reportText))
         return true;
@@ -94,6 +135,7 @@ void forgetReport(EngineState &state)
     state.reportOpen = false;
     state.reportText.clear();
     state.reportPath.clear();
+    state.reportProblem.clear();
 }
 
 } // namespace
@@ -125,11 +167,11 @@ bool openDiscoveryReport()
     // A rediscovery replaces the report: what the earlier one gathered is dropped.
     forgetReport(state);
     const std::string path = files::nativePath(state.discoveryFile);
-    struct stat status {};
-    const bool inPlace = ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
-    if (inPlace ? !openInPlace(state, path) : !writable(path)) {
-        util::log("Failed to open XML output file %s - %s", state.discoveryFile.c_str(), std::strerror(errno));
+    EngineFile report = guardEngineFile(path, files::MakeFolders::No);
+    if (!checkReport(state, report)) {
+        util::log("Failed to open XML output file %s - %s", state.discoveryFile.c_str(), std::strerror(report.error));
         util::log("%s: Configuration error: %s", "Quarn Storage Enclosure ROM Flash", timestampText().c_str());
+        state.reportProblem = "The discovery report " + state.discoveryFile + " cannot be written: " + report.reason;
         // Nothing was written, so the run must not answer as if it had succeeded.
         engine().setStatus(STATUS_NOT_USABLE);
         return false;
@@ -183,4 +225,9 @@ bool closeDiscoveryReport()
 void discardDiscoveryReport()
 {
     forgetReport(engineState());
+}
+
+const std::string &discoveryReportProblem()
+{
+    return engineState().reportProblem;
 }

@@ -32,12 +32,14 @@ struct EngineState {
     std::vector<std::string> otherControllerPaths;
     std::set<std::string> activePathPorts;
     // The discovery report, open from the start of a discovery run until Install writes it out:
-    // its text so far, the path it is written to, and the descriptor of a report that is a device
-    // or a pipe, written in place (-1 for a file).
+    // its text so far, the path it is written to, and the descriptor of a report written in place
+    // (a device or a pipe, or a file in a folder that takes no new file; -1 when it is renamed).
     bool reportOpen = false;
     std::string reportText;
     std::string reportPath;
     int reportDevice = -1;
+    // Why the named report cannot be written, once the check refused it: one line naming it.
+    std::string reportProblem;
 
     // The longest text that the fixed copies of the file name and the version hold.
     static constexpr std::size_t fixedTextLength = 255;

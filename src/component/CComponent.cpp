@@ -3,6 +3,7 @@
 #include "src/component/ArgumentVector.h"
 #include "src/component/StringResources.h"
 #include "src/component/WideCopy.h"
+#include "src/Tessik/DiscoveryReport.h"
 #include "src/Tessik/EngineStatus.h"
 #include "src/Tessik/TessikFlash.h"
 #include "src/Tessik/VersionNumber.h"
@@ -187,7 +188,12 @@ int CComponent::fillInstallStatus(install::InstallStatusRecord &record)
     m_Flasher->discover();
     // An image that cannot be read leaves no target: that is not "no device to update".
     if (flasher.getStatus() == STATUS_NOT_USABLE) {
-        copyResource(IDS_NOT_USABLE, record);
+        // A refused report is named, with why, as the host names every path it cannot use.
+        if (const std::string &report = discoveryReportProblem(); !report.empty())
+            component::copyTerminated(record.text, install::InstallStatusRecord::textLength,
+                                      component::wideText(report));
+        else
+            copyResource(IDS_NOT_USABLE, record);
         record.status = install::CannotInstall;
         return 1;
     }
