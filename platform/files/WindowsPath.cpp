@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -70,6 +69,15 @@ bool makeFolder(const GuardedPath &path)
     return true;
 }
 
+// The folder and those missing on the way, made through the guarded walk; true when it is there.
+bool makeFolders(const std::string &native)
+{
+    const Guarded guarded = guardPath(withoutTrailingSlashes(native), MakeFolders::Yes);
+    if (!guarded.path)
+        return guarded.error == EISDIR;
+    return makeFolder(*guarded.path);
+}
+
 std::string stateFolder()
 {
     if (const char *state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state != '\0')
@@ -97,8 +105,7 @@ std::string nativePath(std::string_view windowsPath)
         return {};
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(windowsPath[0])));
     const std::string drive = driveRoot() + '/' + letter;
-    std::error_code ignored;
-    std::filesystem::create_directories(drive, ignored);
+    makeFolders(drive);
     return drive + *rest;
 }
 
@@ -110,10 +117,7 @@ bool createFolder(std::string_view windowsPath)
 
 bool createFolders(std::string_view windowsPath)
 {
-    const Guarded guarded = guardPath(withoutTrailingSlashes(nativePath(windowsPath)), MakeFolders::Yes);
-    if (!guarded.path)
-        return guarded.error == EISDIR;
-    return makeFolder(*guarded.path);
+    return makeFolders(nativePath(windowsPath));
 }
 
 } // namespace files

@@ -11,7 +11,8 @@ namespace files {
 // slashes. A drive path never leaves its drive: its ".." is taken within the drive, and one that
 // climbs above the drive's root maps to the empty path, which no file operation accepts. The drive root is the folder named by KIVA_DRIVE_ROOT, else a folder under the user's
 // state folder. Mapping a drive path creates the drive's folder, since a drive is always there on
-// the real system; nothing else is created.
+// the real system, through the guarded walk (GuardedPath.h) as every folder made here; nothing
+// else is created.
 std::string nativePath(std::string_view windowsPath);
 
 // The folder that holds the drives, as described above.

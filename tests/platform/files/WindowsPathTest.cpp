@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 TEST(WindowsPath, MapsDrivePathsUnderTheRootAndOnlyTurnsTheSlashesOfOthers)
@@ -46,6 +49,31 @@ TEST(WindowsPath, CreatesTheDriveButNotTheFoldersOnIt)
     const std::string path = files::nativePath("C:\\zovsystem\\log");
     EXPECT_TRUE(std::filesystem::is_directory(root.path() + "/C"));
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(WindowsPath, MakesNoDriveOrFolderThroughAnotherUsersLink)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: the link belongs to another user";
+    files::control::TemporaryDriveRoot scratch;
+    const std::string shared = scratch.path() + "/shared";
+    const std::string secret = scratch.path() + "/secret";
+    std::filesystem::create_directories(shared);
+    std::filesystem::create_directories(secret);
+    ::chmod(shared.c_str(), 01777);
+    ::chmod(secret.c_str(), 0700);
+    ASSERT_EQ(::symlink(secret.c_str(), (shared + "/link").c_str()), 0);
+    ASSERT_EQ(::lchown((shared + "/link").c_str(), 65534, 65534), 0);
+
+    setenv("KIVA_DRIVE_ROOT", (shared + "/link/drives").c_str(), 1);
+    files::nativePath("C:\\zovsystem");
+    EXPECT_FALSE(files::createFolder("C:\\zovsystem"));
+    EXPECT_FALSE(files::createFolders("C:\\zovsystem\\log"));
+    setenv("KIVA_DRIVE_ROOT", shared.c_str(), 1);
+    EXPECT_FALSE(files::createFolders("C:\\..\\link\\made"));
+    EXPECT_FALSE(files::createFolder("C:\\..\\link\\made")) << "the drive path climbs out of its drive";
+    EXPECT_FALSE(files::createFolders(shared + "/link/made"));
+    EXPECT_TRUE(std::filesystem::is_empty(secret));
 }
 
 TEST(WindowsPath, CreatesOneFolderAtATimeAndRefusesAnExistingOne)
