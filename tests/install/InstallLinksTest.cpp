@@ -246,6 +246,15 @@ TEST(InstallFiles, AnotherUsersFileInAStickyFolderIsLeftToThatUser)
     }
 }
 
+TEST(InstallFiles, ACopyOverAFileKeepsItsOwnerAndMode)
+{
+    LinkScene scene("CopyFiles = L\r\n[L]\r\nzov.sys\r\n");
+    const auto old = plant(scene.system32("zov.sys"), "old driver");
+    EXPECT_EQ(installSection(), 1);
+    EXPECT_FALSE(untouched(old));
+    EXPECT_TRUE(untouched({old.path, "new driver", old.owner})) << "written in place, as the system's copy does";
+}
+
 TEST_P(InstallLinks, LinksOfRootAreFollowed)
 {
     SCOPED_TRACE(nameOf(GetParam()));
