@@ -1,11 +1,13 @@
 #include "HostSettings.h"
 
-#include "platform/files/WholeFile.h"
 #include "platform/files/WindowsPath.h"
 
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+
+#include <limits.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,30 +19,49 @@ std::optional<std::string> variable(const char *name)
     return std::string(value);
 }
 
-std::string absolute(const std::string &path)
+// A path made absolute against the folder the host started in, as text: a ".." in it stays for the
+// file system to take after any link before it, as the shell takes it. None when it is relative and
+// the folder the host started in is gone.
+std::optional<std::string> absolute(const std::string &path)
 {
-    std::error_code failure;
-    const std::filesystem::path made = std::filesystem::absolute(path, failure);
-    return failure ? path : made.lexically_normal().string();
+    if (path.front() == '/')
+        return path;
+    char current[PATH_MAX];
+    if (::getcwd(current, sizeof current) == nullptr || current[0] != '/')
+        return std::nullopt;
+    return std::string(current) + "/" + path;
 }
 
-std::string userStateFolder()
+std::string unanchored(const std::string &setting, const std::string &path)
 {
-    if (std::optional<std::string> state = variable("XDG_STATE_HOME"))
-        return *state;
-    if (std::optional<std::string> home = variable("HOME"))
-        return *home + "/.local/state";
-    return "/tmp";
+    return setting + "=" + path + " is a relative path, and the folder the host started in cannot be found";
+}
+
+std::string noHome(const std::string &setting)
+{
+    return "no home folder is known for user " + std::to_string(::geteuid()) + ": give " + setting +
+           " (or HOME or XDG_STATE_HOME)";
 }
 
 // The component reads the drive root and the health store from the environment after the host
 // has entered the package folder: both are set there as absolute paths. The drive root is set
 // even when it comes from the default, which a relative HOME or XDG_STATE_HOME would make relative.
-void anchorComponentPaths()
+std::optional<std::string> anchorComponentPaths()
 {
-    ::setenv("KIVA_DRIVE_ROOT", absolute(files::driveRoot()).c_str(), 1);
-    if (const std::optional<std::string> health = variable("KIVA_HEALTH_FILE"))
-        ::setenv("KIVA_HEALTH_FILE", absolute(*health).c_str(), 1);
+    const std::string root = files::driveRoot();
+    if (root.empty())
+        return noHome("KIVA_DRIVE_ROOT");
+    const std::optional<std::string> drives = absolute(root);
+    if (!drives)
+        return unanchored("KIVA_DRIVE_ROOT", root);
+    ::setenv("KIVA_DRIVE_ROOT", drives->c_str(), 1);
+    if (const std::optional<std::string> health = variable("KIVA_HEALTH_FILE")) {
+        const std::optional<std::string> store = absolute(*health);
+        if (!store)
+            return unanchored("KIVA_HEALTH_FILE", *health);
+        ::setenv("KIVA_HEALTH_FILE", store->c_str(), 1);
+    }
+    return std::nullopt;
 }
 
 // Whole seconds only: a sign, a fraction, an exponent or a number past the longest wait is refused,
@@ -64,6 +85,15 @@ std::filesystem::path installRoot()
     return failure ? std::filesystem::path(".") : program.parent_path().parent_path();
 }
 
+// The path setting made absolute, or the problem said in `read`.
+std::optional<std::string> anchored(const char *setting, const std::string &path, HostSettings::Read &read)
+{
+    std::optional<std::string> made = absolute(path);
+    if (!made)
+        read.problem = unanchored(setting, path);
+    return made;
+}
+
 } // namespace
 
 HostSettings::Read HostSettings::fromEnvironment()
@@ -79,13 +109,29 @@ HostSettings::Read HostSettings::fromEnvironment()
         }
         settings.stateLockWait = *seconds;
     }
-    anchorComponentPaths();
-    if (const std::optional<std::string> fleet = variable("KIVA_FLEET_FILE"))
-        settings.fleetFile = absolute(*fleet);
-    settings.stateFile =
-        files::resolvedPath(variable("KIVA_STATE_FILE").value_or(userStateFolder() + "/kiva/fleet-state.json"));
+    if ((read.problem = anchorComponentPaths()))
+        return read;
+    if (const std::optional<std::string> fleet = variable("KIVA_FLEET_FILE")) {
+        if (!(settings.fleetFile = anchored("KIVA_FLEET_FILE", *fleet, read)))
+            return read;
+    }
+    const std::optional<std::string> state = variable("KIVA_STATE_FILE");
+    const std::optional<std::string> stateFolder = files::userStateFolder();
+    if (!state && !stateFolder) {
+        read.problem = noHome("KIVA_STATE_FILE");
+        return read;
+    }
+    const std::optional<std::string> stateFile =
+        anchored("KIVA_STATE_FILE", state.value_or(*stateFolder + "/kiva/fleet-state.json"), read);
+    if (!stateFile)
+        return read;
+    settings.stateFile = *stateFile;
     const std::filesystem::path root = installRoot();
-    settings.packageFolder = absolute(variable("KIVA_PACKAGE_DIR").value_or((root / "share/kiva/package").string()));
+    const std::optional<std::string> package = anchored(
+        "KIVA_PACKAGE_DIR", variable("KIVA_PACKAGE_DIR").value_or((root / "share/kiva/package").string()), read);
+    if (!package)
+        return read;
+    settings.packageFolder = *package;
     settings.componentLibrary = (root / "lib/kiva/libkiva_component.so").string();
     return read;
 }

@@ -9,13 +9,16 @@
 // "/i", "/t", "/v" or "/x" as an option, so a path such as "/tmp/state.json" would become one.
 //
 // The host enters the package folder before it loads the component: every path setting is taken
-// from the folder that the host started in, made absolute once, before anything reads it.
+// from the folder that the host started in, made absolute once, before anything reads it. A
+// relative setting is refused when that folder is gone; ".." is left for the file system to take.
+// No default lands in a folder that other users can write: without HOME or XDG_STATE_HOME the
+// user's home folder comes from the user database, and without one the setting must be given.
 struct HostSettings {
     // KIVA_FLEET_FILE: the simulated machine's fleet description; none means the built-in fleet.
     std::optional<std::string> fleetFile;
     // KIVA_STATE_FILE: what earlier runs flashed, read before and written after an install;
-    // by default "kiva/fleet-state.json" in the user's state folder. Symbolic links are followed,
-    // so that every path to one state checks, locks, reads and saves the same file.
+    // by default "kiva/fleet-state.json" in the user's state folder. Made absolute here; the host
+    // checks it (links of the user or root only) and names it by the file it resolves to.
     std::string stateFile;
     // KIVA_PACKAGE_DIR: the folder with the package descriptor, which the host runs from; by
     // default the one installed beside the host ("../share/kiva/package").

@@ -3,7 +3,7 @@
 // shows the component's properties, installs when the installed firmware is older (or when the
 // options ask for the discovery report or allow the other direction), shows the engine log of
 // this run as it is written and says how it ended. Exit codes: 0 updated or nothing to do,
-// 1 the update failed, 2 bad usage (options, image or fleet file not usable).
+// 1 the update failed, 2 bad usage (options, image, settings, fleet file or paths not usable).
 
 #include "ComponentLibrary.h"
 #include "EngineLogFollower.h"
@@ -11,6 +11,7 @@
 #include "StateLock.h"
 
 #include "install/InstallStatus.h"
+#include "platform/files/GuardedPath.h"
 #include "platform/files/WindowsPath.h"
 #include "platform/ostrel/include/ostrel_sim.h"
 #include "platform/process/ProcessControl.h"
@@ -26,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -97,7 +100,7 @@ const char *statusMeaning(std::int32_t status)
     }
 }
 
-std::optional<std::string> setUpMachine(const HostSettings &settings)
+std::optional<std::string> setUpMachine(const HostSettings &settings, const files::GuardedPath &state)
 {
     // Nothing in this program reads the simulated library's request log.
     OstrelSim::setRequestLogging(false);
@@ -106,16 +109,15 @@ std::optional<std::string> setUpMachine(const HostSettings &settings)
         if (!fleet.ok)
             return fleet.message;
     }
-    if (!std::filesystem::exists(settings.stateFile))
+    struct stat status {};
+    if (::fstatat(state.folder, state.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
-    const OstrelSim::LoadResult state = OstrelSim::loadFleetState(settings.stateFile);
-    return state.ok ? std::nullopt : std::optional<std::string>(state.message);
+    const OstrelSim::LoadResult loaded = OstrelSim::loadFleetState(settings.stateFile);
+    return loaded.ok ? std::nullopt : std::optional<std::string>(loaded.message);
 }
 
 std::optional<std::string> saveMachine(const HostSettings &settings)
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(settings.stateFile).parent_path(), ignored);
     const OstrelSim::LoadResult saved = OstrelSim::saveFleetState(settings.stateFile);
     return saved.ok ? std::nullopt : std::optional<std::string>(saved.message);
 }
@@ -183,42 +185,69 @@ int installAndReport(const ComponentLibrary &component, const HostSettings &sett
     return reportOutcome(component);
 }
 
-// Whether the state can be kept, checked before anything is flashed: a run whose flashes could not
-// be saved would flash again next time.
-std::optional<std::string> stateProblem(const std::string &stateFile)
+// A state in the state's place that no run may keep: not a regular file, or another user's file in a
+// folder that others can write. Refused before the lock is made beside it.
+std::optional<std::string> unkeepable(const files::GuardedPath &state)
 {
-    std::error_code failure;
-    const std::filesystem::file_status status = std::filesystem::status(stateFile, failure);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return "the state file " + stateFile + " is not a regular file";
-    if (std::filesystem::exists(status) && ::access(stateFile.c_str(), R_OK) != 0)
-        return "the state file " + stateFile + " cannot be read: " + std::strerror(errno);
-    if (std::filesystem::exists(status) && ::access(stateFile.c_str(), W_OK) != 0)
-        return "the state file " + stateFile + " cannot be written: " + std::strerror(errno);
-    const std::filesystem::path folder = std::filesystem::path(stateFile).parent_path();
-    if (std::filesystem::exists(folder) && ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0)
-        return "the state folder " + folder.string() + " takes no new file: " + std::strerror(errno);
+    struct stat status {};
+    if (::fstatat(state.folder, state.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    if (!S_ISREG(status.st_mode))
+        return "the state file " + state.path() + " is not a regular file";
+    if (!files::mayReplace(state))
+        return "the state file " + state.path() + " belongs to another user in a folder that others can write";
     return std::nullopt;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Whether the state can be kept, checked before anything is flashed: a run whose flashes could not
+// be saved would flash again next time.
+std::optional<std::string> stateProblem(const files::GuardedPath &state)
 {
-    const std::vector<std::string> options(argv + 1, argv + argc);
+    const std::string file = state.path();
+    struct stat status {};
+    if (::fstatat(state.folder, state.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (::faccessat(state.folder, state.name.c_str(), R_OK, 0) != 0)
+            return "the state file " + file + " cannot be read: " + std::strerror(errno);
+        if (::faccessat(state.folder, state.name.c_str(), W_OK, 0) != 0)
+            return "the state file " + file + " cannot be written: " + std::strerror(errno);
+    }
+    if (::faccessat(state.folder, ".", W_OK | X_OK, 0) != 0)
+        return "the state folder " + state.folderPath + " takes no new file: " + std::strerror(errno);
+    return std::nullopt;
+}
+
+// The state's path checked before the lock makes anything: an unusable path (another user's link, a
+// loop, a folder, a state that cannot be kept) is refused as it is; only a path whose folders are
+// missing gets them made.
+files::Guarded checkedState(const std::string &stateFile)
+{
+    files::Guarded state = files::guardPath(stateFile, files::MakeFolders::No);
+    if (!state.path && state.error == ENOENT)
+        state = files::guardPath(stateFile, files::MakeFolders::Yes);
+    if (!state.path)
+        state.problem = "the state file " + state.problem;
+    else if (const std::optional<std::string> problem = unkeepable(*state.path))
+        state = files::Guarded{std::nullopt, *problem, EINVAL};
+    return state;
+}
+
+int run(const std::vector<std::string> &options)
+{
     const HostSettings::Read read = HostSettings::fromEnvironment();
     if (read.problem)
         return fail(BadUsage, *read.problem);
-    const HostSettings &settings = read.settings;
-    if (const std::optional<std::string> problem = stateProblem(settings.stateFile))
-        return fail(BadUsage, *problem);
+    HostSettings settings = read.settings;
+    const files::Guarded state = checkedState(settings.stateFile);
+    if (!state.path)
+        return fail(BadUsage, state.problem);
+    settings.stateFile = state.path->path();
     StateLock lock;
-    const StateLock::Result locked = lock.acquire(settings.stateFile, settings.stateLockWait);
+    const StateLock::Result locked = lock.acquire(*state.path, settings.stateLockWait);
     if (locked.outcome != StateLock::Outcome::Held)
         return fail(locked.outcome == StateLock::Outcome::Busy ? Failed : BadUsage, locked.message);
-    if (const std::optional<std::string> problem = stateProblem(settings.stateFile))
+    if (const std::optional<std::string> problem = stateProblem(*state.path))
         return fail(BadUsage, *problem);
-    if (const std::optional<std::string> failure = setUpMachine(settings))
+    if (const std::optional<std::string> failure = setUpMachine(settings, *state.path))
         return fail(BadUsage, *failure);
     kernel::control::setSleeper(
         [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait / simulatedTimeFactor); });
@@ -252,4 +281,18 @@ int main(int argc, char **argv)
         return Done;
     }
     return installAndReport(component, settings, log, options);
+}
+
+} // namespace
+
+// Nothing that throws ends the host with an abort: what no check foresaw is a failure with its message.
+int main(int argc, char **argv)
+{
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception &error) {
+        return fail(Failed, error.what());
+    } catch (...) {
+        return fail(Failed, "an unexpected error ended the run");
+    }
 }

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <thread>
 
 #include <fcntl.h>
@@ -14,18 +13,38 @@ namespace {
 
 constexpr std::chrono::milliseconds poll(50);
 
-// A run as root over a user's state leaves the lock the user's, as the save leaves the state:
-// otherwise the user's next run could not open it.
-void shareOwnerWithState(int descriptor, const std::string &stateFile)
+// Opens the lock, never through a link and never waiting on it; a lock it creates as root in
+// another user's folder is that user's, as the state made there is. Sets `created`.
+int openLock(const files::GuardedPath &lock, bool &created, std::string &problem)
 {
-    struct stat state {};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int existing = files::openGuarded(lock, O_RDONLY, 0, problem);
+        if (existing >= 0 || errno != ENOENT) {
+            created = false;
+            return existing;
+        }
+        const int made = files::openGuarded(lock, O_RDONLY | O_CREAT | O_EXCL, 0644, problem);
+        if (made >= 0 || errno != EEXIST) {
+            created = made >= 0;
+            return made;
+        }
+    }
+    return -1;
+}
+
+// A lock that this run did not create belongs to this user, to root or to the state's owner: a lock
+// that another user made first in a shared folder could hold every run of root's back.
+bool trustedLock(int descriptor, const files::GuardedPath &state, uid_t &owner)
+{
     struct stat lock {};
-    if (::geteuid() != 0 || ::stat(stateFile.c_str(), &state) != 0 || ::fstat(descriptor, &lock) != 0)
-        return;
-    if (lock.st_uid == state.st_uid && lock.st_gid == state.st_gid)
-        return;
-    // A failure (a file system that keeps no owners) leaves the lock as the save leaves the state.
-    [[maybe_unused]] const int given = ::fchown(descriptor, state.st_uid, state.st_gid);
+    struct stat stored {};
+    if (::fstat(descriptor, &lock) != 0)
+        return false;
+    owner = lock.st_uid;
+    if (owner == 0 || owner == ::geteuid())
+        return true;
+    return ::fstatat(state.folder, state.name.c_str(), &stored, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(stored.st_mode) &&
+           stored.st_uid == owner;
 }
 
 } // namespace
@@ -36,26 +55,26 @@ StateLock::~StateLock()
         ::close(descriptor_);
 }
 
-StateLock::Result StateLock::acquire(const std::string &stateFile, std::chrono::milliseconds wait)
+StateLock::Result StateLock::acquire(const files::GuardedPath &state, std::chrono::milliseconds wait)
 {
-    std::error_code failure;
-    const std::filesystem::path folder = std::filesystem::path(stateFile).parent_path();
-    if (!folder.empty())
-        std::filesystem::create_directories(folder, failure);
-    if (failure)
-        return {Outcome::Unusable, "the state folder " + folder.string() + " cannot be made: " + failure.message()};
-    const std::string lockFile = stateFile + ".lock";
-    descriptor_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const files::GuardedPath lock = state.sibling(state.name + ".lock");
+    const std::string lockFile = lock.path();
+    std::string problem;
+    bool created = false;
+    descriptor_ = openLock(lock, created, problem);
     if (descriptor_ < 0)
-        return {Outcome::Unusable, "the state's lock " + lockFile + " cannot be opened: " + std::strerror(errno)};
-    shareOwnerWithState(descriptor_, stateFile);
+        return {Outcome::Unusable, "the state's lock " + problem};
+    uid_t owner = 0;
+    if (!created && !trustedLock(descriptor_, state, owner))
+        return {Outcome::Unusable, "the state's lock " + lockFile + " belongs to user " + std::to_string(owner) +
+                                       ", neither this user, the state's owner nor root"};
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR)
             return {Outcome::Unusable, "the state's lock " + lockFile + " cannot be taken: " + std::strerror(errno)};
         if (std::chrono::steady_clock::now() >= deadline)
             return {Outcome::Busy,
-                    "another update is running against the state " + stateFile + "; try again when it has ended"};
+                    "another update is running against the state " + state.path() + "; try again when it has ended"};
         std::this_thread::sleep_for(poll);
     }
     return {Outcome::Held, {}};

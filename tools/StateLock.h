@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/GuardedPath.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -7,8 +9,11 @@
 // The simulated machine's state belongs to one host at a time: a run holds an exclusive lock on it
 // from before it reads the state until after it has saved it, so that two hosts side by side never
 // flash from the same state and save over each other's flashes. The lock is a file beside the state
-// ("STATE.lock", with the state's owner and group when root makes it), released when the host ends,
-// however it ends. The state's path is the resolved one, so every path to one state takes one lock.
+// ("STATE.lock"), released when the host ends, however it ends. The state's path is the checked
+// one, its trusted links followed, so every path to one state takes one lock. The lock is opened
+// without following any link and must be a regular file; one that this run did not create must
+// belong to this user, the state's owner or root. Made by root in another user's folder, it takes
+// that folder's owner and group, as the state does.
 class StateLock {
 public:
     StateLock() = default;
@@ -21,9 +26,8 @@ public:
         Outcome outcome;
         std::string message;
     };
-    // Makes the state's folder when needed and takes the lock, waiting while another host holds it,
-    // at most `wait`.
-    Result acquire(const std::string &stateFile, std::chrono::milliseconds wait);
+    // Takes the lock beside the checked state, waiting while another host holds it, at most `wait`.
+    Result acquire(const files::GuardedPath &state, std::chrono::milliseconds wait);
 
 private:
     int descriptor_ = -1;

@@ -7,23 +7,31 @@
 // A store is replaced, never rewritten in place: the text goes to a new file in the same folder,
 // which is flushed to the disk and renamed over the old one. A process killed at any moment, or a
 // reader at the same time, finds the old file or the new one, never a part of either. A read stops
-// at a bound, so that a path such as /dev/zero cannot make a reader take memory without end.
+// at a bound.
 //
-// A store reached through a symbolic link is the link's target: the target is replaced and the
-// link stays. A replaced file keeps its mode, and its owner and group where the process may give
-// them (a run as root over a user's store leaves it the user's); a new file takes the mode that
-// the umask leaves of 0666. The new file of a save that was killed before its rename is removed
-// by the next save of the same store.
+// Every path goes through guardPath: a store reached through the user's own link (or root's) is the
+// link's target, which is replaced while the link stays; a link of another user, anywhere on the
+// way, makes the store unusable. A store must be a regular file: a device, FIFO or folder is never
+// read (nor waited on) and never renamed over. A replaced file keeps its mode, and its owner and
+// group where the process may give them; a new file takes the mode that the umask leaves of 0666,
+// and, made by root in another user's folder, that folder's owner and group. In a sticky folder
+// that others can write, a file of another user is never replaced. The new file of a save that was
+// killed before its rename is removed by the next save of the same store, by the same user.
 
+#include "platform/files/GuardedPath.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -40,20 +48,32 @@ struct FileText {
     // It holds more bytes than the bound; nothing of it is kept.
     bool tooLarge = false;
     std::string text;
+    // Why it was not read, in one line that names the path; empty when read, missing or too large.
+    std::string problem;
 };
 
 inline FileText readWholeFile(const std::string &path, std::size_t limit)
 {
     FileText result;
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const Guarded guarded = guardPath(path, MakeFolders::No);
+    if (!guarded.path) {
+        result.missing = guarded.error == ENOENT;
+        if (!result.missing)
+            result.problem = guarded.problem;
+        return result;
+    }
+    std::string problem;
+    const int descriptor = openGuarded(*guarded.path, O_RDONLY, 0, problem);
     if (descriptor < 0) {
         result.missing = errno == ENOENT;
+        // Named as the caller named it.
+        if (!result.missing)
+            result.problem = path + problem.substr(std::min(problem.size(), guarded.path->path().size()));
         return result;
     }
     // A regular file tells its size: one past the bound is refused without reading it.
     struct stat status {};
-    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-        static_cast<std::uintmax_t>(status.st_size) > limit) {
+    if (::fstat(descriptor, &status) == 0 && static_cast<std::uintmax_t>(status.st_size) > limit) {
         ::close(descriptor);
         result.tooLarge = true;
         return result;
@@ -66,6 +86,8 @@ inline FileText readWholeFile(const std::string &path, std::size_t limit)
             continue;
         if (count <= 0) {
             result.read = count == 0;
+            if (count < 0)
+                result.problem = path + ": " + std::strerror(errno);
             break;
         }
         text.append(chunk, static_cast<std::size_t>(count));
@@ -78,35 +100,6 @@ inline FileText readWholeFile(const std::string &path, std::size_t limit)
     if (result.read)
         result.text = std::move(text);
     return result;
-}
-
-// The file that a path names once symbolic links are followed: a store reached through a link is
-// its target, and two paths to one store name the same file (and so the same lock). A link that
-// points nowhere names the file that it points to. Relative paths are taken from the current folder.
-inline std::string resolvedPath(const std::string &path)
-{
-    namespace fs = std::filesystem;
-    std::error_code failure;
-    fs::path current = fs::absolute(path, failure);
-    if (failure)
-        return path;
-    // The kernel's own bound on the links of one lookup.
-    for (int hop = 0; hop < 40; ++hop) {
-        const fs::path name = current.filename();
-        if (name.empty() || name == "." || name == "..")
-            return fs::weakly_canonical(current, failure).string();
-        const fs::path folder = fs::weakly_canonical(current.parent_path(), failure);
-        if (failure)
-            return current.string();
-        current = folder / name;
-        if (!fs::is_symlink(fs::symlink_status(current, failure)))
-            return current.string();
-        const fs::path target = fs::read_symlink(current, failure);
-        if (failure)
-            return current.string();
-        current = target.is_absolute() ? target : folder / target;
-    }
-    return current.string();
 }
 
 // Writes the whole text to the descriptor, going on after a short write or an interruption. False
@@ -126,89 +119,176 @@ inline bool writeAll(int descriptor, std::string_view text)
 
 namespace detail {
 
-// The new file of a save is "NAME.saving-XXXXXX" beside the store, held under an exclusive lock
+// The new file of a save is "NAME.saving-" and a tag beside the store, held under an exclusive lock
 // from its creation until it is renamed or removed: one that nobody holds was left by a save that
-// was killed.
+// was killed. The tag is twelve random letters and four that check them against the name, so that
+// the clean-up takes no name a user chose ("NAME.saving-backup"). A long store name is cut so that
+// the whole name fits the 255 bytes a file name may have.
 constexpr std::string_view savingInfix = ".saving-";
-constexpr std::size_t savingSuffixLength = 6;
+constexpr std::size_t savingRandomLength = 12;
+constexpr std::size_t savingCheckLength = 4;
+constexpr std::size_t longestName = 255;
+constexpr std::string_view savingLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
-inline bool isSavingName(const std::string &name, const std::string &storeName)
+inline std::string savingPrefix(const std::string &storeName)
 {
-    if (name.size() != storeName.size() + savingInfix.size() + savingSuffixLength)
-        return false;
-    return name.compare(0, storeName.size(), storeName) == 0 &&
-           name.compare(storeName.size(), savingInfix.size(), savingInfix) == 0;
+    const std::size_t room = longestName - savingInfix.size() - savingRandomLength - savingCheckLength;
+    return storeName.substr(0, room) + std::string(savingInfix);
 }
 
-// The held file is still the one at the path: not renamed or removed since it was opened.
-inline bool stillAt(int descriptor, const std::string &path)
+// Four letters that depend on every byte of the prefix and the random part.
+inline std::string savingCheck(std::string_view prefixAndRandom)
+{
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : prefixAndRandom)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    std::string check;
+    for (std::size_t i = 0; i < savingCheckLength; ++i, hash /= savingLetters.size())
+        check += savingLetters[hash % savingLetters.size()];
+    return check;
+}
+
+inline bool isSavingName(const std::string &name, const std::string &prefix)
+{
+    if (name.size() != prefix.size() + savingRandomLength + savingCheckLength ||
+        name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    const std::string_view tag = std::string_view(name).substr(prefix.size());
+    if (tag.find_first_not_of(savingLetters) != std::string_view::npos)
+        return false;
+    const std::size_t checkAt = prefix.size() + savingRandomLength;
+    return savingCheck(std::string_view(name).substr(0, checkAt)) == name.substr(checkAt);
+}
+
+// The held file is still the one at the name: not renamed or removed since it was opened.
+inline bool stillAt(int descriptor, const GuardedPath &path)
 {
     struct stat held {};
     struct stat named {};
-    return ::fstat(descriptor, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+    return ::fstat(descriptor, &held) == 0 &&
+           ::fstatat(path.folder, path.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && held.st_dev == named.st_dev &&
            held.st_ino == named.st_ino;
 }
 
-inline void removeAbandonedSaves(const std::string &store)
+// The names in the store's folder that a save of this store could have made.
+inline std::vector<std::string> savingNames(const GuardedPath &store)
 {
-    namespace fs = std::filesystem;
-    const fs::path storePath(store);
-    const std::string storeName = storePath.filename().string();
-    std::error_code failure;
-    for (fs::directory_iterator entry(storePath.parent_path(), failure), end; !failure && entry != end;
-         entry.increment(failure)) {
-        const std::string path = entry->path().string();
-        if (!isSavingName(entry->path().filename().string(), storeName))
+    std::vector<std::string> names;
+    const int listing = ::openat(store.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *folder = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (folder == nullptr) {
+        if (listing >= 0)
+            ::close(listing);
+        return names;
+    }
+    const std::string prefix = savingPrefix(store.name);
+    while (const dirent *entry = ::readdir(folder)) {
+        if (isSavingName(entry->d_name, prefix))
+            names.emplace_back(entry->d_name);
+    }
+    ::closedir(folder);
+    return names;
+}
+
+// Removes the saves of this store that were killed before their rename: only a regular file of this
+// user (openGuarded and removeGuarded look before anything could wait), and only one that nobody
+// holds.
+inline void removeAbandonedSaves(const GuardedPath &store)
+{
+    for (const std::string &name : savingNames(store)) {
+        const GuardedPath saving = store.sibling(name);
+        struct stat status {};
+        if (::fstatat(saving.folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_uid != ::geteuid())
             continue;
-        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        std::string ignored;
+        const int descriptor = openGuarded(saving, O_RDONLY, 0, ignored);
         if (descriptor < 0)
             continue;
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && stillAt(descriptor, path))
-            ::unlink(path.c_str());
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && stillAt(descriptor, saving))
+            removeGuarded(saving);
         ::close(descriptor);
     }
 }
 
+// Removes this run's own new file, which it holds: made by root in another user's folder it is that
+// user's, so removeGuarded's owner rule does not fit it.
+inline void removeOwnSave(int descriptor, const GuardedPath &saving)
+{
+    if (stillAt(descriptor, saving))
+        ::unlinkat(saving.folder, saving.name.c_str(), 0);
+    ::close(descriptor);
+}
+
 // Creates and locks the new file of a save; the umask applies to its mode. -1 when the folder
 // takes no new file.
-inline int createSavingFile(const std::string &store, std::string &path)
+inline int createSavingFile(const GuardedPath &store, GuardedPath &saving)
 {
-    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                (static_cast<unsigned long long>(::getpid()) << 32) ^ reinterpret_cast<std::uintptr_t>(&path);
+                (static_cast<unsigned long long>(::getpid()) << 32) ^ reinterpret_cast<std::uintptr_t>(&saving);
+    const std::string prefix = savingPrefix(store.name);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        path = store + std::string(savingInfix);
-        for (std::size_t i = 0; i < savingSuffixLength;
+        std::string name = prefix;
+        for (std::size_t i = 0; i < savingRandomLength;
              ++i, seed = seed * 6364136223846793005ULL + 1442695040888963407ULL)
-            path += letters[(seed >> 33) % (sizeof letters - 1)];
-        const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            name += savingLetters[(seed >> 33) % savingLetters.size()];
+        name += savingCheck(name);
+        saving = store.sibling(name);
+        std::string problem;
+        const int descriptor = openGuarded(saving, O_RDWR | O_CREAT | O_EXCL, 0666, problem);
         if (descriptor < 0 && errno == EEXIST)
             continue;
         if (descriptor < 0)
             return -1;
         // A cleaner may have taken the file for abandoned between its creation and this lock.
-        if (::flock(descriptor, LOCK_EX) == 0 && stillAt(descriptor, path))
+        if (::flock(descriptor, LOCK_EX) == 0 && stillAt(descriptor, saving))
             return descriptor;
         ::close(descriptor);
     }
     return -1;
 }
 
+// Whether the store may be replaced: absent, or a regular file that the process may write and that
+// mayReplace allows. Sets errno when not.
+inline bool replaceable(const GuardedPath &store, struct stat &existing, bool &exists)
+{
+    exists = ::fstatat(store.folder, store.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists)
+        return errno == ENOENT;
+    if (!S_ISREG(existing.st_mode)) {
+        errno = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    if (::faccessat(store.folder, store.name.c_str(), W_OK, 0) != 0)
+        return false;
+    if (!mayReplace(store)) {
+        errno = EACCES;
+        return false;
+    }
+    return true;
+}
+
 } // namespace detail
 
-// Replaces the file's content by the text, as one step. False, with the old file untouched, when
-// the folder takes no new file, the text cannot be written whole, or the file exists and is not
-// writable (a store that its owner made read-only stays as it is).
-inline bool replaceWholeFile(const std::string &path, std::string_view text)
+// Replaces the file's content by the text, as one step. False with errno, the old file untouched,
+// when the path is unusable (guardPath), the folder takes no new file, the text cannot be written
+// whole, or the file exists and is not a regular file the process may replace (a store that its
+// owner made read-only stays as it is). With MakeFolders::Yes, missing folders on the way are made.
+inline bool replaceWholeFile(const std::string &path, std::string_view text, MakeFolders make = MakeFolders::No)
 {
-    const std::string store = resolvedPath(path);
+    Guarded guarded = guardPath(path, make);
+    if (!guarded.path) {
+        errno = guarded.error;
+        return false;
+    }
+    const GuardedPath &store = *guarded.path;
     struct stat existing {};
-    const bool exists = ::stat(store.c_str(), &existing) == 0;
-    if (exists && ::access(store.c_str(), W_OK) != 0)
+    bool exists = false;
+    if (!detail::replaceable(store, existing, exists))
         return false;
     detail::removeAbandonedSaves(store);
-    std::string temporary;
-    const int descriptor = detail::createSavingFile(store, temporary);
+    GuardedPath saving;
+    const int descriptor = detail::createSavingFile(store, saving);
     if (descriptor < 0)
         return false;
     bool written = true;
@@ -220,9 +300,10 @@ inline bool replaceWholeFile(const std::string &path, std::string_view text)
     }
     written = written && writeAll(descriptor, text);
     written = ::fsync(descriptor) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), store.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        ::close(descriptor);
+    if (!written || !renameGuarded(saving, store)) {
+        const int error = errno;
+        detail::removeOwnSave(descriptor, saving);
+        errno = error;
         return false;
     }
     // Closed after the rename: until then the file is held, so no cleaner takes it for abandoned.

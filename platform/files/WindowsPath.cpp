@@ -7,7 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace files {
 namespace {
@@ -78,33 +80,40 @@ bool makeFolders(const std::string &native)
     return makeFolder(*guarded.path);
 }
 
-std::string stateFolder()
+} // namespace
+
+std::optional<std::string> userStateFolder()
 {
     if (const char *state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state != '\0')
         return state;
     if (const char *home = std::getenv("HOME"); home != nullptr && *home != '\0')
         return std::string(home) + "/.local/state";
-    return "/tmp";
+    // Never a shared folder such as /tmp, which any user could make first and fill with links.
+    const passwd *user = ::getpwuid(::geteuid());
+    if (user == nullptr || user->pw_dir == nullptr || user->pw_dir[0] != '/')
+        return std::nullopt;
+    return std::string(user->pw_dir) + "/.local/state";
 }
-
-} // namespace
 
 std::string driveRoot()
 {
     if (const char *root = std::getenv("KIVA_DRIVE_ROOT"); root != nullptr && *root != '\0')
         return root;
-    return stateFolder() + "/kiva/drives";
+    const std::optional<std::string> state = userStateFolder();
+    return state ? *state + "/kiva/drives" : std::string();
 }
 
 std::string nativePath(std::string_view windowsPath)
 {
     if (!startsWithDrive(windowsPath))
         return withSlashes(windowsPath);
+    const std::string root = driveRoot();
     const std::optional<std::string> rest = withinDrive(windowsPath.substr(2));
-    if (!rest)
+    // No drive root is known, or the path climbs out of its drive: no file is named.
+    if (root.empty() || !rest)
         return {};
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(windowsPath[0])));
-    const std::string drive = driveRoot() + '/' + letter;
+    const std::string drive = root + '/' + letter;
     makeFolders(drive);
     return drive + *rest;
 }

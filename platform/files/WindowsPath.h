@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,14 +10,19 @@ namespace files {
 // or "C:") lives in a folder of its own under the drive root, named after the upper-case letter
 // ("<root>/C/zovsystem/log"); every other path keeps its place and only its backslashes become
 // slashes. A drive path never leaves its drive: its ".." is taken within the drive, and one that
-// climbs above the drive's root maps to the empty path, which no file operation accepts. The drive root is the folder named by KIVA_DRIVE_ROOT, else a folder under the user's
-// state folder. Mapping a drive path creates the drive's folder, since a drive is always there on
-// the real system, through the guarded walk (GuardedPath.h) as every folder made here; nothing
-// else is created.
+// climbs above the drive's root maps to the empty path, which no file operation accepts. The drive
+// root is the folder named by KIVA_DRIVE_ROOT, else a folder under the user's state folder; with
+// neither, a drive path maps to the empty path too. Mapping a drive path creates the drive's folder,
+// since a drive is always there on the real system, through the guarded walk (GuardedPath.h) as
+// every folder made here; nothing else is created.
 std::string nativePath(std::string_view windowsPath);
 
-// The folder that holds the drives, as described above.
+// The folder that holds the drives, as described above; empty when there is none.
 std::string driveRoot();
+
+// XDG_STATE_HOME, else HOME's ".local/state", else that of the home folder that the user database
+// gives the effective user (root's for root); none when the user has no home folder there.
+std::optional<std::string> userStateFolder();
 
 // Creates one folder (its parent must exist), as the system's folder creation does: false when
 // the folder cannot be created or is already there. Both go through the guarded walk

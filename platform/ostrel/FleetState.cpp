@@ -200,7 +200,7 @@ void load(Fleet &fleet, const std::string &path)
     if (text.tooLarge)
         throw FleetError(path + ": is larger than 64 MiB");
     if (!text.read)
-        throw FleetError(path + ": cannot be read");
+        throw FleetError(text.problem.empty() ? path + ": cannot be read" : text.problem);
     try {
         nlohmann::json state = nlohmann::json::parse(text.text, nullptr, false);
         if (state.is_discarded())

@@ -123,10 +123,10 @@ std::uint32_t writeHive(Root root, const Hive &hive)
             values.push_back({{"name", narrow(stored.name)}, {"type", stored.value.type}, {"data", stored.value.data}});
         keys.push_back({{"path", narrow(key.path)}, {"values", values}});
     }
-    std::error_code error;
-    const std::filesystem::path file = hiveFile(root);
-    std::filesystem::create_directories(file.parent_path(), error);
-    return files::replaceWholeFile(file.string(), json{{"keys", keys}}.dump(1) + '\n') ? Success : AccessDenied;
+    return files::replaceWholeFile(hiveFile(root).string(), json{{"keys", keys}}.dump(1) + '\n',
+                                   files::MakeFolders::Yes)
+               ? Success
+               : AccessDenied;
 }
 
 // The volatile keys of every root, and the lock that orders every call.

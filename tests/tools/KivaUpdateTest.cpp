@@ -201,7 +201,7 @@ TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
          "kiva-update: the state file /dev/zero is not a regular file"},
         {"a state path below a file", update,
          "KIVA_STATE_FILE='" + (folder.path() / "broken-fleet.json" / "state.json").string() + "'", 2,
-         "kiva-update: the state folder"},
+         "/broken-fleet.json is not a folder\n"},
         {"a state path where no file can be made", update, "KIVA_STATE_FILE=/proc/kiva-state.json", 2,
          "kiva-update: the state"},
     };

@@ -1,4 +1,5 @@
 #include "platform/files/GuardedPath.h"
+#include "tests/platform/files/OtherUser.h"
 #include "tests/support/scratch/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t otherUser = 65534;
-
-std::string contentOf(const fs::path &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using filestest::contentOf;
+using filestest::otherUser;
 
 struct stat statusOf(const fs::path &path)
 {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +98,23 @@ TEST(WindowsPath, DefaultsTheRootUnderTheStateFolder)
     unsetenv("XDG_STATE_HOME");
     setenv("HOME", "/home/someone", 1);
     EXPECT_EQ(files::driveRoot(), "/home/someone/.local/state/kiva/drives");
+}
+
+// Without HOME or XDG_STATE_HOME the root is under the user's own home folder as the user database
+// gives it, never in a shared folder that another user could make first.
+TEST(WindowsPath, WithoutAHomeSettingDefaultsUnderTheUsersHomeFolder)
+{
+    const char *home = std::getenv("HOME");
+    const std::string savedHome = home != nullptr ? home : "";
+    unsetenv("KIVA_DRIVE_ROOT");
+    unsetenv("XDG_STATE_HOME");
+    unsetenv("HOME");
+    const passwd *user = getpwuid(geteuid());
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(files::driveRoot(), std::string(user->pw_dir) + "/.local/state/kiva/drives");
+    EXPECT_EQ(files::userStateFolder(), std::string(user->pw_dir) + "/.local/state");
+    if (home != nullptr)
+        setenv("HOME", savedHome.c_str(), 1);
 }
 
 TEST(TemporaryDriveRoot, RestoresTheVariableAndRemovesItsFolder)

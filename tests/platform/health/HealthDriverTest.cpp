@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -199,7 +202,8 @@ TEST_F(HealthDriverTest, StartsFromTheConfiguredFileAndKeepsWritesThere)
 }
 
 // A store that cannot be read whole, or cannot take the new text, is never written over: the
-// write answers refused, the variable keeps its value and the file stays as it was.
+// write answers refused, the variable keeps its value and the file stays as it was. A store that is
+// no regular file (a FIFO, a device) is never read, so never waited on, and never replaced.
 TEST_F(HealthDriverTest, NeverWritesOverAStoreThatCannotBeReadWhole)
 {
     const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "health-unreadable";
@@ -216,9 +220,18 @@ TEST_F(HealthDriverTest, NeverWritesOverAStoreThatCannotBeReadWhole)
         {"not a store", folder / "garbage.json", "{\"VZBRRAK\": ", 0},
         {"a folder", folder / "a folder", "", 0},
         {"in a folder that takes no file", folder / "missing" / "store.json", "", 0},
+        {"a FIFO", folder / "fifo", "", 0},
+        {"a device", folder / "null", "", 0},
     };
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    // A copy of the null device in the test's own folder: as the system's own, it reads as empty.
+    const bool device = ::mknod((folder / "null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.file == folder / "null" && !device) {
+            std::printf("skipped: a device node needs root\n");
+            continue;
+        }
         health::control::reset();
         if (!c.text.empty()) {
             std::ofstream(c.file, std::ios::binary) << c.text;

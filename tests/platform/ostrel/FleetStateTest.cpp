@@ -13,6 +13,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -204,15 +205,33 @@ TEST(FleetState, AStateThatDoesNotFitTheFleetChangesNothing)
     }
 }
 
-// A file that never ends, or one larger than any state, is refused after a bounded read.
-TEST(FleetState, AStateOrFleetFileIsReadOnlyUpToItsBound)
+// A state or fleet file is a regular file read up to its bound: a device that never ends or a FIFO
+// is refused without a read or a wait, and a file larger than any state without being read.
+TEST(FleetState, AStateOrFleetFileIsARegularFileReadOnlyUpToItsBound)
 {
-    OstrelSim::LoadResult state = OstrelSim::loadFleetState("/dev/zero");
-    EXPECT_FALSE(state.ok);
-    EXPECT_EQ(state.message, "/dev/zero: is larger than 64 MiB");
-    OstrelSim::LoadResult fleet = OstrelSim::loadFleet("/dev/zero");
-    EXPECT_FALSE(fleet.ok);
-    EXPECT_EQ(fleet.message, "/dev/zero: is larger than 64 MiB");
+    FleetFile large("");
+    std::filesystem::resize_file(large.path(), (std::uintmax_t(64) << 20) + 1);
+    const std::string fifo = large.path() + ".fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "/dev/zero: it is not a regular file"},
+        {fifo, fifo + ": it is not a regular file"},
+        {large.path(), large.path() + ": is larger than 64 MiB"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        OstrelSim::LoadResult state = OstrelSim::loadFleetState(c.path);
+        EXPECT_FALSE(state.ok);
+        EXPECT_EQ(state.message, c.message);
+        OstrelSim::LoadResult fleet = OstrelSim::loadFleet(c.path);
+        EXPECT_FALSE(fleet.ok);
+        EXPECT_EQ(fleet.message, c.message);
+    }
+    ::unlink(fifo.c_str());
 }
 
 // A process killed while it saves, by either signal, leaves a state that the next run reads: the

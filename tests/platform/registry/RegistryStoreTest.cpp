@@ -13,6 +13,9 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace {
 
 using registry::Root;
@@ -83,7 +86,8 @@ TEST(RegistryStore, WritesEachRootThroughToItsFileAndReadsItAtEveryCall)
 }
 
 // A hive that cannot be read whole reads as an empty root, but no change replaces it: the change
-// fails with the read's error and the file stays as it was.
+// fails with the read's error and the file stays as it was. A hive that is no regular file (a FIFO,
+// a device, a folder) is never read, so never waited on, and nothing is renamed over it.
 TEST(RegistryStore, NeverWritesOverAHiveThatCannotBeReadWhole)
 {
     struct Case {
@@ -91,19 +95,29 @@ TEST(RegistryStore, NeverWritesOverAHiveThatCannotBeReadWhole)
         std::string text;
         std::uintmax_t size; // grown to this size with zero bytes when larger than the text
         std::uint32_t error;
+        mode_t kind = S_IFREG;
     };
     const Case cases[] = {
         {"past its bound", R"({"keys": [{"path": "Software\\Kept", "values": []}]})", (std::uintmax_t(64) << 20) + 1,
          registry::RegistryIoFailed},
         {"not a hive", "not a hive", 0, registry::RegistryCorrupt},
         {"a key of another shape", R"({"keys": [{"path": 7, "values": []}]})", 0, registry::RegistryCorrupt},
+        {"a FIFO", "", 0, registry::RegistryIoFailed, S_IFIFO},
+        {"a device", "", 0, registry::RegistryIoFailed, S_IFCHR},
+        {"a folder", "", 0, registry::RegistryIoFailed, S_IFDIR},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         RegistryScene scene;
         const std::filesystem::path file = scene.root() / "registry" / "HKEY_LOCAL_MACHINE.json";
         std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << c.text;
+        if (c.kind == S_IFDIR)
+            std::filesystem::create_directories(file);
+        else if (c.kind != S_IFREG && ::mknod(file.c_str(), c.kind | 0600, makedev(1, 3)) != 0) {
+            std::printf("skipped: %s needs root\n", c.name);
+            continue;
+        } else if (c.kind == S_IFREG)
+            std::ofstream(file, std::ios::binary) << c.text;
         if (c.size > c.text.size())
             std::filesystem::resize_file(file, c.size);
         const std::string before = testsupport::fileMark(file.string());
