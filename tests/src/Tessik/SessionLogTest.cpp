@@ -262,11 +262,10 @@ TEST_F(SessionLog, LogsThatRootMakesInAUsersDriveRootAreTheUsers)
         GTEST_SKIP() << why;
     unsetenv("SYSTEMDRIVE");
     ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
-    std::filesystem::create_directories(root.path() + "/C");
-    UserPlants::giveAway(root.path() + "/C");
+    UserPlants::giveAway(root.path());
     ASSERT_EQ(EngineTest::init(freshEngine(), {"/q", "/s"}), 4);
     PellisComponent::destroy();
-    for (const std::string &made : {root.path() + "/C/zovsystem", logFolder() + "zovsetup.log",
+    for (const std::string &made : {root.path() + "/C", root.path() + "/C/zovsystem", logFolder() + "zovsetup.log",
                                     logFolder() + "Qev-Z7100.log", logFolder()}) {
         SCOPED_TRACE(made);
         const Snapshot after = UserPlants::snapshot(made);
