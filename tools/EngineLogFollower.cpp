@@ -1,14 +1,43 @@
 #include "EngineLogFollower.h"
 
+#include "platform/files/GuardedPath.h"
+
+#include <cerrno>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The log as the engine may write it: reached through no link but the user's own or root's, and a
+// regular file, opened without waiting. Anything else is shown as no log: a run as root never shows
+// a file that another user's link points at, nor waits on a FIFO in the log's place.
+int openLog(const std::string &path)
+{
+    const files::Guarded guarded = files::guardPath(path, files::MakeFolders::No);
+    if (!guarded.path)
+        return -1;
+    std::string ignored;
+    return files::openGuarded(*guarded.path, O_RDONLY, 0, ignored);
+}
+
+std::uintmax_t sizeOf(int descriptor)
+{
+    struct stat status {};
+    return ::fstat(descriptor, &status) == 0 ? static_cast<std::uintmax_t>(status.st_size) : 0;
+}
+
+} // namespace
 
 EngineLogFollower::EngineLogFollower(std::string path, std::FILE *out) : path_(std::move(path)), out_(out)
 {
-    std::error_code missing;
-    const std::uintmax_t size = std::filesystem::file_size(path_, missing);
-    offset_ = missing ? 0 : size;
+    const int log = openLog(path_);
+    if (log < 0)
+        return;
+    offset_ = sizeOf(log);
+    ::close(log);
 }
 
 EngineLogFollower::~EngineLogFollower()
@@ -43,18 +72,25 @@ void EngineLogFollower::stop()
 void EngineLogFollower::showNewLines()
 {
     std::lock_guard lock(guard_);
-    std::error_code missing;
-    const std::uintmax_t size = std::filesystem::file_size(path_, missing);
-    if (missing)
+    const int log = openLog(path_);
+    if (log < 0)
         return;
+    const std::uintmax_t size = sizeOf(log);
     // The engine set the log aside as ".old" when it opened it: this run's lines start at 0.
     if (size < offset_)
         offset_ = 0;
-    std::ifstream log(path_, std::ios::binary);
-    log.seekg(static_cast<std::streamoff>(offset_));
     std::string text(size - offset_, '\0');
-    log.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(log.gcount()));
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t count = ::pread(log, text.data() + done, text.size() - done, static_cast<off_t>(offset_ + done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        done += static_cast<std::size_t>(count);
+    }
+    ::close(log);
+    text.resize(done);
     offset_ += text.size();
     partial_ += text;
     for (std::size_t end; (end = partial_.find('\n')) != std::string::npos; partial_.erase(0, end + 1)) {

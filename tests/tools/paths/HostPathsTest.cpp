@@ -248,4 +248,22 @@ TEST_F(HostPaths, SettingsThatCannotBePlacedAreRefused)
     EXPECT_FALSE(fs::exists(drives() / "C" / "zovsystem"));
 }
 
+// The host shows the engine's log as it grows; a log that another user made a link to a file only
+// root may read is not followed, so none of that file reaches the run's output, however it grows.
+TEST_F(HostPaths, NeverShowsAFileThatAnotherUsersLogLinkPointsAt)
+{
+    const fs::path logFolder = drives() / "C" / "zovsystem" / "log";
+    fs::create_directories(logFolder);
+    const fs::path growing = root() / "root-only.log";
+    plantFile(growing, "root's first line\n", 0, 0600);
+    plantLink(growing, logFolder / "Qev-Z7100.log", otherUser);
+    // The file grows while the host runs, in a shell of its own whose output goes nowhere.
+    const std::string grows = "(for i in $(seq 300); do echo root-only-line >> '" + growing.string() +
+                              "'; sleep 0.01; done) >/dev/null 2>&1 &";
+    const HostRun result = run(update, "", grows);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_FALSE(has(result.output, "root-only-line")) << result.output;
+    EXPECT_TRUE(fs::is_symlink(logFolder / "Qev-Z7100.log"));
+}
+
 } // namespace
