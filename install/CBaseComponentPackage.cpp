@@ -10,6 +10,8 @@
 #include "platform/files/FileQueries.h"
 #include "platform/kernel/SystemProfile.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 using install::elementText;
@@ -70,6 +72,13 @@ const char16_t *idData(CZovXMLNode *device)
     return elementText(data);
 }
 
+// A link that points nowhere is as missing.
+bool isRegularOrMissing(const std::string &name)
+{
+    struct stat status {};
+    return ::stat(name.c_str(), &status) != 0 || S_ISREG(status.st_mode);
+}
+
 } // namespace
 
 int CBaseComponent::FindPackageFile(char16_t *buffer, std::size_t length)
@@ -78,6 +87,12 @@ int CBaseComponent::FindPackageFile(char16_t *buffer, std::size_t length)
         return 0;
     for (const std::string &name : files::listFiles("", "zv*.xml")) {
         const std::u16string wide = util::u8tou16(name, u'\uFFFD');
+        // A descriptor that is not a regular file (a FIFO, a device) is never read, so it cannot be
+        // told from the package's own: it is the package file, and one that cannot be read.
+        if (!isRegularOrMissing(name)) {
+            install::copyCut(buffer, length, wide);
+            return 1;
+        }
         CZovXMLReader reader;
         if (reader.LoadFile(wide.c_str()) != CZovXMLReader::Loaded ||
             reader.FindNode(nullptr, u"zov_package") == nullptr)

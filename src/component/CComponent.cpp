@@ -161,9 +161,11 @@ int CComponent::fillInstallStatus(install::InstallStatusRecord &record)
     // A package file that cannot be read kept the engine from being set up: the host is told
     // which file, as it is told of options it cannot use.
     if (m_Flasher == nullptr && !UnreadableFile().empty()) {
-        component::copyTerminated(record.text, install::InstallStatusRecord::textLength,
-                                  component::wideText("The package file " + UnreadableFile() +
-                                                      " cannot be read: it is missing parts or not well-formed."));
+        component::copyTerminated(
+            record.text, install::InstallStatusRecord::textLength,
+            component::wideText(
+                "The package file " + UnreadableFile() +
+                " cannot be read: it is not a regular file, or it is missing parts or not well-formed."));
         record.status = install::CannotInstall;
         return 1;
     }

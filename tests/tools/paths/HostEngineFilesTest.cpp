@@ -110,8 +110,8 @@ TEST_F(HostEngineFiles, LogsNeverGoThroughWhatAnotherUserPlanted)
     }
 }
 
-// A package file that is a pipe is never waited on: a descriptor that is one is passed over as any
-// "zv*.xml" that holds no package is, and an install file that is one cannot be read (exit 2).
+// A package file that is a pipe is never waited on, and is a package file that cannot be read
+// (exit 2): a descriptor that is one is not passed over as a "zv*.xml" that holds no package.
 TEST_F(HostEngineFiles, PackageFilesThatArePipesAreNotWaitedOn)
 {
     shareWithOtherUser();
@@ -121,7 +121,7 @@ TEST_F(HostEngineFiles, PackageFilesThatArePipesAreNotWaitedOn)
         std::string line;
     };
     const Case cases[] = {
-        {"zvQev26.xml", 0, "Updated: the enclosure processors now run 2.14.\n"},
+        {"zvQev26.xml", 2, "kiva-update: The package file zvQev26.xml cannot be read"},
         {"install.xml", 2, "kiva-update: The package file install.xml cannot be read"},
     };
     for (const Case &c : cases) {
