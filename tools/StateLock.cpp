@@ -32,16 +32,21 @@ int openLock(const files::GuardedPath &lock, bool &created, std::string &problem
     return -1;
 }
 
-// A lock that this run did not create belongs to this user, to root or to the state's owner: a lock
-// that another user made first in a shared folder could hold every run of root's back.
+// A lock only serializes runs and is never written, so its owner matters only where another user
+// could have placed it without being able to replace the state: in a sticky folder that others can
+// write. Anywhere else whoever could make the lock could replace the state too, and which user ran
+// or saved last (a failed first run, a state deleted to start over, a group's shared folder) must
+// not decide whether the next run may go on. In a shared sticky folder the lock is trusted when it
+// is this user's, root's, the folder owner's or the state owner's.
 bool trustedLock(int descriptor, const files::GuardedPath &state, uid_t &owner)
 {
     struct stat lock {};
+    struct stat folder {};
     struct stat stored {};
-    if (::fstat(descriptor, &lock) != 0)
+    if (::fstat(descriptor, &lock) != 0 || ::fstat(state.folder, &folder) != 0)
         return false;
     owner = lock.st_uid;
-    if (owner == 0 || owner == ::geteuid())
+    if (owner == 0 || owner == ::geteuid() || !files::sharedSticky(folder) || owner == folder.st_uid)
         return true;
     return ::fstatat(state.folder, state.name.c_str(), &stored, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(stored.st_mode) &&
            stored.st_uid == owner;

@@ -11,9 +11,10 @@
 // flash from the same state and save over each other's flashes. The lock is a file beside the state
 // ("STATE.lock"), released when the host ends, however it ends. The state's path is the checked
 // one, its trusted links followed, so every path to one state takes one lock. The lock is opened
-// without following any link and must be a regular file; one that this run did not create must
-// belong to this user, the state's owner or root. Made by root in another user's folder, it takes
-// that folder's owner and group, as the state does.
+// without following any link and must be a regular file; in a sticky folder that others can write,
+// one that this run did not create must belong to this user, root, the folder's owner or the
+// state's owner. Made by root in another user's folder, it takes that folder's owner and group, as
+// the state does.
 class StateLock {
 public:
     StateLock() = default;

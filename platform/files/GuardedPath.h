@@ -276,6 +276,13 @@ inline Guarded guardPath(const std::string &path, MakeFolders make)
     return refused(path, "it names a folder", EISDIR);
 }
 
+// A sticky folder that others than its owner can write, as /tmp: there the kernel lets only a
+// file's owner (or the folder's) replace or remove it.
+inline bool sharedSticky(const struct stat &folder)
+{
+    return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 // False when the folder is sticky and writable by others and the file there belongs to another
 // user than the effective one: there the kernel keeps one user from replacing another's file, and
 // a run as root keeps that promise too.
@@ -285,8 +292,7 @@ inline bool mayReplace(const GuardedPath &p)
     struct stat file {};
     if (::fstat(p.folder, &folder) != 0)
         return false;
-    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    if (!shared || ::fstatat(p.folder, p.name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0)
+    if (!sharedSticky(folder) || ::fstatat(p.folder, p.name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0)
         return true;
     return file.st_uid == ::geteuid();
 }
