@@ -14,8 +14,12 @@
 // - no two logical drives share a block of a drive, and no two arrays share a drive;
 // - a join that fails has changed nothing: every pair is judged from the tree before the first
 //   is joined, and the simulated controller, discovered afresh, answers as the tree shows it;
-// - an extend to a size above the current one that answers success leaves the drive larger.
-// A crash is a finding of its own.
+// - an extend to a size above the current one that answers success leaves the drive larger;
+// - an operation that does not answer success has sent no configuration write: what it would
+//   refuse, its plan foresees before the first write.
+// Before the first operation the tree must show the arrays and logical drives of the fleet the
+// input chose, so that no input runs against an empty controller unseen. A crash is a finding of
+// its own.
 #include "bench/support/LibraryBringUp.h"
 
 #include "commands/PhysicalDriveMap.h"
@@ -46,6 +50,8 @@
 #include "schema/Array.h"
 #include "schema/Vocabulary.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +61,8 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
+#include <utility>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -141,16 +149,74 @@ std::string otherGeometries(bool bigSize)
            drive(4, 10240, "[3, 4]", 2, 0, 64, 5, false);
 }
 
-std::string controllerWith(const std::string &logicalDrives, bool nWay, uint64_t largeBlocks)
+std::string controllerWith(const std::string &logicalDrives, bool nWay, uint64_t largeBlocks, int drives = 8)
 {
     std::string physical;
-    for (int n = 0; n < 8; ++n)
+    for (int n = 0; n < drives; ++n)
         physical += (n == 0 ? "" : ", ") + std::string(R"({"number": )") + std::to_string(n) + R"(, "blocks": )" +
                     std::to_string(n < 2 ? largeBlocks : 200000) + "}";
     return R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},)"
            R"( "serialNumber": "FUZZCFG", "raid": {"splitMirror": true, "onlineSplitMirror": true, "nwayMirroring": )" +
-           std::string(nWay ? "true" : "false") + R"(, "largeLogicalDrives": true}, "logicalDrives": [)" +
+           std::string(nWay ? "true" : "false") + R"(, "largeLogicalDrives": true, "raid6": true}, "logicalDrives": [)" +
            logicalDrives + R"(], "physicalDrives": [)" + physical + "]}]}";
+}
+
+// Whole stripes on every data drive, as the controller lays a drive out; the last stripe takes
+// the remainder when the stripes divide evenly among the drives.
+uint64_t wholeStripes(uint64_t blocks, uint64_t stripe, uint64_t dataDrives)
+{
+    const uint64_t rows = blocks / (stripe * dataDrives);
+    if ((blocks / stripe) % dataDrives == 0)
+        return stripe * rows + blocks % stripe;
+    return stripe * (rows + 1);
+}
+
+enum class Footprint { Short, Whole };
+
+// An array of four logical drives, numbered from `first`, each directly behind the one before:
+// "front" 8,160 | 10,240 | 10,000 | 8,160 blocks, "back" 10,001 | 8,160 | 8,161 | 8,160. Each
+// reports the footprint `reported` (the blocks over the data drives, rounded down, or whole
+// stripes) and the next starts right after `packed` of it. A size that is not whole 255 x 32
+// cylinders travels in the 64-bit field; 10,240 blocks are 64 x 32 x 5.
+std::string stack(int first, bool front, const char *drives, int faultTolerance, uint64_t dataDrives,
+                  Footprint reported, Footprint packed)
+{
+    const uint64_t frontSizes[] = {8160, 10240, 10000, 8160};
+    const uint64_t backSizes[] = {10001, 8160, 8161, 8160};
+    constexpr uint64_t stripe = 16;
+    std::string all;
+    uint64_t offset = 0;
+    for (int n = 0; n < 4; ++n) {
+        const uint64_t blocks = front ? frontSizes[n] : backSizes[n];
+        const uint64_t shortFootprint = blocks / dataDrives;
+        const uint64_t whole = wholeStripes(blocks, stripe, dataDrives);
+        const bool sixtyFour = blocks == 10240;
+        all += (all.empty() ? "" : ", ") + std::string(R"({"number": )") + std::to_string(first + n) +
+               R"(, "blocks": )" + std::to_string(blocks) + R"(, "faultTolerance": )" +
+               std::to_string(faultTolerance) + R"(, "drives": )" + drives +
+               R"(, "layout": {"stripeSize": 16, "dataOffset": )" + std::to_string(offset) +
+               R"(, "blocksPerDrive": )" + std::to_string(reported == Footprint::Short ? shortFootprint : whole) +
+               R"(, "heads": )" + (sixtyFour ? "64" : "255") + R"(, "sectors": 32, "cylinders": )" +
+               (sixtyFour ? "5" : "1") + (blocks % 8160 != 0 && !sixtyFour ? R"(, "bigDrive": true)" : "") + "}}";
+        offset += packed == Footprint::Short ? shortFootprint : whole;
+    }
+    return all;
+}
+
+// Two stacks: RAID 5 "front" on drives 0-3 and RAID 5 "back" on drives 4-6, or (`mirrorAndSix`)
+// RAID 1+0 "back" on drives 0-3 and RAID 6 "front" on drives 4-8. `firstPacked` is how the first
+// array is packed, the second the other way; with whole footprints both are reported whole and
+// packed after them.
+std::string stacks(bool mirrorAndSix, Footprint reported, Footprint firstPacked)
+{
+    const Footprint secondPacked =
+        reported == Footprint::Whole ? Footprint::Whole
+                                     : (firstPacked == Footprint::Whole ? Footprint::Short : Footprint::Whole);
+    if (mirrorAndSix)
+        return stack(0, false, "[0, 1, 2, 3]", 2, 2, reported, firstPacked) + ", " +
+               stack(4, true, "[4, 5, 6, 7, 8]", 5, 3, reported, secondPacked);
+    return stack(0, true, "[0, 1, 2, 3]", 3, 3, reported, firstPacked) + ", " +
+           stack(4, false, "[4, 5, 6]", 3, 2, reported, secondPacked);
 }
 
 struct Fleet {
@@ -172,6 +238,12 @@ const std::vector<Fleet> &fleets()
         {controllerWith(cylinderLimits(false), false, 1200000000), false},
         {controllerWith(otherGeometries(true), false, 200000), false},
         {controllerWith(otherGeometries(false), false, 200000), false},
+        {controllerWith(stacks(false, Footprint::Short, Footprint::Whole), false, 200000, 8), false},
+        {controllerWith(stacks(false, Footprint::Short, Footprint::Short), false, 200000, 8), false},
+        {controllerWith(stacks(true, Footprint::Short, Footprint::Whole), false, 200000, 10), false},
+        {controllerWith(stacks(true, Footprint::Short, Footprint::Short), false, 200000, 10), false},
+        {controllerWith(stacks(false, Footprint::Whole, Footprint::Whole), false, 200000, 8), false},
+        {controllerWith(stacks(true, Footprint::Whole, Footprint::Whole), false, 200000, 10), false},
     };
     return all;
 }
@@ -429,6 +501,8 @@ bool somethingWritten()
             continue;
         if (entry.code == OSTREL_CONTROL_BMIC && (entry.opcode == 0x98 || entry.opcode == 0x99))
             continue; // pausing and resuming background activity changes no configuration
+        if (entry.code == OSTREL_CONTROL_SCSI && entry.opcode == 0x02)
+            continue; // nor does the controller's bus rescan
         return true;
     }
     return false;
@@ -582,9 +656,10 @@ void performOne(Input &input)
              std::string(operation->GetName().c_str()) + "\nbefore\n" + describe(before) + "after\n" + describe(after));
     checkKept(kind, targetId, before, after);
     checkNoOverlap(after);
-    if (kind == Join && !result.IsSuccess() && written)
-        fail("a join that failed changed the configuration",
-             "before\n" + describe(before) + "after\n" + describe(after));
+    if (!result.IsSuccess() && written)
+        fail("an operation that failed had sent a configuration write",
+             std::string(operation->GetName().c_str()) + "\nbefore\n" + describe(before) + "after\n" +
+                 describe(after));
     if (result.IsSuccess() && requested && *requested > before.at(targetId).useable &&
         after.at(targetId).useable <= before.at(targetId).useable)
         fail("an extend that answered success did not grow the drive",
@@ -602,6 +677,9 @@ public:
                              ("ConfigurationFuzz-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".json"));
             std::ofstream(paths_.back()) << fleets()[n].description;
         }
+        paths_.push_back(std::filesystem::temp_directory_path() /
+                         ("ConfigurationFuzz-" + std::to_string(getpid()) + "-empty.json"));
+        std::ofstream(paths_.back()) << "{}";
     }
     ~FleetFiles()
     {
@@ -612,19 +690,63 @@ public:
     FleetFiles(const FleetFiles &) = delete;
     FleetFiles &operator=(const FleetFiles &) = delete;
     std::string path(std::size_t fleet) const { return paths_[fleet].string(); }
+    std::string emptyFleet() const { return paths_.back().string(); }
 
 private:
     std::vector<std::filesystem::path> paths_;
 };
 
+// What the fleet's description holds: its logical drives, and its arrays as the distinct sets of
+// drives they lie on.
+std::pair<std::size_t, std::size_t> arraysAndLogicalDrives(const Fleet &fleet)
+{
+    const nlohmann::json description = nlohmann::json::parse(fleet.description);
+    std::set<std::string> arrays;
+    std::size_t logicalDrives = 0;
+    for (const nlohmann::json &controller : description.at("controllers"))
+        for (const nlohmann::json &drive : controller.value("logicalDrives", nlohmann::json::array())) {
+            arrays.insert(drive.at("drives").dump());
+            ++logicalDrives;
+        }
+    return {arrays.size(), logicalDrives};
+}
+
+// The tree must show the fleet the input chose: a target that fuzzed an empty controller would
+// pass everything and test nothing.
+void checkShows(std::size_t fleet)
+{
+    const auto [arrays, logicalDrives] = arraysAndLogicalDrives(fleets()[fleet]);
+    const std::size_t shownArrays = devicesOf(ATTR_VALUE_TYPE_ARRAY).size();
+    const std::size_t shownDrives = devicesOf(ATTR_VALUE_TYPE_LOGICAL_DRIVE).size();
+    if (shownArrays != arrays || shownDrives != logicalDrives)
+        fail("the tree does not show the fleet it loaded",
+             "fleet " + std::to_string(fleet) + ": " + std::to_string(arrays) + " arrays and " +
+                 std::to_string(logicalDrives) + " logical drives, the tree " + std::to_string(shownArrays) +
+                 " and " + std::to_string(shownDrives) + "\n" + describe(treeLines()));
+}
+
+void load(const std::string &path)
+{
+    const OstrelSim::LoadResult loaded = OstrelSim::loadFleet(path);
+    if (!loaded.ok)
+        fail("a fleet was refused", loaded.message);
+}
+
+// Every fleet's controller has the same identity, so the tree would match the new controller to
+// the one it holds and keep handles that name nothing after the reset: an empty machine drops
+// them first.
 void loadFleet(std::size_t fleet)
 {
     static const bool broughtUp = (bringUpWholeLibrary(), true);
     (void)broughtUp;
     static const FleetFiles files;
     OstrelSim::reset();
-    OstrelSim::loadFleet(files.path(fleet));
+    load(files.emptyFleet());
+    root()->Reenumerate(Core::Device::ReenumeratePredicate());
+    load(files.path(fleet));
     nWayReported = fleets()[fleet].nWay;
+    reenumerate();
+    checkShows(fleet);
 }
 
 } // namespace
@@ -635,7 +757,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     if (!input.has(1))
         return 0;
     loadFleet(input.next() % fleets().size());
-    reenumerate();
     for (std::size_t n = 0; n < kMostOperations && input.has(kHead); ++n)
         performOne(input);
     return 0;

@@ -1,10 +1,8 @@
 // The simulator's saved state over any file, loaded onto the built-in fleet: a state is applied
 // whole or refused with a message that names the file, never with another exception or a crash,
 // and a refused file leaves the fleet as it was.
+#include "fuzz/FuzzSupport.h"
 #include "platform/ostrel/include/ostrel_sim.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,23 +14,18 @@ namespace {
 
 constexpr char kBuiltInController[] = "ctl0";
 
-void require(bool holds)
-{
-    if (!holds)
-        std::abort();
-}
+using fuzzsupport::require;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
-    static const int file = memfd_create("state", 0);
-    static const std::string path = "/proc/self/fd/" + std::to_string(file);
-    require(file >= 0 && ftruncate(file, 0) == 0 && pwrite(file, data, size, 0) == static_cast<ssize_t>(size));
+    const std::string path = fuzzsupport::inputFile("state.json", data, size);
 
     OstrelSim::useDefaultFleet();
     const std::optional<OstrelSim::ControllerState> before = OstrelSim::controllerState(kBuiltInController);
     const OstrelSim::LoadResult result = OstrelSim::loadFleetState(path);
+    fuzzsupport::reached(result.ok, "the state loader");
     if (result.ok)
         return 0;
     require(result.message.rfind(path + ": ", 0) == 0 && result.message.size() > path.size() + 2);

@@ -153,6 +153,18 @@ std::optional<std::vector<std::pair<uint16_t, uint16_t>>> newNumbers(Schema::Arr
     return numbers;
 }
 
+// What the filter withholds and the controller would refuse: no split support, or a logical drive
+// that is not mirrored. Checked before anything is sent, so a refusal leaves the array as it was.
+std::optional<Common::string> withheld(const Core::DevicePtr &array)
+{
+    const Core::FilterReturn basics = EvaluateMirrorArrayBasics(array);
+    if (!basics.IsAvailable())
+        return basics.GetAttribute(ATTR_NAME_UNAVAILABLE_REASON);
+    if (const char *reason = levelReason(array))
+        return Common::string(reason);
+    return std::nullopt;
+}
+
 Core::OperationReturn failure(const char *reason)
 {
     Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_FAILURE)};
@@ -196,6 +208,11 @@ Core::OperationReturn WriteSplitArray::Visit(Schema::Array &array)
     Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
     const Core::DevicePtr self = array.GetSharedThis();
     const Core::DevicePtr controller = Schema::FindController(self);
+    if (const std::optional<Common::string> reason = withheld(self)) {
+        Core::OperationReturn refused{Common::string(ATTR_VALUE_STATUS_FAILURE)};
+        Core::AttributePublisher::PublishAttribute(refused, Core::Attribute(ATTR_NAME_UNAVAILABLE_REASON, *reason));
+        return refused;
+    }
     const std::vector<Common::string> ids = chosenIds(*this);
     // Without chosen drives every drive would leave, and the kept drive would hold none.
     if (ids.empty()) {

@@ -1,6 +1,7 @@
 #include "platform/ostrel/MirrorSplitWrites.h"
 
 #include "commands/payloads/LogicalDriveConfig.h"
+#include "platform/ostrel/CreatedLogicalDrive.h"
 #include "platform/ostrel/LogicalDriveWrites.h"
 #include "platform/ostrel/PayloadFields.h"
 
@@ -87,10 +88,12 @@ std::optional<uint16_t> restTolerance(const LogicalDriveModel &source, const std
     return *left >= 2 ? kMirrored : kRaid0;
 }
 
-// A logical drive of the fleet that the controller has not in use under that number: detached or
-// deleted. The fleet never grows, so only such a drive can take a new configuration.
-Device *freeLogicalDrive(const ControllerModel &controller, uint16_t number)
+// A logical drive of the fleet that the controller has not in use under that number (detached or
+// deleted), or a new one under a number that no drive has held, as a controller takes any free
+// number up to its limit; none where the number is taken or past the limit.
+Device *freeLogicalDrive(const Device &device, uint16_t number)
 {
+    const ControllerModel &controller = *device.controller;
     if (number >= controller.maxLogicalDrives)
         return nullptr;
     for (Device *drive : controller.logicalDrives) {
@@ -98,7 +101,11 @@ Device *freeLogicalDrive(const ControllerModel &controller, uint16_t number)
         if (drive->logicalDrive->number == number && unused && drive->parent->reachable())
             return drive;
     }
-    return nullptr;
+    if (!controller.createsLogicalDrive(number) || !numberNeverUsed(device, number))
+        return nullptr;
+    Device &created = controller.addLogicalDrive(number);
+    created.present = false;
+    return &created;
 }
 
 // The record the drive's senses start from and a later run loads: what the model now holds, with
@@ -129,7 +136,7 @@ void split(Exchange &exchange, LogicalDriveModel &source, const _LOGICAL_DRIVE_C
     LogicalDriveModel kept = source;
     applyConfiguration(kept, controller, exchange.receivedData());
     const std::optional<uint16_t> tolerance = restTolerance(source, kept.drives);
-    Device *slot = freeLogicalDrive(controller, record.wOtherVolumeDriveNumber);
+    Device *slot = tolerance ? freeLogicalDrive(exchange.device(), record.wOtherVolumeDriveNumber) : nullptr;
     if (!tolerance || slot == nullptr) {
         refuse(exchange);
         return;
@@ -146,6 +153,7 @@ void split(Exchange &exchange, LogicalDriveModel &source, const _LOGICAL_DRIVE_C
     half.volumeIdentifier = unused.volumeIdentifier;
     half.identifier = unused.identifier;
     half.identifyReportsIdentifier = unused.identifyReportsIdentifier;
+    half.created = unused.created;
     half.drives.clear();
     std::ranges::copy_if(source.drives, std::back_inserter(half.drives),
                          [&kept](uint16_t drive) { return !holds(kept.drives, drive); });

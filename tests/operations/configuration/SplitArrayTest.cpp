@@ -76,7 +76,7 @@ TEST(SplitArray, OffersOneChoicePerMirrorPairOrSetWhileEveryLogicalDriveReportsT
         std::string logicalDrives;
         int driveCount;
         std::function<std::vector<std::string>()> expected; // empty: the pairs do not match
-        std::function<void()> change = [] {};
+        void (*change)() = nullptr;
     };
     const Case cases[] = {
         {"two-way pairs", twoWayDrives(), 5,
@@ -108,7 +108,8 @@ TEST(SplitArray, OffersOneChoicePerMirrorPairOrSetWhileEveryLogicalDriveReportsT
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         discover(c.logicalDrives, c.driveCount);
-        c.change();
+        if (c.change != nullptr)
+            c.change();
         const Core::CapabilityPtr capability = Operations::WriteSplitArray().GetCapability(arrayHolding(0));
         if (c.expected) {
             EXPECT_EQ(describeCapability(capability), c.expected());
@@ -161,7 +162,8 @@ TEST(SplitArray, TheFilterAsksForRoomAndForMirroredLogicalDrivesOfOneKind)
         SCOPED_TRACE(c.name);
         twoWayScene();
         set(controller(), ATTR_NAME_LOGICAL_DRIVE_COUNT, "3");
-        c.change();
+        if (c.change != nullptr)
+            c.change();
         EXPECT_EQ(splitFilterReason(0), c.reason);
     }
 }
@@ -277,7 +279,10 @@ TEST(SplitArray, RefusesBeforeAnyConfigurationCommand)
         const char *status;
         const char *reason = nullptr;
         std::function<std::string()> logicalDrives = [] { return twoWayDrives(); };
+        void (*change)() = nullptr;
+        const char *reasonName = ATTR_NAME_OPERATION_FAILURE_REASON;
     };
+    const auto bothPairs = [] { return std::vector<std::string>{physicalDriveId(0), physicalDriveId(1)}; };
     // Every number below 32 in use but 31. Discovery asks for each number in turn until it has met
     // as many logical drives as the controller has, so the free one comes last.
     const auto crowded = [] {
@@ -315,17 +320,30 @@ TEST(SplitArray, RefusesBeforeAnyConfigurationCommand)
              return std::vector<std::string>{physicalDriveId(0), physicalDriveId(1)};
          },
          ATTR_VALUE_STATUS_FAILURE, ATTR_VALUE_OPERATION_FAILURE_REASON_VOLUME_COUNT_TOO_BIG, crowded},
+        // What the filter withholds, the controller would refuse: nothing is sent for it.
+        {"a controller without split mirrors", bothPairs, ATTR_VALUE_STATUS_FAILURE,
+         ATTR_VALUE_UNAVAILABLE_REASON_JOIN_SPLIT_NOT_SUPPORTED, [] { return twoWayDrives(); },
+         [] {
+             setPrivateText(Operations::FirstArrayControllerBelow(firstController()),
+                            ATTR_NAME_SPLIT_MIRROR_SUPPORTED, ATTR_VALUE_SPLIT_MIRROR_SUPPORTED_FALSE);
+         },
+         ATTR_NAME_UNAVAILABLE_REASON},
+        {"a striped logical drive", bothPairs, ATTR_VALUE_STATUS_FAILURE,
+         ATTR_VALUE_UNAVAILABLE_REASON_LOGICAL_DRIVE_NOT_RAID_1_OR_RAID_10, [] { return twoWayDrives(); },
+         [] { set(logicalDriveDevice(1), ATTR_NAME_RAID, ATTR_VALUE_RAID_0); }, ATTR_NAME_UNAVAILABLE_REASON},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         discover(c.logicalDrives(), 5);
+        if (c.change != nullptr)
+            c.change();
         std::vector<std::pair<const char *, std::string>> arguments;
         for (const std::string &id : c.ids())
             arguments.emplace_back(ATTR_NAME_UNIQUE_ID, id);
         const Core::OperationReturn result = perform(arrayHolding(0), new Operations::WriteSplitArray(), arguments);
         EXPECT_EQ(text(result, ATTR_NAME_STATUS), c.status);
         if (c.reason != nullptr)
-            EXPECT_EQ(text(result, ATTR_NAME_OPERATION_FAILURE_REASON), c.reason);
+            EXPECT_EQ(text(result, c.reasonName), c.reason);
         else
             EXPECT_EQ(text(result, ATTR_NAME_ARGUMENT_NAME), ATTR_NAME_UNIQUE_ID);
         EXPECT_TRUE(sent({kSenseConfiguration, kJoinSplit}).empty());

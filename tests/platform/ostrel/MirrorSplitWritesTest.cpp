@@ -102,6 +102,9 @@ TEST(MirrorSplitWrites, ASplitLeavesTheChosenDrivesAndGivesTheRestToTheNewNumber
         {"the other drive of each pair, the backup shown", 0, 0xC, 0, 4, 0x1, 0x3, 0, 0x1},
         {"two drives of each set leave one", 1, 0x1B0, 2, 3, 0x2, 0x240, 0, 0x2},
         {"one drive of each set leaves a mirror", 1, 0x090, 0, 4, 0x0, 0x360, 2, 0x0},
+        // A controller gives the backup any number it has free, described by the fleet or not.
+        {"a free number the fleet does not describe", 0, 0x3, 0, 5, 0x1, 0xC, 0, 0x1},
+        {"the controller's last number", 0, 0x3, 0, 31, 0x1, 0xC, 0, 0x1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,7 +158,6 @@ TEST(MirrorSplitWrites, ARefusedRequestChangesNothing)
         {"the new number in use", "", 0, 1, 0x3, 2},
         {"the new number the drive's own", "", 0, 1, 0x3, 0},
         {"the new number past the controller's", "", 0, 1, 0x3, 32},
-        {"a free number the fleet has no drive for", "", 0, 1, 0x3, 5},
         {"pairs that do not name each other back", R"("pairedDrives": [2, 3, 0, 0],)", 0, 1, 0x3, 3},
         {"neither split nor join", "", 0, 0, 0x3, 3},
         {"a join with a partner that is not there", "", 0, 2, 0xF, 3},
