@@ -61,13 +61,22 @@ public:
     // carries at least its planned size: a drive that is only moved keeps every block it had.
     // An operation that writes before its commit asks first.
     bool KeepsSizes() const;
-    // Whether the drives behind a drive that leaves the array keep their sizes when they close its
-    // gap: asked before the drive is deleted or moved away, which is written before the gap closes.
+    // Whether the drive, its configuration written again as the controller reported it, keeps its
+    // size and, laid out by the controller in whole stripes, stays clear of the drive behind it.
+    // True for a number the plan does not hold. Asked before writes outside a plan (spare maps).
+    bool RewriteHolds(uint16_t driveNumber) const;
+    // Whether no two planned ranges share a block and every changed drive's planned blocks per
+    // drive hold what its layout needs: the controller lays each drive it is sent out in whole
+    // stripes and refuses one over another, so a plan that breaks either would fail half done.
+    bool RangesHold() const;
+    // Whether the drives behind a drive that leaves the array keep their sizes and their ranges
+    // hold when they close its gap: asked before the drive is deleted or moved away, which is
+    // written before the gap closes.
     static bool GapClosesWithoutLoss(const Core::DevicePtr &array, uint16_t driveNumber);
     // Validates, orders and writes the changed drives, each sensed (0x50) and changed (0x54), or,
-    // healing, set (0x51) where the drive has failed. An invalid plan, an order that cannot be
-    // completed, an offset that does not fit or a written size below a drive's planned one fails
-    // the result with nothing sent.
+    // healing, set (0x51) where the drive has failed. An invalid plan, ranges that do not hold, an
+    // order that cannot be completed, an offset that does not fit or a written size below a
+    // drive's planned one (as planned or as sensed) fails the result with nothing sent.
     Core::OperationReturn Commit(Core::OperationReturn &result, bool heal);
 
     // The space on each drive that logical drives may use.

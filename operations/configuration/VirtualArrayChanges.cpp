@@ -46,9 +46,14 @@ void roundToOwnStep(const VirtualLogicalDrive &drive, uint64_t &offset)
         offset += step - offset % step;
 }
 
+// A drive the plan writes is laid out by the controller in whole stripes, whatever it reported
+// before: one whose reported blocks per drive fall short of that takes what its layout needs, so
+// that the drive behind it starts clear of it. A drive left where it is keeps what it reported.
 void place(VirtualLogicalDrive &drive, uint64_t &offset)
 {
     drive.planned.dataOffset = offset;
+    if (drive.IsModified() && !drive.FootprintHolds())
+        drive.planned.blocksPerDrive = drive.NeededBlocksPerDrive();
     offset += drive.planned.blocksPerDrive;
 }
 

@@ -3,13 +3,18 @@
 #include "commands/CommandRunners.h"
 #include "commands/LogicalDriveCommand.h"
 #include "commands/ReadCommandTraits.h"
-#include "commands/WriteCommandTraits.h"
 #include "core/Device.h"
 #include "core/Vocabulary.h"
 #include "foundation/DebugLog.h"
+#include "operations/configuration/ConfigurationWrite.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 #include "schema/Array.h"
 #include "schema/LogicalDrive.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace Operations {
 namespace {
@@ -149,11 +154,53 @@ bool VirtualArray::KeepsSizes() const
     return true;
 }
 
+bool VirtualArray::RewriteHolds(uint16_t driveNumber) const
+{
+    for (auto drive = logicalDrives.begin(); drive != logicalDrives.end(); ++drive) {
+        if (drive->driveNumber != driveNumber)
+            continue;
+        if (!drive->KeepsSize()) {
+            Common::DebugLog::printf("Logical drive %u would lose blocks", unsigned{driveNumber});
+            return false;
+        }
+        const uint64_t end =
+            drive->current.dataOffset + std::max(drive->current.blocksPerDrive, drive->NeededBlocksPerDrive());
+        const auto behind = std::next(drive);
+        if (behind != logicalDrives.end() && behind->current.dataOffset < end) {
+            Common::DebugLog::printf("Logical drive %u would overlap the drive behind it", unsigned{driveNumber});
+            return false;
+        }
+        return true;
+    }
+    return true;
+}
+
+bool VirtualArray::RangesHold() const
+{
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    for (const VirtualLogicalDrive &drive : logicalDrives) {
+        if (drive.IsModified() && !drive.FootprintHolds()) {
+            Common::DebugLog::printf("Logical drive %u would not fit its blocks per drive",
+                                     unsigned{drive.driveNumber});
+            return false;
+        }
+        ranges.emplace_back(drive.planned.dataOffset, plannedEnd(drive));
+    }
+    std::ranges::sort(ranges);
+    for (std::size_t i = 1; i < ranges.size(); ++i) {
+        if (ranges[i].first < ranges[i - 1].second) {
+            Common::DebugLog::printf("Logical drives would overlap");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool VirtualArray::GapClosesWithoutLoss(const Core::DevicePtr &array, uint16_t driveNumber)
 {
     const VirtualArrayPtr plan = Get(array);
     plan->DeleteLogicalDrive(driveNumber);
-    const bool kept = plan->KeepsSizes();
+    const bool kept = plan->KeepsSizes() && plan->RangesHold();
     Discard(plan);
     return kept;
 }
@@ -162,7 +209,7 @@ Core::OperationReturn VirtualArray::Commit(Core::OperationReturn &result, bool h
 {
     result = Core::OperationReturn();
     auto *array = dynamic_cast<Schema::Array *>(arrayDevice.get());
-    if (array == nullptr || !Validate(heal) || !KeepsSizes()) {
+    if (array == nullptr || !Validate(heal) || !KeepsSizes() || !RangesHold()) {
         result = failure();
         return result;
     }
@@ -181,21 +228,15 @@ Core::OperationReturn VirtualArray::Commit(Core::OperationReturn &result, bool h
         const bool failed = heal && hasFailed(*array, drive.driveNumber, result);
         if (!result.IsSuccess())
             break;
-        // The sensed configuration, not the tree, is what the controller will read back: one
-        // whose geometry the tree did not show stops the commit before it costs blocks.
-        if (!drive.FillConfiguration(*array, configuration, spareDrives, gaps) ||
-            VirtualLogicalDrive::CarriedBlocks(*configuration) < drive.planned.useableBlocks) {
+        if (!drive.FillConfiguration(*array, configuration, spareDrives, gaps)) {
             result = failure();
             break;
         }
-        if (failed) {
-            SetLogicalDriveCommand<SetLogicalDriveConfigurationTrait> set(drive.driveNumber, configuration, 0, 0);
-            runBmicCommand(set, array, result);
-        } else {
-            SetLogicalDriveCommand<ChangeLogicalDriveConfigurationTrait> change(drive.driveNumber, configuration, 0, 0);
-            runBmicCommand(change, array, result);
-        }
-        if (!result.IsSuccess())
+        // The sensed configuration, not the tree, is what the controller will read back: one
+        // whose geometry the tree did not show stops the commit before it costs blocks.
+        const ConfigurationWrite::Kind kind = failed ? ConfigurationWrite::Kind::Set : ConfigurationWrite::Kind::Change;
+        if (!ConfigurationWrite::Send(*array, kind, drive.driveNumber, configuration, drive.planned.useableBlocks,
+                                      result))
             break;
     }
     return result;

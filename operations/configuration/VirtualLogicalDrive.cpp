@@ -142,6 +142,11 @@ uint64_t VirtualLogicalDrive::BlocksPerDrive(uint64_t useableBlocks, uint16_t st
     return stripeSize * (rows + 1);
 }
 
+uint64_t VirtualLogicalDrive::NeededBlocksPerDrive() const
+{
+    return BlocksPerDrive(planned.useableBlocks, planned.stripeSize, DataDriveCount(planned));
+}
+
 bool VirtualLogicalDrive::OverlapsOriginal() const
 {
     const uint64_t plannedEnd = planned.dataOffset + planned.blocksPerDrive;

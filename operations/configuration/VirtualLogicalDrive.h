@@ -83,6 +83,11 @@ public:
     // Whole stripes on each data drive for a useable size; 0 when there is no data drive or no
     // stripe, which validation refuses.
     static uint64_t BlocksPerDrive(uint64_t useableBlocks, uint16_t stripeSize, uint16_t dataDrives);
+    // What the planned layout needs on each drive: whole stripes for its planned size, as the
+    // controller lays out every drive it is sent (0 without a stripe or a data drive).
+    uint64_t NeededBlocksPerDrive() const;
+    // Whether the planned blocks per drive hold what the planned layout needs.
+    bool FootprintHolds() const { return planned.blocksPerDrive >= NeededBlocksPerDrive(); }
     // RAID 50 and RAID 60, whose drives form parity groups.
     static bool IsParityGroupLevel(const Common::string &raid);
     // An empty map sized for the controller of the device (the legacy size without one).

@@ -7,7 +7,9 @@
 #include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/common/SetArgumentStatus.h"
 #include "operations/common/Vocabulary.h"
+#include "operations/configuration/AttributeNumber.h"
 #include "operations/configuration/ConfigurationTree.h"
+#include "operations/configuration/ConfigurationWrite.h"
 #include "operations/configuration/MirrorArrayChecks.h"
 #include "operations/configuration/SplitJoinVocabulary.h"
 #include "operations/configuration/Vocabulary.h"
@@ -110,15 +112,37 @@ Core::DeviceList byOffset(const Core::DevicePtr &array)
     return drives;
 }
 
+// The level a pair joins into: a three-way mirror where n-way mirroring takes a mirrored half,
+// else a two-way one.
+bool joinsThreeWay(bool nWay, const Core::DevicePtr &mine, const Core::DevicePtr &theirs)
+{
+    return nWay && (IsTwoWayMirror(mine) || IsTwoWayMirror(theirs));
+}
+
+uint32_t dataDriveCount(const Core::DevicePtr &array)
+{
+    auto *schemaArray = dynamic_cast<Schema::Array *>(array.get());
+    return schemaArray != nullptr ? schemaArray->GetDataDrives().Count() : 0;
+}
+
+// Whether the drives of both halves make the level the pair joins into: a two-way mirror takes an
+// even count, a three-way one a multiple of three. The controller refuses to rewrite a mirror of
+// any other count, so a join that made one would leave every later change of its array half done.
+bool unionCarriesLevel(bool threeWay, uint32_t driveCount)
+{
+    return driveCount != 0 && driveCount % (threeWay ? 3 : 2) == 0;
+}
+
 bool arraysJoin(bool nWay, const Core::DevicePtr &array, const Core::DevicePtr &candidate)
 {
     const Core::DeviceList mine = byOffset(array);
     const Core::DeviceList theirs = byOffset(candidate);
     if (!sameText(array, candidate, ATTR_NAME_INTERFACE) || mine.empty() || mine.size() != theirs.size())
         return false;
+    const uint32_t driveCount = dataDriveCount(array) + dataDriveCount(candidate);
     auto other = theirs.begin();
     for (auto own = mine.begin(); own != mine.end(); ++own, ++other) {
-        if (!pairJoins(nWay, *own, *other))
+        if (!pairJoins(nWay, *own, *other) || !unionCarriesLevel(joinsThreeWay(nWay, *own, *other), driveCount))
             return false;
     }
     return true;
@@ -233,8 +257,8 @@ bool joinPair(Schema::Array &array, const Core::DevicePtr &primary, const Core::
     DriveAssignmentMap(array, both).Store(configuration);
     config.bBreakUpFlags = kJoin;
     config.dwOtherVolumeSignature = 0;
-    SetLogicalDriveCommand<JoinSplitLogicalDriveTrait> join(number, configuration, 0, 0);
-    if (!runBmicCommand(join, &array, result) || !result.IsSuccess())
+    const uint64_t keeps = attributeNumber(*primary, ATTR_NAME_USEABLE_BLOCKS);
+    if (!ConfigurationWrite::Send(array, ConfigurationWrite::Kind::JoinSplit, number, configuration, keeps, result))
         return true;
     if (!expose || (config.bBIOSDisableFlag & kHidden) == 0)
         return true;
@@ -242,8 +266,7 @@ bool joinPair(Schema::Array &array, const Core::DevicePtr &primary, const Core::
     if (!runBmicCommand(again, &array, result) || !result.IsSuccess())
         return true;
     config.bBIOSDisableFlag = static_cast<uint8_t>(config.bBIOSDisableFlag & ~kHidden);
-    SetLogicalDriveCommand<ChangeLogicalDriveConfigurationTrait> change(number, configuration, 0, 0);
-    runBmicCommand(change, &array, result);
+    ConfigurationWrite::Send(array, ConfigurationWrite::Kind::Change, number, configuration, keeps, result);
     return true;
 }
 
@@ -292,10 +315,18 @@ Core::OperationReturn WriteJoinArray::Join(Schema::Array &array, const Core::Dev
     const Core::DeviceList theirs = byOffset(otherArray);
     PhysicalDriveMap both(array.GetDataDrives());
     both |= other->GetDataDrives();
+    Core::DeviceList primaryDrives;
     auto b = theirs.begin();
+    for (auto a = mine.begin(); a != mine.end(); ++a, ++b)
+        primaryDrives.push_back(primaries.IsSet(driveNumber(*a)) ? *a : *b);
+    // A primary that its configuration, joined, would cut short or lay out over the drive behind
+    // it stops the join before its first pair.
+    if (!ConfigurationWrite::RewritesHold(primaryDrives))
+        return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+    b = theirs.begin();
     for (auto a = mine.begin(); a != mine.end() && result.IsSuccess(); ++a, ++b) {
         const bool ownPrimary = primaries.IsSet(driveNumber(*a));
-        const bool threeWay = nWay && (IsTwoWayMirror(*a) || IsTwoWayMirror(*b));
+        const bool threeWay = joinsThreeWay(nWay, *a, *b);
         if (!joinPair(array, ownPrimary ? *a : *b, ownPrimary ? *b : *a, both, threeWay, expose, result))
             return failed(ATTR_VALUE_OPERATION_FAILURE_REASON_NO_SIGNATURE_MATCH);
     }

@@ -5,10 +5,12 @@
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/DriveVocabulary.h"
 #include "operations/common/FilterControllerStatus.h"
+#include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/common/SetArgumentStatus.h"
 #include "operations/common/StorageVocabulary.h"
 #include "operations/common/TreeSearches.h"
 #include "operations/common/Vocabulary.h"
+#include "operations/configuration/AttributeNumber.h"
 #include "operations/configuration/EditLogicalDriveConfiguration.h"
 #include "operations/configuration/ArrayResizeVocabulary.h"
 #include "operations/configuration/SpareVocabulary.h"
@@ -245,9 +247,24 @@ Core::DevicePtr judgeDrive(const SpareContext &context, const Common::string &id
     return drive;
 }
 
+// The logical drives of the array that carry spares, in tree order.
+Core::DeviceList drivesWithSpares(const SpareContext &context)
+{
+    Core::DeviceList drives;
+    for (const Core::DevicePtr &device : logicalDrivesBelow(context.array)) {
+        if (dynamic_cast<Schema::LogicalDrive *>(device.get()) == nullptr)
+            continue;
+        if (!context.predictiveSpareRebuild && device->HasAttributeValue(ATTR_NAME_RAID, ATTR_VALUE_RAID_0))
+            continue;
+        drives.push_back(device);
+    }
+    return drives;
+}
+
 // Every logical drive of the array that carries spares gets the new map, in tree order; the
 // first failed command ends the rewrite and what was written stays.
-void writeSpareMaps(const SpareContext &context, const PhysicalDriveMap &spares, Core::OperationReturn &result)
+void writeSpareMaps(const SpareContext &context, const Core::DeviceList &drives, const PhysicalDriveMap &spares,
+                    Core::OperationReturn &result)
 {
     Schema::Array &array = *context.schemaArray;
     const bool alignment = CapabilityMask::IsLDAlignmentEnabled() &&
@@ -258,13 +275,10 @@ void writeSpareMaps(const SpareContext &context, const PhysicalDriveMap &spares,
         SpareAssignmentMap(array, spares).Store(configuration);
         Schema::LogicalDrive::ChooseConfigMode(array, configuration, alignment);
     };
-    for (const Core::DevicePtr &device : logicalDrivesBelow(context.array)) {
-        auto *drive = dynamic_cast<Schema::LogicalDrive *>(device.get());
-        if (drive == nullptr)
-            continue;
-        if (!context.predictiveSpareRebuild && device->HasAttributeValue(ATTR_NAME_RAID, ATTR_VALUE_RAID_0))
-            continue;
-        if (!editLogicalDriveConfiguration(array, drive->GetDriveNumber(), result, edit))
+    for (const Core::DevicePtr &device : drives) {
+        const uint16_t number = dynamic_cast<Schema::LogicalDrive &>(*device).GetDriveNumber();
+        if (!editLogicalDriveConfiguration(array, number, attributeNumber(*device, ATTR_NAME_USEABLE_BLOCKS), result,
+                                           edit))
             return;
     }
 }
@@ -318,6 +332,11 @@ Core::OperationReturn WriteManageSpareDrive::Visit(Schema::Array &array)
     }
     if (!result.IsSuccess())
         return result;
+    // A drive that its configuration, written back with the new map, would cut short or lay out
+    // over the drive behind it fails the operation before anything is sent or shown.
+    const Core::DeviceList drives = drivesWithSpares(context);
+    if (!ConfigurationWrite::RewritesHold(drives))
+        return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
     for (const Core::DevicePtr &drive : chosen)
         Core::AttributePublisher::PublishAttribute(*drive,
                                                    Core::Attribute(ATTR_NAME_DRIVE_TYPE, ATTR_VALUE_DRIVE_TYPE_SPARE));
@@ -325,7 +344,7 @@ Core::OperationReturn WriteManageSpareDrive::Visit(Schema::Array &array)
         array.SetSpareDrives(spares);
         return result;
     }
-    writeSpareMaps(context, spares, result);
+    writeSpareMaps(context, drives, spares, result);
     return result;
 }
 

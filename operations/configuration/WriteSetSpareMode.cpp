@@ -4,10 +4,12 @@
 #include "operations/common/ArrayInfoVocabulary.h"
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/FilterControllerStatus.h"
+#include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/common/SetArgumentStatus.h"
 #include "operations/common/StorageVocabulary.h"
 #include "operations/common/TreeSearches.h"
 #include "operations/common/Vocabulary.h"
+#include "operations/configuration/AttributeNumber.h"
 #include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/EditLogicalDriveConfiguration.h"
 #include "operations/configuration/FilterConfiguredController.h"
@@ -76,21 +78,31 @@ public:
     }
 };
 
-// Empties the spare map of each RAID 0 logical drive, array by array; false after a failed command.
-bool emptyRaid0SpareMaps(const Core::DevicePtr &controller, Core::OperationReturn &result)
+Core::DeviceList raid0Drives(const Core::DevicePtr &controller)
 {
+    Core::DeviceList drives;
     for (const Core::DevicePtr &array : DevicesOfTypeBelow(controller, ATTR_VALUE_TYPE_ARRAY)) {
         for (const Core::DevicePtr &device : logicalDrivesBelow(array)) {
-            auto *drive = dynamic_cast<Schema::LogicalDrive *>(device.get());
-            if (drive == nullptr || !device->HasAttributeValue(ATTR_NAME_RAID, ATTR_VALUE_RAID_0))
-                continue;
-            const PhysicalDriveMap none(VirtualLogicalDrive::ControllerMap(device));
-            const auto edit = [&](Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> &configuration) {
-                SpareAssignmentMap(*drive, none).Store(configuration);
-            };
-            if (!editLogicalDriveConfiguration(*drive, drive->GetDriveNumber(), result, edit))
-                return false;
+            if (dynamic_cast<Schema::LogicalDrive *>(device.get()) != nullptr &&
+                device->HasAttributeValue(ATTR_NAME_RAID, ATTR_VALUE_RAID_0))
+                drives.push_back(device);
         }
+    }
+    return drives;
+}
+
+// Empties the spare map of each RAID 0 logical drive, array by array; false after a failed command.
+bool emptyRaid0SpareMaps(const Core::DeviceList &drives, Core::OperationReturn &result)
+{
+    for (const Core::DevicePtr &device : drives) {
+        auto &drive = dynamic_cast<Schema::LogicalDrive &>(*device);
+        const PhysicalDriveMap none(VirtualLogicalDrive::ControllerMap(device));
+        const auto edit = [&](Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> &configuration) {
+            SpareAssignmentMap(drive, none).Store(configuration);
+        };
+        if (!editLogicalDriveConfiguration(drive, drive.GetDriveNumber(),
+                                           attributeNumber(*device, ATTR_NAME_USEABLE_BLOCKS), result, edit))
+            return false;
     }
     return true;
 }
@@ -144,6 +156,11 @@ Core::OperationReturn WriteSetSpareMode::Visit(Schema::ArrayController &controll
     if ((requested == ATTR_VALUE_SPARE_MODE_PREDICTIVE_SPARE_REBUILD) == predictive)
         return result;
     const Core::DevicePtr self = controller.GetSharedThis();
+    // A RAID 0 drive that its configuration, written back with no spares, would cut short or lay
+    // out over the drive behind it fails the change before anything is sent.
+    const Core::DeviceList raid0 = raid0Drives(self);
+    if (!ConfigurationWrite::RewritesHold(raid0))
+        return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
     editControllerParameters(controller, result, [&](_CONTROLLER_PARAMETERS &parameters) {
         // Set to the mode asked for rather than flipped, so that parameters changed since the last
         // discovery still end in that mode.
@@ -151,7 +168,7 @@ Core::OperationReturn WriteSetSpareMode::Visit(Schema::ArrayController &controll
             parameters.bDriveConfigurationFlags &= static_cast<uint8_t>(~kPredictiveSpareRebuild);
         else
             parameters.bDriveConfigurationFlags |= kPredictiveSpareRebuild;
-        return emptyRaid0SpareMaps(self, result);
+        return emptyRaid0SpareMaps(raid0, result);
     });
     return result;
 }

@@ -25,7 +25,9 @@ bool groupsOf(std::size_t count, uint8_t groups, std::size_t least)
     return groups >= 2 && count % groups == 0 && count / groups >= least;
 }
 
-bool countFits(const LogicalDriveModel &drive)
+} // namespace
+
+bool driveCountFits(const LogicalDriveModel &drive)
 {
     const std::size_t count = drive.drives.size();
     switch (drive.faultTolerance) {
@@ -47,6 +49,8 @@ bool countFits(const LogicalDriveModel &drive)
         return false;
     }
 }
+
+namespace {
 
 const TargetModel *presentDrive(const ControllerModel &controller, uint16_t number)
 {
@@ -97,7 +101,7 @@ bool keepsDataDrives(const LogicalDriveModel &written, const LogicalDriveModel *
 bool acceptsLayout(const ControllerModel &controller, const LogicalDriveModel &written,
                    const LogicalDriveModel *current, LayoutWrite write)
 {
-    if (!namesOnlyPresentDrives(controller, written) || !countFits(written))
+    if (!namesOnlyPresentDrives(controller, written) || !driveCountFits(written))
         return false;
     if (!fitsOnDrives(controller, written) || overlapsAnother(controller, written))
         return false;

@@ -13,6 +13,9 @@ namespace OstrelSim {
 // drive is set up anew on replaced drives, while a change (0x54) is what moves a drive. `current`
 // is the addressed drive as it is, or null for a free number.
 enum class LayoutWrite { Set, Change };
+// Whether the drive's data drives are as many as its fault tolerance takes (a mirror an even
+// count, a three-way mirror a multiple of three, parity levels their least count or equal groups).
+bool driveCountFits(const LogicalDriveModel &drive);
 bool acceptsLayout(const ControllerModel &controller, const LogicalDriveModel &written,
                    const LogicalDriveModel *current, LayoutWrite write);
 

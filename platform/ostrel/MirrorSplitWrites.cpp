@@ -2,6 +2,7 @@
 
 #include "commands/payloads/LogicalDriveConfig.h"
 #include "platform/ostrel/CreatedLogicalDrive.h"
+#include "platform/ostrel/LogicalDriveRules.h"
 #include "platform/ostrel/LogicalDriveWrites.h"
 #include "platform/ostrel/PayloadFields.h"
 
@@ -185,7 +186,8 @@ void join(Exchange &exchange, LogicalDriveModel &primary, const _LOGICAL_DRIVE_C
     std::vector<uint16_t> both = primary.drives;
     both.insert(both.end(), other->logicalDrive->drives.begin(), other->logicalDrive->drives.end());
     std::ranges::sort(both);
-    if (joined.drives != both) {
+    // A join makes no drive that a later 0x51 or 0x54 of the same layout would be refused.
+    if (joined.drives != both || !driveCountFits(joined)) {
         refuse(exchange);
         return;
     }

@@ -79,12 +79,13 @@ TEST(JoinArray, OffersTheArraysWhoseLogicalDrivesPairUpWithCrosswiseSignatures)
          ATTR_VALUE_UNAVAILABLE_REASON_MATCHING_ARRAY_NOT_FOUND},
         {"one signature not crosswise", [] { set(logicalDriveDevice(3), ATTR_NAME_SIGNATURE_OTHER, "34"); }, false,
          false, ATTR_VALUE_UNAVAILABLE_REASON_MATCHING_ARRAY_NOT_FOUND},
-        {"a mirrored half of twice the blocks with n-way mirroring",
+        // The halves' four drives would make a three-way mirror, which takes a multiple of three.
+        {"a mirrored half of twice the blocks with n-way mirroring, four drives in all",
          [] {
              set(logicalDriveDevice(0), ATTR_NAME_RAID, ATTR_VALUE_RAID_1);
              set(logicalDriveDevice(0), ATTR_NAME_TOTAL_BLOCKS, "16320");
          },
-         true, true, nullptr},
+         true, false, ATTR_VALUE_UNAVAILABLE_REASON_MATCHING_ARRAY_NOT_FOUND},
         {"a mirrored half without n-way mirroring",
          [] {
              set(logicalDriveDevice(0), ATTR_NAME_RAID, ATTR_VALUE_RAID_1);
@@ -244,6 +245,13 @@ TEST(JoinArray, FailsWithoutCommandsWhereThePartsCannotBeJoined)
          ATTR_VALUE_STATUS_ARGUMENT_INVALID, nullptr},
         {"a RAID 1 half without n-way mirroring",
          mirrorDrive(0, "[0, 1]", 2, 0, 11, 22) + ", " + mirrorDrive(1, "[4]", 0, 0, 22, 11), false,
+         [] { return std::vector<std::string>{idOf(arrayHolding(1))}; }, ATTR_VALUE_STATUS_ARGUMENT_INVALID, nullptr},
+        // A three-way mirror needs a multiple of three drives; a two-way one an even count.
+        {"a mirrored half that would make a three-way mirror on four drives",
+         mirrorDrive(0, "[0, 1]", 2, 0, 11, 22) + ", " + mirrorDrive(1, "[2, 3]", 0, 0, 22, 11), true,
+         [] { return std::vector<std::string>{idOf(arrayHolding(1))}; }, ATTR_VALUE_STATUS_ARGUMENT_INVALID, nullptr},
+        {"striped halves that would make a mirror on three drives",
+         mirrorDrive(0, "[0, 1]", 0, 0, 11, 22) + ", " + mirrorDrive(1, "[4]", 0, 0, 22, 11), false,
          [] { return std::vector<std::string>{idOf(arrayHolding(1))}; }, ATTR_VALUE_STATUS_ARGUMENT_INVALID, nullptr},
         // A pair that cannot join after one that can: refused before the first pair is joined.
         {"a later RAID 1 half without n-way mirroring",

@@ -6,6 +6,7 @@
 #include "operations/configuration/WriteDeleteLogicalDrive.h"
 #include "operations/configuration/WriteExpandArray.h"
 #include "operations/configuration/WriteExtendLogicalDrive.h"
+#include "operations/configuration/WriteManageSpareDrive.h"
 #include "operations/configuration/WriteMigrateLogicalDrive.h"
 #include "operations/configuration/WriteMoveLogicalDrive.h"
 #include "operations/configuration/WriteShrinkArray.h"
@@ -61,20 +62,17 @@ std::string movedDrive(const Moved &moved)
            std::to_string(moved.cylinders) + (moved.bigSize ? R"(, "bigDrive": true)" : "") + "}}";
 }
 
-// Array A: RAID 5 drives 0 and 1 of 8,160 blocks (2,720 on each of physical drives 0-3) and the
-// moved drive 2 behind them; array B: drive 3 on physical drives 5-8. Physical drive 4 is
-// unassigned; every drive holds 600,000,000 blocks. The controller offers every transformation.
-void discoverScene(const Moved &moved)
+// The logical drives over physical drives 0-8 of 600,000,000 blocks each, discovered with the
+// controller offering every transformation; the request log starts empty.
+void discoverDrives(const std::string &logicalDrives)
 {
     ArrayResizeScene::attachPhysicalDrives();
     std::string physical;
     for (int n = 0; n < 9; ++n)
         physical +=
             (n == 0 ? "" : ", ") + std::string(R"({"number": )") + std::to_string(n) + R"(, "blocks": 600000000})";
-    discoveredArray(simctl001With(R"(, "logicalDrives": [)" + logicalDrive(0, "[0, 1, 2, 3]", 3, 0) + ", " +
-                                  logicalDrive(1, "[0, 1, 2, 3]", 3, 2720) + ", " + movedDrive(moved) + ", " +
-                                  logicalDrive(3, "[5, 6, 7, 8]", 3, 0) + R"(], "physicalDrives": [)" + physical +
-                                  "]"));
+    discoveredArray(
+        simctl001With(R"(, "logicalDrives": [)" + logicalDrives + R"(], "physicalDrives": [)" + physical + "]"));
     ArrayResizeScene::rediscover();
     const Core::DevicePtr controller = firstController();
     for (const char *name : {ATTR_NAME_MOVE_LUN_SUPPORTED, ATTR_NAME_UFQ_SUPPORTED})
@@ -86,6 +84,15 @@ void discoverScene(const Moved &moved)
     set(controller, ATTR_NAME_TRANSFORMATION_CACHE_SIZE, "1048576");
     set(controller, ATTR_NAME_CACHE_STATUS, ATTR_VALUE_CACHE_STATUS_OK);
     OstrelSim::clearRequestLog();
+}
+
+// Array A: RAID 5 drives 0 and 1 of 8,160 blocks (2,720 on each of physical drives 0-3) and the
+// moved drive 2 behind them; array B: drive 3 on physical drives 5-8. Physical drive 4 is
+// unassigned.
+void discoverScene(const Moved &moved)
+{
+    discoverDrives(logicalDrive(0, "[0, 1, 2, 3]", 3, 0) + ", " + logicalDrive(1, "[0, 1, 2, 3]", 3, 2720) + ", " +
+                   movedDrive(moved) + ", " + logicalDrive(3, "[5, 6, 7, 8]", 3, 0));
 }
 
 using Arguments = std::vector<std::pair<const char *, std::string>>;
@@ -215,6 +222,104 @@ TEST(MovedLogicalDriveSize, ASensedGeometryThatCarriesLessStopsTheCommitBeforeTh
     ArrayResizeScene::rediscover();
     EXPECT_EQ(logicalDriveAttribute(2, ATTR_NAME_USEABLE_BLOCKS), "10240");
     EXPECT_EQ(logicalDriveAttribute(2, ATTR_NAME_DATA_OFFSET), "5440");
+}
+
+// A stack of four RAID 5 drives on physical drives 0-3 (three data drives, stripe 16), each
+// directly behind the one before: 8,160 blocks (2,720 per drive), 10,240 (64 x 32 x 5), 10,000
+// (in the 64-bit size) and 8,160. The controller lays a drive it is sent out in whole stripes:
+// 3,424 and 3,344 blocks per drive for drives 1 and 2, where the blocks over the data drives are
+// 3,413 and 3,333.
+struct Stack {
+    const char *name;
+    uint64_t perDrive1; // as drive 1 reports it, and drive 2 is packed behind it
+    uint64_t perDrive2;
+    bool tableShort; // drive 2's configuration carries one cylinder, 8,160 of its 10,000 blocks
+};
+
+const Stack kShortFootprints{"packed after short footprints", 3413, 3333, false};
+const Stack kWholeStripes{"packed after whole stripes", 3424, 3344, false};
+const Stack kShortTable{"packed after whole stripes, drive 2's table one cylinder", 3424, 3344, true};
+
+std::string stackDrive(int number, uint64_t blocks, uint64_t offset, uint64_t perDrive, int heads, int cylinders,
+                       bool bigSize)
+{
+    return R"({"number": )" + std::to_string(number) + R"(, "blocks": )" + std::to_string(blocks) +
+           R"(, "faultTolerance": 3, "drives": [0, 1, 2, 3], "layout": {"stripeSize": 16, "dataOffset": )" +
+           std::to_string(offset) + R"(, "blocksPerDrive": )" + std::to_string(perDrive) + R"(, "heads": )" +
+           std::to_string(heads) + R"(, "sectors": 32, "cylinders": )" + std::to_string(cylinders) +
+           (bigSize ? R"(, "bigDrive": true)" : "") + "}}";
+}
+
+void discoverStack(const Stack &stack)
+{
+    const uint64_t second = 2720 + stack.perDrive1;
+    discoverDrives(stackDrive(0, 8160, 0, 2720, 255, 1, false) + ", " +
+                   stackDrive(1, 10240, 2720, stack.perDrive1, 64, 5, false) + ", " +
+                   stackDrive(2, 10000, second, stack.perDrive2, 255, 1, !stack.tableShort) + ", " +
+                   stackDrive(3, 8160, second + stack.perDrive2, 2720, 255, 1, false));
+}
+
+// Each logical drive as "number: offset +blocks".
+std::vector<std::string> stackLayout()
+{
+    std::vector<std::string> layout;
+    for (int number = 0; number < 4; ++number)
+        layout.push_back(std::to_string(number) + ": " + logicalDriveAttribute(number, ATTR_NAME_DATA_OFFSET) + " +" +
+                         logicalDriveAttribute(number, ATTR_NAME_USEABLE_BLOCKS));
+    return layout;
+}
+
+// Every operation that writes the stack's configurations either puts every drive where it planned
+// it, each at its size, or fails before its first configuration write: never half done, never a
+// block short.
+TEST(MovedLogicalDriveSize, AStackOfDrivesEndsWherePlannedOrUntouched)
+{
+    const std::vector<std::string> kept;
+    struct Case {
+        const char *name;
+        std::function<Core::OperationReturn()> perform;
+        // After success, by stack; empty where the operation fails with nothing sent.
+        std::vector<std::string> shortFootprints;
+        std::vector<std::string> wholeStripes;
+    };
+    const Case cases[] = {
+        {"extend drive 0 to 16,320 blocks",
+         kOperations[0].perform,
+         {"0: 0 +16320", "1: 5440 +10240", "2: 8864 +10000", "3: 12208 +8160"},
+         {"0: 0 +16320", "1: 5440 +10240", "2: 8864 +10000", "3: 12208 +8160"}},
+        {"delete drive 1",
+         kOperations[1].perform,
+         {"0: 0 +8160", "1: (no drive) +(no drive)", "2: 2720 +10000", "3: 6064 +8160"},
+         {"0: 0 +8160", "1: (no drive) +(no drive)", "2: 2720 +10000", "3: 6064 +8160"}},
+        {"migrate drive 0 to RAID 6",
+         kOperations[4].perform,
+         {"0: 0 +8160", "1: 4080 +10240", "2: 7504 +10000", "3: 10848 +8160"},
+         {"0: 0 +8160", "1: 4080 +10240", "2: 7504 +10000", "3: 10848 +8160"}},
+        // Rewrites every drive where it is: drive 1, laid out in whole stripes, would reach into
+        // drive 2 where that is packed after its short footprint.
+        {"spares of the array, none named",
+         [] { return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteManageSpareDrive()); },
+         kept,
+         {"0: 0 +8160", "1: 2720 +10240", "2: 6144 +10000", "3: 9488 +8160"}},
+    };
+    for (const Case &c : cases) {
+        for (const Stack &stack : {kShortFootprints, kWholeStripes, kShortTable}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + stack.name);
+            discoverStack(stack);
+            const std::vector<std::string> before = stackLayout();
+            const std::vector<std::string> &planned =
+                stack.tableShort ? kept : (stack.perDrive1 == 3424 ? c.wholeStripes : c.shortFootprints);
+
+            const Core::OperationReturn result = c.perform();
+
+            EXPECT_EQ(text(result, ATTR_NAME_STATUS),
+                      planned.empty() ? ATTR_VALUE_STATUS_FAILURE : ATTR_VALUE_STATUS_SUCCESS);
+            if (planned.empty())
+                EXPECT_FALSE(writesConfiguration());
+            ArrayResizeScene::rediscover();
+            EXPECT_EQ(stackLayout(), planned.empty() ? before : planned);
+        }
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "module/WriteOperationTable.h"
 #include "operations/common/ArrayInfoVocabulary.h"
 #include "operations/common/ControllerVocabulary.h"
+#include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/configuration/ApplyControllerDefaults.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/SpareVocabulary.h"
@@ -123,6 +124,26 @@ TEST(SetSpareMode, EmptiesTheRaid0SparesBeforeTheParametersAndSetsOnlyItsBit)
                   c.predictive ? ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_DISABLED
                                : ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_ENABLED);
     }
+}
+
+// A RAID 0 drive of 10,000 blocks whose configuration carries one cylinder (8,160 blocks) and no
+// 64-bit size would be cut to 8,160 by writing its configuration back: the mode stays, nothing sent.
+TEST(SetSpareMode, ARaid0DriveItsConfigurationWouldCutShortStopsTheChangeBeforeAnythingIsSent)
+{
+    const Core::DevicePtr controller = controllerIn(
+        fleetOf(R"({"number": 0, "blocks": 10000, "faultTolerance": 0, "drives": [0, 1, 2], "spares": [4],)"
+                R"( "layout": {"stripeSize": 16, "heads": 255, "sectors": 32, "cylinders": 1}})",
+                6, R"(, "raid": {"predictiveSpareRebuild": true})"),
+        false);
+
+    EXPECT_EQ(text(setMode(controller, ATTR_VALUE_SPARE_MODE_PREDICTIVE_SPARE_REBUILD), ATTR_NAME_STATUS),
+              ATTR_VALUE_STATUS_FAILURE);
+
+    EXPECT_EQ(modeCommands(), std::vector<std::string>{});
+    reenumerate();
+    readEverything();
+    EXPECT_EQ(logicalDriveAttribute(0, ATTR_NAME_USEABLE_BLOCKS), "10000");
+    EXPECT_EQ(driveType(4), ATTR_VALUE_DRIVE_TYPE_SPARE);
 }
 
 TEST(SetSpareMode, WithoutRaid0DrivesOnlyTheParametersAreSensedAndSet)

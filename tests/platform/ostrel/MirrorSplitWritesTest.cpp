@@ -184,6 +184,31 @@ TEST(MirrorSplitWrites, ARefusedRequestChangesNothing)
     }
 }
 
+// The controller takes no join that makes a level its drive count does not carry, as it takes no
+// such 0x51 or 0x54: it would refuse every later rewrite of the joined drive.
+TEST(MirrorSplitWrites, AJoinWhoseDriveCountDoesNotFitItsLevelIsRefused)
+{
+    struct Case {
+        const char *name;
+        uint16_t tolerance;
+    };
+    const Case cases[] = {
+        {"a two-way mirror on five drives", 2},
+        {"a three-way mirror on five drives", 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadFleet(fleet());
+        const _LOGICAL_DRIVE_CONFIG before = configuration(0);
+        BmicCall call = send(0, request(0, 2, 0x40F, c.tolerance, 2));
+        EXPECT_EQ(+call.record.scsiStatus, 2);
+        EXPECT_EQ(+call.sense[12], 0x26);
+        const _LOGICAL_DRIVE_CONFIG after = configuration(0);
+        EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+        EXPECT_EQ(enumeratedNumbers(), (std::vector<uint16_t>{0, 1, 2}));
+    }
+}
+
 TEST(MirrorSplitWrites, AJoinSpansBothHalvesAndFreesTheOtherNumberForAnotherSplit)
 {
     loadFleet(fleet());
