@@ -47,6 +47,15 @@ void writeHead()
     discoveryPrintf("<devices>\n");
 }
 
+// 0 when the file holds the room for `length` bytes, else the system's error number. Where the file
+// system cannot reserve room, the C library writes zeros only into holes and past the end.
+int reserveSpace(int descriptor, std::size_t length)
+{
+    if (length == 0)
+        return 0;
+    return ::posix_fallocate(descriptor, 0, static_cast<off_t>(length));
+}
+
 void refuse(EngineFile &report, const std::string &reason, int error)
 {
     report.reason = reason;
@@ -105,12 +114,20 @@ bool checkReport(EngineState &state, EngineFile &report)
 }
 
 // A file written in place ends where the report ends; a device or a pipe takes the bytes as they come.
+// The file's space for the new report is taken before its first byte changes: a full disk or a
+// file-size limit then fails the write and leaves the previous report whole, never a part of one.
 bool writeInPlace(int descriptor, const std::string &text)
 {
     struct stat status {};
-    if (!files::writeAll(descriptor, text) || ::fstat(descriptor, &status) != 0)
+    if (::fstat(descriptor, &status) != 0)
         return false;
-    return !S_ISREG(status.st_mode) || ::ftruncate(descriptor, static_cast<off_t>(text.size())) == 0;
+    if (!S_ISREG(status.st_mode))
+        return files::writeAll(descriptor, text);
+    if (const int refused = reserveSpace(descriptor, text.size())) {
+        errno = refused;
+        return false;
+    }
+    return files::writeAll(descriptor, text) && ::ftruncate(descriptor, static_cast<off_t>(text.size())) == 0;
 }
 
 // Writes the gathered report out: in place, or as a new file renamed over the named one once it

@@ -27,7 +27,8 @@ void writeReportDevice(const std::string &productId, const char *type, const std
                        float deviceVersion, float romVersion);
 // Adds the tail and writes the report out, when it is open: true when it was written whole; false
 // when it was not open, or with one log line when a write or the close failed (the named file is
-// then as it was, unless it is written in place).
+// then as it was; a file written in place is as it was when the room for the report could not be
+// had, as on a full disk or past a file-size limit).
 bool closeDiscoveryReport();
 // Drops an open report without writing it: a session that ends without Install leaves no part of
 // a report behind.

@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 
+#include "tests/support/SmallFileSystem.h"
 #include "tests/support/planted/UserPlants.h"
 
 #include "src/Tessik/DiscoveryReport.h"
@@ -334,6 +335,40 @@ TEST_F(DiscoveryReport, AFolderThatTakesNoNewFileGetsTheReportInPlace)
         });
         EXPECT_EQ(outcome, c.expected);
     }
+}
+
+// A report written in place on a disk that fills leaves the earlier report as it was, never a part of
+// the new one: the room is taken before the first byte changes.
+TEST_F(DiscoveryReport, AReportInPlaceOnAFullDiskLeavesTheEarlierOneWhole)
+{
+    if (const std::string why = UserPlants::cannotPlayTwoUsers(); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
+    const std::string folder = root.path() + "/C/closed";
+    const std::string report = folder + "/report.xml";
+    std::filesystem::create_directories(folder);
+    const testsupport::SmallFileSystem disk(folder, 64 * 1024);
+    if (!disk.problem().empty())
+        GTEST_SKIP() << disk.problem();
+    for (const std::string &made : {root.path() + "/C", folder})
+        UserPlants::giveAway(made);
+    const std::string earlier = "<?xml version=\"1.0\"?>\n<earlier/>\n";
+    UserPlants::plantFile(report, earlier, UserPlants::otherUser, 0644);
+    disk.fill();
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    const std::string outcome = UserPlants::asOtherUser([&] {
+        discoveryEngine({"/d", "C:\\closed\\report.xml", "/v", "1.50"});
+        if (!openDiscoveryReport())
+            return std::string("refused");
+        // More than the block that the earlier report holds.
+        for (int i = 0; i < 64; ++i)
+            writeReportDevice("Qev26 processor " + std::to_string(i), REPORT_TYPE_SEP, "1.40", 1.40f, 1.50f);
+        const bool written = closeDiscoveryReport();
+        log.reset();
+        return std::string(written ? "written" : "not written");
+    });
+    EXPECT_EQ(outcome, "not written");
+    EXPECT_EQ(readFile(report), earlier);
 }
 
 } // namespace
