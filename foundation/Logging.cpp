@@ -6,8 +6,10 @@
 #include "platform/kernel/CountedFormat.h"
 #include "platform/kernel/ThreadId.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 #include <unistd.h>
 
 namespace util {
@@ -17,6 +19,8 @@ constexpr int noOutput = -1;
 constexpr std::size_t lineArea = 498; // one spare byte follows for the line feed
 
 std::atomic<int> outputDescriptor = noOutput;
+// Guarded by the logging mutex.
+std::function<void(int)> writeFailureReport;
 
 sys::UncheckedMutex &loggingMutex()
 {
@@ -46,6 +50,24 @@ int timePrefix(char *line)
     localtime_r(&seconds, &local);
     return std::snprintf(line, lineArea, "%2d:%02d:%02d.%03d  ", local.tm_hour, local.tm_min, local.tm_sec,
                          static_cast<int>(milliseconds));
+}
+
+// The whole line, across short writes; a failure is reported once per descriptor.
+void writeLine(const char *line, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t count = ::write(outputDescriptor, line, length);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            const int error = count < 0 ? errno : EIO;
+            if (const std::function<void(int)> report = std::exchange(writeFailureReport, nullptr))
+                report(error);
+            return;
+        }
+        line += count;
+        length -= static_cast<std::size_t>(count);
+    }
 }
 
 } // namespace
@@ -95,7 +117,7 @@ void Logging::vlog(const char *format, va_list arguments)
             length += static_cast<std::size_t>(written);
         if (written <= 0 || line[length - 1] != '\n')
             line[length++] = '\n';
-        [[maybe_unused]] const ssize_t ignored = ::write(outputDescriptor, line, length);
+        writeLine(line, length);
     } catch (...) {
     }
 }
@@ -118,6 +140,16 @@ void Logging::setFileDescriptor(int descriptor)
     try {
         sys::MutexLock lock(loggingMutex());
         outputDescriptor = descriptor;
+        writeFailureReport = nullptr;
+    } catch (...) {
+    }
+}
+
+void Logging::setWriteFailureReport(std::function<void(int error)> report)
+{
+    try {
+        sys::MutexLock lock(loggingMutex());
+        writeFailureReport = std::move(report);
     } catch (...) {
     }
 }
@@ -129,6 +161,7 @@ void Logging::close()
     try {
         sys::MutexLock lock(loggingMutex());
         outputDescriptor = noOutput;
+        writeFailureReport = nullptr;
     } catch (...) {
     }
 }

@@ -5,13 +5,15 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <functional>
 
 namespace util {
 
 // The process-wide logger: one line per message, "h:mm:ss.mmm  " in local time, then "[id]  "
 // for threads other than the one that made the logger, then the message, written with one write
 // to the output descriptor (standard error until another is set). Whole lines are serialised by
-// one mutex, so any thread may log. Logging never raises; a failure loses the message.
+// one mutex, so any thread may log. Logging never raises; a failure loses the message, and the first
+// write that fails after a descriptor is set is handed to the failure report set for it.
 class Logging : public ie::Singleton<Logging> {
 public:
     Logging();
@@ -22,7 +24,12 @@ public:
     [[gnu::format(printf, 2, 3)]] virtual void log(const char *format, ...);
     virtual void vlog(const char *format, va_list arguments);
     [[gnu::format(printf, 2, 3)]] virtual void debugLog(const char *format, ...);
+    // Sets where lines go from now on, with no failure report.
     virtual void setFileDescriptor(int descriptor);
+    // Called once, with the system's error number, when a line cannot be written whole to the
+    // descriptor set last; later lines are still tried. Called under the logger's lock: it must
+    // not log.
+    void setWriteFailureReport(std::function<void(int error)> report);
 
     // Stops all output (until a descriptor is set again).
     static void close();

@@ -1,6 +1,7 @@
 #include "EngineLogFollower.h"
 
 #include "platform/files/GuardedPath.h"
+#include "platform/process/StandardOutput.h"
 
 #include <cerrno>
 #include <chrono>
@@ -31,7 +32,7 @@ std::uintmax_t sizeOf(int descriptor)
 
 } // namespace
 
-EngineLogFollower::EngineLogFollower(std::string path, std::FILE *out) : path_(std::move(path)), out_(out)
+EngineLogFollower::EngineLogFollower(std::string path) : path_(std::move(path))
 {
     const int log = openLog(path_);
     if (log < 0)
@@ -93,11 +94,13 @@ void EngineLogFollower::showNewLines()
     text.resize(done);
     offset_ += text.size();
     partial_ += text;
+    std::string shown;
     for (std::size_t end; (end = partial_.find('\n')) != std::string::npos; partial_.erase(0, end + 1)) {
         std::string line = partial_.substr(0, end);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        std::fprintf(out_, "  log | %s\n", line.c_str());
+        shown += "  log | " + line + "\n";
     }
-    std::fflush(out_);
+    if (!shown.empty())
+        kernel::writeStandardOutput(shown);
 }

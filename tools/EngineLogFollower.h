@@ -2,17 +2,16 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
 
 // Shows the lines that the flash engine writes to its log while the host waits in the component:
 // from where the log ended when the follower started (from its start when the engine set the
-// old log aside since), each whole line as soon as it is written.
+// old log aside since), each whole line as soon as it is written, on standard output.
 class EngineLogFollower {
 public:
-    EngineLogFollower(std::string path, std::FILE *out);
+    explicit EngineLogFollower(std::string path);
     ~EngineLogFollower();
     EngineLogFollower(const EngineLogFollower &) = delete;
     EngineLogFollower &operator=(const EngineLogFollower &) = delete;
@@ -29,7 +28,6 @@ private:
 
     std::mutex guard_;
     std::string path_;
-    std::FILE *out_;
     std::uintmax_t offset_ = 0;
     std::string partial_;
     std::atomic<bool> stopping_{false};

@@ -8,6 +8,7 @@
 #include "ComponentLibrary.h"
 #include "EngineLogFollower.h"
 #include "HostSettings.h"
+#include "StandardStreams.h"
 #include "StateLock.h"
 
 #include "install/InstallStatus.h"
@@ -15,6 +16,7 @@
 #include "platform/files/WindowsPath.h"
 #include "platform/ostrel/include/ostrel_sim.h"
 #include "platform/process/ProcessControl.h"
+#include "platform/process/StandardOutput.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -43,6 +45,11 @@ int fail(ExitCode code, const std::string &line)
 {
     std::fprintf(stderr, "kiva-update: %s\n", line.c_str());
     return code;
+}
+
+void show(const std::string &line)
+{
+    kernel::writeStandardOutput(line + "\n");
 }
 
 bool hasOption(const std::vector<std::string> &options, const char *option)
@@ -134,12 +141,12 @@ void showProperties(const ComponentLibrary &component, const ComponentLibrary::I
 {
     const std::string installed = component.text(COMPONENT_PROPERTY_INSTALLED_VERSION);
     log.showNow();
-    std::printf("Component:          %s\n", component.text(COMPONENT_PROPERTY_NAME).c_str());
-    std::printf("Description:        %s\n", component.text(COMPONENT_PROPERTY_DESCRIPTION).c_str());
-    std::printf("Installed version:  %s\n", installed.empty() ? "(none found)" : installed.c_str());
-    std::printf("Offered version:    %s\n", component.text(COMPONENT_PROPERTY_VERSION).c_str());
-    std::printf("Install status:     %d (%s)%s%s\n", status.status, statusMeaning(status.status),
-                status.text.empty() ? "" : ": ", status.text.c_str());
+    show("Component:          " + component.text(COMPONENT_PROPERTY_NAME));
+    show("Description:        " + component.text(COMPONENT_PROPERTY_DESCRIPTION));
+    show("Installed version:  " + (installed.empty() ? std::string("(none found)") : installed));
+    show("Offered version:    " + component.text(COMPONENT_PROPERTY_VERSION));
+    show("Install status:     " + std::to_string(status.status) + " (" + statusMeaning(status.status) + ")" +
+         (status.text.empty() ? "" : ": " + status.text));
 }
 
 // What the processors run after the install, as the component finds it in a new session: updated
@@ -156,7 +163,7 @@ int reportOutcome(const ComponentLibrary &component)
     if (after.answer != 1 || after.status != install::InstalledSameVersion)
         return fail(Failed,
                     "the update ran, but the processors run " + installed + ", not the offered version " + offered);
-    std::printf("Updated: the enclosure processors now run %s.\n", installed.c_str());
+    show("Updated: the enclosure processors now run " + installed + ".");
     return Done;
 }
 
@@ -179,7 +186,7 @@ int installAndReport(const ComponentLibrary &component, const HostSettings &sett
                                 (result.message.empty() ? std::string(": see the log above") : ": " + result.message));
     }
     if (asksForReport(options)) {
-        std::printf("The discovery report is written.\n");
+        show("The discovery report is written.");
         return Done;
     }
     return reportOutcome(component);
@@ -257,7 +264,7 @@ int run(const std::vector<std::string> &options)
         return fail(BadUsage,
                     "the package folder " + settings.packageFolder + " cannot be entered: " + failure.message());
 
-    EngineLogFollower log(engineLogPath(), stdout);
+    EngineLogFollower log(engineLogPath());
     ComponentLibrary component;
     if (const std::optional<std::string> loadFailure = component.load(settings.componentLibrary))
         return fail(Failed, *loadFailure);
@@ -277,7 +284,7 @@ int run(const std::vector<std::string> &options)
                                 (status.text.empty() ? std::string() : ": " + status.text));
     if (!asksForReport(options) && !mayInstall(status.status, options)) {
         log.stop();
-        std::printf("Nothing to update: %s.\n", statusMeaning(status.status));
+        show(std::string("Nothing to update: ") + statusMeaning(status.status) + ".");
         return Done;
     }
     return installAndReport(component, settings, log, options);
@@ -288,6 +295,8 @@ int run(const std::vector<std::string> &options)
 // Nothing that throws ends the host with an abort: what no check foresaw is a failure with its message.
 int main(int argc, char **argv)
 {
+    if (const std::optional<std::string> problem = holdStandardStreams())
+        return fail(BadUsage, *problem);
     try {
         return run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception &error) {

@@ -1,13 +1,13 @@
 #include "platform/console/Console.h"
 
-#include <unistd.h>
+#include "platform/process/StandardOutput.h"
 
 namespace console {
 
 void writeCharacters(std::string_view text)
 {
-    for (const char c : text) {
-        if (::write(STDOUT_FILENO, &c, 1) != 1)
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!kernel::writeStandardOutput(text.substr(i, 1)))
             return;
     }
 }

@@ -5,8 +5,8 @@
 namespace console {
 
 // Stands in for the process console: writes the text to standard output one character at a time,
-// as the help text is written, and ignores failures (a console that cannot be written to ends the
-// output silently).
+// as the help text is written. A console that cannot be written to ends the output, said once on
+// standard error.
 void writeCharacters(std::string_view text);
 
 } // namespace console

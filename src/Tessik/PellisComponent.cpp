@@ -3,13 +3,17 @@
 #include "src/Tessik/EngineFiles.h"
 #include "src/Tessik/EngineText.h"
 
+#include "foundation/Format.h"
 #include "foundation/Logging.h"
 #include "platform/files/Environment.h"
 #include "platform/files/WindowsPath.h"
+#include "platform/process/StandardOutput.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -45,6 +49,12 @@ void rotateEngineLog(EngineFile &log)
     openChecked(log, O_WRONLY | O_APPEND | O_CREAT, S_IRUSR | S_IWUSR);
 }
 
+std::string absolutePath(const std::string &path)
+{
+    std::error_code failure;
+    return std::filesystem::absolute(path, failure).string();
+}
+
 // The host follows the log where it belongs; one that cannot be written there is said once per
 // process on standard error, with the place that took it instead, and the update goes on.
 void reportUnwritableEngineLog(const std::string &path, const std::string &reason, const std::string &fallback)
@@ -52,11 +62,31 @@ void reportUnwritableEngineLog(const std::string &path, const std::string &reaso
     static std::atomic<bool> said{false};
     if (said.exchange(true))
         return;
-    std::error_code failure;
-    const std::string instead =
-        fallback.empty() ? std::string("this run keeps no engine log")
-                         : "it is written to " + std::filesystem::absolute(fallback, failure).string() + " instead";
+    const std::string instead = fallback.empty() ? std::string("this run keeps no engine log")
+                                                 : "it is written to " + absolutePath(fallback) + " instead";
     std::fprintf(stderr, "The engine log %s cannot be written: %s; %s\n", path.c_str(), reason.c_str(), instead.c_str());
+}
+
+// A log that was opened but whose writes then fail (a full disk, a file-size limit) is said once per
+// process, with the system's reason; the update goes on and its outcome does not change.
+void reportFailedLogWrite(std::atomic<bool> &said, const char *log, const std::string &path, int error)
+{
+    if (said.exchange(true))
+        return;
+    std::fprintf(stderr, "The %s %s cannot be written: %s; the run goes on without it\n", log, path.c_str(),
+                 std::strerror(error));
+}
+
+void reportFailedEngineLogWrite(const std::string &path, int error)
+{
+    static std::atomic<bool> said{false};
+    reportFailedLogWrite(said, "engine log", path, error);
+}
+
+void reportFailedSessionLogWrite(const std::string &path, int error)
+{
+    static std::atomic<bool> said{false};
+    reportFailedLogWrite(said, "session log", path, error);
 }
 
 } // namespace
@@ -130,6 +160,7 @@ void PellisComponent::openSessionLog(const std::string &folder, files::MakeFolde
             continue;
         if (std::FILE *file = ::fdopen(log.descriptor, "a")) {
             sessionLog_ = file;
+            sessionLogPath_ = absolutePath(files::nativePath(place + sessionLogName));
             return;
         }
         ::close(log.descriptor);
@@ -157,26 +188,24 @@ void PellisComponent::openEngineLog(const std::string &folder, files::MakeFolder
     if (written != folder + engineLogName_)
         reportUnwritableEngineLog(files::nativePath(folder + engineLogName_), refused,
                                   written.empty() ? written : files::nativePath(written));
-    if (engineLog_ >= 0)
-        util::Logging::instance()->setFileDescriptor(engineLog_);
+    if (engineLog_ < 0)
+        return;
+    util::Logging::instance()->setFileDescriptor(engineLog_);
+    const std::string shown = absolutePath(files::nativePath(written));
+    util::Logging::instance()->setWriteFailureReport(
+        [shown](int error) { reportFailedEngineLogWrite(shown, error); });
 }
 
 void PellisComponent::print(const char *format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    if (!silent_) {
-        va_list copy;
-        va_copy(copy, arguments);
-        std::vfprintf(stdout, format, copy);
-        std::fflush(stdout);
-        va_end(copy);
-    }
-    if (sessionLog_ != nullptr && sessionLog_ != stderr) {
-        std::vfprintf(sessionLog_, format, arguments);
-        std::fflush(sessionLog_);
-    }
+    const std::string text = util::vformat(format, arguments);
     va_end(arguments);
+    if (!silent_)
+        kernel::writeStandardOutput(text);
+    if (sessionLog_ != nullptr && sessionLog_ != stderr)
+        writeSessionLog(text);
 }
 
 void PellisComponent::logToFile(const char *format, ...)
@@ -187,9 +216,8 @@ void PellisComponent::logToFile(const char *format, ...)
     va_start(arguments, format);
     va_list copy;
     va_copy(copy, arguments);
-    std::vfprintf(sessionLog_, format, arguments);
+    writeSessionLog(util::vformat(format, arguments));
     util::Logging::instance()->vlog(format, copy);
-    std::fflush(sessionLog_);
     va_end(copy);
     va_end(arguments);
 }
@@ -198,7 +226,17 @@ void PellisComponent::logSeparator(char c)
 {
     if (sessionLog_ == nullptr)
         return;
-    std::fprintf(sessionLog_, "%s\n", std::string(separatorLength, c).c_str());
+    writeSessionLog(std::string(separatorLength, c) + "\n");
+}
+
+void PellisComponent::writeSessionLog(const std::string &text)
+{
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), sessionLog_) == text.size() && std::fflush(sessionLog_) == 0)
+        return;
+    if (sessionLog_ != stderr)
+        reportFailedSessionLogWrite(sessionLogPath_, errno != 0 ? errno : EIO);
+    std::clearerr(sessionLog_);
 }
 
 void PellisComponent::logTimestamped(const char *message)

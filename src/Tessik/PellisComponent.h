@@ -95,6 +95,7 @@ protected:
     std::string programFolder_;
     std::string programName_;
     std::FILE *sessionLog_ = stderr;
+    std::string sessionLogPath_;
     std::string engineLogName_ = "QevFlash.log";
     int engineLog_ = -1;
 
@@ -102,5 +103,7 @@ private:
     void splitProgramPath(const std::string &path);
     void openSessionLog(const std::string &folder, files::MakeFolders make);
     void openEngineLog(const std::string &folder, files::MakeFolders make);
+    // Appends to the session log and flushes it; a write that fails is said once.
+    void writeSessionLog(const std::string &text);
     void writeTargetLine();
 };

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +106,31 @@ TEST_F(Logging, KeepsLinesOfConcurrentThreadsWhole)
         ASSERT_EQ(number, seen.at(static_cast<std::size_t>(worker))++) << line;
     }
     EXPECT_EQ(seen, std::vector<int>(threads, lines));
+}
+
+// A log whose writes fail (here a full device) hands the system's reason to its failure report
+// once; a descriptor set again starts without one.
+TEST_F(Logging, ReportsTheFirstWriteThatFailsOnce)
+{
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    std::vector<int> reported;
+    util::Logging::instance()->setFileDescriptor(full);
+    util::Logging::instance()->setWriteFailureReport([&](int error) { reported.push_back(error); });
+    util::log("lost");
+    util::log("lost too");
+    EXPECT_EQ(reported, std::vector<int>{ENOSPC});
+    util::Logging::instance()->setFileDescriptor(full);
+    util::log("lost unsaid");
+    EXPECT_EQ(reported.size(), 1u);
+    {
+        LogCapture log;
+        util::Logging::instance()->setWriteFailureReport([&](int error) { reported.push_back(error); });
+        util::log("written");
+        EXPECT_EQ(log.text(), " 9:05:07.042  written\n");
+    }
+    EXPECT_EQ(reported.size(), 1u);
+    ::close(full);
 }
 
 } // namespace

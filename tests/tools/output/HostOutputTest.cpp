@@ -1,0 +1,159 @@
+#include "OutputSandbox.h"
+
+#include "tests/support/SmallFileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace outputsandbox;
+
+const char *const hostLines[] = {"Component:", "Install status:", "  log |", "Updated:"};
+
+// With its standard streams closed, the host's output goes nowhere: no file that the run writes
+// takes descriptor 0, 1 or 2, so no log receives what is meant for the screen (nor, read back by the
+// log follower, grows without end), and the update runs as it would.
+TEST_F(OutputSandbox, ClosedStandardStreamsNeverLandInAFile)
+{
+    struct Case {
+        const char *name;
+        std::string redirections;
+        bool sessionLogRefused; // no place takes the session log: the engine log is the first file
+        std::string err;
+    };
+    const Case cases[] = {
+        {"input and output closed", "<&- >&-", false,
+         "Standard output cannot be written: Bad file descriptor; what the run shows there is lost\n"},
+        {"all three closed", "<&- >&- 2>&-", false, ""},
+        {"all three closed, no session log", "<&- >&- 2>&-", true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(drives());
+        fs::remove_all(stateFile().parent_path());
+        fs::remove_all(package() / "zovsetup.log");
+        fs::create_directories(logFolder());
+        fs::create_directories(stateFile().parent_path());
+        if (c.sessionLogRefused) {
+            fs::create_directories(logFolder() / "zovsetup.log");
+            fs::create_directories(package() / "zovsetup.log");
+        }
+        giveToUser(root());
+        const HostRun result = run(update, {"", "", c.redirections});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_TRUE(has(readText(stateFile()), "2.14")) << "the update ran and was kept";
+        if (!c.err.empty()) {
+            EXPECT_EQ(count(result.err, c.err), 1u) << result.err;
+        }
+        for (const fs::path &log : {logFolder() / "Qev-Z7100.log", logFolder() / "zovsetup.log"}) {
+            SCOPED_TRACE(log.string());
+            if (!fs::is_regular_file(log))
+                continue;
+            EXPECT_LT(fs::file_size(log), 64u * 1024u);
+            const std::string text = readText(log);
+            for (const char *line : hostLines)
+                EXPECT_FALSE(has(text, line)) << line;
+        }
+    }
+}
+
+// Standard output that cannot be written loses what the run shows, and says so once on standard
+// error with the system's reason; the update runs as it would, and the exit code still tells how.
+TEST_F(OutputSandbox, OutputThatCannotBeWrittenIsSaidOnce)
+{
+    std::ofstream(root() / "refusing-fleet.json")
+        << R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},
+              "slot": 1, "serialNumber": "SIMCTL001", "firmwareRevision": "2.50",
+              "seps": [{"number": 1, "productId": "Qev26", "firmwareRevision": "2.10", "imageFormat": "binary"}]}]})";
+    int unread[2];
+    ASSERT_EQ(::pipe(unread), 0);
+    ::close(unread[0]);
+    const std::string noReader = ">&" + std::to_string(unread[1]);
+    struct Case {
+        const char *name;
+        std::string options;
+        Surroundings surroundings;
+        int exitCode;
+        std::string reason;
+        std::string line; // the host's own line, when it has one
+    };
+    const Case cases[] = {
+        {"a full device", update, {"", "", ">/dev/full"}, 0, "No space left on device", ""},
+        {"closed", update, {"", "", ">&-"}, 0, "Bad file descriptor", ""},
+        {"a pipe that nobody reads", update, {"", "trap '' PIPE;", noReader}, 0, "Broken pipe", ""},
+        {"help to a full device", "/h", {"", "", ">/dev/full"}, 0, "No space left on device", ""},
+        {"an image that cannot be used", "/i missing.srec /t Qev26 /v 2.14", {"", "", ">/dev/full"}, 2,
+         "No space left on device", "kiva-update: The ROM image or the discovery report file cannot be used"},
+        {"an update that fails",
+         update,
+         {"KIVA_FLEET_FILE='" + (root() / "refusing-fleet.json").string() + "'", "", ">/dev/full"},
+         1,
+         "No space left on device",
+         "kiva-update: the update failed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(stateFile().parent_path());
+        fs::create_directories(stateFile().parent_path());
+        giveToUser(root());
+        const HostRun result = run(c.options, c.surroundings);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(count(result.err, "Standard output cannot be written"), 1u) << result.err;
+        EXPECT_TRUE(has(result.err, "Standard output cannot be written: " + c.reason + ";")) << result.err;
+        if (!c.line.empty()) {
+            EXPECT_TRUE(has(result.err, c.line)) << result.err;
+        }
+        if (c.exitCode == 0 && c.options == update) {
+            EXPECT_TRUE(has(readText(stateFile()), "2.14")) << "the update ran and was kept";
+        }
+    }
+    ::close(unread[1]);
+}
+
+// A log whose writes fail past a file-size limit or on a full disk is said once, with the system's
+// reason, and the update runs on to its usual end.
+TEST_F(OutputSandbox, LogsThatCannotBeWrittenAreSaidOnce)
+{
+    const std::string engineLog = (logFolder() / "Qev-Z7100.log").string();
+    const std::string sessionLog = (logFolder() / "zovsetup.log").string();
+    {
+        SCOPED_TRACE("a file-size limit below the engine log's length");
+        const HostRun result = run(update, {"", "ulimit -f 8; trap '' XFSZ;", ""});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_TRUE(has(result.out, "Updated: the enclosure processors now run 2.14.\n")) << result.out;
+        EXPECT_EQ(count(result.err, "cannot be written"), 1u) << result.err;
+        EXPECT_TRUE(has(result.err, "The engine log " + engineLog +
+                                        " cannot be written: File too large; the run goes on without it\n"))
+            << result.err;
+    }
+    SCOPED_TRACE("a full drive root");
+    fs::remove_all(stateFile().parent_path());
+    fs::remove_all(drives());
+    fs::create_directories(drives());
+    const testsupport::SmallFileSystem disk(drives(), 256 * 1024);
+    if (!disk.problem().empty())
+        GTEST_SKIP() << disk.problem();
+    fs::create_directories(logFolder());
+    fs::create_directories(stateFile().parent_path());
+    std::ofstream(engineLog).flush();
+    std::ofstream(sessionLog).flush();
+    giveToUser(root());
+    disk.fill();
+    const HostRun result = run(update);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(has(result.out, "Updated: the enclosure processors now run 2.14.\n")) << result.out;
+    EXPECT_EQ(count(result.err, "cannot be written"), 2u) << result.err;
+    for (const std::string &log : {"The engine log " + engineLog, "The session log " + sessionLog})
+        EXPECT_TRUE(has(result.err, log + " cannot be written: No space left on device; the run goes on without it\n"))
+            << result.err;
+}
+
+} // namespace
