@@ -1,5 +1,7 @@
 #include "foundation/XmlEscape.h"
 
+#include "foundation/Utf8Sequence.h"
+
 #include <cstdint>
 #include <string>
 
@@ -34,45 +36,6 @@ bool isXmlCharacter(std::uint32_t code)
            (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
 }
 
-// The length of the well-formed UTF-8 sequence at the start of the text and its code point; 0 when
-// the bytes there are not one (a stray continuation byte, a cut, overlong or surrogate sequence,
-// or one past U+10FFFF).
-std::size_t decodeUtf8(std::string_view text, std::uint32_t &code)
-{
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 0;
-    std::uint32_t lowest = 0;
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1Fu;
-        lowest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0Fu;
-        lowest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07u;
-        lowest = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() < length)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0u) != 0x80u)
-            return 0;
-        code = (code << 6) | (next & 0x3Fu);
-    }
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    return code < lowest || code > 0x10FFFF || surrogate ? 0 : length;
-}
-
 } // namespace
 
 std::string xmlEscaped(std::string_view text)
@@ -81,7 +44,7 @@ std::string xmlEscaped(std::string_view text)
     escaped.reserve(text.size());
     while (!text.empty()) {
         std::uint32_t code = 0;
-        const std::size_t length = decodeUtf8(text, code);
+        const std::size_t length = utf8SequenceAt(text, code);
         if (length == 0) {
             escaped += replacement;
             text.remove_prefix(1);

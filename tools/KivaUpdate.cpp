@@ -11,6 +11,7 @@
 #include "StandardStreams.h"
 #include "StateLock.h"
 
+#include "foundation/PrintableText.h"
 #include "install/InstallStatus.h"
 #include "platform/files/GuardedPath.h"
 #include "platform/files/WindowsPath.h"
@@ -41,15 +42,17 @@ enum ExitCode { Done = 0, Failed = 1, BadUsage = 2 };
 // (minutes after a processor's reset) pass a thousand times faster.
 constexpr int simulatedTimeFactor = 1000;
 
+// The host's lines carry text from devices, the image, files and settings: shown printable, each
+// stays one line and never drives the terminal.
 int fail(ExitCode code, const std::string &line)
 {
-    std::fprintf(stderr, "kiva-update: %s\n", line.c_str());
+    std::fprintf(stderr, "kiva-update: %s\n", Common::printable(line).c_str());
     return code;
 }
 
 void show(const std::string &line)
 {
-    kernel::writeStandardOutput(line + "\n");
+    kernel::writeStandardOutput(Common::printable(line) + "\n");
 }
 
 bool hasOption(const std::vector<std::string> &options, const char *option)

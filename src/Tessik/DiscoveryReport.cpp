@@ -8,6 +8,7 @@
 #include "src/Tessik/VersionNumber.h"
 
 #include "foundation/Logging.h"
+#include "foundation/PrintableText.h"
 #include "foundation/XmlEscape.h"
 #include "platform/files/WholeFile.h"
 #include "platform/files/WindowsPath.h"
@@ -186,7 +187,7 @@ bool openDiscoveryReport()
     const std::string path = files::nativePath(state.discoveryFile);
     EngineFile report = guardEngineFile(path, files::MakeFolders::No);
     if (!checkReport(state, report)) {
-        util::log("Failed to open XML output file %s - %s", state.discoveryFile.c_str(), std::strerror(report.error));
+        util::log("Failed to open XML output file %s - %s", Common::printable(state.discoveryFile).c_str(), std::strerror(report.error));
         util::log("%s: Configuration error: %s", "Quarn Storage Enclosure ROM Flash", timestampText().c_str());
         state.reportProblem = "The discovery report " + state.discoveryFile + " cannot be written: " + report.reason;
         // Nothing was written, so the run must not answer as if it had succeeded.
@@ -195,7 +196,7 @@ bool openDiscoveryReport()
     }
     state.reportOpen = true;
     state.reportPath = path;
-    util::log("Writing Discovery XML to %s\n", state.discoveryFile.c_str());
+    util::log("Writing Discovery XML to %s\n", Common::printable(state.discoveryFile).c_str());
     writeHead();
     return true;
 }
@@ -234,7 +235,7 @@ bool closeDiscoveryReport()
         number = errno;
     }
     if (!written)
-        util::log("Failed to write XML output file %s - %s", state.discoveryFile.c_str(), std::strerror(number));
+        util::log("Failed to write XML output file %s - %s", Common::printable(state.discoveryFile).c_str(), std::strerror(number));
     forgetReport(state);
     return written;
 }

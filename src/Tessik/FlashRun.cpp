@@ -11,6 +11,7 @@
 #include "core/Vocabulary.h"
 #include "foundation/Clock.h"
 #include "foundation/Logging.h"
+#include "foundation/PrintableText.h"
 #include "operations/common/SEPVocabulary.h"
 #include "operations/flash/FlashVocabulary.h"
 #include "schema/Vocabulary.h"
@@ -152,8 +153,8 @@ int afterFlashes(int answer, const std::vector<std::string> &flashed, const std:
     std::string done;
     for (const std::string &part : flashed)
         done += (done.empty() ? "" : ", ") + part;
-    util::log("The update is applied in part: %s flashed; the ROM image was refused for %s.", done.c_str(),
-              refused.c_str());
+    util::log("The update is applied in part: %s flashed; the ROM image was refused for %s.",
+              Common::printable(done).c_str(), Common::printable(refused).c_str());
     return STATUS_FLASH_FAILED;
 }
 
@@ -277,7 +278,7 @@ int TessikFlash::flashSep(const Core::DevicePtr &device, const std::string &prod
     }
     Core::DeviceOperationPtr operation = device->GetOperation(OPERATION_WRITE_FLASH_SEP_FIRMWARE);
     const Core::DeviceOperationPtr backgroundActivity = backgroundActivityOperation(device);
-    util::log("Setting PRODUCT_ID to %s", productId.c_str());
+    util::log("Setting PRODUCT_ID to %s", Common::printable(productId).c_str());
     addText(operation, ATTR_NAME_PRODUCT_ID, productId);
     addImage(operation);
     logDuration("Requesting flash...", "Requesting flash - this could take up to %s...\n");
@@ -376,11 +377,15 @@ TessikFlash::PortOutcome TessikFlash::flashPort(const Core::DevicePtr &controlle
     for (const std::string &id : matchedIds)
         addText(operation, ATTR_NAME_UNIQUE_ID, id);
     addImage(operation);
+    const std::string shownPort = Common::printable(port);
     char shortLine[160];
-    std::snprintf(shortLine, sizeof shortLine, "Requesting flash for SEPs in port: %s ...", port.c_str());
-    const std::string longFormat = "Requesting flash for SEPs in port: " + port + " - this could take up to %s...";
-    logDuration(shortLine, longFormat.c_str());
-    util::log("Requesting SEP flash for SEPs in port: %s.", port.c_str());
+    std::snprintf(shortLine, sizeof shortLine, "Requesting flash for SEPs in port: %s ...", shownPort.c_str());
+    // The port is text in the long line's format, never a conversion of it.
+    std::string longFormat = "Requesting flash for SEPs in port: ";
+    for (const char c : shownPort)
+        longFormat += c == '%' ? std::string("%%") : std::string(1, c);
+    logDuration(shortLine, (longFormat + " - this could take up to %s...").c_str());
+    util::log("Requesting SEP flash for SEPs in port: %s.", shownPort.c_str());
     operation->AddArgument(Core::DeviceOperation::ACTION_ABSOLUTE, ATTR_NAME_MAX_SEPS_PARALLEL_FLASHABLE,
                            Core::AttributeValue(0));
     const Core::OperationReturn result = controller->Perform(operation);
@@ -391,7 +396,7 @@ TessikFlash::PortOutcome TessikFlash::flashPort(const Core::DevicePtr &controlle
     if (flash == STATUS_NOT_USABLE && failed < matchedIds.size()) {
         util::log("The update is applied in part: %zu of the %zu processors on port %s flashed; the ROM image was "
                   "refused for the others.",
-                  matchedIds.size() - failed, matchedIds.size(), port.c_str());
+                  matchedIds.size() - failed, matchedIds.size(), shownPort.c_str());
         return {STATUS_FLASH_FAILED, true};
     }
     if (flash != STATUS_NOTHING_FAILED)

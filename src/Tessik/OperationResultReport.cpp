@@ -5,6 +5,7 @@
 
 #include "core/Vocabulary.h"
 #include "foundation/Logging.h"
+#include "foundation/PrintableText.h"
 #include "operations/flash/FlashVocabulary.h"
 
 #include <cstdio>
@@ -91,7 +92,7 @@ int reportOperationResult(const Core::OperationReturn &result, const char *label
             ++shown;
             const std::string name = it->first.c_str();
             const std::string value = it->second.toString().c_str();
-            util::log("   %s = %s", name.c_str(), value.c_str());
+            util::log("   %s = %s", name.c_str(), Common::printable(value).c_str());
             if (name == ATTR_NAME_ADDITIONAL_STATUS) {
                 const int failure = logFailureCode(codeOf(value));
                 if (answer != STATUS_CRITICAL_FAILURE)

@@ -5,6 +5,7 @@
 
 #include "foundation/Format.h"
 #include "foundation/Logging.h"
+#include "foundation/PrintableText.h"
 #include "platform/files/Environment.h"
 #include "platform/files/WindowsPath.h"
 #include "platform/process/StandardOutput.h"
@@ -131,12 +132,12 @@ void PellisComponent::splitProgramPath(const std::string &path)
 void PellisComponent::writeTargetLine()
 {
     if (targets_.size() == 1) {
-        print("Target: \"%s\"\n", targets_.front().c_str());
+        print("Target: \"%s\"\n", Common::printable(targets_.front()).c_str());
         return;
     }
     std::string line = "Targets:";
     for (const std::string &target : targets_)
-        line += " \"" + target + "\"";
+        line += " \"" + Common::printable(target) + "\"";
     print("%s\n", line.c_str());
 }
 
@@ -248,6 +249,6 @@ void PellisComponent::logCommandLine(int argc, const char *const *argv)
 {
     std::string line = "Command line:";
     for (int i = 0; i < argc; ++i)
-        line += std::string(" ") + (argv[i] != nullptr ? argv[i] : "");
+        line += " " + Common::printable(argv[i] != nullptr ? argv[i] : "");
     logToFile("%s\n", line.c_str());
 }

@@ -10,6 +10,7 @@
 #include "core/NumericAttributeOrder.h"
 #include "core/Vocabulary.h"
 #include "foundation/Logging.h"
+#include "foundation/PrintableText.h"
 #include "foundation/NumberText.h"
 #include "operations/common/SEPVocabulary.h"
 #include "operations/flash/FlashVocabulary.h"
@@ -47,10 +48,10 @@ Core::CapabilityPtr acceptedIdClass(const Core::DeviceOperationPtr &operation, c
 bool TessikFlash::isApplicable(const std::string &productId) const
 {
     if (appliesTo(productId)) {
-        util::log("FW is applicable to '%s'", productId.c_str());
+        util::log("FW is applicable to '%s'", Common::printable(productId).c_str());
         return true;
     }
-    util::log("FW is not applicable to '%s'", productId.c_str());
+    util::log("FW is not applicable to '%s'", Common::printable(productId).c_str());
     return false;
 }
 
@@ -99,7 +100,7 @@ void TessikFlash::noteUnreadVersion(const Core::DevicePtr &sep, const std::strin
         return;
     const std::string name = productId + " processor " + processorPlace(sep);
     util::log("The firmware revision of the %s cannot be read: whether it needs the update is not known.",
-              name.c_str());
+              Common::printable(name).c_str());
     discoveryFailed_ = true;
     unreadProcessors_.push_back(name);
 }
@@ -113,7 +114,7 @@ void TessikFlash::noteUnreadProductId(const Core::DevicePtr &sep)
     const std::string place = processorPlace(sep);
     util::log("The product id of the enclosure processor %s cannot be read: whether it needs the update is not "
               "known.",
-              place.c_str());
+              Common::printable(place).c_str());
     discoveryFailed_ = true;
     unreadProcessors_.push_back("enclosure processor without a product id " + place);
 }
@@ -159,7 +160,7 @@ std::size_t TessikFlash::noteUnidentifiedProcessors(const Core::DevicePtr &contr
         if (trimSpaces(revision).empty())
             util::log("  No firmware revision");
         else
-            util::log("Unit has ROM %s.", revision.c_str());
+            util::log("Unit has ROM %s.", Common::printable(revision).c_str());
         noteUnreadVersion(sep, product);
     }
     return unreadProcessors_.size() - before;
@@ -250,12 +251,12 @@ void TessikFlash::inspectSep(const Core::DevicePtr &sep, EnclosureInfo &enclosur
     if (versionRead && info.activeVersion < minVersion)
         minVersion = info.activeVersion;
     info.displayName = enclosureModelName(info.productId);
-    util::log("Discovered: %s", info.displayName.c_str());
+    util::log("Discovered: %s", Common::printable(info.displayName).c_str());
     if (!isApplicable(info.productId)) {
         util::log("Unsupported device");
         return;
     }
-    util::log("Unit has ROM %s.", info.activeVersionText.c_str());
+    util::log("Unit has ROM %s.", Common::printable(info.activeVersionText).c_str());
     if (!versionRead) {
         noteUnreadVersion(sep, info.productId);
         return;

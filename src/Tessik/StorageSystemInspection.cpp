@@ -7,6 +7,7 @@
 
 #include "core/Vocabulary.h"
 #include "foundation/Logging.h"
+#include "foundation/PrintableText.h"
 #include "operations/common/OperationVocabulary.h"
 #include "operations/common/SEPVocabulary.h"
 #include "operations/common/Vocabulary.h"
@@ -17,7 +18,8 @@ namespace {
 // Compares a firmware text with the ROM's: whether a flash is due by version.
 bool needsFlashing(const std::string &firmware, float romVersion)
 {
-    util::log("Unit has %s vs %s", firmware.c_str(), engineState().romVersion.c_str());
+    util::log("Unit has %s vs %s", Common::printable(firmware).c_str(),
+              Common::printable(engineState().romVersion).c_str());
     return versionNewer(parseVersion(firmware), romVersion);
 }
 
@@ -46,7 +48,7 @@ int TessikFlash::inspectStorageSystem(const Core::DevicePtr &storageSystem)
 {
     const EngineState &state = engineState();
     const std::string box = getAttributeText(storageSystem, ATTR_NAME_STORAGE_SYSTEM_NAME, "Quarn Storage");
-    util::log("%s:", cleanControllerName(box).c_str());
+    util::log("%s:", Common::printable(cleanControllerName(box)).c_str());
     const Core::DevicePtr controller = findDevices(storageSystem);
     // Every later step reads the box's controller; a box without one has nothing to inspect.
     if (controller.get() == nullptr)
@@ -56,7 +58,7 @@ int TessikFlash::inspectStorageSystem(const Core::DevicePtr &storageSystem)
     const float romVersion = parseVersion(state.romVersion);
     const float controllerVersion = parseVersion(getAttributeText(controller, ATTR_NAME_FIRMWARE_VERSION, "0"));
     const std::string name = cleanControllerName(getAttributeText(controller, ATTR_NAME_CONTROLLER_NAME, ""));
-    util::log("Found Controller %s", name.c_str());
+    util::log("Found Controller %s", Common::printable(name).c_str());
     for (const char *rediscovery : {OPERATION_DISCOVER_ARRAY_CONTROLLERS, OPERATION_DISCOVER_STORAGE_ENCLOSURES}) {
         if (performOperation(storageSystem, rediscovery) != 0)
             return 9;
@@ -81,9 +83,10 @@ int TessikFlash::inspectStorageSystem(const Core::DevicePtr &storageSystem)
         writeReportDevice(name, REPORT_TYPE_CONTROLLER, firmware, parseVersion(firmware), romVersion);
     if (!state.flashingEnabled)
         return 0;
-    util::log("%s:  Name: %s  Serial# %s  ROM Version: %s", name.c_str(),
-              getAttributeText(storageSystem, ATTR_NAME_BOX_NAME, "").c_str(),
-              getAttributeText(storageSystem, ATTR_NAME_CHASSIS_SERIAL_NUMBER, "").c_str(), firmware.c_str());
+    util::log("%s:  Name: %s  Serial# %s  ROM Version: %s", Common::printable(name).c_str(),
+              Common::printable(getAttributeText(storageSystem, ATTR_NAME_BOX_NAME, "")).c_str(),
+              Common::printable(getAttributeText(storageSystem, ATTR_NAME_CHASSIS_SERIAL_NUMBER, "")).c_str(),
+              Common::printable(firmware).c_str());
     return due ? flashController(controller) : 0;
 }
 
@@ -117,12 +120,12 @@ int TessikFlash::flashStorageSystemUnits(const Core::DevicePtr &storageSystem, c
             writeReportDevice(product, REPORT_TYPE_CONTROLLER, revision, parseVersion(revision), romVersion);
         if (!state.flashingEnabled)
             continue;
-        util::log("%s:  Name: %s  Serial# %s  ROM Version: %.02f", name.c_str(),
-                  getAttributeText(storageSystem, ATTR_NAME_BOX_NAME, "").c_str(),
-                  getAttributeText(storageSystem, ATTR_NAME_CHASSIS_SERIAL_NUMBER, "").c_str(),
+        util::log("%s:  Name: %s  Serial# %s  ROM Version: %.02f", Common::printable(name).c_str(),
+                  Common::printable(getAttributeText(storageSystem, ATTR_NAME_BOX_NAME, "")).c_str(),
+                  Common::printable(getAttributeText(storageSystem, ATTR_NAME_CHASSIS_SERIAL_NUMBER, "")).c_str(),
                   static_cast<double>(controllerVersion));
-        util::log("   Box: %s  SEP ROM Version: %s\n", getAttributeText(unit, ATTR_NAME_BOX, "").c_str(),
-                  revision.c_str());
+        util::log("   Box: %s  SEP ROM Version: %s\n", Common::printable(getAttributeText(unit, ATTR_NAME_BOX, "")).c_str(),
+                  Common::printable(revision).c_str());
         // Whatever the unit needs, the walk goes on with the session's status unchanged: the log
         // must not leave it looking flashed.
         util::log("   The unit is not flashed: this update does not flash the enclosure units of a storage system.");

@@ -10,6 +10,7 @@
 #include "core/DeviceFinder.h"
 #include "core/Vocabulary.h"
 #include "foundation/Logging.h"
+#include "foundation/PrintableText.h"
 #include "module/DeviceFactory.h"
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/SEPVocabulary.h"
@@ -82,7 +83,7 @@ void logControllerLine(const PortInfo &portInfo)
     if (portInfo.slot.empty())
         util::log("Inspecting controller:");
     else
-        util::log("Inspecting controller in slot %s:", portInfo.slot.c_str());
+        util::log("Inspecting controller in slot %s:", Common::printable(portInfo.slot).c_str());
 }
 
 // The zoning line (single domain with a trailing blank) and the controller's attributes.
@@ -90,7 +91,7 @@ void logZoning(const Core::DevicePtr &controller, const char *format)
 {
     TessikFlash::logAttributes(controller);
     const std::string zoning = TessikFlash::getAttributeText(controller, ATTR_NAME_ZONING_ENABLED, "");
-    util::log(format, zoning.c_str());
+    util::log(format, Common::printable(zoning).c_str());
     if (zoning == ATTR_VALUE_ZONING_ENABLED_TRUE)
         util::log("Controller has zoning enabled...");
 }
@@ -117,8 +118,8 @@ std::set<std::string> controllersWithFailedDiscovery(const Core::DevicePtr &root
         // The reason, when the operation gives one, names what could not be read.
         const Common::string reason = result.GetAttribute(ATTR_NAME_OPERATION_FAILURE_REASON);
         util::log("Discovery failed: %s on %s (%s%s%s)", result.GetAttribute(ATTR_NAME_OPERATION_NAME).c_str(),
-                  uniqueId.c_str(), result.GetAttribute(ATTR_NAME_STATUS).c_str(), reason.empty() ? "" : ": ",
-                  reason.c_str());
+                  Common::printable(uniqueId.c_str()).c_str(), result.GetAttribute(ATTR_NAME_STATUS).c_str(),
+                  reason.empty() ? "" : ": ", Common::printable(reason.c_str()).c_str());
         const Core::DevicePtr controller = TessikFlash::controllerAbove(deviceWithId(root, uniqueId));
         if (controller.get() != nullptr)
             controllers.insert(controller->GetUniqueId().c_str());
@@ -199,7 +200,8 @@ int TessikFlash::inspectController(const Core::DevicePtr &controller, const std:
     const std::string slot = getAttributeText(controller, ATTR_NAME_SLOT, "");
     const std::string name =
         controllerModelName(cleanControllerName(getAttributeText(controller, ATTR_NAME_CONTROLLER_NAME, "")));
-    util::log("Inspecting Controller: %s in slot %s", name.c_str(), slot.c_str());
+    util::log("Inspecting Controller: %s in slot %s", Common::printable(name).c_str(),
+              Common::printable(slot).c_str());
     if (failedControllers.count(controller->GetUniqueId().c_str()) != 0) {
         util::log("   Discovery of the controller failed: nothing behind it is flashed.");
         return 0;
@@ -343,7 +345,7 @@ int TessikFlash::inspectEnclosures(const Core::DevicePtr &controller)
         return 0;
     const float romVersion = parseVersion(engineState().romVersion);
     for (const std::string &product : productsToFlash(portInfo)) {
-        util::log("Flashing %s", product.c_str());
+        util::log("Flashing %s", Common::printable(product).c_str());
         logControllerLine(portInfo);
         TargetSummary summary;
         summary.setUpdateLine("\t\t\t\t (update required)");
@@ -351,8 +353,10 @@ int TessikFlash::inspectEnclosures(const Core::DevicePtr &controller)
             for (const SEPInfo &sep : enclosure.processors) {
                 if (sep.productId != product)
                     continue;
-                util::log("    Port: %s  Box: %s  Device: %s  Firmware version: %s", enclosure.port.c_str(),
-                          enclosure.box.c_str(), sep.displayName.c_str(), sep.activeVersionText.c_str());
+                util::log("    Port: %s  Box: %s  Device: %s  Firmware version: %s",
+                          Common::printable(enclosure.port).c_str(), Common::printable(enclosure.box).c_str(),
+                          Common::printable(sep.displayName).c_str(),
+                          Common::printable(sep.activeVersionText).c_str());
                 summary.add(sep, romVersion);
             }
         }
@@ -397,14 +401,16 @@ int TessikFlash::inspectDualDomain(const Core::DevicePtr &controller)
     TargetSummary summary;
     summary.setUpdateLine(" \t\t\t\t(update required)");
     for (const std::string &product : productsToFlash(portInfo)) {
-        util::log("Flashing %s", product.c_str());
+        util::log("Flashing %s", Common::printable(product).c_str());
         logControllerLine(portInfo);
         for (const EnclosureInfo &enclosure : portInfo.enclosures) {
             for (const SEPInfo &sep : enclosure.processors) {
                 if (sep.productId != product)
                     continue;
-                util::log("    Port: %s  Box: %s  Device: %s  Firmware version: %s", sep.activePathPort.c_str(),
-                          sep.activePathBox.c_str(), sep.productId.c_str(), sep.activeVersionText.c_str());
+                util::log("    Port: %s  Box: %s  Device: %s  Firmware version: %s",
+                          Common::printable(sep.activePathPort).c_str(), Common::printable(sep.activePathBox).c_str(),
+                          Common::printable(sep.productId).c_str(),
+                          Common::printable(sep.activeVersionText).c_str());
                 summary.add(sep, romVersion);
             }
         }

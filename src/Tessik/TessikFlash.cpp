@@ -5,6 +5,7 @@
 #include "src/Tessik/EngineStatus.h"
 
 #include "foundation/Logging.h"
+#include "foundation/PrintableText.h"
 #include "foundation/error/Assertion.h"
 #include "operations/flash/SEPFlashImage.h"
 #include "platform/files/WindowsPath.h"
@@ -104,36 +105,37 @@ int TessikFlash::readRomImage(const std::string &fileName)
     // and the opened file is looked at again, without waiting, in case the name was swapped.
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-        return refuseIrregularImage(fileName);
+        return refuseIrregularImage(Common::printable(fileName));
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
         const int number = errno;
-        print("Error: ROM image file \"%s\" could not be opened\n", fileName.c_str());
-        util::log("Unable to open ROM image %s - %s", fileName.c_str(), std::strerror(number));
+        const std::string shown = Common::printable(fileName);
+        print("Error: ROM image file \"%s\" could not be opened\n", shown.c_str());
+        util::log("Unable to open ROM image %s - %s", shown.c_str(), std::strerror(number));
         return STATUS_NOT_USABLE;
     }
-    const int answer = readOpenImage(descriptor, fileName);
+    const int answer = readOpenImage(descriptor, Common::printable(fileName));
     ::close(descriptor);
     return answer;
 }
 
-int TessikFlash::readOpenImage(int descriptor, const std::string &fileName)
+int TessikFlash::readOpenImage(int descriptor, const std::string &shownName)
 {
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) {
         const int number = errno;
-        print("Error: ROM image file \"%s\" could not be accessed\n", fileName.c_str());
-        util::log("Unable to stat ROM image %s - %s", fileName.c_str(), std::strerror(number));
+        print("Error: ROM image file \"%s\" could not be accessed\n", shownName.c_str());
+        util::log("Unable to stat ROM image %s - %s", shownName.c_str(), std::strerror(number));
         return STATUS_NOT_USABLE;
     }
     if (!S_ISREG(status.st_mode))
-        return refuseIrregularImage(fileName);
+        return refuseIrregularImage(shownName);
     // Checked before a byte is read: a huge file would otherwise be read whole, and no processor's
     // download places more. (An empty image is read, and refused by the flash before it sends.)
     if (status.st_size > static_cast<off_t>(kMaxSEPImageSize)) {
         print("Error: ROM image file \"%s\" is larger than the 16 MiB that the enclosure processors take\n",
-              fileName.c_str());
-        util::log("Unusable ROM image %s: %lld bytes", fileName.c_str(), static_cast<long long>(status.st_size));
+              shownName.c_str());
+        util::log("Unusable ROM image %s: %lld bytes", shownName.c_str(), static_cast<long long>(status.st_size));
         return STATUS_NOT_USABLE;
     }
     const auto size = static_cast<std::size_t>(status.st_size);
@@ -142,16 +144,16 @@ int TessikFlash::readOpenImage(int descriptor, const std::string &fileName)
     image.resize(size);
     const std::size_t count = readWhole(descriptor, image.data(), size);
     if (count != size) {
-        util::log("Cannot read ROM image %s: (%d bytes read)", fileName.c_str(), static_cast<int>(count));
+        util::log("Cannot read ROM image %s: (%d bytes read)", shownName.c_str(), static_cast<int>(count));
         return STATUS_NOT_USABLE;
     }
     util::log("ROM Image was %d bytes from disk", static_cast<int>(count));
     return STATUS_NOTHING_FAILED;
 }
 
-int TessikFlash::refuseIrregularImage(const std::string &fileName)
+int TessikFlash::refuseIrregularImage(const std::string &shownName)
 {
-    print("Error: ROM image file \"%s\" is not a regular file\n", fileName.c_str());
-    util::log("Unusable ROM image %s: not a regular file", fileName.c_str());
+    print("Error: ROM image file \"%s\" is not a regular file\n", shownName.c_str());
+    util::log("Unusable ROM image %s: not a regular file", shownName.c_str());
     return STATUS_NOT_USABLE;
 }

@@ -119,8 +119,9 @@ private:
     // Applies one option; false when parsing stops (help shown, or an option that cannot be read).
     bool applyOption(char letter, const std::string &value, const char *programPath);
     bool checkFlashValues();
-    int readOpenImage(int descriptor, const std::string &fileName);
-    int refuseIrregularImage(const std::string &fileName);
+    // The name as the messages show it: printable.
+    int readOpenImage(int descriptor, const std::string &shownName);
+    int refuseIrregularImage(const std::string &shownName);
     void inspectSep(const Core::DevicePtr &sep, EnclosureInfo &enclosure, const Core::CapabilityPtr &acceptedIds,
                     std::vector<std::string> &matchedIds, float romVersion, float &minVersion, bool &any);
     bool backplaneAdvisory(float minVersion, float romVersion) const;

@@ -4,6 +4,7 @@
 
 #include "core/Device.h"
 #include "foundation/Logging.h"
+#include "foundation/PrintableText.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ std::string TessikFlash::getAttributeText(const Core::DevicePtr &device, const c
 
 void TessikFlash::logAttributeValue(const std::string &name, const std::string &value)
 {
-    util::log("   %s = %s", readableName(name).c_str(), readableValue(name, value).c_str());
+    util::log("   %s = %s", readableName(name).c_str(), Common::printable(readableValue(name, value)).c_str());
 }
 
 void TessikFlash::logAttributes(const Core::DevicePtr &device)
@@ -62,5 +63,5 @@ void logDeviceAttribute(const Core::DevicePtr &device, const char *name)
         return;
     }
     const std::string value = device->GetAttribute(name).c_str();
-    util::log("%s = %s", readableName(name).c_str(), readableValue(name, value).c_str());
+    util::log("%s = %s", readableName(name).c_str(), Common::printable(readableValue(name, value)).c_str());
 }

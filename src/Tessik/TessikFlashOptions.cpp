@@ -6,6 +6,7 @@
 #include "src/Tessik/VersionNumber.h"
 
 #include "foundation/Logging.h"
+#include "foundation/PrintableText.h"
 
 #include <cstdio>
 #include <cstring>
@@ -37,7 +38,7 @@ bool TessikFlash::parseOptions(int argc, const char *const *argv)
         const std::string argument = argv[i] != nullptr ? argv[i] : "";
         // An empty argument or a lone slash rejects the options rather than leaving them half read.
         if (argument.empty() || argument == "/") {
-            std::fprintf(stderr, "Option \"%s\" is not valid\n", argument.c_str());
+            std::fprintf(stderr, "Option \"%s\" is not valid\n", Common::printable(argument).c_str());
             status_ = STATUS_NOT_USABLE;
             return false;
         }
@@ -114,7 +115,7 @@ bool TessikFlash::applyOption(char letter, const std::string &value, const char 
         // A text that is not a version would compare as some number all the same ("nan" older than
         // anything, "1e40" newer): it is refused like an option that cannot be read.
         if (!value.empty() && !isVersionText(value)) {
-            std::fprintf(stderr, "/v%s is not a version: digits with at most one point\n", value.c_str());
+            std::fprintf(stderr, "/v%s is not a version: digits with at most one point\n", Common::printable(value).c_str());
             status_ = STATUS_NOT_USABLE;
             return false;
         }
