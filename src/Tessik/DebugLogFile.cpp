@@ -3,6 +3,8 @@
 #include "src/Tessik/EngineFiles.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,6 +19,17 @@ void reportUnwritableDebugLog(const std::string &path, const std::string &reason
         return;
     std::fprintf(stderr, "The debug log %s cannot be written: %s; this run keeps no debug log\n", path.c_str(),
                  reason.c_str());
+}
+
+// A log that was opened but whose writes then fail (a full disk, a file-size limit): said once per
+// process, with the system's reason; the run goes on.
+void reportFailedDebugLogWrite(const std::string &path, int error)
+{
+    static std::atomic<bool> said{false};
+    if (said.exchange(true))
+        return;
+    std::fprintf(stderr, "The debug log %s cannot be written: %s; the run goes on without it\n", path.c_str(),
+                 std::strerror(error));
 }
 
 } // namespace
@@ -55,6 +68,10 @@ void DebugLogFile::write(const char *data, const int &length)
     std::lock_guard<std::mutex> lock(guard_);
     if (file_ == nullptr || length <= 0)
         return;
-    std::fwrite(data, 1, static_cast<std::size_t>(length), file_);
-    std::fflush(file_);
+    errno = 0;
+    if (std::fwrite(data, 1, static_cast<std::size_t>(length), file_) == static_cast<std::size_t>(length) &&
+        std::fflush(file_) == 0)
+        return;
+    reportFailedDebugLogWrite(path_, errno != 0 ? errno : EIO);
+    std::clearerr(file_);
 }

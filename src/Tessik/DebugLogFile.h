@@ -10,7 +10,7 @@
 // from the start by `restart` on every discovery run, so a rerun after WrapUp neither adds a second
 // stream (every line would be written twice) nor appends to the previous session's lines. A file
 // that cannot be opened (another user's link, anything but a regular file) swallows the lines, and
-// that is said once on standard error.
+// that is said once on standard error; so is a write that fails (a full disk, a file-size limit).
 class DebugLogFile : public Common::OutputStream {
 public:
     explicit DebugLogFile(std::string path);

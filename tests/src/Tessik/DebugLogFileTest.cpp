@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 
+#include "tests/support/SmallFileSystem.h"
 #include "tests/support/planted/UserPlants.h"
 
 #include "src/Tessik/DebugLogFile.h"
@@ -62,6 +63,26 @@ TEST(DebugLogFile, IsRewrittenButNeverThroughWhatAnotherUserPlanted)
         const Snapshot secretAfter = UserPlants::snapshot(secret);
         EXPECT_EQ(secretAfter, secretBefore);
     }
+}
+
+// A debug log whose writes fail on a full disk is said once on standard error, with the system's
+// reason, and the run goes on without it.
+TEST(DebugLogFile, AWriteThatFailsIsSaidOnce)
+{
+    testsupport::ScratchFolder folder;
+    const testsupport::SmallFileSystem disk(folder.path().string(), 64 * 1024);
+    if (!disk.problem().empty())
+        GTEST_SKIP() << disk.problem();
+    const std::string log = (folder.path() / "kivalog.txt").string();
+    testing::internal::CaptureStderr();
+    {
+        DebugLogFile file(log);
+        disk.fill();
+        file.write("line\n", 5);
+        file.write("line\n", 5);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "The debug log " + log + " cannot be written: No space left on device; the run goes on without it\n");
 }
 
 } // namespace
