@@ -5,6 +5,7 @@
 #include "operations/flash/ControllerFlashVocabulary.h"
 #include "operations/flash/FlashCommandTraits.h"
 #include "operations/flash/ImageArgument.h"
+#include "operations/flash/LogFlashMessage.h"
 #include "operations/flash/WriteFlashArrayControllerFirmwareFilter.h"
 
 #include "operations/common/ControllerVocabulary.h"
@@ -13,6 +14,7 @@
 #include "commands/CommandRunners.h"
 #include "commands/ControllerCommand.h"
 #include "commands/WriteCommandTraits.h"
+#include "core/AttributePublisher.h"
 #include "core/Vocabulary.h"
 #include "schema/ArrayController.h"
 
@@ -55,6 +57,23 @@ void collectPieces(Schema::ArrayController &controller, std::span<const uint8_t>
             pieceParameter(static_cast<uint16_t>(count), static_cast<uint16_t>(number)), 0);
         runBmicCommand(command, &controller, result);
     }
+}
+
+// Paused background activity (rebuilds, parity checks) stays stopped until something resumes it,
+// and a caller of the library has nobody else to do it: the flash resumes it whatever became of
+// the image. A resume that the controller refuses is the answer after a flash that went well, and
+// is named beside the failure of one that did not.
+void resumeBackgroundActivity(Schema::ArrayController &controller, Core::OperationReturn &result)
+{
+    NoTransferControllerCommand<ResumeBackgroundActivityTrait> resume(0, 0);
+    if (resume.execute(controller))
+        return;
+    logFlashMessage(1, "Background activity could not be resumed after the controller firmware flash");
+    if (result.IsSuccess())
+        publishCommandFailure(resume, result);
+    Core::AttributePublisher::PublishAttribute(
+        result, Core::Attribute(ATTR_NAME_OPERATION_FAILURE_REASON,
+                                ATTR_VALUE_OPERATION_FAILURE_REASON_BACKGROUND_ACTIVITY_NOT_RESUMED));
 }
 
 } // namespace
@@ -107,8 +126,7 @@ Core::OperationReturn WriteFlashArrayControllerFirmware::Visit(Schema::ArrayCont
     const uint32_t option = GetArgument(ATTR_NAME_VUXO) == ATTR_VALUE_VUXO_ENABLE ? FLASH_WITH_VUXO : 0;
     NoTransferControllerCommand<FlashControllerFirmwareTrait> flash(option, 0);
     runBmicCommand(flash, &controller, result);
-    if (result.IsSuccess())
-        sendUnchecked<ResumeBackgroundActivityTrait>(controller);
+    resumeBackgroundActivity(controller, result);
     return result;
 }
 

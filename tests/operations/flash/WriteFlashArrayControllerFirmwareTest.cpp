@@ -187,7 +187,7 @@ TEST_F(WriteFlashArrayControllerFirmwareTest, TheOptionArgumentChoosesTheFlashCo
     }
 }
 
-TEST_F(WriteFlashArrayControllerFirmwareTest, ARefusedPieceStopsTheChainWithTheFlashErrorAndLeavesTheControllerPaused)
+TEST_F(WriteFlashArrayControllerFirmwareTest, ARefusedPieceStopsTheChainWithTheFlashErrorAndResumesTheController)
 {
     const std::vector<uint8_t> image = imageOf(4 * 16384);
     refuseOnce(COLLECT, 0x0403, 0x07);
@@ -197,15 +197,16 @@ TEST_F(WriteFlashArrayControllerFirmwareTest, ARefusedPieceStopsTheChainWithTheF
     EXPECT_EQ(result.at(ATTR_NAME_STATUS), ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR);
     EXPECT_EQ(result.at(ATTR_NAME_SCSI_ASCQ), "7");
     const std::vector<Request> expected = {
-        {PAUSE, 0, 0}, {FREE, 0, 0}, {COLLECT, 0x0401, 16384}, {COLLECT, 0x0402, 16384}, {COLLECT, 0x0403, 16384},
+        {PAUSE, 0, 0},          {FREE, 0, 0}, {COLLECT, 0x0401, 16384}, {COLLECT, 0x0402, 16384},
+        {COLLECT, 0x0403, 16384}, {RESUME, 0, 0},
     };
-    EXPECT_EQ(requestsToController(), expected) << "no fourth piece, no flash, no resume";
+    EXPECT_EQ(requestsToController(), expected) << "no fourth piece, no flash, then the resume";
     auto state = OstrelSim::controllerState("ctl0");
-    EXPECT_TRUE(state->backgroundActivityPaused);
+    EXPECT_FALSE(state->backgroundActivityPaused);
     EXPECT_EQ(state->firmwareFlashes, 0u);
 }
 
-TEST_F(WriteFlashArrayControllerFirmwareTest, AnImageTheControllerRejectsIsAFlashErrorWithoutResume)
+TEST_F(WriteFlashArrayControllerFirmwareTest, AnImageTheControllerRejectsIsAFlashErrorAndTheControllerResumes)
 {
     std::vector<uint8_t> image = imageOf(20000);
     image[100] ^= 0xFF; // the trailer's sum no longer matches
@@ -214,9 +215,45 @@ TEST_F(WriteFlashArrayControllerFirmwareTest, AnImageTheControllerRejectsIsAFlas
 
     EXPECT_EQ(result.at(ATTR_NAME_STATUS), ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR);
     const std::vector<Request> requests = requestsToController();
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.back().opcode, FLASH);
-    EXPECT_TRUE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[requests.size() - 2].opcode, FLASH);
+    EXPECT_EQ(requests.back().opcode, RESUME);
+    EXPECT_FALSE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
+}
+
+// A refusal of each request the flash sends: whatever the flash answers, the controller's background
+// activity runs again afterwards, or the answer names the resume that the controller refused.
+TEST_F(WriteFlashArrayControllerFirmwareTest, EveryRefusalEndsResumedOrNamesTheRefusedResume)
+{
+    struct Case {
+        const char *name;
+        uint8_t opcode;
+        uint32_t parameter;
+        const char *status;
+        bool resumed;
+    };
+    const Case cases[] = {
+        {"the pause", PAUSE, 0, ATTR_VALUE_STATUS_SUCCESS, true},
+        {"the buffer's release", FREE, 0, ATTR_VALUE_STATUS_SUCCESS, true},
+        {"the first piece", COLLECT, 0x0201, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR, true},
+        {"the last piece", COLLECT, 0x0202, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR, true},
+        {"the flash", FLASH, 0, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR, true},
+        {"the resume", RESUME, 0, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR, false},
+    };
+    const std::vector<uint8_t> image = imageOf(2 * 16384);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        controller_ = discoverController(R"(, "firmwareRevision": "2.50")");
+        refuseOnce(c.opcode, c.parameter, 0x07);
+
+        const auto result = FlashScene::attributesOf(flash(image));
+
+        EXPECT_EQ(result.at(ATTR_NAME_STATUS), c.status);
+        EXPECT_EQ(OstrelSim::controllerState("ctl0")->backgroundActivityPaused, !c.resumed);
+        const auto reason = result.find(ATTR_NAME_OPERATION_FAILURE_REASON);
+        EXPECT_EQ(reason == result.end() ? "" : reason->second,
+                  c.resumed ? "" : ATTR_VALUE_OPERATION_FAILURE_REASON_BACKGROUND_ACTIVITY_NOT_RESUMED);
+    }
 }
 
 TEST_F(WriteFlashArrayControllerFirmwareTest, ImageArgumentsAreCheckedBeforeAnythingIsSent)
