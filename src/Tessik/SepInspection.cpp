@@ -14,6 +14,7 @@
 #include "foundation/NumberText.h"
 #include "operations/common/SEPVocabulary.h"
 #include "operations/flash/FlashVocabulary.h"
+#include "operations/flash/WriteFlashSEPFirmwareFilter.h"
 #include "schema/FindController.h"
 #include "schema/Vocabulary.h"
 
@@ -119,10 +120,33 @@ void TessikFlash::noteUnreadProductId(const Core::DevicePtr &sep)
     unreadProcessors_.push_back("enclosure processor without a product id " + place);
 }
 
+// The library takes a processor for a product only by the id it reports, where the engine trims
+// its blanks first: one that the engine reads as a "/t" product (leading blanks, say) but that the
+// flash does not know is not flashed. It is named rather than passed over under an "Updated".
+void TessikFlash::noteUnknownToFlash(const Core::DevicePtr &sep, const std::string &productId)
+{
+    if (alreadyNoted(sep))
+        return;
+    const std::string name = productId + " processor " + processorPlace(sep);
+    util::log("The %s reports its product id as '%s', which the flash does not take for %s: whether it needs "
+              "the update is not known.",
+              name.c_str(), getAttributeText(sep, ATTR_NAME_PRODUCT_ID, "").c_str(), productId.c_str());
+    discoveryFailed_ = true;
+    unreadProcessors_.push_back(name);
+}
+
+bool TessikFlash::unknownToFlash(const Core::DevicePtr &sep)
+{
+    const Core::FilterReturn answer = WriteFlashSEPFirmwareFilter().Evaluate(sep);
+    return !answer.IsAvailable() &&
+           answer.GetAttribute(ATTR_NAME_UNAVAILABLE_REASON) == ATTR_VALUE_UNAVAILABLE_REASON_SEP_NOT_FLASHABLE;
+}
+
 // The flash operation is offered on no processor whose revision cannot be shown to meet its
-// product's minimum, nor on one whose product id is blank, so the inspection, which walks what
-// offers it, may never meet them: they are found here. One whose product id is blank counts only
-// where the controller holds a processor of a "/t" product; with none there, it changes nothing.
+// product's minimum, nor on one whose product id is blank or unknown to the flash, so the
+// inspection, which walks what offers it, may never meet them: they are found here. One whose
+// product id is blank counts only where the controller holds a processor of a "/t" product; with
+// none there, it changes nothing.
 std::vector<Core::DevicePtr> TessikFlash::unidentifiedProcessors(const Core::DevicePtr &controller)
 {
     std::vector<Core::DevicePtr> found;
@@ -138,7 +162,8 @@ std::vector<Core::DevicePtr> TessikFlash::unidentifiedProcessors(const Core::Dev
         if (!appliesTo(product))
             continue;
         targeted = true;
-        if (!Common::hasLeadingNumber(getAttributeText(sep, ATTR_NAME_FIRMWARE_REVISION, "").c_str()))
+        if (!Common::hasLeadingNumber(getAttributeText(sep, ATTR_NAME_FIRMWARE_REVISION, "").c_str()) ||
+            unknownToFlash(sep))
             found.push_back(sep);
     }
     return targeted ? found : std::vector<Core::DevicePtr>();
@@ -151,6 +176,10 @@ std::size_t TessikFlash::noteUnidentifiedProcessors(const Core::DevicePtr &contr
         const std::string product = trimSpaces(getAttributeText(sep, ATTR_NAME_PRODUCT_ID, ""));
         if (product.empty()) {
             noteUnreadProductId(sep);
+            continue;
+        }
+        if (unknownToFlash(sep)) {
+            noteUnknownToFlash(sep, product);
             continue;
         }
         // The lines that the inspection logs for a processor it meets.

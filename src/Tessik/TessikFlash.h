@@ -132,6 +132,8 @@ private:
     bool alreadyNoted(const Core::DevicePtr &sep);
     void noteUnreadVersion(const Core::DevicePtr &sep, const std::string &productId);
     void noteUnreadProductId(const Core::DevicePtr &sep);
+    void noteUnknownToFlash(const Core::DevicePtr &sep, const std::string &productId);
+    static bool unknownToFlash(const Core::DevicePtr &sep);
     // Logs and names those the inspection did not; how many were named.
     std::size_t noteUnidentifiedProcessors(const Core::DevicePtr &controller);
     // Inspects one controller whose processors may need the flash; a non-zero answer ends the discovery.

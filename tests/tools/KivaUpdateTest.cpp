@@ -330,6 +330,40 @@ TEST_F(HostRuns, AProcessorWhoseProductIdCannotBeReadStopsTheUpdate)
     }
 }
 
+// A processor that the engine reads as one of the product whatever blanks its id carries is flashed,
+// or, where the flash does not know its id, named: the run then flashes nothing behind its controller
+// and fails rather than say "Updated" over a processor left as it was.
+TEST_F(HostRuns, AProcessorOfTheProductIsFlashedOrNamedWhateverBlanksItsIdCarries)
+{
+    struct Case {
+        const char *name;
+        const char *productId;
+        bool flashed;
+    };
+    const Case cases[] = {
+        {"trailing blanks", "Qev26  ", true},
+        {"leading blanks", "  Qev26", false},
+        {"blanks on both sides", " Qev26 ", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path fleet = folder.path() / "blanks.json";
+        std::ofstream(fleet) << R"({"controllers": [
+            {"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0}, "slot": 1,
+             "serialNumber": "SIMCTL000", "firmwareRevision": "2.50",
+             "seps": [{"number": 1, "productId": "Qev26", "firmwareRevision": "2.10"},
+                      {"number": 2, "productId": ")" << c.productId
+                             << R"(", "firmwareRevision": "2.10"}]}]})";
+        std::filesystem::remove(stateFile());
+        const HostRun result = run(update, "KIVA_FLEET_FILE='" + fleet.string() + "'");
+        EXPECT_EQ(result.exitCode, c.flashed ? 0 : 1) << result.output;
+        EXPECT_EQ(has(result.output, "Updated:"), c.flashed) << result.output;
+        EXPECT_EQ(has(result.output, "which the flash does not take for Qev26"), !c.flashed) << result.output;
+        for (const auto &[sep, revision] : savedRevisions(stateFile()))
+            EXPECT_EQ(revision, c.flashed ? "2.14" : "2.10") << sep;
+    }
+}
+
 // An image that is not a regular file is refused before it is opened for reading: a FIFO would
 // otherwise hold the host, and the state lock with it, until something writes to it.
 TEST_F(HostRuns, AnImageThatIsNotARegularFileIsRefusedWithoutWaiting)

@@ -290,6 +290,42 @@ TEST(ComponentExports, AProcessorWhoseProductIdCannotBeReadStopsTheUpdateBesideT
     }
 }
 
+// The engine trims a product id's blanks where the flash takes the id as the processor reports it: a
+// processor that the engine reads as one of the product is flashed, or, where the flash does not
+// know its id, stops the update behind its controller as one whose revision cannot be read does.
+TEST(ComponentExports, AProcessorOfTheProductIsFlashedOrNamedWhateverBlanksItsIdCarries)
+{
+    const std::string qev26 = R"({"number": 1, "productId": "Qev26", "firmwareRevision": "2.10"})";
+    const std::string named = "Discovery did not complete: the firmware revision of an enclosure processor cannot "
+                              "be read, so whether it needs the update is not known: Qev26 processor (";
+    struct Case {
+        const char *name;
+        const char *productId;
+        bool flashed;
+    };
+    const Case cases[] = {
+        {"trailing blanks", "Qev26   ", true},
+        {"leading blanks", "  Qev26", false},
+        {"blanks on both sides", "  Qev26  ", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ComponentHost host;
+        host.loadFleet(componenttest::fleetWithProcessors(
+            {qev26 + R"(, {"number": 2, "productId": ")" + c.productId + R"(", "firmwareRevision": "2.10"})"}));
+        host.loadForUpdate();
+        const ComponentHost::Status before = host.installStatus();
+        EXPECT_EQ(before.status, c.flashed ? installedOlder : 8);
+        if (!c.flashed)
+            EXPECT_EQ(before.text.substr(0, named.size()), named) << before.text;
+        std::array<char16_t, 64> message{};
+        EXPECT_EQ(host.install(0, nullptr, message.data(), message.size(), u"en"), c.flashed ? 1 : 0);
+        EXPECT_EQ(host.logged("Exiting with successful completion"), c.flashed);
+        for (const char *sep : {"ctl0/sep0", "ctl0/sep1"})
+            EXPECT_EQ(OstrelSim::sepState(sep)->firmwareRevision, c.flashed ? "2.14" : "2.10") << sep;
+    }
+}
+
 TEST(ComponentExports, TheInstallStatusRecordNeedsAllItsBytes)
 {
     ComponentHost host;
