@@ -1,5 +1,6 @@
 #include "foundation/Utf.h"
 
+#include "foundation/Utf8Sequence.h"
 #include "foundation/error/DataError.h"
 
 #include <cstddef>
@@ -185,6 +186,34 @@ std::string u16tou8(const std::u16string &utf16, char replacement)
         }
     }
     return utf8;
+}
+
+bool isWellFormedUtf16(std::u16string_view utf16)
+{
+    for (std::size_t i = 0; i < utf16.size() && utf16[i] != 0; ++i) {
+        const bool high = utf16[i] >= 0xD800 && utf16[i] <= 0xDBFF;
+        const bool low = utf16[i] >= 0xDC00 && utf16[i] <= 0xDFFF;
+        if (low || (high && (i + 1 == utf16.size() || utf16[i + 1] < 0xDC00 || utf16[i + 1] > 0xDFFF)))
+            return false;
+        i += high ? 1 : 0;
+    }
+    return true;
+}
+
+bool isWellFormedUtf8(std::string_view utf8)
+{
+    std::uint32_t code = 0;
+    for (std::size_t length = 0; !utf8.empty(); utf8.remove_prefix(length))
+        if ((length = Common::utf8SequenceAt(utf8, code)) == 0)
+            return false;
+    return true;
+}
+
+std::optional<std::string> exactU16toU8(std::u16string_view utf16)
+{
+    if (!isWellFormedUtf16(utf16))
+        return std::nullopt;
+    return u16tou8(std::u16string(utf16), '?');
 }
 
 } // namespace util

@@ -53,7 +53,7 @@ int CBaseComponent::Init()
     char16_t packageFile[pathLength] = {};
     if (FindPackageFile(packageFile, pathLength) == 1 && ParsePackageFile(packageFile) != 0) {
         result = 0;
-        m_unreadableFile = util::u16tou8(packageFile, '?');
+        m_unreadableFile = util::exactU16toU8(packageFile).value_or("?");
     }
     const std::vector<std::string> installFiles = files::listFiles("", "install.xml");
     if (!installFiles.empty() && ParseInstallFile(util::u8tou16(installFiles.front(), u'\uFFFD').c_str()) != 0) {

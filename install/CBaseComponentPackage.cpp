@@ -10,6 +10,8 @@
 #include "platform/files/FileQueries.h"
 #include "platform/kernel/SystemProfile.h"
 
+#include <optional>
+
 #include <sys/stat.h>
 
 namespace {
@@ -85,13 +87,14 @@ int CBaseComponent::FindPackageFile(char16_t *buffer, std::size_t length)
 {
     if (buffer == nullptr || length == 0)
         return 0;
+    std::optional<std::u16string> unreadable;
     for (const std::string &name : files::listFiles("", "zv*.xml")) {
         const std::u16string wide = util::u8tou16(name, u'\uFFFD');
-        // A descriptor that is not a regular file (a FIFO, a device) is never read, so it cannot be
-        // told from the package's own: it is the package file, and one that cannot be read.
+        // An entry that is not a regular file (a FIFO, a device) is never opened: it is passed over
+        // as a descriptor that is not well-formed is, so that it cannot hide the package's own.
         if (!isRegularOrMissing(name)) {
-            install::copyCut(buffer, length, wide);
-            return 1;
+            unreadable = unreadable.value_or(wide);
+            continue;
         }
         CZovXMLReader reader;
         if (reader.LoadFile(wide.c_str()) != CZovXMLReader::Loaded ||
@@ -100,7 +103,12 @@ int CBaseComponent::FindPackageFile(char16_t *buffer, std::size_t length)
         install::copyCut(buffer, length, wide);
         return 1;
     }
-    return 0;
+    // With no descriptor left, the first entry that could not be read is the package file, one that
+    // cannot be read, rather than a package that has none.
+    if (!unreadable)
+        return 0;
+    install::copyCut(buffer, length, *unreadable);
+    return 1;
 }
 
 int CBaseComponent::ParsePackageFile(const char16_t *fileName)

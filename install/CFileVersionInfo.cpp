@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -100,7 +101,8 @@ int CFileVersionInfo::Read()
 void CFileVersionInfo::readFileFacts()
 {
     struct stat status {};
-    if (stat(files::nativePath(util::u16tou8(path_, '?')).c_str(), &status) != 0)
+    const std::optional<std::string> name = util::exactU16toU8(path_);
+    if (!name || stat(files::nativePath(*name).c_str(), &status) != 0)
         return;
     std::tm local{};
     localtime_r(&status.st_mtim.tv_sec, &local);

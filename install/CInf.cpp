@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -25,9 +26,11 @@ constexpr std::size_t sectionNamesLength = 16384;
 // registry, INI to registry and profile items.
 constexpr std::uint32_t registryParts = 0x10F;
 
-std::string utf8(const std::u16string &text)
+// A name from the INF or the caller that is not well-formed UTF-16 names no file: the operation that
+// meets it fails, rather than the conversion ending the process or writing to a look-alike name.
+std::optional<std::string> utf8(const std::u16string &text)
 {
-    return util::u16tou8(text, '?');
+    return util::exactU16toU8(text);
 }
 
 CStr joinPath(const std::u16string &folder, const std::u16string &name)
@@ -45,7 +48,8 @@ bool isDeferrable(std::uint32_t error)
 bool folderExists(const std::u16string &path)
 {
     std::error_code error;
-    return std::filesystem::is_directory(files::nativePath(utf8(path)), error);
+    const std::optional<std::string> name = utf8(path);
+    return name && std::filesystem::is_directory(files::nativePath(*name), error);
 }
 
 struct StandardDir {
@@ -371,10 +375,15 @@ int CInf::RenameFilesOfSection(const char16_t *section)
     return listsOfSection(section, u"RenFiles", &CInf::RenameFileList);
 }
 
-void CInf::scheduleAtRestart(const CStr &source, const CStr &target, bool replace)
+bool CInf::scheduleAtRestart(const CStr &source, const CStr &target, bool replace)
 {
-    files::moveFileAtRestart(utf8(source), utf8(target), replace);
+    const std::optional<std::string> from = utf8(source);
+    const std::optional<std::string> to = utf8(target);
+    if (!from || !to)
+        return false;
+    files::moveFileAtRestart(*from, *to, replace);
     rebootNeeded_ = true;
+    return true;
 }
 
 const std::vector<inf::InfLine> *CInf::fileList(const char16_t *section, CStr &destination)
@@ -397,17 +406,18 @@ int CInf::CopyFileList(const char16_t *section)
         const CStr source = joinPath(folder_, sourceName);
         const std::uint32_t flags = inf::infNumber(line.field(4)).value_or(0);
         const bool keepExisting = flags == 16 || flags == 65536;
-        if (CreateFolderOfFile(target.c_str()) == 0)
+        const std::optional<std::string> from = utf8(source);
+        const std::optional<std::string> to = utf8(target);
+        if (!from || !to || CreateFolderOfFile(target.c_str()) == 0)
             return 0;
-        const std::uint32_t copied = files::copyFile(utf8(source), utf8(target), keepExisting);
+        const std::uint32_t copied = files::copyFile(*from, *to, keepExisting);
         if (copied == files::FileSuccess || (copied == files::FileExists && keepExisting))
             continue;
         if (!isDeferrable(copied) && copied != files::UserMappedFile)
             return 0;
         CStr temporary;
-        if (CopyToTempName(source.c_str(), temporary) == 0)
+        if (CopyToTempName(source.c_str(), temporary) == 0 || !scheduleAtRestart(temporary, target, true))
             return 0;
-        scheduleAtRestart(temporary, target, true);
     }
     return 1;
 }
@@ -421,11 +431,14 @@ int CInf::DeleteFileList(const char16_t *section)
     for (const inf::InfLine &line : *lines) {
         const CStr target = joinPath(destination, line.field(1));
         const std::uint32_t flags = inf::infNumber(line.field(4)).value_or(0);
+        const std::optional<std::string> name = utf8(target);
+        if (!name)
+            return 0;
         if (flags == 1 || flags == 65536) {
             scheduleAtRestart(target, CStr(), false);
             continue;
         }
-        const std::uint32_t deleted = files::deleteFile(utf8(target));
+        const std::uint32_t deleted = files::deleteFile(*name);
         if (deleted == files::FileSuccess || deleted == files::FileNotFound || deleted == files::PathNotFound)
             continue;
         if (!isDeferrable(deleted))
@@ -446,7 +459,11 @@ int CInf::RenameFileList(const char16_t *section)
             return 0;
         const CStr newName = joinPath(destination, line.field(1));
         const CStr oldName = joinPath(destination, line.field(2));
-        const std::uint32_t renamed = files::moveFile(utf8(oldName), utf8(newName));
+        const std::optional<std::string> from = utf8(oldName);
+        const std::optional<std::string> to = utf8(newName);
+        if (!from || !to)
+            return 0;
+        const std::uint32_t renamed = files::moveFile(*from, *to);
         if (renamed == files::FileSuccess)
             continue;
         if (!isDeferrable(renamed))
@@ -526,7 +543,10 @@ int CInf::CreateFolderOfFile(const char16_t *fullPath)
 int CInf::CreateFolder(const char16_t *path)
 {
     CStr folder(path);
-    if (folderExists(folder) || files::createFolder(utf8(folder)))
+    const std::optional<std::string> name = utf8(folder);
+    if (!name)
+        return 0;
+    if (folderExists(folder) || files::createFolder(*name))
         return 1;
     while (!folder.empty() && folder.back() == u'\\')
         folder.pop_back();
@@ -538,7 +558,8 @@ int CInf::CreateFolder(const char16_t *path)
         return 0;
     if (CreateFolder(parent.c_str()) == 0)
         return 0;
-    return folderExists(folder) || files::createFolder(utf8(folder)) ? 1 : 0;
+    // What is left of well-formed text after its last backslashes is well-formed too.
+    return folderExists(folder) || files::createFolder(*utf8(folder)) ? 1 : 0;
 }
 
 int CInf::CopyToTempName(const char16_t *fullPath, CStr &name)
@@ -550,8 +571,12 @@ int CInf::CopyToTempName(const char16_t *fullPath, CStr &name)
     const std::size_t dot = file.rfind(u'.');
     const std::u16string stem = dot == std::u16string::npos ? file : file.substr(0, dot);
     const std::u16string extension = dot == std::u16string::npos ? u"" : file.substr(dot);
-    const std::string temporary = files::uniqueFileName(utf8(folder), utf8(stem), utf8(extension));
-    if (files::copyFile(utf8(path), temporary, false) != files::FileSuccess)
+    const std::optional<std::string> source = utf8(path);
+    if (!source)
+        return 0;
+    // The parts of well-formed text cut at a backslash or a dot are well-formed too.
+    const std::string temporary = files::uniqueFileName(*utf8(folder), *utf8(stem), *utf8(extension));
+    if (files::copyFile(*source, temporary, false) != files::FileSuccess)
         return 0;
     name = CStr(util::u8tou16(temporary, u'\uFFFD'));
     return 1;

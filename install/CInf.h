@@ -78,7 +78,8 @@ private:
     int installLegacyDeviceIfMissing(int *reboot);
     // The lines of a file-list section and its destination folder; null without either.
     const std::vector<inf::InfLine> *fileList(const char16_t *section, CStr &destination);
-    void scheduleAtRestart(const CStr &source, const CStr &target, bool replace);
+    // False, with nothing scheduled, when a name is not well-formed text.
+    bool scheduleAtRestart(const CStr &source, const CStr &target, bool replace);
 
     std::unique_ptr<inf::InfFile> inf_;
     bool rebootNeeded_ = false;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -26,9 +27,10 @@ constexpr char updateFunction[] = "UpdateDriverForPlugAndPlayDevicesW";
 constexpr const char16_t *catalogKeys[] = {u"CatalogFile", u"CatalogFile.nt", u"CatalogFile.ntx86",
                                            u"CatalogFile.ntia64", u"CatalogFile.ntamd64"};
 
-std::string utf8Text(const std::u16string &text)
+// None when the text is not well-formed: it names no file.
+std::optional<std::string> utf8Text(const std::u16string &text)
 {
-    return util::u16tou8(text, '?');
+    return util::exactU16toU8(text);
 }
 
 std::u16string compressedForm(const std::u16string &name)
@@ -102,11 +104,17 @@ int CWin2000PnPDriver::CopyDriverFiles(const char16_t *folder)
     if (!std::all_of(files_.begin(), files_.end(), [](const CStr &name) { return install::isOneName(name); }))
         return 0;
     const std::u16string target(folder != nullptr ? folder : u"");
-    files::createFolders(utf8Text(target));
+    const std::optional<std::string> targetName = utf8Text(target);
+    if (!targetName)
+        return 0;
+    files::createFolders(*targetName);
     int result = 1;
-    for (const CStr &name : files_)
-        if (files::copyFile(utf8Text(name), utf8Text(target + u"\\" + name), false) != files::FileSuccess)
+    for (const CStr &name : files_) {
+        const std::optional<std::string> from = utf8Text(name);
+        const std::optional<std::string> to = utf8Text(target + u"\\" + name);
+        if (!from || !to || files::copyFile(*from, *to, false) != files::FileSuccess)
             result = 0;
+    }
     return result;
 }
 

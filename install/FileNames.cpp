@@ -1,10 +1,12 @@
 #include "install/FileNames.h"
 
+#include "foundation/Utf.h"
+
 namespace install {
 
 bool isOneName(std::u16string_view name)
 {
-    if (name.empty() || name == u"." || name == u"..")
+    if (name.empty() || name == u"." || name == u".." || !util::isWellFormedUtf16(name))
         return false;
     return name.find_first_of(std::u16string_view(u"\\/:\0", 4)) == std::u16string_view::npos;
 }

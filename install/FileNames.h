@@ -7,7 +7,8 @@
 namespace install {
 
 // One name inside its folder: not empty, not "." or "..", with no separator and no drive or
-// stream colon, so joining it to a folder never leaves that folder.
+// stream colon, so joining it to a folder never leaves that folder; and well-formed UTF-16 (no
+// unpaired surrogate), so that it names exactly one file.
 bool isOneName(std::u16string_view name);
 
 // A folder below another, as an INF gives it after a folder id: one or more names joined with

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace install {
 
@@ -72,9 +73,16 @@ std::uint32_t decimalUInt32(const char16_t *text)
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(magnitude, std::numeric_limits<std::uint32_t>::max()));
 }
 
+// Text that is not well-formed before or after the expansion (an unpaired surrogate, a setting's
+// value that is not UTF-8) has no exact form: it becomes a lone unpaired surrogate, which names no
+// file, so every operation that uses it fails rather than reaching a look-alike name.
 std::u16string expandedText(std::u16string_view text)
 {
-    return util::u8tou16(files::expandEnvironmentStrings(util::u16tou8(std::u16string(text), '?')), u'\uFFFD');
+    const std::optional<std::string> narrow = util::exactU16toU8(text);
+    const std::string expanded = narrow ? files::expandEnvironmentStrings(*narrow) : std::string();
+    if (!narrow || !util::isWellFormedUtf8(expanded))
+        return std::u16string(1, char16_t(0xDC00));
+    return util::u8tou16(expanded, u'\uFFFD');
 }
 
 } // namespace install

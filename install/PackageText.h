@@ -20,7 +20,8 @@ void copyCut(char16_t *field, std::size_t capacity, std::u16string_view text);
 // type's limits.
 std::int32_t decimalInt32(const char16_t *text);
 std::uint32_t decimalUInt32(const char16_t *text);
-// "%VAR%" references expanded as the system does.
+// "%VAR%" references expanded as the system does; text that is not well-formed before or after
+// comes back as one unpaired surrogate, which names no file.
 std::u16string expandedText(std::u16string_view text);
 
 } // namespace install

@@ -8,11 +8,13 @@
 #include "platform/files/WindowsPath.h"
 #include "platform/kernel/ChildProcess.h"
 #include "platform/kernel/CommandLine.h"
+#include "platform/kernel/ModuleFileName.h"
 #include "platform/kernel/SystemProfile.h"
 #include "platform/registry/RegistryStore.h"
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -22,9 +24,10 @@ namespace {
 
 void *storedModuleHandle = nullptr;
 
-std::string utf8(const char16_t *text)
+// None when the text is not well-formed: it names no file and no program.
+std::optional<std::string> utf8(const char16_t *text)
 {
-    return util::u16tou8(text, '?');
+    return util::exactU16toU8(text);
 }
 
 std::u16string utf16(const std::string &text)
@@ -83,7 +86,9 @@ int moduleDirectory(char16_t *buffer, std::size_t length)
     Dl_info info{};
     std::u16string folder;
     if (dladdr(reinterpret_cast<void *>(&moduleDirectory), &info) != 0 && info.dli_fname != nullptr) {
-        const std::string file = info.dli_fname;
+        // The main program is named as it was started, which may be relative to a folder the
+        // process has since left: the system's own record of it names it whole.
+        const std::string file = info.dli_fname[0] == '/' ? std::string(info.dli_fname) : kernel::moduleFileName();
         folder = utf16(file.substr(0, file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/')));
     }
     const std::size_t copied = std::min(folder.size(), length - 1);
@@ -94,13 +99,16 @@ int moduleDirectory(char16_t *buffer, std::size_t length)
 
 int fileExists(const char16_t *path)
 {
-    return path != nullptr && files::isExistingFile(utf8(path)) ? 1 : 0;
+    const std::optional<std::string> name = path != nullptr ? utf8(path) : std::nullopt;
+    return name && files::isExistingFile(*name) ? 1 : 0;
 }
 
 std::uint64_t freeDiskSpace(const char16_t *folder)
 {
-    const std::string where = folder != nullptr ? utf8(folder) + "\\" : files::systemDirectory().substr(0, 3);
-    return files::freeBytes(where).value_or(0);
+    if (folder == nullptr)
+        return files::freeBytes(files::systemDirectory().substr(0, 3)).value_or(0);
+    const std::optional<std::string> named = utf8(folder);
+    return named ? files::freeBytes(*named + "\\").value_or(0) : 0;
 }
 
 void systemLanguage(char16_t buffer[3])
@@ -126,10 +134,14 @@ int runProcessAndWait(const char16_t *commandLine, const char16_t *folder, std::
 {
     if (commandLine == nullptr || folder == nullptr || exitCode == nullptr)
         return 0;
-    std::vector<std::string> arguments = kernel::splitCommandLine(utf8(commandLine));
+    const std::optional<std::string> line = utf8(commandLine);
+    const std::optional<std::string> folderName = utf8(folder);
+    if (!line || !folderName)
+        return 0;
+    std::vector<std::string> arguments = kernel::splitCommandLine(*line);
     if (arguments[0].find_first_of("\\/:") != std::string::npos)
         arguments[0] = files::nativePath(arguments[0]);
-    const std::string workingFolder = folder[0] == u'\0' ? std::string() : files::nativePath(utf8(folder));
+    const std::string workingFolder = folder[0] == u'\0' ? std::string() : files::nativePath(*folderName);
     std::optional<kernel::ChildProcess> child = kernel::ChildProcess::start(arguments, workingFolder);
     if (!child)
         return 0;

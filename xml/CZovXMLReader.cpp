@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -154,7 +155,10 @@ struct FileCloser {
 // Reads the whole file in one piece; 0, or the load code of what went wrong.
 int readWhole(const char16_t *path, std::vector<char> &content)
 {
-    const std::string name = files::nativePath(util::u16tou8(path, '?'));
+    const std::optional<std::string> narrow = util::exactU16toU8(path);
+    if (!narrow)
+        return CZovXMLReader::ReadFailed;
+    const std::string name = files::nativePath(*narrow);
     // A pipe or a device in the package folder must not hold the run: the open does not wait, and
     // only a regular file is read.
     const int descriptor = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -12,8 +12,13 @@
 // Opening through a checked path never follows a link, never waits on a FIFO or a device, and gives
 // a file the run creates as root in another user's folder to that folder's owner and group, so that
 // the user's own later runs can still write it.
+//
+// A name that reaches one of the run's own descriptors whose file has no path (a pipe or a socket,
+// through /dev/stdout, /dev/fd/N or /proc/self/fd/N) is that descriptor's file, shared with it; a
+// descriptor whose link names a path is that path, walked as any other.
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -34,6 +39,7 @@ struct GuardedPath {
     int folder = -1;        // O_PATH|O_DIRECTORY|O_CLOEXEC descriptor (owned)
     std::string folderPath; // the folder's resolved text, for messages
     std::string name;       // one name, no slash; a trusted final link has been followed already
+    bool ownDescriptor = false; // `name` is a link of the run's own descriptor folder: that descriptor
 
     GuardedPath() = default;
     GuardedPath(int folderDescriptor, std::string resolvedFolder, std::string finalName)
@@ -41,7 +47,8 @@ struct GuardedPath {
     {
     }
     GuardedPath(GuardedPath &&other) noexcept
-        : folder(std::exchange(other.folder, -1)), folderPath(std::move(other.folderPath)), name(std::move(other.name))
+        : folder(std::exchange(other.folder, -1)), folderPath(std::move(other.folderPath)), name(std::move(other.name)),
+          ownDescriptor(other.ownDescriptor)
     {
     }
     GuardedPath &operator=(GuardedPath &&other) noexcept
@@ -51,6 +58,7 @@ struct GuardedPath {
             folder = std::exchange(other.folder, -1);
             folderPath = std::move(other.folderPath);
             name = std::move(other.name);
+            ownDescriptor = other.ownDescriptor;
         }
         return *this;
     }
@@ -172,6 +180,16 @@ inline int enterFolder(const Walk &walk, const std::string &name, MakeFolders ma
     return ::openat(walk.folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+// Whether the folder is the run's own descriptor folder (/proc/self/fd), where a link's text that is
+// no path ("pipe:[N]") stands for a file that only the link reaches.
+inline bool isOwnDescriptorFolder(int folder)
+{
+    struct stat here {};
+    struct stat own {};
+    return ::fstat(folder, &here) == 0 && ::stat("/proc/self/fd", &own) == 0 && here.st_dev == own.st_dev &&
+           here.st_ino == own.st_ino;
+}
+
 // The text a link holds, or nullopt with errno.
 inline std::optional<std::string> linkText(int folder, const std::string &name)
 {
@@ -242,6 +260,13 @@ inline Guarded guardPath(const std::string &path, MakeFolders make)
                 return refused(path, "the symbolic link " + here + " cannot be read: " + std::strerror(errno), errno);
             if (target->empty())
                 return refused(path, "the symbolic link " + here + " is empty", ENOENT);
+            if (target->front() != '/' && isOwnDescriptorFolder(walk.folder)) {
+                if (!last)
+                    return refused(path, here + " is not a folder", ENOTDIR);
+                GuardedPath descriptor(std::exchange(walk.folder, -1), walk.text, name);
+                descriptor.ownDescriptor = true;
+                return Guarded{std::move(descriptor), {}, 0};
+            }
             std::deque<std::string> targetNames = namesOf(*target);
             names.insert(names.begin(), targetNames.begin(), targetNames.end());
             if (target->front() == '/')
@@ -297,16 +322,90 @@ inline bool mayReplace(const GuardedPath &p)
     return file.st_uid == ::geteuid();
 }
 
+// The status of what the checked name is: the link itself, or the file of the run's own descriptor
+// that the link stands for. False with errno when there is nothing.
+inline bool statusOf(const GuardedPath &p, struct stat &status)
+{
+    return ::fstatat(p.folder, p.name.c_str(), &status, p.ownDescriptor ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Whether the kernel lets a user make a hard link to a file they may not write
+// (fs.protected_hardlinks 0). Where the setting cannot be read, it is taken as off.
+inline bool hardLinksUnprotected()
+{
+    const int setting = ::open("/proc/sys/fs/protected_hardlinks", O_RDONLY | O_CLOEXEC);
+    char value = '0';
+    if (setting < 0)
+        return true;
+    const bool read = ::read(setting, &value, 1) == 1;
+    ::close(setting);
+    return !read || value == '0';
+}
+
+namespace detail {
+
+// A folder in which a user other than the effective one can make names.
+inline bool othersMayWrite(const struct stat &folder)
+{
+    return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (folder.st_uid != ::geteuid() && (folder.st_mode & S_IWUSR));
+}
+
+// A regular file with more links than its name, met by a run as root in a folder that another user
+// can write, where the kernel lets users link files they may not write: that user may have made
+// the name a hard link to a root-only file, which root must then neither write nor copy out. A
+// user's own run on their own hard links is left alone.
+inline bool foreignHardLink(const GuardedPath &p, const struct stat &file)
+{
+    struct stat folder {};
+    if (!S_ISREG(file.st_mode) || file.st_nlink < 2 || p.ownDescriptor || ::geteuid() != 0)
+        return false;
+    return (::fstat(p.folder, &folder) != 0 || othersMayWrite(folder)) && hardLinksUnprotected();
+}
+
+// The run's own descriptor that the name stands for, shared rather than opened again: opening a
+// pipe again checks its mode, which another user's pipe does not pass, and a socket cannot be
+// opened again at all. It must already allow the asked access; its flags are left as they are.
+inline int shareOwnDescriptor(const GuardedPath &p, int flags, std::string &problem, bool allowDevice)
+{
+    auto refuse = [&](const std::string &why, int error) {
+        problem = p.path() + ": " + why;
+        errno = error;
+        return -1;
+    };
+    char *end = nullptr;
+    const long number = std::strtol(p.name.c_str(), &end, 10);
+    const int access = *end == '\0' && number >= 0 && number <= INT_MAX ? ::fcntl(int(number), F_GETFL) : -1;
+    struct stat status {};
+    if (access < 0 || ::fstat(int(number), &status) != 0)
+        return refuse(std::strerror(EBADF), EBADF);
+    if ((access & O_ACCMODE) != O_RDWR && (access & O_ACCMODE) != (flags & O_ACCMODE))
+        return refuse("the descriptor is not open for that", EBADF);
+    if (!allowDevice || S_ISDIR(status.st_mode))
+        return refuse("it is not a regular file", S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+    if (!trustedOwner(status.st_uid))
+        return refuse("the device or FIFO belongs to another user", EACCES);
+    const int shared = ::fcntl(int(number), F_DUPFD_CLOEXEC, 0);
+    return shared >= 0 ? shared : refuse(std::strerror(errno), errno);
+}
+
+} // namespace detail
+
 // Opens the checked name. Never follows a link, never waits (O_NONBLOCK until the type is known),
 // requires a regular file unless `allowDevice` (then a device, FIFO or socket is taken too, but
 // only one that belongs to the effective user or root). Writing never goes to another user's file
 // in a shared sticky folder; O_TRUNC applies only once the file passed. A file it creates as root
-// in a folder owned by another user takes that folder's owner and group. -1 with errno and the
-// problem (one line naming the path) when refused.
+// in a folder owned by another user takes that folder's owner and group. A hard link that another
+// user may have made (detail::foreignHardLink) is refused as their link would be. An existing file
+// opened to be written loses its set-user-id and set-group-id bits, as the kernel takes them from a
+// file that an ordinary user writes: what the bits granted was for the old content. The name of one
+// of the run's own descriptors is that descriptor, shared. -1 with errno and the problem (one line
+// naming the path) when refused.
 inline int openGuarded(const GuardedPath &p, int flags, mode_t mode, std::string &problem, bool allowDevice = false)
 {
     const bool writes = (flags & O_ACCMODE) != O_RDONLY;
     const bool truncate = (flags & O_TRUNC) != 0;
+    if (p.ownDescriptor)
+        return detail::shareOwnDescriptor(p, flags, problem, allowDevice);
     const int base = (flags & ~(O_TRUNC | O_CREAT | O_EXCL)) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     auto refuse = [&](int descriptor, const std::string &why, int error) {
         if (descriptor >= 0)
@@ -351,6 +450,12 @@ inline int openGuarded(const GuardedPath &p, int flags, mode_t mode, std::string
         return refuse(descriptor, "the device or FIFO belongs to another user", EACCES);
     if (writes && !created && !mayReplace(p))
         return refuse(descriptor, "it belongs to another user in a folder that others can write", EACCES);
+    // Not EACCES: a caller that takes that for a file in use would retry it at the next restart.
+    if (!created && detail::foreignHardLink(p, status))
+        return refuse(descriptor, "it is a hard link, in a folder that another user can write", EPERM);
+    if (writes && !created && S_ISREG(status.st_mode) && (status.st_mode & (S_ISUID | S_ISGID)) != 0 &&
+        ::fchmod(descriptor, status.st_mode & 07777 & ~(S_ISUID | S_ISGID)) != 0)
+        return refuse(descriptor, std::strerror(errno), errno);
     if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
         return refuse(descriptor, std::strerror(errno), errno);
     if (truncate && S_ISREG(status.st_mode) && ::ftruncate(descriptor, 0) != 0)

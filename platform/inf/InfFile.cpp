@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 
 namespace inf {
 
@@ -55,7 +56,10 @@ std::u16string InfLine::field(std::size_t index) const
 
 std::unique_ptr<InfFile> InfFile::open(std::u16string_view path)
 {
-    std::ifstream in(files::nativePath(util::u16tou8(std::u16string(path), '?')), std::ios::binary);
+    const std::optional<std::string> name = util::exactU16toU8(path);
+    if (!name)
+        return nullptr;
+    std::ifstream in(files::nativePath(*name), std::ios::binary);
     if (!in)
         return nullptr;
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

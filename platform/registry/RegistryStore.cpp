@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace registry {
@@ -52,9 +53,10 @@ std::filesystem::path hiveFile(Root root)
     return std::filesystem::path(files::driveRoot()) / "registry" / (std::string(rootName(root)) + ".json");
 }
 
-std::string narrow(const std::u16string &text)
+// A key or value name that is not well-formed UTF-16 has no form in the file: none.
+std::optional<std::string> narrow(const std::u16string &text)
 {
-    return util::u16tou8(text, '?');
+    return util::exactU16toU8(text);
 }
 
 std::u16string widen(const std::string &text)
@@ -114,14 +116,23 @@ StoredHive readHive(Root root)
     }
 }
 
+// A change that gave a key or a value a name that is not well-formed text fails whole, and the file
+// stays as it was.
 std::uint32_t writeHive(Root root, const Hive &hive)
 {
     json keys = json::array();
     for (const auto &[lower, key] : hive) {
         json values = json::array();
-        for (const auto &[lowerName, stored] : key.values)
-            values.push_back({{"name", narrow(stored.name)}, {"type", stored.value.type}, {"data", stored.value.data}});
-        keys.push_back({{"path", narrow(key.path)}, {"values", values}});
+        for (const auto &[lowerName, stored] : key.values) {
+            const std::optional<std::string> name = narrow(stored.name);
+            if (!name)
+                return InvalidParameter;
+            values.push_back({{"name", *name}, {"type", stored.value.type}, {"data", stored.value.data}});
+        }
+        const std::optional<std::string> path = narrow(key.path);
+        if (!path)
+            return InvalidParameter;
+        keys.push_back({{"path", *path}, {"values", values}});
     }
     return files::replaceWholeFile(hiveFile(root).string(), json{{"keys", keys}}.dump(1) + '\n',
                                    files::MakeFolders::Yes)

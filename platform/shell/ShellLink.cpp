@@ -3,19 +3,26 @@
 #include "foundation/Utf.h"
 #include "platform/files/FileOperations.h"
 
+#include <optional>
+
 namespace shell {
 
+// A link whose path or fields are not well-formed text is not saved.
 bool saveShellLink(std::u16string_view path, const ShellLink &link)
 {
     std::string text;
+    bool wellFormed = true;
     auto field = [&](const char *name, const std::u16string &value) {
-        text.append(name).append("=").append(util::u16tou8(value, '?')).append("\n");
+        const std::optional<std::string> narrow = util::exactU16toU8(value);
+        wellFormed = wellFormed && narrow;
+        text.append(name).append("=").append(narrow.value_or("")).append("\n");
     };
     field("Description", link.description);
     field("Target", link.target);
     field("Arguments", link.arguments);
     field("WorkingDirectory", link.workingFolder);
-    return files::writeTextFile(util::u16tou8(std::u16string(path), '?'), text);
+    const std::optional<std::string> file = util::exactU16toU8(path);
+    return wellFormed && file && files::writeTextFile(*file, text);
 }
 
 } // namespace shell

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace version {
 
@@ -19,9 +20,11 @@ constexpr std::size_t trailerLength = 4 + trailerTag.size();
 constexpr std::uint32_t largestBlock = 64 * 1024;
 constexpr std::u16string_view stringPrefix = u"\\StringFileInfo\\040904B0\\";
 
+// Empty when the path is not well-formed text: it names no file.
 std::string nativeOf(std::u16string_view path)
 {
-    return files::nativePath(util::u16tou8(std::u16string(path), '?'));
+    const std::optional<std::string> narrow = util::exactU16toU8(path);
+    return narrow ? files::nativePath(*narrow) : std::string();
 }
 
 std::uint32_t readWord(const std::uint8_t *bytes)

@@ -9,6 +9,7 @@
 
 #include "foundation/Logging.h"
 #include "foundation/PrintableText.h"
+#include "foundation/Utf.h"
 #include "foundation/XmlEscape.h"
 #include "platform/files/WholeFile.h"
 #include "platform/files/WindowsPath.h"
@@ -63,6 +64,15 @@ void refuse(EngineFile &report, const std::string &reason, int error)
     report.error = error;
 }
 
+// The options reach the engine through the host's UTF-16 command line, where a byte that is not
+// UTF-8 becomes U+FFFD and an unpaired surrogate U+001A: a name that holds either, or that is not
+// UTF-8 itself, is not the name that was given, and two such names would write one file.
+bool carriedExactly(const std::string &name)
+{
+    return util::isWellFormedUtf8(name) && name.find("\xEF\xBF\xBD") == std::string::npos &&
+           name.find('\x1A') == std::string::npos;
+}
+
 // Opens the report to be written in place, held from the check to the write so that the write goes
 // where the check looked. Only the open must not wait: the report's writes wait for a reader as any
 // writer does (the routine's open clears O_NONBLOCK).
@@ -82,11 +92,17 @@ bool openInPlace(EngineState &state, EngineFile &report, bool device)
 // folder, or a file that can be written neither way is refused.
 bool checkReport(EngineState &state, EngineFile &report)
 {
+    if (!carriedExactly(state.discoveryFile)) {
+        refuse(report, "its name holds bytes that are not UTF-8 (U+FFFD or U+001A in their place), so no file of "
+                       "exactly that name can be written",
+               EILSEQ);
+        return false;
+    }
     if (!report.place)
         return false;
     const files::GuardedPath &place = *report.place;
     struct stat status {};
-    const bool exists = ::fstatat(place.folder, place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool exists = files::statusOf(place, status);
     // Not even opened when it is another user's: opening a device can act on it, and a pipe's
     // reader would see a writer come.
     if (exists && !S_ISREG(status.st_mode) && status.st_uid != ::geteuid() && status.st_uid != 0) {

@@ -195,6 +195,11 @@ TEST(CInf, NamesThatLeaveTheirFolderFailTheSectionAndChangeNoFile)
          "CopyFiles = L\r\n[L]\r\ncopied.dll, ..\\..\\outside\\victim\r\n"},
         {"a copy's absolute name", "DefaultDestDir = 11", "CopyFiles = L\r\n[L]\r\n%Victim%, zov.sys\r\n"},
         {"a copy's name with a drive", "DefaultDestDir = 11", "CopyFiles = L\r\n[L]\r\nD:victim, zov.sys\r\n"},
+        {"a copy's destination name that is \"..\" alone", "DefaultDestDir = 11", "CopyFiles = L\r\n[L]\r\n.., zov.sys\r\n"},
+        {"a copy's source name that is \"..\" alone", "DefaultDestDir = 11", "CopyFiles = L\r\n[L]\r\ncopied.dll, ..\r\n"},
+        {"a rename's new name that is \"..\" alone", "DefaultDestDir = 11", "RenFiles = L\r\n[L]\r\n.., old.dll\r\n"},
+        {"a folder below a folder id that is \"..\" alone", "DefaultDestDir = 11, ..",
+         "CopyFiles = L\r\n[L]\r\nvictim, zov.sys\r\n"},
         {"a deletion", "DefaultDestDir = 11", "DelFiles = L\r\n[L]\r\n" + outside + "\\victim\r\n"},
         {"a deletion at the restart", "DefaultDestDir = 11", "DelFiles = L\r\n[L]\r\n" + outside + "\\victim,,,1\r\n"},
         {"a rename's old name", "DefaultDestDir = 11", "RenFiles = L\r\n[L]\r\nnew.dll, " + outside + "\\victim\r\n"},
@@ -233,6 +238,7 @@ TEST(CInf, NamesThatLeaveTheirFolderFailTheSectionAndChangeNoFile)
         EXPECT_TRUE(untouched(victim));
         EXPECT_TRUE(untouched(overAbove));
         EXPECT_EQ(namesIn(scene.onDriveC("Windows/system32")), std::vector<std::string>{"old.dll"});
+        EXPECT_EQ(namesIn(scene.onDriveC("Windows")), std::vector<std::string>{"system32"});
         EXPECT_EQ(contentOf(scene.onDriveC("Windows/system32/old.dll")), "old");
         EXPECT_EQ(namesIn(root), (std::vector<std::string>{"C", "outside", "x"}));
         EXPECT_TRUE(files::pendingFileOperations().empty());
@@ -441,6 +447,56 @@ TEST(CInf, AFileThatIsNoInfInstallsNothing)
     EXPECT_EQ(inf.Install(&reboot), 0);
     EXPECT_EQ(reboot, 0);
     EXPECT_EQ(inf.GetSignature(), nullptr);
+}
+
+// UTF-16LE bytes with their byte-order mark.
+std::string utf16File(const std::u16string &text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
+// A UTF-16 INF whose names hold an unpaired surrogate names no file: the section fails, nothing
+// is written or left for the restart, and the process goes on.
+TEST(CInf, NamesThatAreNotWellFormedUtf16FailTheSectionAndWriteNothing)
+{
+    const std::u16string high(1, char16_t(0xD800));
+    const std::u16string low(1, char16_t(0xDC00));
+    struct Case {
+        const char *name;
+        std::u16string destinationDirs;
+        std::u16string lists;
+    };
+    const Case cases[] = {
+        {"a target that ends in a high surrogate", u"DefaultDestDir = 11",
+         u"CopyFiles = L\r\n[L]\r\nzov" + high + u", zov.sys\r\n"},
+        {"a source with a high surrogate inside", u"DefaultDestDir = 11",
+         u"CopyFiles = L\r\n[L]\r\nzov.sys, z" + high + u"x.sys\r\n"},
+        {"a target with a lone low surrogate", u"DefaultDestDir = 11",
+         u"CopyFiles = L\r\n[L]\r\nzov" + low + u".sys, zov.sys\r\n"},
+        {"a folder below the folder id", u"DefaultDestDir = 11, Zov" + high, u"CopyFiles = L\r\n[L]\r\nzov.sys\r\n"},
+        {"a rename", u"DefaultDestDir = 11", u"RenFiles = L\r\n[L]\r\nnew" + high + u", old.dll\r\n"},
+        {"a deletion at the restart", u"DefaultDestDir = 11", u"DelFiles = L\r\n[L]\r\nold" + high + u",,,1\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        InfScene scene("");
+        scene.writeOnDriveC("Windows/system32/old.dll", "old");
+        scene.writeOnDriveC("pkg/zov.inf",
+                            utf16File(u"[Version]\r\nSignature = \"$Windows NT$\"\r\n[DestinationDirs]\r\n" +
+                                      c.destinationDirs + u"\r\n[Zov.Install]\r\n" + c.lists));
+        CInf inf(infPath);
+        ASSERT_EQ(inf.IsOpen(), 1);
+        int reboot = -1;
+        EXPECT_EQ(inf.InstallSection(u"Zov.Install", &reboot, 0), 0);
+        EXPECT_EQ(namesIn(scene.onDriveC("Windows")), std::vector<std::string>{"system32"});
+        EXPECT_EQ(namesIn(scene.onDriveC("Windows/system32")), std::vector<std::string>{"old.dll"});
+        EXPECT_TRUE(files::pendingFileOperations().empty());
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/files/pending/PendingFileOperations.h"
 #include "platform/files/pending/PendingFilesControl.h"
 #include "platform/kernel/SystemControl.h"
+#include "tests/support/planted/UserPlants.h"
 
 #include <gtest/gtest.h>
 
@@ -270,5 +271,61 @@ INSTANTIATE_TEST_SUITE_P(Shared, InstallLinks, ::testing::Values(Shared::Sticky,
                          [](const ::testing::TestParamInfo<Shared> &info) {
                              return info.param == Shared::Sticky ? std::string("Sticky") : std::string("OthersFolder");
                          });
+
+// Where users may hard-link files they cannot write (fs.protected_hardlinks 0), an install as root
+// neither writes a payload into a hard link that another user may have made in a folder of theirs
+// nor copies one out: the copy fails, nothing waits for the restart, and the root-only file stays
+// as it was.
+TEST(InstallFiles, AHardLinkInAUsersFolderIsNeitherWrittenNorCopiedFrom)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: the folder belongs to another user";
+    UserPlants::HardLinkProtection setting(false);
+    if (!setting.changed())
+        GTEST_SKIP() << "fs.protected_hardlinks cannot be set here";
+    struct Case {
+        const char *name;
+        std::string link; // on drive C:
+        bool copiedFrom;
+    };
+    const Case cases[] = {
+        {"the copy's target", "Windows/system32/zov.sys", false},
+        {"the copy's source", "pkg/zov.sys", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkScene scene("CopyFiles = L\r\n[L]\r\nzov.sys\r\n");
+        const std::string link = scene.onDriveC(c.link);
+        share(std::filesystem::path(link).parent_path(), Shared::OthersFolder);
+        std::filesystem::remove(link);
+        ASSERT_EQ(::link(scene.secretFile.path.c_str(), link.c_str()), 0);
+        EXPECT_EQ(installSection(), 0);
+        EXPECT_TRUE(untouched(scene.secretFile));
+        if (c.copiedFrom)
+            EXPECT_FALSE(existsAt(scene.system32("zov.sys"))) << "nothing of the root-only file is copied";
+        EXPECT_TRUE(files::pendingFileOperations().empty());
+    }
+}
+
+// A copy over a set-id file writes new content that the bits were not granted for: it clears the
+// set-user-id and set-group-id bits and keeps the owner and the rest of the mode.
+TEST(InstallFiles, ACopyOverASetIdFileClearsItsSetIdBits)
+{
+    for (const mode_t mode : {04755, 02755, 06755}) {
+        SCOPED_TRACE(mode);
+        LinkScene scene("CopyFiles = L\r\n[L]\r\nzov.sys\r\n");
+        const std::string target = scene.writeOnDriveC("Windows/system32/zov.sys", "old driver");
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        struct stat before {};
+        ::stat(target.c_str(), &before);
+        EXPECT_EQ(installSection(), 1);
+        EXPECT_EQ(contentOf(target), "new driver");
+        struct stat after {};
+        ::stat(target.c_str(), &after);
+        EXPECT_EQ(after.st_mode & 07777, 0755u);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+    }
+}
 
 } // namespace

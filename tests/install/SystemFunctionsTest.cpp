@@ -142,6 +142,18 @@ TEST(SystemFunctions, NamesTheFolderOfTheFrameworksCode)
     EXPECT_EQ(moduleDirectory(nullptr, 4), 0);
 }
 
+// The folder of the framework's code does not depend on the folder the program was started from:
+// started by a relative name from its own folder, the driver installer's cases, which read an INF
+// beside the program, pass as they do from anywhere else.
+TEST(SystemFunctions, FindsTheFolderOfTheFrameworksCodeWhereverTheProgramStarted)
+{
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string command = "cd '" + program.parent_path().string() +
+                                "' && env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_OUTPUT './" +
+                                program.filename().string() + "' --gtest_filter='CWin2000PnPDriver.*' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
 TEST(SystemFunctions, RunsAProcessInItsFolderAndWaitsForItsCode)
 {
     InstallScene scene;

@@ -7,6 +7,8 @@
 #include "platform/registry/RegistryControl.h"
 #include "platform/registry/RegistryStore.h"
 
+#include <optional>
+
 namespace files {
 
 namespace {
@@ -39,13 +41,14 @@ std::vector<std::u16string> entries()
     return strings;
 }
 
-std::string pathOf(std::u16string_view entry)
+// None when the entry is not well-formed text: it names no file to move or delete.
+std::optional<std::string> pathOf(std::u16string_view entry)
 {
     if (entry.starts_with(u"!"))
         entry.remove_prefix(1);
     if (entry.starts_with(objectPrefix))
         entry.remove_prefix(objectPrefix.size());
-    return util::u16tou8(std::u16string(entry), '?');
+    return util::exactU16toU8(entry);
 }
 
 } // namespace
@@ -87,15 +90,19 @@ std::uint32_t restart()
     std::uint32_t failed = 0;
     clearInUse();
     for (const auto &[source, target] : pendingFileOperations()) {
-        const std::string from = pathOf(source);
-        if (target.empty()) {
-            failed += deleteFile(from) == FileSuccess ? 0 : 1;
+        const std::optional<std::string> from = pathOf(source);
+        const std::optional<std::string> to = pathOf(target);
+        if (!from || !to) {
+            ++failed;
             continue;
         }
-        const std::string to = pathOf(target);
+        if (target.empty()) {
+            failed += deleteFile(*from) == FileSuccess ? 0 : 1;
+            continue;
+        }
         if (target.starts_with(u"!"))
-            deleteFile(to);
-        failed += moveFile(from, to) == FileSuccess ? 0 : 1;
+            deleteFile(*to);
+        failed += moveFile(*from, *to) == FileSuccess ? 0 : 1;
     }
     registry::deleteValue(machine, sessionManager, valueName);
     registry::control::forgetVolatileKeys();

@@ -1,5 +1,6 @@
 #include "platform/files/GuardedPath.h"
 #include "tests/platform/files/OtherUser.h"
+#include "tests/support/planted/UserPlants.h"
 #include "tests/support/scratch/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -200,7 +201,10 @@ TEST_F(GuardedPaths, OpensOnlyRegularFilesAndNeverWaits)
         const files::Guarded guarded = files::guardPath(c.path.string(), files::MakeFolders::No);
         ASSERT_TRUE(guarded.path) << guarded.problem;
         std::string problem;
+        // An open that waits fails the case in seconds rather than holding the program.
+        const UserPlants::WaitGuard guard;
         const int descriptor = files::openGuarded(*guarded.path, c.flags, 0644, problem, c.allowDevice);
+        EXPECT_FALSE(guard.interrupted()) << "the open waited";
         EXPECT_EQ(descriptor >= 0, c.opens) << problem;
         if (descriptor >= 0) {
             EXPECT_EQ(::fcntl(descriptor, F_GETFL) & O_NONBLOCK, 0);
@@ -245,6 +249,34 @@ TEST_F(GuardedPaths, RemovesAndReplacesOnlyWhatTheRulesAllow)
     EXPECT_TRUE(files::renameGuarded(guarded(source), guarded(userFolder() / "theirs")));
     EXPECT_EQ(contentOf(userFolder() / "theirs"), "new\n");
     expectSecretUntouched();
+}
+
+// A name that reaches one of the run's own descriptors whose file has no path (a pipe, through
+// /proc/self/fd/N or /dev/fd/N) is that descriptor's file: opened through its link and written in
+// place as a device or pipe, not taken for a missing name in a folder; as a regular file, or as a
+// folder on the way, it is refused.
+TEST(GuardedPathDescriptors, ANameOfTheRunsOwnPipeIsThatPipe)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    const std::string number = std::to_string(ends[1]);
+    for (const std::string &name : {"/proc/self/fd/" + number, "/dev/fd/" + number}) {
+        SCOPED_TRACE(name);
+        const files::Guarded guarded = files::guardPath(name, files::MakeFolders::No);
+        ASSERT_TRUE(guarded.path) << guarded.problem;
+        std::string problem;
+        EXPECT_LT(files::openGuarded(*guarded.path, O_WRONLY, 0644, problem), 0) << "not a regular file";
+        const int descriptor = files::openGuarded(*guarded.path, O_WRONLY | O_CREAT | O_TRUNC, 0644, problem, true);
+        ASSERT_GE(descriptor, 0) << problem;
+        EXPECT_EQ(::write(descriptor, "report", 6), 6);
+        ::close(descriptor);
+        char read[6] = {};
+        EXPECT_EQ(::read(ends[0], read, sizeof read), 6);
+        EXPECT_EQ(std::string(read, sizeof read), "report");
+        EXPECT_FALSE(files::guardPath(name + "/inner", files::MakeFolders::No).path);
+    }
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 } // namespace

@@ -9,9 +9,14 @@
 #include <iterator>
 #include <vector>
 
+#include <csignal>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -38,8 +43,8 @@ std::string savingName(const std::string &store, const std::string &random)
 }
 
 // The clean-up of unfinished saves takes only what a save of this store, by this user, left: never a
-// user's file with a like name, a FIFO (which it never waits on), a save that is still held, or
-// another user's file.
+// user's file with a like name (even one as long as a save's, whose check letters do not match), a
+// FIFO (which it never waits on), a save that is still held, or another user's file.
 TEST(WholeFile, TheCleanUpTakesOnlyAbandonedSavesOfItsOwn)
 {
     testsupport::ScratchFolder folder;
@@ -48,7 +53,9 @@ TEST(WholeFile, TheCleanUpTakesOnlyAbandonedSavesOfItsOwn)
     const std::string held = savingName(store.filename(), "heldBBBBBBBB");
     const std::string fifo = savingName(store.filename(), "fifoCCCCCCCC");
     const std::string theirs = savingName(store.filename(), "theirsDDDDDD");
-    for (const std::string &name : {abandoned, held, theirs})
+    std::string lookAlike = savingName(store.filename(), "lookAlikeEEE");
+    lookAlike.back() = lookAlike.back() == 'z' ? 'y' : 'z';
+    for (const std::string &name : {abandoned, held, theirs, lookAlike})
         std::ofstream(folder.path() / name) << "left\n";
     std::ofstream(folder.path() / "fleet-state.json.saving-backup") << "the user's\n";
     std::ofstream(folder.path() / "fleet-state.json.saving-XyZ123") << "the user's\n";
@@ -62,7 +69,7 @@ TEST(WholeFile, TheCleanUpTakesOnlyAbandonedSavesOfItsOwn)
     ASSERT_TRUE(files::replaceWholeFile(store.string(), "saved\n"));
     ::close(holder);
     std::vector<std::string> expected = {"fleet-state.json", "fleet-state.json.saving-XyZ123",
-                                         "fleet-state.json.saving-backup", fifo, held};
+                                         "fleet-state.json.saving-backup", fifo, held, lookAlike};
     if (root)
         expected.push_back(theirs);
     std::sort(expected.begin(), expected.end());
@@ -128,6 +135,49 @@ TEST(WholeFile, ReplacesOnlyWhatThePathRuleAllows)
     EXPECT_TRUE(fs::is_symlink(folder.path() / "mine.json"));
     EXPECT_EQ(contentOf(folder.path() / "target.json"), "through my link\n");
     EXPECT_EQ(namesIn(sticky), (std::vector<std::string>{"link.json", "theirs.json"}));
+}
+
+// As root: a save over a user's store in a folder of root's keeps the store the user's, with its
+// group and mode, rather than making it root's.
+TEST(WholeFile, ARootSaveKeepsAUsersStoreTheirsInAFolderOfRoots)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to save another user's store";
+    testsupport::ScratchFolder folder;
+    const fs::path store = folder.path() / "fleet-state.json";
+    std::ofstream(store) << "old\n";
+    ASSERT_EQ(::chown(store.c_str(), otherUser, otherUser), 0);
+    ASSERT_EQ(::chmod(store.c_str(), 0640), 0);
+    ASSERT_TRUE(files::replaceWholeFile(store.string(), "new\n")) << std::strerror(errno);
+    struct stat saved {};
+    ASSERT_EQ(::stat(store.c_str(), &saved), 0);
+    EXPECT_EQ(saved.st_uid, otherUser);
+    EXPECT_EQ(saved.st_gid, otherUser);
+    EXPECT_EQ(saved.st_mode & 07777, 0640u);
+    EXPECT_EQ(contentOf(store), "new\n");
+}
+
+// A save whose write fails (here past the file-size limit, with SIGXFSZ ignored, as the host has it)
+// fails, and leaves the old store whole and no new file beside it. In a child process, whose limit
+// and signal disposition end with it.
+TEST(WholeFile, ASaveWhoseWriteFailsLeavesTheOldStoreWhole)
+{
+    testsupport::ScratchFolder folder;
+    const fs::path store = folder.path() / "fleet-state.json";
+    std::ofstream(store) << "old\n";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit small {16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        ::_exit(files::replaceWholeFile(store.string(), std::string(4096, 'n')) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save said it was done";
+    EXPECT_EQ(contentOf(store), "old\n");
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"fleet-state.json"});
 }
 
 } // namespace

@@ -135,4 +135,37 @@ bool WaitGuard::interrupted() const
     return alarmed != 0;
 }
 
+namespace {
+
+constexpr char hardLinkSetting[] = "/proc/sys/fs/protected_hardlinks";
+
+std::string settingText()
+{
+    std::ifstream in(hardLinkSetting);
+    std::string value;
+    std::getline(in, value);
+    return value;
+}
+
+bool writeSetting(const std::string &value)
+{
+    std::ofstream out(hardLinkSetting);
+    out << value << '\n';
+    out.close();
+    return static_cast<bool>(out) && settingText() == value;
+}
+
+} // namespace
+
+HardLinkProtection::HardLinkProtection(bool on) : previous_(settingText())
+{
+    changed_ = !previous_.empty() && writeSetting(on ? "1" : "0");
+}
+
+HardLinkProtection::~HardLinkProtection()
+{
+    if (changed_)
+        writeSetting(previous_);
+}
+
 } // namespace UserPlants

@@ -60,4 +60,20 @@ private:
     struct sigaction previous_ {};
 };
 
+// Sets fs.protected_hardlinks for a case and puts the earlier value back when it ends. Where the
+// setting cannot be written, nothing changes and `changed()` is false (the case skips).
+class HardLinkProtection {
+public:
+    explicit HardLinkProtection(bool on);
+    ~HardLinkProtection();
+    HardLinkProtection(const HardLinkProtection &) = delete;
+    HardLinkProtection &operator=(const HardLinkProtection &) = delete;
+
+    bool changed() const { return changed_; }
+
+private:
+    std::string previous_;
+    bool changed_ = false;
+};
+
 } // namespace UserPlants

@@ -1,9 +1,12 @@
 #include "PathSandbox.h"
 
+#include "tests/support/planted/UserPlants.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -266,6 +269,146 @@ TEST_F(HostEngineFiles, AReportIsWrittenWhereTheCheckFoundItCouldBe)
         EXPECT_EQ(now.st_uid, otherUser);
     }
     ::chmod(closed.c_str(), 0755);
+}
+
+// The report as one piece of the output: from its declaration to its last end tag; empty when the
+// output holds none, or more than one.
+std::string wholeReport(const std::string &output)
+{
+    const std::string end = "</quarn_rom_discovery>\n";
+    const std::size_t start = output.find("<?xml");
+    const std::size_t stop = output.find(end, start);
+    if (start == std::string::npos || stop == std::string::npos || output.find("<?xml", start + 1) != std::string::npos)
+        return {};
+    return output.substr(start, stop + end.size() - start);
+}
+
+::testing::AssertionResult xmllintReads(const std::string &report, const fs::path &scratch)
+{
+    if (report.empty())
+        return ::testing::AssertionFailure() << "no whole report";
+    std::ofstream(scratch, std::ios::binary) << report;
+    if (std::system(("xmllint --noout '" + scratch.string() + "'").c_str()) != 0)
+        return ::testing::AssertionFailure() << "xmllint cannot read:\n" << report;
+    return ::testing::AssertionSuccess();
+}
+
+// A report that "/d" names through the run's own standard output (/dev/stdout, /dev/fd/1 or
+// /proc/self/fd/1) goes to what standard output is: a pipe gets one whole report in place, from a
+// run as root and as a user; a file is replaced by the report; a terminal gets it in place.
+TEST_F(HostEngineFiles, AReportToStandardOutputReachesWhatItIs)
+{
+    shareWithOtherUser();
+    const char *names[] = {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"};
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        for (const std::string launcher : {"", asOtherUser}) {
+            SCOPED_TRACE(launcher.empty() ? "as root, to a pipe" : "as a user, to a pipe");
+            const HostRun piped = run(std::string("/d ") + name + " " + update, "", launcher);
+            EXPECT_EQ(piped.exitCode, 0) << piped.output;
+            EXPECT_TRUE(has(piped.output, "The discovery report is written.\n")) << piped.output;
+            EXPECT_TRUE(xmllintReads(wholeReport(piped.output), root() / "piped.xml"));
+        }
+        const fs::path file = root() / "stdout.txt";
+        const HostRun toFile = run(std::string("/d ") + name + " " + update + " >'" + file.string() + "'");
+        EXPECT_EQ(toFile.exitCode, 0) << readText(file);
+        EXPECT_EQ(wholeReport(readText(file)), readText(file)) << "the file is replaced by the report";
+        EXPECT_TRUE(xmllintReads(readText(file), root() / "file.xml"));
+
+        const HostRun terminal = runOnTerminal(std::string("/d ") + name + " " + update);
+        EXPECT_EQ(terminal.exitCode, 0) << terminal.output;
+        EXPECT_TRUE(has(terminal.output, "The discovery report is written.\n")) << terminal.output;
+        EXPECT_TRUE(xmllintReads(wholeReport(terminal.output), root() / "terminal.xml"));
+    }
+}
+
+// A "/d" name that the engine cannot carry exactly (a byte that is not UTF-8 reaches it as U+FFFD)
+// is refused at the check, before anything runs, and no file is made; a name it carries is the file
+// written.
+TEST_F(HostEngineFiles, AReportNameThatIsNotUtf8IsRefusedAtTheCheck)
+{
+    const fs::path folder = root() / "reports";
+    fs::create_directories(folder);
+    const HostRun refused = run("/d '" + (folder / "r\xFF.xml").string() + "' " + update);
+    EXPECT_EQ(refused.exitCode, 2) << refused.output;
+    EXPECT_TRUE(has(refused.output, "kiva-update: The discovery report " + (folder / "r\xEF\xBF\xBD.xml").string() +
+                                        " cannot be written: its name holds bytes that are not UTF-8"))
+        << refused.output;
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_FALSE(has(readText(stateFile()), "2.14")) << "flashed";
+
+    const HostRun written = run("/d '" + (folder / "r\xC3\xA9.xml").string() + "' " + update);
+    EXPECT_EQ(written.exitCode, 0) << written.output;
+    EXPECT_TRUE(fs::is_regular_file(folder / "r\xC3\xA9.xml"));
+}
+
+// A FIFO beside the package descriptor whose name sorts before or after it is passed over, never
+// opened: the package is the descriptor's, and the update runs.
+TEST_F(HostEngineFiles, AnOddEntryBesideThePackageDescriptorIsPassedOver)
+{
+    shareWithOtherUser();
+    for (const char *name : {"zv0.xml", "zvZ.xml"}) {
+        SCOPED_TRACE(name);
+        fs::remove(stateFile());
+        plantPipe(package() / name);
+        const HostRun result = run(update);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_TRUE(has(result.output, "Updated: the enclosure processors now run 2.14.\n")) << result.output;
+        EXPECT_TRUE(fs::is_fifo(package() / name));
+        fs::remove(package() / name);
+    }
+}
+
+// Where users may hard-link files they cannot write (fs.protected_hardlinks 0), a run as root
+// writes no log through a hard link that a user made in a folder of theirs: the engine log, the
+// session log and the debug log each leave the root-only file as it was, and the run goes on.
+// Where users may not (1), the user cannot make the links. A user's own hard-linked log is written
+// by the user's own run.
+TEST_F(HostEngineFiles, RootWritesNoLogThroughAUsersHardLink)
+{
+    for (const bool linksProtected : {false, true}) {
+        SCOPED_TRACE(linksProtected ? "fs.protected_hardlinks 1" : "fs.protected_hardlinks 0");
+        UserPlants::HardLinkProtection setting(linksProtected);
+        if (!setting.changed())
+            GTEST_SKIP() << "fs.protected_hardlinks cannot be set here";
+        fs::remove_all(drives());
+        fs::remove_all(stateFile().parent_path());
+        fs::remove(package() / "kivalog.txt");
+        shareWithOtherUser();
+        makeUsersLogFolder();
+        const fs::path links[] = {logFolder() / "Qev-Z7100.log", logFolder() / "zovsetup.log", package() / "kivalog.txt"};
+        std::vector<std::string> before;
+        for (const fs::path &link : links) {
+            const fs::path target = root() / ("root-only-" + link.filename().string());
+            fs::remove(target);
+            plantFile(target, "root only\n", 0, 0600);
+            before.push_back(mark(target));
+            const std::string made = std::string(asOtherUser) + " ln '" + target.string() + "' '" + link.string() + "'";
+            EXPECT_EQ(std::system((made + " 2>/dev/null").c_str()) == 0, !linksProtected) << link;
+        }
+        const HostRun result = run(update);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_TRUE(has(result.output, "Updated: the enclosure processors now run 2.14.\n")) << result.output;
+        const std::string hardLink = " cannot be written: it is a hard link, in a folder that another user can write";
+        EXPECT_EQ(has(result.output, "The engine log " + links[0].string() + hardLink), !linksProtected) << result.output;
+        EXPECT_EQ(has(result.output, "The debug log kivalog.txt" + hardLink), !linksProtected) << result.output;
+        for (std::size_t i = 0; i < std::size(links); ++i)
+            EXPECT_EQ(mark(root() / ("root-only-" + links[i].filename().string())), before[i]) << links[i];
+        if (linksProtected)
+            continue;
+        for (const fs::path &link : links)
+            fs::remove(link);
+        const fs::path own = userFolder() / "my.log";
+        plantFile(logFolder() / "Qev-Z7100.log", "the user's\n", otherUser, 0644);
+        ASSERT_EQ(std::system((std::string(asOtherUser) + " ln '" + (logFolder() / "Qev-Z7100.log").string() + "' '" +
+                               own.string() + "'")
+                                  .c_str()),
+                  0);
+        const HostRun byUser = run(update, "", asOtherUser);
+        EXPECT_EQ(byUser.exitCode, 0) << byUser.output;
+        EXPECT_FALSE(has(byUser.output, "The engine log ")) << byUser.output;
+        EXPECT_GT(readText(own).size(), std::string("the user's\n").size()) << "the user's own log grew";
+    }
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 //   - `secret()`: a file only root may read, the target that planted links point at;
 //   - `sticky()`: a shared folder, mode 1777, as /tmp is;
 //   - `userFolder()`: a folder that belongs to `otherUser` (65534).
-// Runs start in the sandbox with an environment of its own; `asOtherUser` runs as 65534.
+// Runs start in the sandbox with an environment of its own; `asOtherUser` runs as 65534;
+// `runOnTerminal` gives the host a terminal for its standard output and error.
 // `mark()` takes a file's bytes, type, owner and mode, so that a case can assert that a planted
 // target is exactly as it was.
 
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -21,8 +23,12 @@
 #include <iterator>
 #include <string>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace pathsandbox {
@@ -118,21 +124,59 @@ protected:
     // The settings go after the sandbox's own (an empty value unsets one); the launcher comes before
     // the host's environment: a shell command ending in ';' or a command that runs the rest. A host
     // that hangs is stopped after 60 s, so that a case fails rather than the whole program.
+    std::string command(const std::string &options, const std::string &environment = "",
+                        const std::string &launcher = "", const fs::path &start = {}) const
+    {
+        return "cd '" + (start.empty() ? root() : start).string() + "' && " + launcher +
+               " timeout -s KILL 60 env HOME='" + (root() / "home").string() +
+               "' XDG_STATE_HOME= KIVA_HEALTH_FILE= KIVA_FLEET_FILE= KIVA_STATE_LOCK_WAIT=0 " + "KIVA_STATE_FILE='" +
+               stateFile().string() + "' KIVA_DRIVE_ROOT='" + drives().string() + "' KIVA_PACKAGE_DIR='" +
+               package().string() + "' " + environment + " '" + KIVA_UPDATE_PATH + "' " + options;
+    }
+
     HostRun run(const std::string &options, const std::string &environment = "", const std::string &launcher = "",
                 const fs::path &start = {}) const
     {
-        const std::string command = "cd '" + (start.empty() ? root() : start).string() + "' && " + launcher +
-                                    " timeout -s KILL 60 env HOME='" + (root() / "home").string() +
-                                    "' XDG_STATE_HOME= KIVA_HEALTH_FILE= KIVA_FLEET_FILE= KIVA_STATE_LOCK_WAIT=0 " +
-                                    "KIVA_STATE_FILE='" + stateFile().string() + "' KIVA_DRIVE_ROOT='" +
-                                    drives().string() + "' KIVA_PACKAGE_DIR='" + package().string() + "' " +
-                                    environment + " '" + KIVA_UPDATE_PATH + "' " + options + " 2>&1";
-        std::FILE *pipe = ::popen(command.c_str(), "r");
+        std::FILE *pipe = ::popen((command(options, environment, launcher, start) + " 2>&1").c_str(), "r");
         HostRun result{-1, {}};
         std::array<char, 4096> chunk;
         for (std::size_t read; (read = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;)
             result.output.append(chunk.data(), read);
         const int status = ::pclose(pipe);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+
+    // A run as root whose standard output and error are a terminal (a pseudo-terminal in raw mode,
+    // read as the host writes, so that it never fills).
+    HostRun runOnTerminal(const std::string &options) const
+    {
+        HostRun result{-1, {}};
+        const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0)
+            return result;
+        const std::string device = ::ptsname(terminal);
+        // Held open by the case too, so that the terminal never hangs up between the host's writes.
+        const int held = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        struct termios raw {};
+        ::tcgetattr(held, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(held, TCSANOW, &raw);
+        std::FILE *pipe = ::popen((command(options) + " >'" + device + "' 2>&1").c_str(), "r");
+        pollfd watched[] = {{terminal, POLLIN, 0}, {::fileno(pipe), POLLIN, 0}};
+        std::array<char, 4096> chunk;
+        for (bool running = true; running && ::poll(watched, 2, 70000) > 0;) {
+            if (watched[0].revents & POLLIN)
+                result.output.append(chunk.data(), std::max<ssize_t>(0, ::read(terminal, chunk.data(), chunk.size())));
+            if (watched[1].revents != 0)
+                running = ::read(watched[1].fd, chunk.data(), chunk.size()) > 0;
+        }
+        const int status = ::pclose(pipe);
+        ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+        for (ssize_t read; (read = ::read(terminal, chunk.data(), chunk.size())) > 0;)
+            result.output.append(chunk.data(), static_cast<std::size_t>(read));
+        ::close(held);
+        ::close(terminal);
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return result;
     }
