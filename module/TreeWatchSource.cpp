@@ -4,6 +4,8 @@
 
 #include "foundation/NumberText.h"
 #include "foundation/Synchronization/ScopedMutexLock.h"
+#include "foundation/error/Resource.h"
+#include "platform/kernel/LastError.h"
 
 #include <mutex>
 #include <vector>
@@ -72,7 +74,10 @@ void TreeWatchSource::Watch(Core::AttributeMap &subscription, Core::DevicePtr de
     record.subscriptions->push_back(EventSubscription{consumer, context});
     record.thread.reset(MakeThread(record.running, device, record.subscriptions));
     record.handle.reset(new Common::Synchronization::ThreadHandle());
-    record.handle->start(*record.thread);
+    // A watch whose thread never started would watch nothing while its consumer waits: it is not
+    // kept, and the caller hears why.
+    if (!record.handle->start(*record.thread))
+        error::raiseThreadError("CreateThread", "", kernel::lastError(), "Cannot start the watch thread");
     watches_.push_back(std::move(record));
 }
 

@@ -19,6 +19,7 @@ public:
     ~TreeWatchSource() override;
 
     bool CanWatch(Core::DevicePtr device) override;
+    // Raises a thread error, keeping no watch, when the watch's thread cannot start.
     void Watch(Core::AttributeMap &subscription, Core::DevicePtr device, Core::EventConsumerPtr consumer,
                Core::EventContextPtr context) override;
     void Unwatch(Core::DevicePtr device, Core::EventConsumerPtr consumer) override;

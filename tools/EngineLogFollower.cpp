@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,14 +47,19 @@ EngineLogFollower::~EngineLogFollower()
     stop();
 }
 
-void EngineLogFollower::start()
+std::optional<std::string> EngineLogFollower::start()
 {
-    thread_ = std::thread([this] {
-        while (!stopping_.load()) {
-            showNewLines();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
+    try {
+        thread_ = std::thread([this] {
+            while (!stopping_.load()) {
+                showNewLines();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    } catch (const std::system_error &failure) {
+        return "cannot start a thread: " + failure.code().message();
+    }
+    return std::nullopt;
 }
 
 void EngineLogFollower::showNow()

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -16,8 +17,9 @@ public:
     EngineLogFollower(const EngineLogFollower &) = delete;
     EngineLogFollower &operator=(const EngineLogFollower &) = delete;
 
-    // Starts showing; lines written before this call and after the mark are shown too.
-    void start();
+    // Starts showing; lines written before this call and after the mark are shown too. The
+    // system's reason when the thread that follows the log cannot start.
+    [[nodiscard]] std::optional<std::string> start();
     // Shows what was written up to now, so that the host's own lines come after it.
     void showNow();
     // Shows what is left and stops.

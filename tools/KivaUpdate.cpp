@@ -271,7 +271,9 @@ int run(const std::vector<std::string> &options)
     ComponentLibrary component;
     if (const std::optional<std::string> loadFailure = component.load(settings.componentLibrary))
         return fail(Failed, *loadFailure);
-    log.start();
+    // Without its follower the run would flash with no progress shown: it ends before discovery.
+    if (const std::optional<std::string> notFollowed = log.start())
+        return fail(Failed, "the engine log cannot be followed: " + *notFollowed);
     const ComponentLibrary::InstallStatus status = component.installStatus();
     // The help text was shown: nothing more to do.
     if (status.answer == 0 && status.status == install::HardwareAbsentNotInstalled)

@@ -4,24 +4,27 @@
 
 namespace Common::Synchronization {
 
-void ThreadHandle::start(Threadable &body)
+bool ThreadHandle::start(Threadable &body)
 {
-    m_record = std::make_unique<Record>();
-    m_record->thread = kernel::createThread([&body] {
+    m_record.reset();
+    kernel::ThreadHandle thread = kernel::createThread([&body] {
         body();
         body.Finished();
         return 0u;
     });
-    if (m_record->thread)
-        m_record->id = m_record->thread->id();
+    if (!thread)
+        return false;
+    m_record = std::make_unique<Record>();
+    m_record->id = thread->id();
+    m_record->thread = std::move(thread);
+    return true;
 }
 
 void ThreadHandle::join()
 {
     if (!m_record)
         return;
-    if (m_record->thread)
-        kernel::waitForThread(m_record->thread, kernel::infinite);
+    kernel::waitForThread(m_record->thread, kernel::infinite);
     m_record.reset();
 }
 

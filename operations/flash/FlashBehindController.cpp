@@ -16,6 +16,7 @@
 #include "foundation/Clock.h"
 #include "foundation/NumberText.h"
 #include "foundation/Synchronization/ThreadList.h"
+#include "platform/kernel/LastError.h"
 #include "schema/Vocabulary.h"
 #include "transport/QRIVScan.h"
 
@@ -217,9 +218,13 @@ void FlashBehindController::flashInParallel()
     Common::Synchronization::ThreadList batch;
     unsigned counter = 1;
     for (const std::unique_ptr<SEPFlashThreadable> &worker : workers_) {
-        auto *thread = new Common::Synchronization::ThreadHandle();
-        thread->start(*worker);
-        batch.add(thread);
+        auto thread = std::make_unique<Common::Synchronization::ThreadHandle>();
+        // A worker whose thread never started has sent nothing; its failure keeps the reset away
+        // from its processor.
+        if (thread->start(*worker))
+            batch.add(thread.release());
+        else
+            worker->notStarted(kernel::lastError());
         if (size != 0 && counter % size == 0) {
             batch.joinAll();
             batch.clear();

@@ -18,6 +18,12 @@ inline constexpr char ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_FALSE[] = "ATTR_VALUE_DI
 // bits, bit 31 when the processor was not found again after its reset. Unsigned decimal text.
 inline constexpr char ATTR_NAME_ADDITIONAL_STATUS[] = "ATTR_NAME_ADDITIONAL_STATUS";
 
+// A processor whose flash worker's thread could not start: nothing was sent to it. The system's
+// reason goes with it as text ("cannot start a thread: Resource temporarily unavailable").
+inline constexpr char ATTR_VALUE_OPERATION_FAILURE_REASON_THREAD_NOT_STARTED[] =
+    "ATTR_VALUE_OPERATION_FAILURE_REASON_THREAD_NOT_STARTED";
+inline constexpr char ATTR_NAME_SYSTEM_ERROR[] = "ATTR_NAME_SYSTEM_ERROR";
+
 inline constexpr char OPERATION_WRITE_FLASH_SEP_FIRMWARE[] = "OPERATION_WRITE_FLASH_SEP_FIRMWARE";
 inline constexpr char OPERATION_WRITE_RESET_SEP[] = "OPERATION_WRITE_RESET_SEP";
 

@@ -9,7 +9,10 @@
 #include "operations/flash/FlashVocabulary.h"
 
 #include "core/Vocabulary.h"
+#include "platform/kernel/SystemMessage.h"
 #include "schema/SEP.h"
+
+#include <string>
 
 namespace {
 
@@ -34,6 +37,18 @@ void SEPFlashThreadable::rediscover()
 {
     SEPRescanTable own;
     rediscover(own);
+}
+
+void SEPFlashThreadable::notStarted(std::uint32_t systemError)
+{
+    const std::string reason =
+        "cannot start a thread: " + kernel::systemMessage(systemError).value_or("error " + std::to_string(systemError));
+    result = Core::OperationReturn(ATTR_VALUE_STATUS_FAILURE);
+    PublishAttribute(result, Core::Attribute(ATTR_NAME_OPERATION_FAILURE_REASON,
+                                             ATTR_VALUE_OPERATION_FAILURE_REASON_THREAD_NOT_STARTED));
+    PublishAttribute(result, Core::Attribute(ATTR_NAME_SYSTEM_ERROR, Common::string(reason.c_str())));
+    publishUniqueId(result);
+    logFlashMessage(kLevel, ("Flash failed: " + reason).c_str());
 }
 
 void SEPFlashThreadable::publishUniqueId(Core::OperationReturn &into) const

@@ -36,6 +36,10 @@ public:
     // After a rescan of this processor alone.
     void rediscover();
 
+    // The body never ran: its thread could not start (the system's error code). The result is a
+    // failure that names it, so that neither reset nor rediscover sends anything to the processor.
+    void notStarted(std::uint32_t systemError);
+
     Core::OperationReturn getResult() const { return result; }
     // The image's S-record blocks as cut and checked once for all the workers of one flash, so
     // that no worker reads the image again; the caller keeps them alive as long as the worker.

@@ -14,6 +14,7 @@
 #include "core/Vocabulary.h"
 #include "foundation/Clock.h"
 #include "foundation/Synchronization/ThreadHandle.h"
+#include "platform/kernel/LastError.h"
 #include "schema/ArrayController.h"
 #include "schema/SEP.h"
 #include "schema/StorageSystem.h"
@@ -35,7 +36,10 @@ bool goesOnAfterFlash(const Core::OperationReturn &result)
 Core::OperationReturn flashAndActivate(SEPFlashThreadable &worker, bool resetChoice)
 {
     Common::Synchronization::ThreadHandle thread;
-    thread.start(worker);
+    if (!thread.start(worker)) {
+        worker.notStarted(kernel::lastError());
+        return worker.getResult();
+    }
     thread.join();
     Core::OperationReturn result = worker.getResult();
     if (!resetChoice || !goesOnAfterFlash(result))

@@ -1,5 +1,6 @@
 #include "platform/kernel/ChildProcess.h"
 
+#include <system_error>
 #include <thread>
 
 #include <spawn.h>
@@ -40,10 +41,15 @@ ChildProcess::~ChildProcess()
     if (pid_ <= 0 || exitCode_)
         return;
     const int pid = pid_;
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
+    // The child is collected in the background; where no thread can start, it stays a zombie
+    // until this process ends rather than ending this process from a destructor.
+    try {
+        std::thread([pid] {
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }).detach();
+    } catch (const std::system_error &) {
+    }
 }
 
 std::optional<int> ChildProcess::exitCode()

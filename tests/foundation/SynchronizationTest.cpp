@@ -5,6 +5,7 @@
 #include "foundation/Synchronization/ThreadHandle.h"
 #include "foundation/Synchronization/ThreadList.h"
 #include "platform/kernel/Faults.h"
+#include "platform/kernel/LastError.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ TEST(Synchronization, AThreadHandleRunsTheBodyThenFinished)
     Recorder recorder;
     ThreadHandle handle;
     EXPECT_FALSE(handle.attached());
-    handle.start(recorder);
+    ASSERT_TRUE(handle.start(recorder));
     EXPECT_TRUE(handle.attached());
     recorder.go.set_value();
     handle.join();
@@ -125,17 +126,19 @@ TEST(Synchronization, ADetachedThreadRunsOnToItsEnd)
     auto ended = body.ended.get_future();
     {
         ThreadHandle handle;
-        handle.start(body);
+        ASSERT_TRUE(handle.start(body));
     }
     EXPECT_EQ(ended.wait_for(5s), std::future_status::ready);
 }
 
-TEST(Synchronization, AThreadHandleThatCouldNotStartJoinsAtOnce)
+TEST(Synchronization, AThreadHandleThatCouldNotStartSaysSoAndJoinsAtOnce)
 {
     Recorder recorder;
     ThreadHandle handle;
     kernel::failNext(kernel::Call::CreateThread, EAGAIN);
-    handle.start(recorder);
+    EXPECT_FALSE(handle.start(recorder));
+    EXPECT_EQ(kernel::lastError(), std::uint32_t(EAGAIN));
+    EXPECT_FALSE(handle.attached());
     handle.join();
     EXPECT_TRUE(recorder.calls.empty());
 }
@@ -144,8 +147,8 @@ TEST(Synchronization, HandlesMatchWhenAttachedToOneThread)
 {
     Recorder first, second;
     ThreadHandle a, b, idle;
-    a.start(first);
-    b.start(second);
+    ASSERT_TRUE(a.start(first));
+    ASSERT_TRUE(b.start(second));
     EXPECT_TRUE(a == a);
     EXPECT_FALSE(a == b);
     EXPECT_FALSE(idle == idle);
@@ -168,7 +171,7 @@ TEST(Synchronization, AThreadListJoinsItsBatchInOrder)
     for (Counting &body : bodies) {
         body.finished = &finished;
         auto *handle = new ThreadHandle;
-        handle->start(body);
+        ASSERT_TRUE(handle->start(body));
         batch.add(handle);
         batch.add(handle); // the same thread again: listed once
     }

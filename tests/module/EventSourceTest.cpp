@@ -7,12 +7,14 @@
 #include "core/EventSubscriptionSet.h"
 #include "core/Vocabulary.h"
 #include "foundation/Clock.h"
+#include "platform/kernel/Faults.h"
 #include "platform/ostrel/include/ostrel_sim.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -271,6 +273,26 @@ TEST_F(TreeDelta, EachConsumerGetsEveryEventAndOneLeavingKeepsThePoller)
 
     EXPECT_EQ(count(first->Events(), about(ATTR_VALUE_EVENT_QUALIFIER_NEW_DEVICE, controller)), 0u);
     expectOneRemovalAndOneAddition(second->Events());
+}
+
+// A watch whose thread cannot start is refused, not kept as a watch that watches nothing: the
+// next watch of the same tree starts a poller of its own and reports.
+TEST_F(TreeDelta, AWatchWhoseThreadCannotStartIsRefusedAndNotKept)
+{
+    Common::shared_ptr<Recorder> refused(new Recorder());
+    Common::shared_ptr<EventSubscriptionSet> refusedSet =
+        subscribe(EVENT_SOURCE_KIVAMOD_TREE_DELTA, ATTR_NAME_POLL_INTERVAL_DELAY, "0");
+    kernel::failNext(kernel::Call::CreateThread, EAGAIN);
+    EXPECT_THROW(refusedSet->Watch(root, refused, Core::EventContextPtr()), std::exception);
+    kernel::clearFaults();
+
+    Common::shared_ptr<Recorder> recorder(new Recorder());
+    Common::shared_ptr<EventSubscriptionSet> set =
+        watch(EVENT_SOURCE_KIVAMOD_TREE_DELTA, ATTR_NAME_POLL_INTERVAL_DELAY, "0", recorder);
+    unplugAndReplug(*recorder);
+    set = Common::shared_ptr<EventSubscriptionSet>();
+    refusedSet = Common::shared_ptr<EventSubscriptionSet>();
+    EXPECT_TRUE(refused->Events().empty());
 }
 
 // A watch withdrawn while a cycle may be running: the withdrawal waits for no thread that waits

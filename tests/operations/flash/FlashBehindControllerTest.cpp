@@ -4,12 +4,14 @@
 
 #include "core/Vocabulary.h"
 #include "foundation/RecordingClock.h"
+#include "platform/kernel/Faults.h"
 #include "schema/Vocabulary.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -276,6 +278,49 @@ TEST(FlashBehindController, AfterAFailedWorkerResetsAsTheProductsRuleSays)
         EXPECT_EQ(clock.sleeps(), c.sleeps);
         EXPECT_EQ(count(commandTrail(), "resume 1"), 0u) << "a failed flash leaves the controller paused";
     }
+}
+
+// Requests of any kind that reached the device.
+std::size_t requestsReaching(const std::string &device)
+{
+    const std::vector<OstrelSim::LogEntry> log = OstrelSim::requestLog();
+    return static_cast<std::size_t>(
+        std::count_if(log.begin(), log.end(), [&](const OstrelSim::LogEntry &entry) { return entry.device == device; }));
+}
+
+// A worker whose thread the system refuses has sent nothing and never will: its processor gets no
+// download and no activation, also from a product that resets after flash errors, and the failure
+// names the system's reason. The workers that started run as before.
+TEST(FlashBehindController, AWorkerWhoseThreadCannotStartSendsNothingToItsProcessor)
+{
+    for (const char *product : {"Qev26", "MV27xM6BP"}) {
+        SCOPED_TRACE(product);
+        discoverForFlash(processorsOf(product, 3));
+        const std::vector<uint8_t> image = textImage();
+        Common::RecordingClock clock;
+        OstrelSim::clearRequestLog();
+        kernel::failNext(kernel::Call::CreateThread, EAGAIN);
+        const Core::OperationReturn result = perform(
+            controller(), flashOperation(),
+            withImage(image, {{ATTR_NAME_PRODUCT_ID, product + std::string(16 - std::string(product).size(), ' ')}}));
+
+        EXPECT_EQ(result.GetAttribute(ATTR_NAME_STATUS), ATTR_VALUE_STATUS_OPERATION_RETURN_LIST);
+        const Core::OperationReturnList failures = failuresOf(result);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(attributesOf(*failures.begin()),
+                  (Attributes{{ATTR_NAME_OPERATION_FAILURE_REASON, ATTR_VALUE_OPERATION_FAILURE_REASON_THREAD_NOT_STARTED},
+                              {ATTR_NAME_STATUS, ATTR_VALUE_STATUS_FAILURE},
+                              {ATTR_NAME_SYSTEM_ERROR, "cannot start a thread: Resource temporarily unavailable"},
+                              {ATTR_NAME_UNIQUE_ID, "AC:SIMCTL001,S:1"}}));
+        EXPECT_EQ(requestsReaching("sep1"), 0u) << "the processor whose worker never ran";
+        EXPECT_EQ(OstrelSim::sepState("sep1")->firmwareRevision, "1.20");
+        for (const char *sep : {"sep2", "sep3"}) {
+            EXPECT_FALSE(requestsTo(sep, kWriteBuffer).empty()) << sep;
+            EXPECT_EQ(count(commandTrail(), std::string("wb ") + sep + " 15 0 0"), 0u)
+                << "a failure that is no flash error resets nothing";
+        }
+    }
+    kernel::clearFaults();
 }
 
 TEST(FlashBehindController, GivesTheEnclosureProductsAPauseBeforeTheirResetAndTakesTheCallersRescanDelay)

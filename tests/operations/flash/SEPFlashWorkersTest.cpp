@@ -80,7 +80,7 @@ TEST(SEPFlashWorkers, FlashProcessorsInParallelWhileTheCallerHoldsTheTreeAndFind
         std::vector<std::unique_ptr<Common::Synchronization::ThreadHandle>> threads;
         for (const auto &worker : workers) {
             threads.push_back(std::make_unique<Common::Synchronization::ThreadHandle>());
-            threads.back()->start(*worker);
+            ASSERT_TRUE(threads.back()->start(*worker));
         }
         for (const auto &thread : threads)
             thread->join();

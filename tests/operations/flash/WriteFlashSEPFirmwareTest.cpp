@@ -6,10 +6,12 @@
 
 #include "core/Vocabulary.h"
 #include "foundation/RecordingClock.h"
+#include "platform/kernel/Faults.h"
 #include "schema/Vocabulary.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 
 namespace {
@@ -126,6 +128,24 @@ TEST(WriteFlashSEPFirmware, ALibraryErrorMidwayFailsTheFlashWithoutActivation)
     EXPECT_EQ(commandTrail(), (Trail{"pause 1", "identify", "wb sep 14 0 4096", "wb sep 14 4096 4096"}));
     EXPECT_TRUE(clock.sleeps().empty());
     EXPECT_EQ(OstrelSim::sepState("sep")->activations, 0u);
+}
+
+// A processor whose download thread cannot start gets nothing: no download, no activation, no wait.
+TEST(WriteFlashSEPFirmware, ADownloadWhoseThreadCannotStartSendsNothing)
+{
+    discoverForFlash(R"({"name": "sep", "number": 1, "productId": "KDQ450", "firmwareRevision": "1.20"})");
+    Common::RecordingClock clock;
+    kernel::failNext(kernel::Call::CreateThread, EAGAIN);
+    const Core::OperationReturn result = perform(processor(1), flashOperation(), imageArguments(binaryImage(8192)));
+
+    EXPECT_EQ(result.GetAttribute(ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+    EXPECT_EQ(result.GetAttribute(ATTR_NAME_OPERATION_FAILURE_REASON),
+              ATTR_VALUE_OPERATION_FAILURE_REASON_THREAD_NOT_STARTED);
+    EXPECT_EQ(result.GetAttribute(ATTR_NAME_SYSTEM_ERROR), "cannot start a thread: Resource temporarily unavailable");
+    EXPECT_EQ(commandTrail(), (Trail{"pause 1", "identify"}));
+    EXPECT_TRUE(clock.sleeps().empty());
+    EXPECT_EQ(OstrelSim::sepState("sep")->activations, 0u);
+    kernel::clearFaults();
 }
 
 TEST(WriteFlashSEPFirmware, RefusesAnImageItCannotNameOrCarryBeforeSendingAnything)
