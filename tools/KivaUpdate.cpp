@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +133,16 @@ std::optional<std::string> saveMachine(const HostSettings &settings)
     return saved.ok ? std::nullopt : std::optional<std::string>(saved.message);
 }
 
+// Proves that the state can be kept by saving the loaded state whole through the save that the run
+// uses (a permission alone says nothing of a full disk, a file size limit or the descriptors left):
+// a run whose flashes could not be saved would flash again next time.
+std::optional<std::string> proveStateSaves(const HostSettings &settings)
+{
+    if (const std::optional<std::string> failure = saveMachine(settings))
+        return "the state cannot be saved, so nothing is flashed: " + *failure;
+    return std::nullopt;
+}
+
 std::string engineLogPath()
 {
     const char *drive = std::getenv("SYSTEMDRIVE");
@@ -173,6 +184,11 @@ int reportOutcome(const ComponentLibrary &component)
 int installAndReport(const ComponentLibrary &component, const HostSettings &settings, EngineLogFollower &log,
                      const std::vector<std::string> &options)
 {
+    // Saved again with the engine's files open, as they are while it flashes.
+    if (const std::optional<std::string> failure = proveStateSaves(settings)) {
+        log.stop();
+        return fail(BadUsage, *failure);
+    }
     const ComponentLibrary::InstallResult result = component.install();
     log.stop();
     if (const std::optional<std::string> failure = saveMachine(settings))
@@ -209,20 +225,27 @@ std::optional<std::string> unkeepable(const files::GuardedPath &state)
     return std::nullopt;
 }
 
-// Whether the state can be kept, checked before anything is flashed: a run whose flashes could not
-// be saved would flash again next time.
-std::optional<std::string> stateProblem(const files::GuardedPath &state)
+// A state file that is there but cannot be read, said before the simulated machine is set up.
+std::optional<std::string> stateUnreadable(const files::GuardedPath &state)
 {
-    const std::string file = state.path();
+    struct stat status {};
+    if (::fstatat(state.folder, state.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    if (::faccessat(state.folder, state.name.c_str(), R_OK, 0) != 0)
+        return "the state file " + state.path() + " cannot be read: " + std::strerror(errno);
+    return std::nullopt;
+}
+
+// A state that is there is proven before anything is sent to a device; a new one is made only by
+// a run that installs, just before it does. From then on each activation is recorded as it happens.
+std::optional<std::string> keepStateFromNowOn(const HostSettings &settings, const files::GuardedPath &state)
+{
     struct stat status {};
     if (::fstatat(state.folder, state.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (::faccessat(state.folder, state.name.c_str(), R_OK, 0) != 0)
-            return "the state file " + file + " cannot be read: " + std::strerror(errno);
-        if (::faccessat(state.folder, state.name.c_str(), W_OK, 0) != 0)
-            return "the state file " + file + " cannot be written: " + std::strerror(errno);
+        if (std::optional<std::string> failure = proveStateSaves(settings))
+            return failure;
     }
-    if (::faccessat(state.folder, ".", W_OK | X_OK, 0) != 0)
-        return "the state folder " + state.folderPath + " takes no new file: " + std::strerror(errno);
+    OstrelSim::keepFleetState(settings.stateFile);
     return std::nullopt;
 }
 
@@ -241,6 +264,16 @@ files::Guarded checkedState(const std::string &stateFile)
     return state;
 }
 
+// A closed output or a file size limit never ends a run half-way, nor does a closed terminal: the
+// write fails instead and is handled as lost output or a failed write, and the devices are never
+// left between two steps by the host's own output. SIGINT and SIGTERM keep their meaning; the state
+// file records each activation as it happens, so it stays true whenever the run ends.
+void keepRunningWhenOutputGoes()
+{
+    for (const int signal : {SIGPIPE, SIGXFSZ, SIGHUP})
+        std::signal(signal, SIG_IGN);
+}
+
 int run(const std::vector<std::string> &options)
 {
     const HostSettings::Read read = HostSettings::fromEnvironment();
@@ -255,9 +288,11 @@ int run(const std::vector<std::string> &options)
     const StateLock::Result locked = lock.acquire(*state.path, settings.stateLockWait);
     if (locked.outcome != StateLock::Outcome::Held)
         return fail(locked.outcome == StateLock::Outcome::Busy ? Failed : BadUsage, locked.message);
-    if (const std::optional<std::string> problem = stateProblem(*state.path))
+    if (const std::optional<std::string> problem = stateUnreadable(*state.path))
         return fail(BadUsage, *problem);
     if (const std::optional<std::string> failure = setUpMachine(settings, *state.path))
+        return fail(BadUsage, *failure);
+    if (const std::optional<std::string> failure = keepStateFromNowOn(settings, *state.path))
         return fail(BadUsage, *failure);
     kernel::control::setSleeper(
         [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait / simulatedTimeFactor); });
@@ -300,6 +335,7 @@ int run(const std::vector<std::string> &options)
 // Nothing that throws ends the host with an abort: what no check foresaw is a failure with its message.
 int main(int argc, char **argv)
 {
+    keepRunningWhenOutputGoes();
     if (const std::optional<std::string> problem = holdStandardStreams())
         return fail(BadUsage, *problem);
     try {

@@ -129,6 +129,10 @@ LoadResult loadFleetState(const std::string &path)
 {
     return Simulator::instance().loadFleetState(path);
 }
+void keepFleetState(const std::string &path)
+{
+    Simulator::instance().keepFleetState(path);
+}
 
 std::vector<uint8_t> firmwareImage(const std::string &revision, ImageFormat format, std::size_t payloadBytes)
 {

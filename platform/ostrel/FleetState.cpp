@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
@@ -148,6 +150,59 @@ void apply(const SettingsChanges &changes)
         model->surfaceDelay = delay;
 }
 
+// Text that a device reported or an image carried may hold bytes that are not UTF-8, which JSON
+// cannot hold as a string: such a text is kept as {"textBytes": "<hexadecimal>"}, so that a save
+// never fails on it and a load reads back the very bytes.
+constexpr char kTextBytes[] = "textBytes";
+
+bool isUtf8(const std::string &text)
+{
+    try {
+        static_cast<void>(nlohmann::json(text).dump());
+        return true;
+    } catch (const nlohmann::json::type_error &) {
+        return false;
+    }
+}
+
+template <class Json>
+void keepTextBytes(Json &value)
+{
+    if (value.is_string() && !isUtf8(value.template get_ref<const std::string &>())) {
+        const std::string &text = value.template get_ref<const std::string &>();
+        value = Json::object({{kTextBytes, hexText(std::vector<uint8_t>(text.begin(), text.end()))}});
+        return;
+    }
+    if (value.is_structured()) {
+        for (auto &member : value)
+            keepTextBytes(member);
+    }
+}
+
+void restoreTextBytes(nlohmann::json &value)
+{
+    if (value.is_object() && value.size() == 1 && value.contains(kTextBytes) && value[kTextBytes].is_string()) {
+        // Anything but whole hexadecimal bytes stays as it is, for the reader to refuse.
+        const std::string &hex = value[kTextBytes].get_ref<const std::string &>();
+        if (hex.size() % 2 != 0)
+            return;
+        std::string text;
+        for (std::size_t at = 0; at < hex.size(); at += 2) {
+            const int high = hexDigit(hex[at]);
+            const int low = hexDigit(hex[at + 1]);
+            if (high < 0 || low < 0)
+                return;
+            text += static_cast<char>(high << 4 | low);
+        }
+        value = text;
+        return;
+    }
+    if (value.is_structured()) {
+        for (auto &member : value)
+            restoreTextBytes(member);
+    }
+}
+
 } // namespace
 
 nlohmann::ordered_json describe(const Fleet &fleet)
@@ -190,8 +245,16 @@ nlohmann::ordered_json describe(const Fleet &fleet)
 
 void save(const Fleet &fleet, const std::string &path)
 {
-    if (!files::replaceWholeFile(path, describe(fleet).dump(2) + '\n'))
-        throw FleetError(path + ": cannot be written");
+    nlohmann::ordered_json state = describe(fleet);
+    keepTextBytes(state);
+    std::string text;
+    try {
+        text = state.dump(2) + '\n';
+    } catch (const nlohmann::json::exception &error) {
+        throw FleetError(path + ": cannot be written: " + error.what());
+    }
+    if (!files::replaceWholeFile(path, text))
+        throw FleetError(path + ": cannot be written: " + std::strerror(errno));
 }
 
 void load(Fleet &fleet, const std::string &path)
@@ -205,6 +268,7 @@ void load(Fleet &fleet, const std::string &path)
         nlohmann::json state = nlohmann::json::parse(text.text, nullptr, false);
         if (state.is_discarded())
             throw FleetError("not JSON");
+        restoreTextBytes(state);
         FleetNode root(state, "");
         std::vector<const char *> keys{
             "sepFirmware", "detached", "controllerParameters",      "cacheDisabled", "redundancy",

@@ -27,7 +27,8 @@ inline constexpr std::size_t largestFile = std::size_t(64) << 20;
 
 nlohmann::ordered_json describe(const Fleet &fleet);
 // Replaces the file as one step (a process killed while it saves leaves the old state or the new
-// one); throws FleetError naming the file when it cannot be written.
+// one); throws FleetError naming the file and the system's reason when it cannot be written. A
+// text that is not UTF-8 is kept as its bytes ({"textBytes": "<hexadecimal>"}), which load reads back.
 void save(const Fleet &fleet, const std::string &path);
 // Applies a saved state to the fleet, whole or not at all: a state that names a device the fleet
 // lacks (or a SEP that is none), or a file larger than `largestFile`, throws FleetError naming the

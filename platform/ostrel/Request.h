@@ -40,6 +40,7 @@ struct Outcome {
     uint8_t scsiStatus = 0;
     uint16_t commandStatus = 0;
     uint32_t senseLength = 0; // sense bytes returned
+    bool firmwareInstalled = false; // a SEP installed an image: its running revision changed
 };
 
 } // namespace OstrelSim

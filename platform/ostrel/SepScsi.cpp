@@ -121,8 +121,10 @@ void writeBuffer(Exchange &exchange)
     if (refused)
         exchange.checkCondition(*refused);
     // Installing an image is the SEP's reset.
-    if (firmware.state().activations != activations)
+    if (firmware.state().activations != activations) {
         resetConfigurationMode(exchange.device());
+        exchange.noteFirmwareInstalled();
+    }
 }
 
 } // namespace

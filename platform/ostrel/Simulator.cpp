@@ -413,6 +413,9 @@ uint32_t Simulator::control(LogEntry &entry, void *handle, uint32_t code, uint32
     } else {
         outcome = respond(decoded, *target, site);
     }
+    // The machine's memory changes with the device, before the request is answered.
+    if (outcome.firmwareInstalled)
+        recordActivation(*current);
     if (fault && fault->commandStatus)
         outcome.commandStatus = *fault->commandStatus;
     if (fault && fault->senseLength)
@@ -599,6 +602,7 @@ void Simulator::reset()
     log.clear();
     log.setEnabled(true);
     events.clear();
+    keepFleetState({});
 }
 
 Concurrency Simulator::concurrency() const
@@ -681,11 +685,31 @@ std::optional<SepState> Simulator::sepState(const std::string &sep) const
 
 LoadResult Simulator::saveFleetState(const std::string &path) const
 {
+    std::lock_guard lock(stateMutex_);
     try {
         FleetState::save(*fleet(), path);
         return {true, {}};
     } catch (const FleetError &error) {
         return {false, error.what()};
+    }
+}
+
+void Simulator::keepFleetState(const std::string &path)
+{
+    std::lock_guard lock(stateMutex_);
+    keptState_ = path;
+}
+
+// A failed save leaves the activation done, as the device did it; the caller's own save of the
+// state says why.
+void Simulator::recordActivation(const Fleet &fleet) const
+{
+    std::lock_guard lock(stateMutex_);
+    if (keptState_.empty())
+        return;
+    try {
+        FleetState::save(fleet, keptState_);
+    } catch (const FleetError &) {
     }
 }
 

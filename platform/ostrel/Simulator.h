@@ -60,6 +60,7 @@ public:
     void setSleeper(Sleeper sleeper);
     LoadResult saveFleetState(const std::string &path) const;
     LoadResult loadFleetState(const std::string &path);
+    void keepFleetState(const std::string &path);
 
     MatchQueue<Fault> faults;
     MatchQueue<ScriptedReply> scripts;
@@ -88,6 +89,8 @@ private:
     // is given, to be slept out once the request has been answered.
     std::optional<DeviceDeadlines::Clock::time_point> startLatency(const CallSite &site);
     void sleepUntilDone(DeviceDeadlines::Clock::time_point done);
+    // Saves the fleet to the kept state file, if one is set, after a SEP installed an image.
+    void recordActivation(const Fleet &fleet) const;
 
     ResponderTable responders_;
     mutable std::mutex fleetMutex_;
@@ -102,6 +105,9 @@ private:
     DeviceDeadlines deadlines_;
     std::chrono::microseconds lateness_{0};
     Sleeper sleeper_;
+    // Every save of the state, so that the last one written holds every activation before it.
+    mutable std::mutex stateMutex_;
+    std::string keptState_;
 };
 
 } // namespace OstrelSim

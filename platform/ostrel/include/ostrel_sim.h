@@ -238,6 +238,11 @@ OSTREL_SIM_API void setSleeper(Sleeper sleeper); // empty: sleep for real
 // file changes nothing; the message names the file and the problem.
 OSTREL_SIM_API LoadResult saveFleetState(const std::string &path);
 OSTREL_SIM_API LoadResult loadFleetState(const std::string &path);
+// The file that keeps the machine's memory as it changes: from now on each SEP activation (an image
+// installed) saves the whole state to it, as saveFleetState does, before the request is answered,
+// so that a process ended at any moment leaves the file as the devices are. A save that fails
+// leaves the activation done. An empty path, or reset(), stops it.
+OSTREL_SIM_API void keepFleetState(const std::string &path);
 
 // A firmware image that a simulated SEP installs as the given revision (at most 8 characters):
 // `payloadBytes` bytes of filler and the simulator's trailer, as bytes or as S-record text.

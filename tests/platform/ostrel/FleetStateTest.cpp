@@ -31,6 +31,12 @@ std::set<uint16_t> reportedSeps(void *controller)
     return numbers;
 }
 
+std::string fileTextOf(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 uint8_t identifyStatus(void *controller, uint16_t number)
 {
     BmicCall call(0x15, 2048);
@@ -173,7 +179,28 @@ TEST(FleetState, ASecondRunThatLoadsTheSavedStateSeesTheFlashedFirmware)
 
     OstrelSim::LoadResult refused = OstrelSim::saveFleetState("/nonexistent-folder/state.json");
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.message, "/nonexistent-folder/state.json: cannot be written");
+    EXPECT_EQ(refused.message, "/nonexistent-folder/state.json: cannot be written: No such file or directory");
+}
+
+// A revision that is not UTF-8, as an image may carry, never stops a save: it is kept as its bytes
+// and read back as those bytes, and a state of the earlier form still loads.
+TEST(FleetState, ATextThatIsNotUtf8IsSavedAsItsBytesAndReadBack)
+{
+    FleetFile earlier(R"({"sepFirmware": {"ctl0/enc0/sep0": "2.20", "ctl0/enc1/sep0": {"textBytes": "322EFFFE"}}})");
+    ASSERT_TRUE(OstrelSim::loadFleetState(earlier.path()).ok);
+    EXPECT_EQ(OstrelSim::sepState("ctl0/enc0/sep0")->firmwareRevision, "2.20");
+    EXPECT_EQ(OstrelSim::sepState("ctl0/enc1/sep0")->firmwareRevision, "2.\xFF\xFE");
+
+    FleetFile saved("");
+    const OstrelSim::LoadResult result = OstrelSim::saveFleetState(saved.path());
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_NE(fileTextOf(saved.path()).find(R"("ctl0/enc1/sep0": {
+      "textBytes": "322EFFFE"
+    })"), std::string::npos) << fileTextOf(saved.path());
+    OstrelSim::useDefaultFleet();
+    ASSERT_TRUE(OstrelSim::loadFleetState(saved.path()).ok);
+    EXPECT_EQ(OstrelSim::sepState("ctl0/enc1/sep0")->firmwareRevision, "2.\xFF\xFE");
+    OstrelSim::useDefaultFleet();
 }
 
 TEST(FleetState, AStateThatDoesNotFitTheFleetChangesNothing)
@@ -193,6 +220,8 @@ TEST(FleetState, AStateThatDoesNotFitTheFleetChangesNothing)
          "sepFirmware.ctl0/enc0/sep0: longer than 8 characters"},
         {"unknown detached device", R"({"sepFirmware": {"ctl0/enc0/sep0": "2.00"}, "detached": ["x"]})",
          "detached[0]: no device x in the fleet"},
+        {"bytes that are not whole", R"({"sepFirmware": {"ctl0/enc0/sep0": {"textBytes": "32F"}}})",
+         "sepFirmware.ctl0/enc0/sep0: expected a text"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

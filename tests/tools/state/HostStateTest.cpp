@@ -1,0 +1,270 @@
+#include "StateSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace statesandbox;
+using namespace std::chrono_literals;
+using Revisions = std::map<std::string, std::string>;
+
+// The built-in fleet after the update: both Qev26 processors of ctl0 run 2.14.
+const Revisions updated = {{"box0/enc0/sep0", "3.00"}, {"ctl0/enc0/sep0", "2.14"}, {"ctl0/enc1/sep0", "2.14"}};
+// A state written before any run flashed, in the form that earlier versions of the host wrote.
+const char earlierState[] =
+    R"({"sepFirmware": {"ctl0/enc0/sep0": "2.10", "ctl0/enc1/sep0": "2.10", "box0/enc0/sep0": "3.00"}, "detached": []})";
+const Revisions notUpdated = {{"box0/enc0/sep0", "3.00"}, {"ctl0/enc0/sep0", "2.10"}, {"ctl0/enc1/sep0", "2.10"}};
+
+// Two controllers, each with one Qev26 processor: the engine flashes one controller after the
+// other, so a run can be stopped between the two activations.
+const char twoControllers[] = R"({"controllers": [
+  {"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0}, "slot": 1,
+   "serialNumber": "SIMCTL001", "firmwareRevision": "2.50",
+   "seps": [{"name": "ctl0/sep0", "number": 1, "productId": "Qev26", "firmwareRevision": "2.10", "port": "1E", "box": 2}]},
+  {"name": "ctl1", "board": "KOLVISH", "pci": {"bus": 4, "device": 0, "function": 0}, "slot": 2,
+   "serialNumber": "SIMCTL002", "firmwareRevision": "2.50",
+   "seps": [{"name": "ctl1/sep0", "number": 1, "productId": "Qev26", "firmwareRevision": "2.10", "port": "1E", "box": 2}]}]})";
+
+const char *signalName(int signal)
+{
+    return signal == SIGHUP ? "SIGHUP" : signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGKILL";
+}
+
+class HostState : public StateSandbox {
+protected:
+    // Waits, a millisecond at a time and at most a minute, until the state shows the processors
+    // at the revision; false when it never does.
+    bool awaitState(const std::function<bool(const Revisions &)> &shown) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!shown(revisions())) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+    static int nullOutput() { return ::open("/dev/null", O_WRONLY | O_CLOEXEC); }
+};
+
+// A reader that goes away after some lines never ends the run: the update finishes, the state keeps
+// it, and the exit code says how it went.
+TEST_F(HostState, AnOutputClosedAfterSomeLinesNeverEndsTheRun)
+{
+    for (const int lines : {0, 40, 150}) {
+        SCOPED_TRACE(lines);
+        std::filesystem::remove(stateFile());
+        int pipe[2];
+        ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+        const pid_t host = start(update, pipe[1]);
+        ::close(pipe[1]);
+        std::FILE *reader = ::fdopen(pipe[0], "r");
+        for (int line = 0; line < lines;) {
+            const int c = std::fgetc(reader);
+            if (c == EOF)
+                break;
+            line += c == '\n' ? 1 : 0;
+        }
+        std::fclose(reader);
+        const int status = wait(host);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << readText(errors());
+        EXPECT_EQ(revisions(), updated);
+    }
+}
+
+// A signal between the two controllers' activations: a closed terminal (SIGHUP) does not stop the
+// flash; SIGINT, SIGTERM and SIGKILL end the run, and the state shows exactly the processor that
+// was activated, so the next run flashes only the other one.
+TEST_F(HostState, ASignalAfterTheFirstActivationLeavesTheStateAsTheDevicesAre)
+{
+    writeFile(root() / "fleet.json", twoControllers);
+    const std::string fleet = "KIVA_FLEET_FILE=" + (root() / "fleet.json").string();
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signalName(signal));
+        std::filesystem::remove(stateFile());
+        const int output = nullOutput();
+        const pid_t host = start(update, output, {fleet});
+        ::close(output);
+        std::string first;
+        ASSERT_TRUE(awaitState([&](const Revisions &shown) {
+            for (const auto &[name, revision] : shown) {
+                if (revision == "2.14")
+                    first = name;
+            }
+            return !first.empty();
+        })) << readText(errors());
+        ASSERT_EQ(::kill(host, signal), 0);
+        const int status = wait(host);
+        if (signal == SIGHUP) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << readText(errors());
+            EXPECT_EQ(revisions(), (Revisions{{"ctl0/sep0", "2.14"}, {"ctl1/sep0", "2.14"}}));
+            continue;
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        const std::string second = first == "ctl0/sep0" ? "ctl1/sep0" : "ctl0/sep0";
+        EXPECT_EQ(revisions(), (Revisions{{first, "2.14"}, {second, "2.10"}}));
+
+        const StateSandbox::Run next = run(update, {fleet});
+        EXPECT_EQ(next.exitCode(), 0) << next.errors;
+        EXPECT_EQ(revisions(), (Revisions{{first, "2.14"}, {second, "2.14"}}));
+    }
+}
+
+// Once both processors are activated, a run ended while it finishes and saves leaves both recorded.
+TEST_F(HostState, ARunEndedAtItsSaveLeavesEveryActivationRecorded)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signalName(signal));
+        std::filesystem::remove(stateFile());
+        const int output = nullOutput();
+        const pid_t host = start(update, output);
+        ::close(output);
+        ASSERT_TRUE(awaitState([](const Revisions &shown) { return shown == updated; })) << readText(errors());
+        ::kill(host, signal);
+        wait(host);
+        EXPECT_EQ(revisions(), updated);
+        EXPECT_EQ(leftBeside(), std::vector<std::string>{}) << "a save cut short is removed by the next save";
+        EXPECT_EQ(run(update).exitCode(), 0);
+        EXPECT_EQ(leftBeside(), std::vector<std::string>{});
+    }
+}
+
+// Unmounts what the case mounted, whatever the case's outcome.
+class Mount {
+public:
+    explicit Mount(std::filesystem::path at) : at_(std::move(at)) {}
+    ~Mount()
+    {
+        if (mounted_)
+            ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    Mount(const Mount &) = delete;
+    Mount &operator=(const Mount &) = delete;
+    bool tmpfs(const char *options) { return mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", 0, options) == 0; }
+
+private:
+    std::filesystem::path at_;
+    bool mounted_ = false;
+};
+
+// Fills the folder's file system: a file grown until the disk is full.
+void fill(const std::filesystem::path &file)
+{
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const std::string block(512, 'x');
+    while (::write(descriptor, block.data(), block.size()) > 0) {
+    }
+    ::close(descriptor);
+}
+
+// A state that cannot be saved, whatever the reason, is found by saving it before anything is sent
+// to a device: exit 2 with the system's reason, the state as it was, nothing left beside it.
+TEST_F(HostState, AStateThatCannotBeSavedIsRefusedBeforeAnythingIsFlashed)
+{
+    struct Case {
+        const char *name;
+        std::vector<Limit> limits;
+        std::string reason;
+    };
+    std::vector<Case> cases = {{"a file size limit", {{RLIMIT_FSIZE, 64}}, "File too large"}};
+    // The undefined-behaviour checker needs descriptors of its own for its checks, and reports
+    // false findings without them: under the sanitizers the host cannot run short of descriptors.
+    if (!KIVA_HOST_SANITIZED)
+        cases.push_back({"a descriptor limit", {{RLIMIT_NOFILE, 7}}, "Too many open files"});
+    const std::string refused =
+        "kiva-update: the state cannot be saved, so nothing is flashed: " + stateFile().string() + ": cannot be written: ";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(stateFile(), earlierState);
+        const StateSandbox::Run result = run(update, {}, c.limits);
+        EXPECT_EQ(result.exitCode(), 2) << result.errors;
+        EXPECT_TRUE(has(result.errors, refused + c.reason + "\n")) << result.errors;
+        EXPECT_EQ(readText(stateFile()), earlierState);
+        EXPECT_EQ(leftBeside(), std::vector<std::string>{});
+    }
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a full file system for the state";
+    Mount full(stateFile().parent_path());
+    if (!full.tmpfs("size=64k"))
+        GTEST_SKIP() << "mounting a small file system is not permitted here";
+    ::chown(stateFile().parent_path().c_str(), ordinaryUser, ordinaryUser);
+    writeFile(stateFile(), earlierState);
+    fill(stateFile().parent_path() / "filler");
+    const StateSandbox::Run result = run(update);
+    EXPECT_EQ(result.exitCode(), 2) << result.errors;
+    EXPECT_TRUE(has(result.errors, refused + "No space left on device\n")) << result.errors;
+    EXPECT_FALSE(has(result.output, "Installed version:")) << "refused before discovery";
+    EXPECT_EQ(readText(stateFile()), earlierState);
+    EXPECT_EQ(leftBeside(), std::vector<std::string>{"filler"});
+}
+
+// A file that may not grow is a failed write, not the end of the run: where the flashed state is
+// larger than the limit lets the file be, the run fails naming the state, which is whole.
+TEST_F(HostState, AStateThatMayNotGrowAfterTheFlashFailsNamingIt)
+{
+    // A run with nothing to update saves the state there as the host writes it.
+    writeFile(stateFile(), earlierState);
+    ASSERT_EQ(run({"/i", "sample-sep-2.14.srec", "/t", "Qev22", "/v", "2.14"}).exitCode(), 0);
+    const std::string before = readText(stateFile());
+    ASSERT_EQ(revisions(), notUpdated);
+    writeImage("longer.srec", "2.14.001");
+
+    const StateSandbox::Run result =
+        run({"/i", "longer.srec", "/t", "Qev26", "/v", "2.14"}, {}, {{RLIMIT_FSIZE, before.size()}});
+    EXPECT_EQ(result.exitCode(), 1) << result.errors;
+    EXPECT_TRUE(has(result.errors, "kiva-update: the machine's state was not saved: " + stateFile().string() +
+                                       ": cannot be written: File too large\n"))
+        << result.errors;
+    EXPECT_EQ(readText(stateFile()), before);
+    EXPECT_EQ(leftBeside(), std::vector<std::string>{});
+}
+
+// A revision that is not UTF-8 never stops a save: the state keeps its bytes, and the next run
+// reads them back as what the processors run.
+TEST_F(HostState, ARevisionThatIsNotUtf8IsKeptAsItsBytes)
+{
+    writeImage("odd.srec", "2.\xFF\xFE");
+    const std::vector<std::string> odd = {"/i", "odd.srec", "/t", "Qev26", "/v", "2.14"};
+    const StateSandbox::Run first = run(odd);
+    EXPECT_EQ(first.exitCode(), 1) << first.errors;
+    EXPECT_FALSE(has(first.errors, "json")) << first.errors;
+    EXPECT_FALSE(has(first.errors, "not saved")) << first.errors;
+    EXPECT_EQ(revisions(), (Revisions{{"box0/enc0/sep0", "3.00"},
+                                      {"ctl0/enc0/sep0", R"({"textBytes":"322EFFFE"})"},
+                                      {"ctl0/enc1/sep0", R"({"textBytes":"322EFFFE"})"}}));
+
+    const StateSandbox::Run second = run(odd);
+    EXPECT_NE(second.exitCode(), 2) << second.errors;
+    EXPECT_FALSE(has(second.output, "Installed version:  2.10")) << second.output;
+    EXPECT_TRUE(has(second.output, "Installed version:  2.")) << second.output;
+}
+
+// Under a real limit on the user's processes the host's own thread cannot start: the run ends
+// before discovery, saying why, and no processor is activated.
+TEST_F(HostState, AThreadThatCannotStartEndsTheRunSayingWhy)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: the limit binds only an ordinary user";
+    writeFile(stateFile(), earlierState);
+    const StateSandbox::Run result = run(update, {}, {{RLIMIT_NPROC, 1}});
+    EXPECT_EQ(result.exitCode(), 1) << result.errors;
+    EXPECT_TRUE(has(result.errors, "kiva-update: the engine log cannot be followed: cannot start a thread: "
+                                   "Resource temporarily unavailable\n"))
+        << result.errors;
+    EXPECT_EQ(revisions(), notUpdated);
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+#pragma once
+
+// A sandbox for runs of the host program whose environment misbehaves: each case gets a folder of
+// its own with the staged package, a drive root and a state folder, given to an ordinary user
+// (65534) when the tests run as root, and every run is that user's, as a new user runs the README's
+// command. A run is started directly (no shell), so that a case can signal it, close its output,
+// or give it limits of its own; its standard error goes to a file.
+
+#include "platform/ostrel/include/ostrel_sim.h"
+#include "tests/support/scratch/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace statesandbox {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t ordinaryUser = 65534;
+const std::vector<std::string> update = {"/i", "sample-sep-2.14.srec", "/t", "Qev26", "/v", "2.14"};
+
+inline std::string readText(const fs::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+inline bool has(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// A limit that a run starts under.
+struct Limit {
+    int resource;
+    rlim_t value;
+};
+
+class StateSandbox : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(package());
+        for (const auto &file : fs::directory_iterator(KIVA_STAGED_PACKAGE))
+            fs::copy_file(file.path(), package() / file.path().filename());
+        fs::create_directories(stateFile().parent_path());
+        fs::create_directories(drives());
+        fs::create_directories(root() / "home");
+        if (::geteuid() != 0)
+            return;
+        ::chmod(root().c_str(), 0755);
+        for (const auto &entry : fs::recursive_directory_iterator(root()))
+            ::lchown(entry.path().c_str(), ordinaryUser, ordinaryUser);
+        ::chown(root().c_str(), ordinaryUser, ordinaryUser);
+    }
+
+    fs::path root() const { return folder.path(); }
+    fs::path package() const { return root() / "package"; }
+    fs::path drives() const { return root() / "drives"; }
+    fs::path stateFile() const { return root() / "state" / "fleet-state.json"; }
+    fs::path errors() const { return root() / "stderr.txt"; }
+
+    // A file of the sandbox, the user's.
+    void writeFile(const fs::path &path, const std::string &bytes) const
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+        if (::geteuid() == 0)
+            ::chown(path.c_str(), ordinaryUser, ordinaryUser);
+    }
+    void writeImage(const std::string &name, const std::string &revision) const
+    {
+        const std::vector<uint8_t> image = OstrelSim::firmwareImage(revision, OstrelSim::ImageFormat::SRecord);
+        writeFile(package() / name, std::string(image.begin(), image.end()));
+    }
+
+    // Starts the host with its standard output on the descriptor, under the limits; the settings
+    // go after the sandbox's own. The child gets the default action for every signal a case sends.
+    // Standard error goes to the descriptor given, else to errors().
+    pid_t start(const std::vector<std::string> &options, int output, const std::vector<std::string> &settings = {},
+                const std::vector<Limit> &limits = {}, int errorOutput = -1) const
+    {
+        std::vector<std::string> environment = {"HOME=" + (root() / "home").string(),
+                                                "KIVA_STATE_FILE=" + stateFile().string(),
+                                                "KIVA_DRIVE_ROOT=" + drives().string(),
+                                                "KIVA_PACKAGE_DIR=" + package().string(), "KIVA_STATE_LOCK_WAIT=0"};
+        for (const char *inherited : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
+            if (const char *value = std::getenv(inherited))
+                environment.push_back(std::string(inherited) + "=" + value);
+        }
+        environment.insert(environment.end(), settings.begin(), settings.end());
+        std::vector<std::string> arguments = {KIVA_UPDATE_PATH};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const int error =
+            errorOutput >= 0 ? ::dup(errorOutput) : ::open(errors().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        const pid_t child = ::fork();
+        if (child != 0) {
+            ::close(error);
+            return child;
+        }
+        std::vector<char *> argv;
+        for (std::string &argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<char *> envp;
+        for (std::string &variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        for (const int signal : {SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGXFSZ})
+            std::signal(signal, SIG_DFL);
+        if (::chdir(root().c_str()) != 0 || ::dup2(output, 1) < 0 || ::dup2(error, 2) < 0)
+            ::_exit(120);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(ordinaryUser) != 0 ||
+                                 ::setuid(ordinaryUser) != 0))
+            ::_exit(121);
+        for (const Limit &limit : limits) {
+            const rlimit value{limit.value, limit.value};
+            if (::setrlimit(limit.resource, &value) != 0)
+                ::_exit(122);
+        }
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(123);
+    }
+
+    // The run's wait status.
+    static int wait(pid_t child)
+    {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return status;
+    }
+
+    struct Run {
+        int status;
+        std::string output;
+        std::string errors;
+        int exitCode() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+    };
+    // A whole run with its standard output gathered, and its standard error through a pipe, which no
+    // file size limit cuts.
+    Run run(const std::vector<std::string> &options, const std::vector<std::string> &settings = {},
+            const std::vector<Limit> &limits = {}) const
+    {
+        const fs::path output = root() / "stdout.txt";
+        const int descriptor = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        int error[2];
+        if (::pipe2(error, O_CLOEXEC) != 0)
+            return {-1, {}, "no pipe"};
+        const pid_t child = start(options, descriptor, settings, limits, error[1]);
+        ::close(error[1]);
+        ::close(descriptor);
+        std::string errors;
+        char chunk[4096];
+        for (ssize_t count; (count = ::read(error[0], chunk, sizeof chunk)) > 0;)
+            errors.append(chunk, static_cast<std::size_t>(count));
+        ::close(error[0]);
+        return {wait(child), readText(output), errors};
+    }
+
+    // The revisions that the state keeps for the processors, by device name; a revision kept as its
+    // bytes is given as those bytes. None when there is no state.
+    std::map<std::string, std::string> revisions() const
+    {
+        const nlohmann::json state = nlohmann::json::parse(readText(stateFile()), nullptr, false);
+        std::map<std::string, std::string> found;
+        if (!state.is_object() || !state.contains("sepFirmware"))
+            return found;
+        for (const auto &[name, revision] : state["sepFirmware"].items())
+            found[name] = revision.is_string() ? revision.get<std::string>() : revision.dump();
+        return found;
+    }
+
+    // The names in the state's folder, apart from the state and its lock: what a save left behind.
+    std::vector<std::string> leftBeside() const
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(stateFile().parent_path())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "fleet-state.json" && name != "fleet-state.json.lock")
+                names.push_back(name);
+        }
+        return names;
+    }
+
+    testsupport::ScratchFolder folder;
+};
+
+} // namespace statesandbox
