@@ -178,11 +178,7 @@ TEST_F(HostState, AStateThatCannotBeSavedIsRefusedBeforeAnythingIsFlashed)
         std::vector<Limit> limits;
         std::string reason;
     };
-    std::vector<Case> cases = {{"a file size limit", {{RLIMIT_FSIZE, 64}}, "File too large"}};
-    // The undefined-behaviour checker needs descriptors of its own for its checks, and reports
-    // false findings without them: under the sanitizers the host cannot run short of descriptors.
-    if (!KIVA_HOST_SANITIZED)
-        cases.push_back({"a descriptor limit", {{RLIMIT_NOFILE, 7}}, "Too many open files"});
+    const Case cases[] = {{"a file size limit", {{RLIMIT_FSIZE, 64}}, "File too large"}};
     const std::string refused =
         "kiva-update: the state cannot be saved, so nothing is flashed: " + stateFile().string() + ": cannot be written: ";
     for (const Case &c : cases) {
@@ -209,6 +205,33 @@ TEST_F(HostState, AStateThatCannotBeSavedIsRefusedBeforeAnythingIsFlashed)
     EXPECT_FALSE(has(result.output, "Installed version:")) << "refused before discovery";
     EXPECT_EQ(readText(stateFile()), earlierState);
     EXPECT_EQ(leftBeside(), std::vector<std::string>{"filler"});
+}
+
+// Short of descriptors, a run either updates and keeps the state, or ends before anything is
+// flashed saying why: never a flash whose state is lost. Where the limit first lets the run reach
+// the state's save, the save is what refuses it.
+TEST_F(HostState, ARunShortOfDescriptorsNeverFlashesWhatItCannotSave)
+{
+    // The undefined-behaviour checker needs descriptors of its own for its checks, and reports
+    // false findings without them: under the sanitizers the host cannot run short of descriptors.
+    if (KIVA_HOST_SANITIZED)
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
+    bool refusedAtTheSave = false;
+    for (rlim_t descriptors = 5; descriptors <= 16; ++descriptors) {
+        SCOPED_TRACE(descriptors);
+        writeFile(stateFile(), earlierState);
+        const StateSandbox::Run result = run(update, {}, {{RLIMIT_NOFILE, descriptors}});
+        if (result.exitCode() == 0) {
+            EXPECT_EQ(revisions(), updated);
+            continue;
+        }
+        EXPECT_EQ(result.exitCode(), 2) << result.errors;
+        EXPECT_TRUE(has(result.errors, "Too many open files")) << result.errors;
+        EXPECT_FALSE(has(result.output, "Requesting SEP flash")) << result.output;
+        EXPECT_EQ(revisions(), notUpdated);
+        refusedAtTheSave = refusedAtTheSave || has(result.errors, "the state cannot be saved, so nothing is flashed");
+    }
+    EXPECT_TRUE(refusedAtTheSave);
 }
 
 // A file that may not grow is a failed write, not the end of the run: where the flashed state is
