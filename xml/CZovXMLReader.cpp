@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include <fcntl.h>
@@ -52,6 +53,14 @@ void guarded(void *data, Work work)
     }
 }
 
+// Text with an unpaired surrogate, which expat's UTF-16 reading lets through, stops the parse: no
+// name or text of the tree may be one that no conversion can carry.
+void requireWellFormed(std::u16string_view text)
+{
+    if (!util::isWellFormedUtf16(text))
+        throw std::invalid_argument("text that is not well-formed UTF-16");
+}
+
 // Links a new element or CDATA node: the first child of the current node, or right behind that
 // first child.
 void attach(ParseState &state, std::unique_ptr<CZovXMLNode> node)
@@ -68,6 +77,9 @@ void attach(ParseState &state, std::unique_ptr<CZovXMLNode> node)
 void onStartElement(void *data, const XML_Char *name, const XML_Char **attributes)
 {
     guarded(data, [&](ParseState &state) {
+        requireWellFormed(wide(name));
+        for (const XML_Char **attribute = attributes; *attribute != nullptr; ++attribute)
+            requireWellFormed(wide(*attribute));
         state.textExpected = true;
         state.firstText = true;
         attach(state, std::make_unique<CZovXMLNode>(wide(name), reinterpret_cast<const char16_t *const *>(attributes),
@@ -105,6 +117,7 @@ void onCharacterData(void *data, const XML_Char *text, int length)
         const char16_t *run = wide(text);
         if (length <= 0)
             return;
+        requireWellFormed(std::u16string_view(run, static_cast<std::size_t>(length)));
         if (state.inCdata) {
             state.current->AppendText(run, static_cast<std::size_t>(length));
             return;
@@ -155,9 +168,10 @@ struct FileCloser {
 // Reads the whole file in one piece; 0, or the load code of what went wrong.
 int readWhole(const char16_t *path, std::vector<char> &content)
 {
+    // A name that is not well-formed text names no file.
     const std::optional<std::string> narrow = util::exactU16toU8(path);
     if (!narrow)
-        return CZovXMLReader::ReadFailed;
+        return CZovXMLReader::CannotOpen;
     const std::string name = files::nativePath(*narrow);
     // A pipe or a device in the package folder must not hold the run: the open does not wait, and
     // only a regular file is read.

@@ -257,6 +257,37 @@ TEST(PackageDescriptor, IsReadOnceAndAnswersTheReadersCodes)
     EXPECT_EQ(component.ParsePackageFile(u"zvpkg.xml"), 1);
 }
 
+// Package text that is not well-formed (an unpaired surrogate in UTF-16, an encoded surrogate in
+// UTF-8) makes a descriptor that is not well-formed, and a file name with an unpaired surrogate
+// names no file: the read fails with its code, and the process goes on.
+TEST(PackageDescriptor, TextThatIsNotWellFormedFailsTheRead)
+{
+    InstallScene scene;
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t unit : u"<zov_package><filename>zv" + std::u16string(1, char16_t(0xD800)) +
+                                   u".exe</filename></zov_package>") {
+        utf16.push_back(static_cast<char>(unit & 0xFF));
+        utf16.push_back(static_cast<char>(unit >> 8));
+    }
+    scene.write("zvwide.xml", utf16);
+    scene.write("zvnarrow.xml", package("<filename>zv\xED\xA0\x80.exe</filename>"));
+    struct Case {
+        const char *name;
+        std::u16string file;
+        int code;
+    };
+    const Case cases[] = {
+        {"UTF-16 with a lone surrogate", u"zvwide.xml", 5},
+        {"UTF-8 with an encoded surrogate", u"zvnarrow.xml", 5},
+        {"a file name with a lone surrogate", u"zv" + std::u16string(1, char16_t(0xD800)) + u".xml", 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CBaseComponent component;
+        EXPECT_EQ(component.ParsePackageFile(c.file.c_str()), c.code);
+    }
+}
+
 TEST(InstallFile, ChoosesTheInfEntryByTheSystemsMajorVersion)
 {
     const std::string file = "<zov_install><inf_information>"

@@ -85,6 +85,24 @@ TEST(RegistryStore, WritesEachRootThroughToItsFileAndReadsItAtEveryCall)
     EXPECT_EQ(registry::openKey(machine, u"Software"), registry::FileNotFound);
 }
 
+// A key or value name that is not well-formed UTF-16 has no form in the hive's file: the change
+// fails as an invalid parameter, the file stays as it was, and the process goes on.
+TEST(RegistryStore, RefusesNamesThatAreNotWellFormedUtf16)
+{
+    RegistryScene scene;
+    ASSERT_EQ(registry::createKey(machine, u"Software\\Zov", false), registry::Success);
+    const std::filesystem::path machineFile = scene.root() / "registry" / "HKEY_LOCAL_MACHINE.json";
+    const std::string before = testsupport::fileMark(machineFile.string());
+    for (const char16_t unit : {char16_t(0xD800), char16_t(0xDC00)}) {
+        SCOPED_TRACE(int(unit));
+        const std::u16string name = u"Name" + std::u16string(1, unit);
+        EXPECT_EQ(registry::createKey(machine, u"Software\\" + name, false), registry::InvalidParameter);
+        EXPECT_EQ(registry::setValue(machine, u"Software\\Zov", name, registry::stringValue(u"x")),
+                  registry::InvalidParameter);
+        EXPECT_EQ(testsupport::fileMark(machineFile.string()), before);
+    }
+}
+
 // A hive that cannot be read whole reads as an empty root, but no change replaces it: the change
 // fails with the read's error and the file stays as it was. A hive that is no regular file (a FIFO,
 // a device, a folder) is never read, so never waited on, and nothing is renamed over it.
