@@ -21,6 +21,7 @@
 // input chose, so that no input runs against an empty controller unseen. A crash is a finding of
 // its own.
 #include "bench/support/LibraryBringUp.h"
+#include "fuzz/EmptyMachine.h"
 
 #include "commands/PhysicalDriveMap.h"
 #include "core/Capability.h"
@@ -677,9 +678,6 @@ public:
                              ("ConfigurationFuzz-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".json"));
             std::ofstream(paths_.back()) << fleets()[n].description;
         }
-        paths_.push_back(std::filesystem::temp_directory_path() /
-                         ("ConfigurationFuzz-" + std::to_string(getpid()) + "-empty.json"));
-        std::ofstream(paths_.back()) << "{}";
     }
     ~FleetFiles()
     {
@@ -690,7 +688,6 @@ public:
     FleetFiles(const FleetFiles &) = delete;
     FleetFiles &operator=(const FleetFiles &) = delete;
     std::string path(std::size_t fleet) const { return paths_[fleet].string(); }
-    std::string emptyFleet() const { return paths_.back().string(); }
 
 private:
     std::vector<std::filesystem::path> paths_;
@@ -733,16 +730,14 @@ void load(const std::string &path)
 }
 
 // Every fleet's controller has the same identity, so the tree would match the new controller to
-// the one it holds and keep handles that name nothing after the reset: an empty machine drops
-// them first.
+// the one it holds: the empty machine drops the old handles first.
 void loadFleet(std::size_t fleet)
 {
     static const bool broughtUp = (bringUpWholeLibrary(), true);
     (void)broughtUp;
     static const FleetFiles files;
     OstrelSim::reset();
-    load(files.emptyFleet());
-    root()->Reenumerate(Core::Device::ReenumeratePredicate());
+    fuzzsupport::discoverEmptyMachine();
     load(files.path(fleet));
     nWayReported = fleets()[fleet].nWay;
     reenumerate();

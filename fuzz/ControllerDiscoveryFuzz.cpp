@@ -6,8 +6,12 @@
 // the box's initiators), read what a broken device could send. The discovery must neither crash
 // nor read outside what the replies and its buffers hold.
 #include "bench/support/LibraryBringUp.h"
+#include "fuzz/EmptyMachine.h"
 
 #include "core/Device.h"
+#include "core/DeviceFinder.h"
+#include "core/Vocabulary.h"
+#include "schema/Vocabulary.h"
 #include "module/DeviceFactory.h"
 #include "platform/ostrel/include/ostrel_sim.h"
 
@@ -32,15 +36,37 @@ void scriptReplies(const uint8_t *data, std::size_t size)
     }
 }
 
+std::size_t physicalDrives(const Core::DevicePtr &root)
+{
+    Core::DeviceFinder finder(root);
+    finder.AddAttribute(Core::Attribute(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_PHYSICAL_DRIVE));
+    Core::DeviceList drives;
+    finder.FindAll(drives, Core::DeviceFinder::SCOPE_DESCENDANTS);
+    return drives.size();
+}
+
+// The built-in fleet loaded afresh, the previous tree's handles dropped first.
+void discover()
+{
+    OstrelSim::reset();
+    fuzzsupport::discoverEmptyMachine();
+    OstrelSim::useDefaultFleet();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
-    static const bool broughtUp = (bringUpWholeLibrary(), true);
-    (void)broughtUp;
-    OstrelSim::reset();
+    static const std::size_t unscriptedDrives = [] {
+        bringUpWholeLibrary();
+        discover();
+        Core::DeviceFactory().GetRoot()->Reenumerate(Core::Device::ReenumeratePredicate());
+        return physicalDrives(Core::DeviceFactory().GetRoot());
+    }();
+    discover();
     scriptReplies(data, size);
     Core::DevicePtr root = Core::DeviceFactory().GetRoot();
     root->Reenumerate(Core::Device::ReenumeratePredicate());
+    fuzzsupport::reached(physicalDrives(root) == unscriptedDrives, "every drive of the built-in fleet");
     return 0;
 }

@@ -1,6 +1,7 @@
 // The health driver's requests and its store file, of any bytes: a request answers within its reply
 // record, a write it takes reads back unchanged, and a store text read and written again reads the
 // same.
+#include "fuzz/FuzzSupport.h"
 #include "platform/health/HealthRecords.h"
 #include "platform/health/HealthDriver.h"
 #include "platform/health/HealthStore.h"
@@ -48,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     if (selector % 3 == 0) {
         const std::optional<health::Variables> variables =
             health::readStoreText(std::string_view(reinterpret_cast<const char *>(data), size));
+        fuzzsupport::reached(variables.has_value(), "the health store's variables");
         if (variables)
             require(health::readStoreText(health::storeText(*variables)) == variables);
         return 0;

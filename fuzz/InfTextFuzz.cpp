@@ -1,5 +1,6 @@
 // INF text of any bytes and encoding: the parser answers a file only with a signature, every
 // section it names is found again, and every line's fields read within their count.
+#include "fuzz/FuzzSupport.h"
 #include "platform/inf/InfFile.h"
 
 #include <cstddef>
@@ -20,6 +21,7 @@ void require(bool holds)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
     const auto file = inf::InfFile::parse(std::string_view(reinterpret_cast<const char *>(data), size));
+    fuzzsupport::reached(file != nullptr, "the INF parser");
     if (file == nullptr)
         return 0;
     const inf::InfLine *signature = file->line(u"Version", u"Signature");

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,14 +40,19 @@ Core::DeviceList discoverArrays()
     bringUpWholeLibrary();
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "MirrorPairInfoFuzz.json";
     std::ofstream(path) << kFleet;
-    OstrelSim::loadFleet(path.string());
+    const bool loaded = OstrelSim::loadFleet(path.string()).ok;
     std::filesystem::remove(path);
+    if (!loaded)
+        std::abort();
     Core::DevicePtr root = Core::DeviceFactory().GetRoot();
     root->Reenumerate(Core::Device::ReenumeratePredicate());
     Core::DeviceFinder finder(root);
     finder.AddAttribute(Core::Attribute(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_ARRAY));
     Core::DeviceList arrays;
     finder.FindAll(arrays, Core::DeviceFinder::SCOPE_DESCENDANTS);
+    // Without the fleet's arrays the target would read no mirror's pairs at all.
+    if (arrays.size() != 2)
+        std::abort();
     return arrays;
 }
 

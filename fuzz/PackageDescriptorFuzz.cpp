@@ -1,5 +1,6 @@
 // A packaged component initialised from any descriptor and install file: Init and every property
 // answer without raising, and a text answer always fits its buffer with its terminator.
+#include "fuzz/FuzzSupport.h"
 #include "install/CBaseComponent.h"
 
 #include <cstddef>
@@ -56,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     CBaseComponent component;
     const int answer = component.Init();
     require(answer == 0 || answer == 1);
+    fuzzsupport::reached(answer == 1, "the package descriptor's properties");
     for (const char16_t *language : {u"en", u"ja", u"fr", static_cast<const char16_t *>(nullptr)})
         for (int id = 1; id <= 4; ++id)
             checkText(component, id, language);

@@ -1,5 +1,6 @@
 // Version blocks of any bytes, read from a file's end and looked up: every answer stays within the
 // block, and a block read from a file is exactly the size the file names.
+#include "fuzz/FuzzSupport.h"
 #include "platform/version/VersionResource.h"
 
 #include <cstddef>
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     const std::u16string path(scratchFile().begin(), scratchFile().end());
     std::vector<std::uint8_t> read;
     const std::uint32_t named = version::infoSize(path);
+    fuzzsupport::reached(named != 0, "the version block of a file");
     require(version::readInfo(path, read) == (named != 0));
     require(read.size() == named || named == 0);
     require(named <= size);

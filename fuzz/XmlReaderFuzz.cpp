@@ -1,6 +1,7 @@
 // The install framework's XML reader over any bytes, in the document's own encoding or with
 // Shift_JIS imposed: it answers without raising, and a tree it builds is sound (every node's parent
 // links back, character data has text, lookups find what the chain holds).
+#include "fuzz/FuzzSupport.h"
 #include "xml/CZovXMLReader.h"
 
 #include <cstddef>
@@ -51,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
         reader.Parse(document, length);
         return 0;
     }
-    if (reader.LoadBuffer(document, length) == CZovXMLReader::Loaded) {
+    const bool loaded = reader.LoadBuffer(document, length) == CZovXMLReader::Loaded;
+    fuzzsupport::reached(loaded, "the XML reader's tree");
+    if (loaded) {
         require(reader.IsParsed());
         checkTree(reader, reader.GetRoot());
     } else {
