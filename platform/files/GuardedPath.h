@@ -13,9 +13,12 @@
 // a file the run creates as root in another user's folder to that folder's owner and group, so that
 // the user's own later runs can still write it.
 //
-// A name that reaches one of the run's own descriptors whose file has no path (a pipe or a socket,
-// through /dev/stdout, /dev/fd/N or /proc/self/fd/N) is that descriptor's file, shared with it; a
-// descriptor whose link names a path is that path, walked as any other.
+// A name that reaches one of the run's own descriptors whose file is no regular file or folder (a
+// pipe, a socket, a terminal or another device, through /dev/stdout, /dev/fd/N or /proc/self/fd/N)
+// is that descriptor's file, shared with it, whoever made it: whoever started the run gave it that
+// descriptor, and the run writes there anyway (a run as root started from a user's shell or
+// terminal). A descriptor of a regular file or a folder is the path its link names, walked as any
+// other.
 
 #include <cerrno>
 #include <cstdlib>
@@ -190,6 +193,17 @@ inline bool isOwnDescriptorFolder(int folder)
            here.st_ino == own.st_ino;
 }
 
+// Whether the descriptor that a name of the run's own descriptor folder stands for is a pipe, a
+// socket or a device, which is that descriptor's file rather than the path its link may name.
+inline bool ownStream(const std::string &name)
+{
+    char *end = nullptr;
+    const long number = std::strtol(name.c_str(), &end, 10);
+    struct stat status {};
+    return *end == '\0' && number >= 0 && number <= INT_MAX && ::fstat(int(number), &status) == 0 &&
+           !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
 // The text a link holds, or nullopt with errno.
 inline std::optional<std::string> linkText(int folder, const std::string &name)
 {
@@ -260,7 +274,7 @@ inline Guarded guardPath(const std::string &path, MakeFolders make)
                 return refused(path, "the symbolic link " + here + " cannot be read: " + std::strerror(errno), errno);
             if (target->empty())
                 return refused(path, "the symbolic link " + here + " is empty", ENOENT);
-            if (target->front() != '/' && isOwnDescriptorFolder(walk.folder)) {
+            if (isOwnDescriptorFolder(walk.folder) && (target->front() != '/' || ownStream(name))) {
                 if (!last)
                     return refused(path, here + " is not a folder", ENOTDIR);
                 GuardedPath descriptor(std::exchange(walk.folder, -1), walk.text, name);
@@ -364,7 +378,8 @@ inline bool foreignHardLink(const GuardedPath &p, const struct stat &file)
 
 // The run's own descriptor that the name stands for, shared rather than opened again: opening a
 // pipe again checks its mode, which another user's pipe does not pass, and a socket cannot be
-// opened again at all. It must already allow the asked access; its flags are left as they are.
+// opened again at all. It must already allow the asked access; its flags are left as they are. Its
+// owner is not asked: it is the run's own, whoever made it.
 inline int shareOwnDescriptor(const GuardedPath &p, int flags, std::string &problem, bool allowDevice)
 {
     auto refuse = [&](const std::string &why, int error) {
@@ -382,8 +397,6 @@ inline int shareOwnDescriptor(const GuardedPath &p, int flags, std::string &prob
         return refuse("the descriptor is not open for that", EBADF);
     if (!allowDevice || S_ISDIR(status.st_mode))
         return refuse("it is not a regular file", S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
-    if (!trustedOwner(status.st_uid))
-        return refuse("the device or FIFO belongs to another user", EACCES);
     const int shared = ::fcntl(int(number), F_DUPFD_CLOEXEC, 0);
     return shared >= 0 ? shared : refuse(std::strerror(errno), errno);
 }
@@ -398,8 +411,8 @@ inline int shareOwnDescriptor(const GuardedPath &p, int flags, std::string &prob
 // user may have made (detail::foreignHardLink) is refused as their link would be. An existing file
 // opened to be written loses its set-user-id and set-group-id bits, as the kernel takes them from a
 // file that an ordinary user writes: what the bits granted was for the old content. The name of one
-// of the run's own descriptors is that descriptor, shared. -1 with errno and the problem (one line
-// naming the path) when refused.
+// of the run's own descriptors is that descriptor, shared, whoever made it. -1 with errno and the
+// problem (one line naming the path) when refused.
 inline int openGuarded(const GuardedPath &p, int flags, mode_t mode, std::string &problem, bool allowDevice = false)
 {
     const bool writes = (flags & O_ACCMODE) != O_RDONLY;

@@ -104,8 +104,9 @@ bool checkReport(EngineState &state, EngineFile &report)
     struct stat status {};
     const bool exists = files::statusOf(place, status);
     // Not even opened when it is another user's: opening a device can act on it, and a pipe's
-    // reader would see a writer come.
-    if (exists && !S_ISREG(status.st_mode) && status.st_uid != ::geteuid() && status.st_uid != 0) {
+    // reader would see a writer come. The run's own standard output is its own, whoever made it.
+    if (exists && !S_ISREG(status.st_mode) && !place.ownDescriptor && status.st_uid != ::geteuid() &&
+        status.st_uid != 0) {
         refuse(report, "the device or pipe belongs to another user", EACCES);
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -249,6 +250,57 @@ TEST_F(GuardedPaths, RemovesAndReplacesOnlyWhatTheRulesAllow)
     EXPECT_TRUE(files::renameGuarded(guarded(source), guarded(userFolder() / "theirs")));
     EXPECT_EQ(contentOf(userFolder() / "theirs"), "new\n");
     expectSecretUntouched();
+}
+
+// The run's own pipe or terminal that another user made (a run as root started from a user's shell:
+// `sudo ... | cat`, or on that user's terminal) is still the run's own descriptor: the run already
+// writes its output there, so a name that reaches it is that descriptor, shared, whoever owns it;
+// another user's device reached by its own name stays refused.
+TEST_F(GuardedPaths, TheRunsOwnPipeOrTerminalIsItsOwnWhoeverMadeIt)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(::fchown(ends[1], otherUser, otherUser), 0);
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string device = ::ptsname(terminal);
+    const int held = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::fchown(held, otherUser, otherUser), 0);
+
+    struct Case {
+        const char *name;
+        int descriptor;
+        int reader;
+    };
+    const Case cases[] = {{"another user's pipe", ends[1], ends[0]}, {"another user's terminal", held, terminal}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string number = std::to_string(c.descriptor);
+        for (const std::string &name : {"/proc/self/fd/" + number, "/dev/fd/" + number}) {
+            SCOPED_TRACE(name);
+            const files::Guarded guarded = files::guardPath(name, files::MakeFolders::No);
+            ASSERT_TRUE(guarded.path) << guarded.problem;
+            std::string problem;
+            const int descriptor = files::openGuarded(*guarded.path, O_WRONLY | O_CREAT | O_TRUNC, 0644, problem, true);
+            ASSERT_GE(descriptor, 0) << problem;
+            EXPECT_EQ(::write(descriptor, "report", 6), 6);
+            ::close(descriptor);
+            char read[6] = {};
+            EXPECT_EQ(::read(c.reader, read, sizeof read), 6);
+            EXPECT_EQ(std::string(read, sizeof read), "report");
+        }
+    }
+    const files::Guarded byName = files::guardPath(device, files::MakeFolders::No);
+    ASSERT_TRUE(byName.path) << byName.problem;
+    std::string problem;
+    EXPECT_LT(files::openGuarded(*byName.path, O_WRONLY, 0644, problem, true), 0) << "another user's terminal by name";
+    ::close(held);
+    ::close(terminal);
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 // A name that reaches one of the run's own descriptors whose file has no path (a pipe, through

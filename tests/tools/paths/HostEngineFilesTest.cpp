@@ -295,7 +295,8 @@ std::string wholeReport(const std::string &output)
 
 // A report that "/d" names through the run's own standard output (/dev/stdout, /dev/fd/1 or
 // /proc/self/fd/1) goes to what standard output is: a pipe gets one whole report in place, from a
-// run as root and as a user; a file is replaced by the report; a terminal gets it in place.
+// run as root and as a user; a file is replaced by the report; a terminal gets it in place, also
+// the terminal of the user who started a run as root.
 TEST_F(HostEngineFiles, AReportToStandardOutputReachesWhatItIs)
 {
     shareWithOtherUser();
@@ -315,10 +316,13 @@ TEST_F(HostEngineFiles, AReportToStandardOutputReachesWhatItIs)
         EXPECT_EQ(wholeReport(readText(file)), readText(file)) << "the file is replaced by the report";
         EXPECT_TRUE(xmllintReads(readText(file), root() / "file.xml"));
 
-        const HostRun terminal = runOnTerminal(std::string("/d ") + name + " " + update);
-        EXPECT_EQ(terminal.exitCode, 0) << terminal.output;
-        EXPECT_TRUE(has(terminal.output, "The discovery report is written.\n")) << terminal.output;
-        EXPECT_TRUE(xmllintReads(wholeReport(terminal.output), root() / "terminal.xml"));
+        for (const uid_t owner : {0u, otherUser}) {
+            SCOPED_TRACE(owner == 0 ? "on root's terminal" : "on a user's terminal");
+            const HostRun terminal = runOnTerminal(std::string("/d ") + name + " " + update, owner);
+            EXPECT_EQ(terminal.exitCode, 0) << terminal.output;
+            EXPECT_TRUE(has(terminal.output, "The discovery report is written.\n")) << terminal.output;
+            EXPECT_TRUE(xmllintReads(wholeReport(terminal.output), root() / "terminal.xml"));
+        }
     }
 }
 

@@ -7,7 +7,8 @@
 //   - `sticky()`: a shared folder, mode 1777, as /tmp is;
 //   - `userFolder()`: a folder that belongs to `otherUser` (65534).
 // Runs start in the sandbox with an environment of its own; `asOtherUser` runs as 65534;
-// `runOnTerminal` gives the host a terminal for its standard output and error.
+// `runOnTerminal` gives the host a terminal for its standard output and error, root's or the given
+// user's (a run as root started on that user's terminal).
 // `mark()` takes a file's bytes, type, owner and mode, so that a case can assert that a planted
 // target is exactly as it was.
 
@@ -149,7 +150,7 @@ protected:
 
     // A run as root whose standard output and error are a terminal (a pseudo-terminal in raw mode,
     // read as the host writes, so that it never fills).
-    HostRun runOnTerminal(const std::string &options) const
+    HostRun runOnTerminal(const std::string &options, uid_t owner = 0) const
     {
         HostRun result{-1, {}};
         const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -158,6 +159,7 @@ protected:
         const std::string device = ::ptsname(terminal);
         // Held open by the case too, so that the terminal never hangs up between the host's writes.
         const int held = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ::fchown(held, owner, static_cast<gid_t>(-1));
         struct termios raw {};
         ::tcgetattr(held, &raw);
         ::cfmakeraw(&raw);
