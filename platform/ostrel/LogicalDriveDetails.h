@@ -16,7 +16,7 @@ struct LogicalDriveLayout {
     uint32_t otherSignature = 0;
     uint16_t stripeSize = 0;
     uint64_t dataOffset = 0;
-    uint64_t blocksPerDrive = 0; // 0: the drive's blocks over its data drives
+    uint64_t blocksPerDrive = 0; // 0: whole stripes for the drive's blocks on its data drives
     uint8_t heads = 0;
     uint8_t sectors = 0;
     uint16_t cylinders = 0;

@@ -56,12 +56,26 @@ uint16_t LogicalDriveModel::dataDriveCount() const
     return count > consumed ? static_cast<uint16_t>(count - consumed) : 0;
 }
 
+uint64_t LogicalDriveModel::stripedBlocksPerDrive(uint64_t blocks, uint16_t stripe, uint16_t dataDrives)
+{
+    if (dataDrives == 0)
+        return 0;
+    if (stripe == 0)
+        return blocks / dataDrives;
+    const uint64_t rows = blocks / (uint64_t{stripe} * dataDrives);
+    if ((blocks / stripe) % dataDrives == 0)
+        return stripe * rows + blocks % stripe;
+    return stripe * (rows + 1);
+}
+
+// A controller reports the stripes it lays out, so a drive the fleet gives no blocks per drive
+// reads what a rewrite of the same drive would make of it.
 uint64_t LogicalDriveModel::blocksPerDrive() const
 {
     if (layout.blocksPerDrive != 0)
         return layout.blocksPerDrive;
     const uint16_t data = dataDriveCount();
-    return data != 0 ? blocks / data : blocks;
+    return data != 0 ? stripedBlocksPerDrive(blocks, layout.stripeSize, data) : blocks;
 }
 
 uint8_t LogicalDriveModel::reportedStatus() const

@@ -54,8 +54,13 @@ struct LogicalDriveModel {
     // or the parity group (equal shares in order); 0 for other levels. The fleet's `pairedDrives`
     // stand instead when there is one for each data drive.
     std::vector<uint16_t> groupingEntries() const;
-    // The layout's blocks per drive, else the drive's blocks shared by its data drives.
+    // The layout's blocks per drive, else what the controller lays out for the drive's blocks:
+    // whole stripes on each data drive (stripedBlocksPerDrive).
     uint64_t blocksPerDrive() const;
+    // Whole stripes on every data drive for the blocks, as the controller lays a drive out; the
+    // last stripe takes the remainder when the stripes divide evenly among the drives. Without a
+    // stripe, the blocks over the data drives; 0 without a data drive.
+    static uint64_t stripedBlocksPerDrive(uint64_t blocks, uint16_t stripe, uint16_t dataDrives);
     uint16_t dataDriveCount() const;
     // The unit status a sense reports: expanding while a changed layout is not yet in place.
     uint8_t reportedStatus() const;

@@ -59,20 +59,6 @@ std::vector<uint16_t> driveMap(std::span<const uint8_t> data, std::size_t wordAt
     return numbers;
 }
 
-// Whole stripes on every data drive, as the controller lays a drive out; the last stripe takes
-// the remainder when the stripes divide evenly among the drives.
-uint64_t stripedBlocksPerDrive(uint64_t blocks, uint16_t stripe, uint16_t dataDrives)
-{
-    if (dataDrives == 0)
-        return 0;
-    if (stripe == 0)
-        return blocks / dataDrives;
-    const uint64_t rows = blocks / (uint64_t{stripe} * dataDrives);
-    if ((blocks / stripe) % dataDrives == 0)
-        return stripe * rows + blocks % stripe;
-    return stripe * (rows + 1);
-}
-
 // The 64-bit size counts only where bit 0 of the property byte says so, as a controller reads it;
 // otherwise the geometry gives the size, whatever the 64-bit field still holds.
 uint64_t writtenBlocks(const _LOGICAL_DRIVE_CONFIG &record, uint64_t sensed)
@@ -220,7 +206,8 @@ void applyConfiguration(LogicalDriveModel &drive, const ControllerModel &control
     layout.parityDistribution = record.bParityDistributionMode;
     layout.parityShift = record.bParityShiftFactor;
     layout.alignment = record.bLogicalDriveAlignment;
-    layout.blocksPerDrive = stripedBlocksPerDrive(drive.blocks, layout.stripeSize, drive.dataDriveCount());
+    layout.blocksPerDrive =
+        LogicalDriveModel::stripedBlocksPerDrive(drive.blocks, layout.stripeSize, drive.dataDriveCount());
 }
 
 void addLogicalDriveWrites(ResponderTable &table)

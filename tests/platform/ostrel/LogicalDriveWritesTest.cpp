@@ -97,6 +97,38 @@ Edit offsetAndCylinders(uint32_t offset, uint16_t cylinders)
     };
 }
 
+// A drive the fleet gives no blocks per drive reports the whole stripes the controller lays out,
+// so it reads the same before and after it is written back unchanged.
+TEST(LogicalDriveWrites, ADefaultFootprintIsWholeStripesAndARewriteKeepsIt)
+{
+    struct Case {
+        const char *name;
+        uint64_t blocks;
+        const char *drives;
+        int faultTolerance;
+        uint32_t blocksPerDrive;
+    };
+    const Case cases[] = {
+        {"RAID 5 of 10,240 blocks on three data drives: 214 stripes", 10240, "[0, 1, 2, 3]", 3, 3424},
+        {"RAID 5 of 10,000 blocks on two data drives: 313 stripes", 10000, "[0, 1, 2]", 3, 5008},
+        {"RAID 5 of 8,160 blocks on two data drives: stripes divide evenly", 8160, "[0, 1, 2]", 3, 4080},
+        {"RAID 1+0 of 10,000 blocks: the last stripe takes the remainder", 10000, "[0, 1, 2, 3]", 2, 5008},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadFleet(R"({"controllers": [{"name": "ctl", "logicalDrives": [{"number": 0, "blocks": )" +
+                  std::to_string(c.blocks) + R"(, "faultTolerance": )" + std::to_string(c.faultTolerance) +
+                  R"(, "drives": )" + c.drives +
+                  R"(, "layout": {"stripeSize": 16, "heads": 64, "sectors": 32, "cylinders": 5, "bigDrive": true}}],
+  "physicalDrives": [{"number": 0}, {"number": 1}, {"number": 2}, {"number": 3}]}]})");
+        const _LOGICAL_DRIVE_CONFIG before = configurationRecord(0);
+        EXPECT_EQ(+before.dwBlocksPerDrive, c.blocksPerDrive);
+
+        EXPECT_EQ(+write(0x54, 0, before).record.scsiStatus, 0);
+        EXPECT_EQ(+configurationRecord(0).dwBlocksPerDrive, c.blocksPerDrive);
+    }
+}
+
 TEST(LogicalDriveWrites, AChangeLandsUnlessItsRangeLiesOverAnotherDriveOnTheSameDrives)
 {
     struct Case {
