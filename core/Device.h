@@ -164,6 +164,8 @@ private:
     void OfferOperation(const DeviceOperationPtr &operation);
     void MergeInto(Device &child, const DevicePtr &twin);
     void Adopt(const DevicePtr &child);
+    // Perform's visit, its stamps on the result and its log, under the tree lock.
+    OperationReturn PerformLocked(DeviceOperation &operation);
     void LogResult(const OperationReturn &result);
 
     TreeLockPtr treeLock_;

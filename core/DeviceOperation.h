@@ -44,6 +44,11 @@ public:
     int OperationKind() { return GetKind(); }
     int GetReenumerateMask() const { return reenumerateMask_; }
     FilterPtr GetFilter() const { return pFilterImpl(); }
+    // Whether Perform reads the controller again when this write operation does not answer
+    // success after a device took one of its writes (WriteLedger). Firmware flashes and
+    // activations answer no: what they write shows only after an activation and a reset, and their
+    // callers rediscover the devices themselves.
+    virtual bool RereadsAfterPartialWrite() const { return true; }
 
     // Removes an equal argument (same action, name and typed value) first, so the list never holds
     // one twice, and appends; a name may still appear with several values or actions.

@@ -6,6 +6,7 @@
 #include "core/OperationRegistry.h"
 #include "core/OrderedLockGuard.h"
 #include "core/Vocabulary.h"
+#include "core/WriteLedger.h"
 
 #include "foundation/DebugLog.h"
 #include "foundation/NumberText.h"
@@ -152,18 +153,33 @@ void Device::RebuildWriteOperationsNow()
 
 OperationReturn Device::Perform(Common::shared_ptr<DeviceOperation> operation)
 {
+    if (operation->OperationKind() != DeviceOperation::KIND_WRITE || !operation->RereadsAfterPartialWrite())
+        return PerformLocked(*operation);
+    const Common::string name = operation->OperationName();
+    WriteLedger::Scope ledger;
+    const OperationReturn result = PerformLocked(*operation);
+    // Once the tree lock is given back, and only for the outermost write operation (whose scope
+    // holds the writes of those it ran): the refresh reenumerates the controller, which takes its
+    // locks in the order of a plain reenumeration.
+    if (!result.IsSuccess() && !ledger.Taken().empty() && ledger.IsOutermost())
+        WriteLedger::AfterPartialWrite(GetSharedThis(), name, ledger);
+    return result;
+}
+
+OperationReturn Device::PerformLocked(DeviceOperation &operation)
+{
     // The reenumeration mutex comes first, as in Reenumerate: an operation that reenumerates from
     // within its visit then cannot wait for it while holding a tree lock another thread needs.
     OrderedLockGuard guard(treeLock_);
     Common::StopWatch watch;
     OperationReturn result(ATTR_VALUE_STATUS_DEVICE_DELETED);
     if (!deleted_) {
-        Common::DebugLog::printf("%s %s", "Performing Operation: ", operation->OperationName().c_str());
-        result = operation->Visit(this);
+        Common::DebugLog::printf("%s %s", "Performing Operation: ", operation.OperationName().c_str());
+        result = operation.Visit(this);
     }
-    operation->ClearArguments();
+    operation.ClearArguments();
     PublishAttribute(result, Attribute(ATTR_NAME_UNIQUE_ID, AttributeValue(GetUniqueId())));
-    PublishAttribute(result, Attribute(ATTR_NAME_OPERATION_NAME, AttributeValue(operation->OperationName())));
+    PublishAttribute(result, Attribute(ATTR_NAME_OPERATION_NAME, AttributeValue(operation.OperationName())));
     const bool timing = isOperationTimingEnabled();
     if (timing)
         PublishAttribute(result,

@@ -1,8 +1,11 @@
 #include "transport/BmicCommand.h"
 
+#include "core/WriteLedger.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Clock.h"
 #include "transport/FixedFormatSense.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -18,6 +21,23 @@ bool notReadyYet(const BmicRequest &request)
         return false;
     const FixedFormatSense sense = FixedFormatSense::of(request);
     return sense.senseKey == 6 || (sense.senseKey == 2 && sense.asc == 4) || (sense.senseKey == 5 && sense.asc == 4);
+}
+
+// The controller answered without refusing the request (no target status): a failing command
+// status alone does not tell that nothing was done, so such a write counts as taken.
+bool reachedUnrefused(const BmicRequest &request)
+{
+    return request.libraryStatus == 0 && request.scsiStatus == 0;
+}
+
+// A command that carries data to the controller changes it: the operation that sent it has left the
+// controller changed, whatever it answers. Commands without data (a pause or resume of background
+// activity, a reset) change nothing the tree shows.
+void noteTaken(const BmicRequest &request)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "BMIC 0x%02X index %u", unsigned{request.opcode}, unsigned{request.index});
+    Core::WriteLedger::Note(text);
 }
 
 } // namespace
@@ -47,5 +67,8 @@ bool BmicCommand::execute(BMICDevice &device)
         }
     }
     postSend();
-    return conclude(request, result, kDataOut);
+    const bool succeeded = conclude(request, result, kDataOut);
+    if (request.direction == kDataOut && (succeeded || reachedUnrefused(request)))
+        noteTaken(request);
+    return succeeded;
 }

@@ -20,6 +20,8 @@ public:
     Core::CapabilityPtr GetCapability(Core::DevicePtr device) override;
     Common::string GetName() override;
     int GetKind() override;
+    // A firmware image shows only once it is active: the caller rediscovers what it flashed.
+    bool RereadsAfterPartialWrite() const override { return false; }
 
 private:
     Core::FilterPtr pFilterImpl() const override;

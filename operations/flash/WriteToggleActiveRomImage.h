@@ -15,6 +15,8 @@ public:
     Core::OperationReturn Visit(Schema::ArrayController &controller) override;
     Common::string GetName() override;
     int GetKind() override;
+    // Which firmware image runs shows only after a reset: the caller rediscovers the device.
+    bool RereadsAfterPartialWrite() const override { return false; }
 
 private:
     Core::FilterPtr pFilterImpl() const override;

@@ -5,6 +5,7 @@
 #include "core/EventSourceTable.h"
 #include "core/ModuleSwitches.h"
 #include "core/OperationRegistrationReset.h"
+#include "core/WriteLedger.h"
 #include "module/DeviceFactoryReset.h"
 #include "operations/discovery/switches/BusRescanSwitch.h"
 #include "operations/discovery/switches/CapabilityMask.h"
@@ -48,6 +49,7 @@ void restore()
     Core::deviceEventPublisher()->ClearSubscribersForTests();
     SCSIStatus::restoreBuiltInRowsForTests();
     Core::setModuleSwitches(false, false);
+    Core::WriteLedger::SetRefresh(nullptr);
     restoreDiscoverySwitches();
 }
 

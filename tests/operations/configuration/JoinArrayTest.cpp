@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -340,7 +341,15 @@ TEST(JoinArray, AFailureOnlyTheWalkSeesKeepsTheEarlierPairsJoinedAndStillResumes
         }
         EXPECT_NE(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
         EXPECT_EQ(text(result, c.attribute), c.value);
-        EXPECT_EQ(sent(joinCommands), c.sent);
+        // Then the controller is read again, as it holds the pair that was joined.
+        const std::vector<std::string> requests = sent(joinCommands);
+        EXPECT_EQ(
+            std::vector<std::string>(requests.begin(), requests.begin() + std::min(requests.size(), c.sent.size() + 1)),
+            [&c] {
+                std::vector<std::string> expected = c.sent;
+                expected.push_back(request(kSenseConfiguration, 0));
+                return expected;
+            }());
         rediscover();
         EXPECT_EQ(logicalDriveAttribute(2, ATTR_NAME_RAID), ATTR_VALUE_RAID_10);
         EXPECT_EQ(logicalDriveAttribute(0, ATTR_NAME_RAID), "(no drive)");

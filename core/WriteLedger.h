@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/DevicePtr.h"
+#include "foundation/String.h"
+
+#include <vector>
+
+namespace Core {
+
+// What devices took of the write operations this thread is performing. Perform opens a scope
+// around each write operation's visit that asks for it; the transport notes each request that
+// changes a device (a BMIC or SCSI command that carries data to it)
+// and that the device took or answered without refusing it (a failing command status alone does
+// not say that nothing was done), and a note counts in every scope open on the thread; notes of
+// other threads count in none. A write operation that does not answer success after a device took one of its
+// writes has left the device changed while the tree still shows it as before: Perform logs what
+// was taken and hands the device to the refresh that the layers above install (a reenumeration),
+// so that the next plan or caller starts from what the controller holds. That is
+// done once, by the outermost write operation on the thread, after it gave the tree lock back. The answer
+// stays as the operation gave it. Until a refresh is installed, only the log line is written.
+class WriteLedger {
+public:
+    class Scope {
+    public:
+        Scope();
+        ~Scope();
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+        const std::vector<Common::string> &Taken() const { return taken_; }
+        // No other scope was open on the thread when this one opened.
+        bool IsOutermost() const;
+
+    private:
+        friend class WriteLedger;
+        std::vector<Common::string> taken_;
+    };
+
+    using Refresh = void (*)(const DevicePtr &device);
+
+    // Adds the description of a taken write to every scope open on this thread.
+    static void Note(const Common::string &what);
+    // Installed when the module starts (tests install their own); null removes it.
+    static void SetRefresh(Refresh refresh);
+    // Logs the writes the scope holds under the operation's name and refreshes the device.
+    static void AfterPartialWrite(const DevicePtr &device, const Common::string &operationName, const Scope &scope);
+};
+
+} // namespace Core

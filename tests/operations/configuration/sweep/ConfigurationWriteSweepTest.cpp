@@ -1,0 +1,149 @@
+#include "tests/operations/configuration/ArrayResizeScene.h"
+#include "tests/operations/configuration/ConfigurationScene.h"
+#include "tests/operations/configuration/LogicalDriveFleet.h"
+#include "tests/operations/configuration/SpareScene.h"
+#include "tests/support/DiscoveryScene.h"
+#include "tests/support/WriteFaultSweep.h"
+#include "tests/support/ModuleStateReset.h"
+
+#include "operations/configuration/WriteCreateLogicalDrive.h"
+#include "operations/configuration/WriteDeleteLogicalDrive.h"
+#include "operations/configuration/WriteExpandArray.h"
+#include "operations/configuration/WriteExtendLogicalDrive.h"
+#include "operations/configuration/WriteManageAdvancedControllerParameters.h"
+#include "operations/configuration/WriteSetSpareMode.h"
+
+#include "core/DeviceOperationCreator.h"
+#include "core/DeviceOperationRegistry.h"
+#include "core/OperationRegistration.h"
+#include "core/Vocabulary.h"
+#include "foundation/RecordingClock.h"
+#include "operations/common/ArrayInfoVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
+#include "operations/common/LogicalDriveVocabulary.h"
+#include "operations/common/OperationVocabulary.h"
+#include "operations/configuration/ArrayResizeVocabulary.h"
+#include "operations/configuration/ConfigurationVocabulary.h"
+#include "operations/configuration/SpareVocabulary.h"
+#include "operations/discovery/ReadArrayInfo.h"
+#include "operations/discovery/ReadLogicalDriveInfo.h"
+#include "operations/discovery/ReadPhysicalDriveInfo.h"
+#include "operations/discovery/SchemaHooks.h"
+#include "platform/ostrel/include/ostrel_sim.h"
+#include "schema/Array.h"
+#include "schema/LogicalDrive.h"
+#include "schema/PhysicalDrive.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace DiscoveryScene;
+using namespace ConfigurationScene;
+using namespace LogicalDriveFleet;
+
+// Reenumerations read arrays, logical and physical drives again, as a host that attaches the reads
+// has them read: the tree then holds what a fresh discovery finds.
+template <class Operation, class Type>
+void attachRead(const char *type, const char *name)
+{
+    Core::OperationList *list = DeviceOperationRegistry<Type>::GetOperationList();
+    Core::registerTypeRegistry(type, list);
+    Core::registerOperationCreator(type, new DeviceOperationCreator<Operation>());
+    if (!holdsOperation(*list, name))
+        Core::attachOperation(type, name);
+}
+
+void attachReads()
+{
+    attachRead<Operations::ReadArrayInfo, Schema::Array>(ATTR_VALUE_TYPE_ARRAY, OPERATION_READ_ARRAY_INFO);
+    attachRead<Operations::ReadLogicalDriveInfo, Schema::LogicalDrive>(ATTR_VALUE_TYPE_LOGICAL_DRIVE,
+                                                                       OPERATION_READ_LOGICAL_DRIVE_INFO);
+    attachRead<Operations::ReadPhysicalDriveInfo, Schema::PhysicalDrive>(ATTR_VALUE_TYPE_PHYSICAL_DRIVE,
+                                                                         OPERATION_READ_PHYSICAL_DRIVE_INFO);
+}
+
+Core::DevicePtr arrayScene(const std::string &logicalDrives, int driveCount)
+{
+    ModuleStateReset::restore();
+    ArrayResizeScene::attachPhysicalDrives();
+    attachReads();
+    return ArrayResizeScene::discoverArray(logicalDrives, driveCount);
+}
+
+// RAID 0 drive 0 with spare 4 and RAID 5 drive 1 with spare 3, on a controller that supports
+// predictive spare rebuild, in legacy mode.
+void spareModeScene()
+{
+    ModuleStateReset::restore();
+    ArrayResizeScene::attachPhysicalDrives();
+    attachReads();
+    SpareScene::arrayWithDrives(fleetOf(logicalDrive(0, "[0, 1, 2]", 0, 0, 1, R"(, "spares": [4])") + ", " +
+                                            logicalDrive(1, "[0, 1, 2]", 3, 4080, 1, R"(, "spares": [3])"),
+                                        6, R"(, "raid": {"predictiveSpareRebuild": true})"));
+    const Core::DevicePtr controller = firstController();
+    setPrivateText(controller, ATTR_NAME_PREDICTIVE_SPARE_REBUILD_SUPPORTED,
+                   ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_SUPPORTED_TRUE);
+    SpareScene::setPredictiveSpareRebuild(controller, false);
+}
+
+// A controller that offers the online delay, with one mirrored logical drive.
+void advancedParametersScene()
+{
+    ModuleStateReset::restore();
+    Operations::InstallSchemaHooks();
+    attachDiscovery();
+    loadFleet(R"({"controllers": [{"name": "ctl0", "board": "YARVO_T",
+        "pci": {"bus": 3, "device": 0, "function": 0}, "serialNumber": "SIMCTL001", "mnpDelay": 30,
+        "physicalDrives": [{"number": 0}, {"number": 1}],
+        "logicalDrives": [{"number": 0, "drives": [0, 1], "faultTolerance": 2}]}]})");
+    reenumerate();
+}
+
+// A write operation that the controller refuses part-way leaves the controller changed: the tree
+// shows it as a fresh discovery does, whichever request was refused, and whatever the answer.
+TEST(ConfigurationWriteSweep, AfterAFaultAtAnyRequestTheTreeIsWhatAFreshDiscoveryFinds)
+{
+    Common::RecordingClock clock;
+    const sweep::WriteCase cases[] = {
+        {"advanced parameters: elevator sort off and a delay of 45", advancedParametersScene,
+         [] {
+             return perform(
+                 firstController(), new Operations::WriteManageAdvancedControllerParameters(),
+                 {{ATTR_NAME_ELEVATOR_SORT, ATTR_VALUE_ELEVATOR_SORT_DISABLED}, {ATTR_NAME_MNP_DELAY, "45"}});
+         }},
+        {"create a RAID 5 logical drive", [] { arrayScene(raid5Drives(2), 3); },
+         [] {
+             return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteCreateLogicalDrive(),
+                            {{ATTR_NAME_RAID, ATTR_VALUE_RAID_5},
+                             {ATTR_NAME_STRIPE_SIZE, "16"},
+                             {ATTR_NAME_USEABLE_BLOCKS, "100000"}});
+         }},
+        {"delete drive 1 of four", [] { arrayScene(raid5Drives(4), 3); },
+         [] { return perform(logicalDriveDevice(1), new Operations::WriteDeleteLogicalDrive()); }},
+        {"extend drive 0 to 16,320 blocks", [] { arrayScene(raid5Drives(4), 3); },
+         [] {
+             return perform(logicalDriveDevice(0), new Operations::WriteExtendLogicalDrive(),
+                            {{ATTR_NAME_USEABLE_BLOCKS, "16320"}});
+         }},
+        {"expand with drives 3 and 4", [] { arrayScene(raid5Drives(2), 5); },
+         [] {
+             return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteExpandArray(),
+                            {{ATTR_NAME_EXPAND_TYPE, ATTR_VALUE_EXPAND_TYPE_ORIGINAL},
+                             {ATTR_NAME_UNIQUE_ID, ArrayResizeScene::physicalDriveId(3)},
+                             {ATTR_NAME_UNIQUE_ID, ArrayResizeScene::physicalDriveId(4)}});
+         }},
+        {"spare mode to predictive spare rebuild", spareModeScene,
+         [] {
+             return perform(firstController(), new Operations::WriteSetSpareMode(),
+                            {{ATTR_NAME_SPARE_MODE, ATTR_VALUE_SPARE_MODE_PREDICTIVE_SPARE_REBUILD}});
+         }},
+    };
+    for (const sweep::WriteCase &c : cases)
+        sweep::sweepWrite(c, reenumerate);
+}
+
+} // namespace
