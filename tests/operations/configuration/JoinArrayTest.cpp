@@ -358,6 +358,33 @@ TEST(JoinArray, AFailureOnlyTheWalkSeesKeepsTheEarlierPairsJoinedAndStillResumes
     }
 }
 
+// The second pair's primary holds 10,000 blocks while its configuration carries one cylinder
+// (8,160 blocks) and no 64-bit size: the join that writes that configuration back would cut it
+// short, so nothing is joined, not even the first pair.
+TEST(JoinArray, APrimaryItsConfigurationWouldCutShortStopsTheJoinBeforeItsFirstPair)
+{
+    const std::string shortTable = R"("blocks": 10000)";
+    std::string drives = halves(0);
+    for (const char *from : {R"({"number": 1, "blocks": 8160)", R"({"number": 3, "blocks": 8160)"}) {
+        const std::size_t at = drives.find(from);
+        ASSERT_NE(at, std::string::npos);
+        drives.replace(at, std::string(from).size(), std::string(from).substr(0, 14) + shortTable);
+    }
+    discover(drives, 6);
+    ASSERT_EQ(logicalDriveAttribute(1, ATTR_NAME_USEABLE_BLOCKS), "10000");
+    ASSERT_EQ(joinFilterReason(0), "available");
+    const std::vector<std::string> before = configurationLines();
+
+    const Core::OperationReturn result = perform(arrayHolding(0), new Operations::WriteJoinArray(),
+                                                 {{ATTR_NAME_UNIQUE_ID, idOf(arrayHolding(2))},
+                                                  {ATTR_NAME_EXPOSE_JOIN_VOLUME, ATTR_VALUE_EXPOSE_JOIN_VOLUME_TRUE}});
+
+    EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+    EXPECT_EQ(sent(joinCommands), (std::vector<std::string>{request(kPause, 1), request(kResume, 0)}));
+    rediscover();
+    EXPECT_EQ(configurationLines(), before);
+}
+
 TEST(JoinArray, TheHalvesOfASplitJoinAgain)
 {
     discover(mirrorDrive(0, "[0, 1, 2, 3]", 2, 0, 0x1111) + ", " + freeNumber(1), 4);
