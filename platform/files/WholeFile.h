@@ -102,6 +102,14 @@ inline FileText readWholeFile(const std::string &path, std::size_t limit)
     return result;
 }
 
+// Why a file that its reader needs was not read, in one line that names the path and the reason.
+inline std::string unreadReason(const FileText &text, const std::string &path)
+{
+    if (!text.problem.empty())
+        return text.problem;
+    return path + ": cannot be read" + (text.missing ? std::string(": ") + std::strerror(ENOENT) : std::string());
+}
+
 // Writes the whole text to the descriptor, going on after a short write or an interruption. False
 // when a write fails.
 inline bool writeAll(int descriptor, std::string_view text)

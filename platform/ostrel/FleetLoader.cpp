@@ -264,7 +264,7 @@ std::shared_ptr<Fleet> FleetLoader::load(const std::string &path)
     if (text.tooLarge)
         throw FleetError(path + ": is larger than 64 MiB");
     if (!text.read)
-        throw FleetError(text.problem.empty() ? path + ": cannot be read" : text.problem);
+        throw FleetError(files::unreadReason(text, path));
     try {
         return parse(text.text);
     } catch (const FleetError &error) {

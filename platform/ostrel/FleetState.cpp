@@ -263,7 +263,7 @@ void load(Fleet &fleet, const std::string &path)
     if (text.tooLarge)
         throw FleetError(path + ": is larger than 64 MiB");
     if (!text.read)
-        throw FleetError(text.problem.empty() ? path + ": cannot be read" : text.problem);
+        throw FleetError(files::unreadReason(text, path));
     try {
         nlohmann::json state = nlohmann::json::parse(text.text, nullptr, false);
         if (state.is_discarded())

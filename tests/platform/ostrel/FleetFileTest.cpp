@@ -110,7 +110,7 @@ TEST(FleetFiles, MissingFileIsRefused)
     std::string path = testing::TempDir() + "/no-such-fleet.json";
     OstrelSim::LoadResult result = OstrelSim::loadFleet(path);
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message, path + ": cannot be read");
+    EXPECT_EQ(result.message, path + ": cannot be read: No such file or directory");
 }
 
 TEST(FleetFiles, RefusalNeverRepeatsAnAccessId)
