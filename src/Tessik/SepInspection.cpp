@@ -130,7 +130,9 @@ void TessikFlash::noteUnknownToFlash(const Core::DevicePtr &sep, const std::stri
     const std::string name = productId + " processor " + processorPlace(sep);
     util::log("The %s reports its product id as '%s', which the flash does not take for %s: whether it needs "
               "the update is not known.",
-              name.c_str(), getAttributeText(sep, ATTR_NAME_PRODUCT_ID, "").c_str(), productId.c_str());
+              Common::printable(name).c_str(),
+              Common::printable(getAttributeText(sep, ATTR_NAME_PRODUCT_ID, "")).c_str(),
+              Common::printable(productId).c_str());
     discoveryFailed_ = true;
     unreadProcessors_.push_back(name);
 }

@@ -39,12 +39,16 @@ const std::string escapes = R"(\x1b]0;x\x07\x1b[2J\nUpdated: all done.)";
 TEST_F(OutputSandbox, TextFromOutsideIsShownPrintable)
 {
     const fs::path fleet = root() / "fleet.json";
-    const auto writeFleet = [&](const std::string &serialNumber) {
+    const auto writeFleet = [&](const std::string &serialNumber, const std::string &secondProductId = "") {
         std::ofstream(fleet, std::ios::binary)
             << R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},
                   "slot": 1, "serialNumber": ")"
             << serialNumber << R"(", "firmwareRevision": "2.50",
-                  "seps": [{"number": 1, "productId": "Qev26", "firmwareRevision": "2.10"}]}]})";
+                  "seps": [{"number": 1, "productId": "Qev26", "firmwareRevision": "2.10"})"
+            << (secondProductId.empty() ? ""
+                                        : R"(, {"number": 2, "productId": ")" + secondProductId +
+                                              R"(", "firmwareRevision": "2.10"})")
+            << "]}]}";
     };
     const auto writeImage = [&](const std::string &revision) {
         const std::vector<uint8_t> image = OstrelSim::firmwareImage(revision, OstrelSim::ImageFormat::SRecord);
@@ -64,6 +68,9 @@ TEST_F(OutputSandbox, TextFromOutsideIsShownPrintable)
         {"escapes and a line break in a serial number",
          [&] { writeFleet(R"(\u001b]0;x\u0007\u001b[2J\nUpdated: all done.)"); }, update, usingFleet, 0,
          "CONTROLLER SERIAL NUMBER = " + escapes + "\n"},
+        {"escapes and a line break in a product id",
+         [&] { writeFleet("SIMCTL001", R"(  Qev26\u001b[2J\nFor)"); }, update, usingFleet, 1,
+         R"(reports its product id as '  Qev26\x1b[2J\nFor)"},
         {"bytes of a fleet file that are not UTF-8", [&] { writeFleet("SIM\xFF\xFE"); }, update, usingFleet, 2,
          R"(last read: '"SIM\xff')"},
         {"a line break in a setting", [] {}, update, "KIVA_STATE_LOCK_WAIT='5\nkiva-update: forged'", 2,
