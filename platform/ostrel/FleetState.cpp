@@ -12,7 +12,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -179,27 +181,42 @@ void keepTextBytes(Json &value)
     }
 }
 
-void restoreTextBytes(nlohmann::json &value)
+// The bytes of a {"textBytes": HEX} object as text, or none: anything but whole hexadecimal bytes
+// stays as it is, for the reader to refuse.
+std::optional<std::string> keptBytes(const nlohmann::json &value)
 {
-    if (value.is_object() && value.size() == 1 && value.contains(kTextBytes) && value[kTextBytes].is_string()) {
-        // Anything but whole hexadecimal bytes stays as it is, for the reader to refuse.
-        const std::string &hex = value[kTextBytes].get_ref<const std::string &>();
-        if (hex.size() % 2 != 0)
-            return;
-        std::string text;
-        for (std::size_t at = 0; at < hex.size(); at += 2) {
-            const int high = hexDigit(hex[at]);
-            const int low = hexDigit(hex[at + 1]);
-            if (high < 0 || low < 0)
-                return;
-            text += static_cast<char>(high << 4 | low);
-        }
-        value = text;
-        return;
+    if (!value.is_object() || value.size() != 1 || !value.contains(kTextBytes) || !value[kTextBytes].is_string())
+        return std::nullopt;
+    const std::string &hex = value[kTextBytes].get_ref<const std::string &>();
+    if (hex.size() % 2 != 0)
+        return std::nullopt;
+    std::string text;
+    for (std::size_t at = 0; at < hex.size(); at += 2) {
+        const int high = hexDigit(hex[at]);
+        const int low = hexDigit(hex[at + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        text += static_cast<char>(high << 4 | low);
     }
-    if (value.is_structured()) {
-        for (auto &member : value)
-            restoreTextBytes(member);
+    return text;
+}
+
+// Walks the document with a list of its own rather than the stack: a state is read before anything
+// checks its shape, and a file nested a million deep would otherwise end the process.
+void restoreTextBytes(nlohmann::json &document)
+{
+    std::vector<nlohmann::json *> pending{&document};
+    while (!pending.empty()) {
+        nlohmann::json &value = *pending.back();
+        pending.pop_back();
+        if (std::optional<std::string> text = keptBytes(value)) {
+            value = std::move(*text);
+            continue;
+        }
+        if (value.is_structured()) {
+            for (auto &member : value)
+                pending.push_back(&member);
+        }
     }
 }
 

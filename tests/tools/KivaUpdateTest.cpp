@@ -160,6 +160,9 @@ TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
     std::ofstream(package() / "huge.srec").flush();
     std::filesystem::resize_file(package() / "huge.srec", std::uintmax_t(64) << 30);
     std::ofstream(folder.path() / "foreign-state.json") << R"({"sepFirmware": {"ctl9/sep0": "1.00"}, "detached": []})";
+    // Nested deep where a revision belongs: refused, though a walk on the stack would not survive it.
+    std::ofstream(folder.path() / "deep-state.json") << R"({"sepFirmware": {"ctl0/enc0/sep0": )"
+                                                      << std::string(100000, '[') << std::string(100000, ']') << "}}";
     // A processor that expects binary chunks refuses the image's S-record text.
     std::ofstream(folder.path() / "refusing-fleet.json")
         << R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},
@@ -170,7 +173,7 @@ TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
         std::string options;
         std::string environment;
         int exitCode;
-        const char *line;
+        std::string line;
     };
     const Case cases[] = {
         {"help", "/h", "", 0, "/i FILE      Set the ROM image file name (+)"},
@@ -187,6 +190,9 @@ TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
          1, "kiva-update: the update failed"},
         {"a state file of another fleet", update,
          "KIVA_STATE_FILE='" + (folder.path() / "foreign-state.json").string() + "'", 2, "no device ctl9/sep0"},
+        {"a state file nested a hundred thousand deep", update,
+         "KIVA_STATE_FILE='" + (folder.path() / "deep-state.json").string() + "'", 2,
+         "kiva-update: " + (folder.path() / "deep-state.json").string() + ": sepFirmware.ctl0/enc0/sep0: expected a text\n"},
         {"a product that is not there", "/i sample-sep-2.14.srec /t Qev22 /v 2.14", "", 0,
          "Nothing to update: no device to update."},
         {"an empty image", "/i empty.srec /t Qev26 /v 2.14", "", 2,

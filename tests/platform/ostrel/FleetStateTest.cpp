@@ -263,6 +263,50 @@ TEST(FleetState, AStateOrFleetFileIsARegularFileReadOnlyUpToItsBound)
     ::unlink(fifo.c_str());
 }
 
+// A document nested a hundred thousand deep (far past what a walk on the stack survives), of arrays
+// or objects, at the place of a value or as the whole file, is refused with its line.
+TEST(FleetState, AStateOrFleetNestedDeepIsRefused)
+{
+    constexpr std::size_t depth = 100000;
+    const auto nested = [](const std::string &open, const std::string &inner, const std::string &close) {
+        std::string text;
+        text.reserve(depth * (open.size() + close.size()) + inner.size());
+        for (std::size_t i = 0; i < depth; ++i)
+            text += open;
+        text += inner;
+        for (std::size_t i = 0; i < depth; ++i)
+            text += close;
+        return text;
+    };
+    const std::string arrays = nested("[", "", "]");
+    const std::string objects = nested(R"({"a":)", "null", "}");
+    struct Case {
+        const char *name;
+        std::string text;
+        const char *stateProblem;
+    };
+    const Case cases[] = {
+        {"arrays at a revision", R"({"sepFirmware": {"ctl0/enc0/sep0": )" + arrays + "}}",
+         "sepFirmware.ctl0/enc0/sep0: expected a text"},
+        {"objects at a revision", R"({"sepFirmware": {"ctl0/enc0/sep0": )" + objects + "}}",
+         "sepFirmware.ctl0/enc0/sep0: expected a text"},
+        {"arrays as the file", arrays, "expected an object"},
+        {"objects as the file", objects, "a: unknown key"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FleetFile file(c.text);
+        const OstrelSim::LoadResult state = OstrelSim::loadFleetState(file.path());
+        EXPECT_FALSE(state.ok);
+        EXPECT_EQ(state.message, file.path() + ": " + c.stateProblem);
+        EXPECT_EQ(OstrelSim::sepState("ctl0/enc0/sep0")->firmwareRevision, "2.10");
+        const OstrelSim::LoadResult fleet = OstrelSim::loadFleet(file.path());
+        EXPECT_FALSE(fleet.ok);
+        EXPECT_EQ(fleet.message.rfind(file.path() + ": ", 0), 0u) << fleet.message;
+    }
+    OstrelSim::useDefaultFleet();
+}
+
 // A process killed while it saves, by either signal, leaves a state that the next run reads: the
 // earlier one or the new one, never an empty or partial file.
 TEST(FleetState, AProcessKilledWhileItSavesLeavesAWholeState)

@@ -120,6 +120,8 @@ TEST(RegistryStore, NeverWritesOverAHiveThatCannotBeReadWhole)
          registry::RegistryIoFailed},
         {"not a hive", "not a hive", 0, registry::RegistryCorrupt},
         {"a key of another shape", R"({"keys": [{"path": 7, "values": []}]})", 0, registry::RegistryCorrupt},
+        {"keys nested deep", R"({"keys": )" + std::string(100000, '[') + std::string(100000, ']') + "}", 0,
+         registry::RegistryCorrupt},
         {"a FIFO", "", 0, registry::RegistryIoFailed, S_IFIFO},
         {"a device", "", 0, registry::RegistryIoFailed, S_IFCHR},
         {"a folder", "", 0, registry::RegistryIoFailed, S_IFDIR},
