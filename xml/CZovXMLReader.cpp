@@ -7,6 +7,7 @@
 #include "xml/ShiftJisEncoding.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -182,17 +183,19 @@ int readWhole(const char16_t *path, std::vector<char> &content)
             ::close(descriptor);
         return CZovXMLReader::CannotOpen;
     }
+    // Sized before the read: a file past the bound (a sparse one takes no room on the disk) would
+    // otherwise cost its whole size in memory before the parser could refuse it.
+    if (static_cast<std::uintmax_t>(status.st_size) > CZovXMLReader::largestFile) {
+        ::close(descriptor);
+        return CZovXMLReader::ReadFailed;
+    }
     std::unique_ptr<std::FILE, FileCloser> file(::fdopen(descriptor, "rb"));
     if (!file) {
         ::close(descriptor);
         return CZovXMLReader::CannotOpen;
     }
-    if (std::fseek(file.get(), 0, SEEK_END) != 0)
-        return CZovXMLReader::ReadFailed;
-    const long size = std::ftell(file.get());
-    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
-        return CZovXMLReader::ReadFailed;
-    content.resize(static_cast<std::size_t>(size));
+    // The size that was checked: a file that grows meanwhile is read only that far.
+    content.resize(static_cast<std::size_t>(status.st_size));
     if (std::fread(content.data(), 1, content.size(), file.get()) != content.size())
         return CZovXMLReader::ReadFailed;
     return CZovXMLReader::Loaded;

@@ -18,6 +18,8 @@ class CZovXMLReader {
 public:
     // Results of LoadFile.
     enum LoadResult { Loaded = 0, NoRoot = 1, AlreadyParsed = 2, CannotOpen = 3, ReadFailed = 4, ParseFailed = 5 };
+    // A file larger than this is not read (ReadFailed), as the simulated machine's stores are not.
+    static constexpr std::size_t largestFile = std::size_t(64) << 20;
 
     CZovXMLReader();
     virtual ~CZovXMLReader();

@@ -165,7 +165,8 @@ int CComponent::fillInstallStatus(install::InstallStatusRecord &record)
             record.text, install::InstallStatusRecord::textLength,
             component::wideText(
                 "The package file " + UnreadableFile() +
-                " cannot be read: it is not a regular file, or it is missing parts or not well-formed."));
+                " cannot be read: it is not a regular file, it is larger than 64 MiB, or it is missing parts or not "
+                "well-formed."));
         record.status = install::CannotInstall;
         return 1;
     }

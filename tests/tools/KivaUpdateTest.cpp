@@ -221,14 +221,35 @@ TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
     }
 }
 
-// A package file that cannot be read is named, and nothing is discovered or flashed.
+// A package file that cannot be read is named, and nothing is discovered or flashed. One past the
+// package files' bound is refused before it is read, sparse (no room taken on the disk) or not.
 TEST_F(HostRuns, AnUnreadablePackageFileIsNamed)
 {
-    std::ofstream(package() / "install.xml", std::ios::trunc) << "<zov_install><unclosed></zov_install>";
-    const HostRun result = run(update);
-    EXPECT_EQ(result.exitCode, 2) << result.output;
-    EXPECT_TRUE(has(result.output, "kiva-update: The package file install.xml cannot be read")) << result.output;
-    EXPECT_FALSE(has(result.output, "SEP flash")) << result.output;
+    const std::string original = readText(package() / "install.xml");
+    const std::string head = "<zov_install><!--";
+    const std::string tail = "--></zov_install>";
+    const std::size_t bound = std::size_t(64) << 20;
+    struct Case {
+        const char *name;
+        std::string text;
+        std::uintmax_t size; // grown to this size with zero bytes when larger than the text
+    };
+    const Case cases[] = {
+        {"not well-formed", "<zov_install><unclosed></zov_install>", 0},
+        {"a document, then a gibibyte of zeros", original, std::uintmax_t(1) << 30},
+        {"a well-formed document one byte past the bound", head + std::string(bound + 1 - head.size() - tail.size(), ' ') + tail,
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(package() / "install.xml", std::ios::binary | std::ios::trunc) << c.text;
+        if (c.size > c.text.size())
+            std::filesystem::resize_file(package() / "install.xml", c.size);
+        const HostRun result = run(update);
+        EXPECT_EQ(result.exitCode, 2) << result.output;
+        EXPECT_TRUE(has(result.output, "kiva-update: The package file install.xml cannot be read")) << result.output;
+        EXPECT_FALSE(has(result.output, "SEP flash")) << result.output;
+    }
 }
 
 // A version that is not one would compare as some number all the same: the run is refused before

@@ -131,6 +131,12 @@ TEST(CZovXMLReader, AnswersLoadCodesAndKeepsOnlyTheLastTree)
     const std::string second = folder.write("second.xml", "<second/>").string();
     const std::string empty = folder.write("empty.xml", "").string();
     const std::string broken = folder.write("broken.xml", "<a>").string();
+    // Well-formed, but one byte past the bound: refused before a byte is read.
+    const std::string head = "<r><!--";
+    const std::string tail = "--></r>";
+    const std::string large =
+        folder.write("large.xml", head + std::string(CZovXMLReader::largestFile + 1 - head.size() - tail.size(), ' ') + tail)
+            .string();
     const std::string pipe = (folder.path() / "pipe.xml").string();
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
@@ -147,6 +153,7 @@ TEST(CZovXMLReader, AnswersLoadCodesAndKeepsOnlyTheLastTree)
         {"a pipe, never waited on", pipe, 3, false},
         {"an empty file", empty, 5, false},
         {"not well-formed", broken, 5, false},
+        {"larger than its bound", large, 4, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
