@@ -479,6 +479,8 @@ TEST(CInf, NamesThatAreNotWellFormedUtf16FailTheSectionAndWriteNothing)
         {"a target with a lone low surrogate", u"DefaultDestDir = 11",
          u"CopyFiles = L\r\n[L]\r\nzov" + low + u".sys, zov.sys\r\n"},
         {"a folder below the folder id", u"DefaultDestDir = 11, Zov" + high, u"CopyFiles = L\r\n[L]\r\nzov.sys\r\n"},
+        {"a folder below the folder id with a lone low surrogate", u"DefaultDestDir = 11, Zov" + low + u"x",
+         u"CopyFiles = L\r\n[L]\r\nzov.sys\r\n"},
         {"a rename", u"DefaultDestDir = 11", u"RenFiles = L\r\n[L]\r\nnew" + high + u", old.dll\r\n"},
         {"a deletion at the restart", u"DefaultDestDir = 11", u"DelFiles = L\r\n[L]\r\nold" + high + u",,,1\r\n"},
     };
@@ -496,6 +498,23 @@ TEST(CInf, NamesThatAreNotWellFormedUtf16FailTheSectionAndWriteNothing)
         EXPECT_EQ(namesIn(scene.onDriveC("Windows")), std::vector<std::string>{"system32"});
         EXPECT_EQ(namesIn(scene.onDriveC("Windows/system32")), std::vector<std::string>{"old.dll"});
         EXPECT_TRUE(files::pendingFileOperations().empty());
+    }
+}
+
+// A folder whose name holds an unpaired surrogate names no folder: none is made, not even the
+// well-formed ones on the way to it.
+TEST(CInf, CreateFolderRefusesANameThatIsNotWellFormedUtf16)
+{
+    const std::u16string high(1, char16_t(0xD800));
+    const std::u16string low(1, char16_t(0xDC00));
+    for (const std::u16string &folder :
+         {u"C:\\New\\Zov" + high, u"C:\\New\\Zov" + low + u"x\\", u"C:\\New" + high + u"\\Below",
+          u"C:\\New\\" + low + high}) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<int>(folder.begin(), folder.end())));
+        InfScene scene("");
+        CInf inf(infPath);
+        EXPECT_EQ(inf.CreateFolder(folder.c_str()), 0);
+        EXPECT_FALSE(exists(scene.onDriveC("New")));
     }
 }
 
