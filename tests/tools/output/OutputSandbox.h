@@ -94,12 +94,15 @@ protected:
     }
 
     // A host that hangs is stopped after 60 s, so that a case fails rather than the whole program.
+    // The host starts with SIGPIPE and SIGXFSZ at their defaults, whatever the shell that started
+    // the tests ignored, so that only the host's own handling keeps a closed output or a file size
+    // limit from ending it.
     HostRun run(const std::string &options, const Surroundings &surroundings = {}) const
     {
         const fs::path err = results() / "stderr";
         const std::string user = asRoot() ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
         const std::string command = "cd '" + root().string() + "' && " + surroundings.launcher +
-                                    " timeout -s KILL 60 " + user + "env HOME='" + (root() / "home").string() +
+                                    " timeout -s KILL 60 " + user + "env --default-signal=PIPE,XFSZ HOME='" + (root() / "home").string() +
                                     "' XDG_STATE_HOME= KIVA_HEALTH_FILE= KIVA_FLEET_FILE= KIVA_STATE_LOCK_WAIT=0 " +
                                     "KIVA_STATE_FILE='" + stateFile().string() + "' KIVA_DRIVE_ROOT='" +
                                     drives().string() + "' KIVA_PACKAGE_DIR='" + package().string() + "' " +
