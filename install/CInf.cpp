@@ -45,6 +45,13 @@ bool isDeferrable(std::uint32_t error)
     return error == files::FileAccessDenied || error == files::SharingViolation || error == files::LockViolation;
 }
 
+// A temporary copy that is not wanted: deleted, or at the next restart where something holds it.
+void discardTemporary(const std::string &path)
+{
+    if (isDeferrable(files::deleteFile(path)))
+        files::moveFileAtRestart(path, "", false);
+}
+
 bool folderExists(const std::u16string &path)
 {
     std::error_code error;
@@ -295,10 +302,14 @@ int CInf::InstallLegacyDevice(int *reboot)
     if (CreateLegacyDevice(record, CStr(u"LEGACY_" + name).c_str()) == 0)
         return 0;
     bool restart = false;
-    const bool installed = devices::installDevice(record, restart) == devices::SetupSuccess;
+    if (devices::installDevice(record, restart) != devices::SetupSuccess) {
+        // A registered device without its driver would be taken for installed by the next install.
+        devices::removeDevice(record.instance);
+        return 0;
+    }
     if (reboot != nullptr && restart)
         *reboot = 1;
-    return installed ? 1 : 0;
+    return 1;
 }
 
 int CInf::CreateLegacyDevice(devices::DeviceRecord &record, const char16_t *deviceName)
@@ -310,12 +321,14 @@ int CInf::CreateLegacyDevice(devices::DeviceRecord &record, const char16_t *devi
         devices::registerDevice(record) != devices::SetupSuccess)
         return 0;
     record.driverPath = fullPath_;
-    if (devices::buildClassDriverList(record) != devices::SetupSuccess)
-        return 0;
-    std::uint32_t selected = devices::SetupSuccess;
+    std::uint32_t selected = devices::buildClassDriverList(record);
     for (std::size_t index = 0; selected == devices::SetupSuccess; ++index)
         selected = devices::selectDriver(record, index);
-    return selected == devices::NoMoreItems ? 1 : 0;
+    if (selected == devices::NoMoreItems)
+        return 1;
+    // The device registered above goes again, so that the next install makes it whole.
+    devices::removeDevice(record.instance);
+    return 0;
 }
 
 int CInf::listsOfSection(const char16_t *section, const char16_t *key, int (CInf::*list)(const char16_t *))
@@ -381,7 +394,12 @@ bool CInf::scheduleAtRestart(const CStr &source, const CStr &target, bool replac
     const std::optional<std::string> to = utf8(target);
     if (!from || !to)
         return false;
-    files::moveFileAtRestart(*from, *to, replace);
+    // A second install before the restart finds its deferrals there already and adds none.
+    const auto pending = files::pendingFileOperations();
+    const bool scheduled = std::find(pending.begin(), pending.end(), files::pendingEntry(*from, *to, replace)) !=
+                           pending.end();
+    if (!scheduled && files::moveFileAtRestart(*from, *to, replace) != 0)
+        return false;
     rebootNeeded_ = true;
     return true;
 }
@@ -416,8 +434,13 @@ int CInf::CopyFileList(const char16_t *section)
         if (!isDeferrable(copied) && copied != files::UserMappedFile)
             return 0;
         CStr temporary;
-        if (CopyToTempName(source.c_str(), temporary) == 0 || !scheduleAtRestart(temporary, target, true))
+        if (CopyToTempName(source.c_str(), temporary) == 0)
             return 0;
+        if (!scheduleAtRestart(temporary, target, true)) {
+            // Nothing would move the copy into place: it would stay beside its source for good.
+            discardTemporary(*utf8(temporary));
+            return 0;
+        }
     }
     return 1;
 }
@@ -435,15 +458,15 @@ int CInf::DeleteFileList(const char16_t *section)
         if (!name)
             return 0;
         if (flags == 1 || flags == 65536) {
-            scheduleAtRestart(target, CStr(), false);
+            if (!scheduleAtRestart(target, CStr(), false))
+                return 0;
             continue;
         }
         const std::uint32_t deleted = files::deleteFile(*name);
         if (deleted == files::FileSuccess || deleted == files::FileNotFound || deleted == files::PathNotFound)
             continue;
-        if (!isDeferrable(deleted))
+        if (!isDeferrable(deleted) || !scheduleAtRestart(target, CStr(), false))
             return 0;
-        scheduleAtRestart(target, CStr(), false);
     }
     return 1;
 }
@@ -466,9 +489,8 @@ int CInf::RenameFileList(const char16_t *section)
         const std::uint32_t renamed = files::moveFile(*from, *to);
         if (renamed == files::FileSuccess)
             continue;
-        if (!isDeferrable(renamed))
+        if (!isDeferrable(renamed) || !scheduleAtRestart(oldName, newName, true))
             return 0;
-        scheduleAtRestart(oldName, newName, true);
     }
     return 1;
 }
@@ -576,8 +598,13 @@ int CInf::CopyToTempName(const char16_t *fullPath, CStr &name)
         return 0;
     // The parts of well-formed text cut at a backslash or a dot are well-formed too.
     const std::string temporary = files::uniqueFileName(*utf8(folder), *utf8(stem), *utf8(extension));
-    if (files::copyFile(*source, temporary, false) != files::FileSuccess)
+    if (temporary.empty())
         return 0;
+    // The name was made as an empty file: a copy that fails would leave it, one more each retry.
+    if (files::copyFile(*source, temporary, false) != files::FileSuccess) {
+        discardTemporary(temporary);
+        return 0;
+    }
     name = CStr(util::u8tou16(temporary, u'\uFFFD'));
     return 1;
 }

@@ -15,7 +15,8 @@
 // first service, software settings below the service's device key and, on systems of major
 // version 4, start-menu shortcuts. Answers are 1 and 0; an install is a logical and over its steps,
 // so one failed step makes the answer 0 while the later steps still run. File operations that the
-// system defers to the next restart are no failure: they set the reboot flag, which only grows.
+// system defers to the next restart are no failure: they set the reboot flag, which only grows. A
+// deferral that the system does not take fails its list, and a temporary copy made for it goes.
 class CInf {
 public:
     static constexpr std::size_t pathLength = 260;
@@ -29,6 +30,8 @@ public:
     virtual int Install(int *reboot);
     // The flag is accepted and changes nothing.
     virtual int InstallSection(const char16_t *section, int *reboot, int flag);
+    // A device that it registers and cannot finish (class driver, selection, install) is removed
+    // again, here and in CreateLegacyDevice.
     virtual int InstallLegacyDevice(int *reboot);
     virtual int InstallSectionToRegistry(const char16_t *section, const registry::Handle *root);
     virtual int InstallServices(const char16_t *section);
@@ -78,7 +81,8 @@ private:
     int installLegacyDeviceIfMissing(int *reboot);
     // The lines of a file-list section and its destination folder; null without either.
     const std::vector<inf::InfLine> *fileList(const char16_t *section, CStr &destination);
-    // False, with nothing scheduled, when a name is not well-formed text.
+    // False, with nothing scheduled and the reboot flag as it was, when a name is not well-formed
+    // text or the system does not take the operation.
     bool scheduleAtRestart(const CStr &source, const CStr &target, bool replace);
 
     std::unique_ptr<inf::InfFile> inf_;

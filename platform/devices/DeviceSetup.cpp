@@ -2,7 +2,9 @@
 #include "platform/devices/DeviceSetupControl.h"
 #include "platform/devices/PresentDevices.h"
 
+#include "foundation/Utf.h"
 #include "foundation/WideText.h"
+#include "platform/faults/StandInCall.h"
 #include "platform/inf/InfFile.h"
 #include "platform/registry/RegistryStore.h"
 
@@ -116,6 +118,9 @@ std::vector<std::u16string> classGuidsFromName(const std::u16string &className, 
 
 bool removeDevice(const std::u16string &instance)
 {
+    const faults::StandInCall call("devices.remove", std::u16string_view(instance));
+    if (call.fault())
+        return false;
     const std::u16string key = std::u16string(enumKey) + u"\\" + instance;
     return registry::openKey(machine, key) == registry::Success &&
            registry::deleteTree(machine, key) == registry::Success;
@@ -123,6 +128,9 @@ bool removeDevice(const std::u16string &instance)
 
 std::uint32_t createRootDevice(const std::u16string &classGuid, const std::u16string &name, DeviceRecord &record)
 {
+    const faults::StandInCall call("devices.createRoot", std::u16string_view(name));
+    if (call.fault())
+        return *call.fault();
     if (classGuid.empty() || name.empty())
         return InvalidClass;
     record = DeviceRecord{u"Root\\" + name + u"\\0000", classGuid, {}, {}, 0, false};
@@ -131,6 +139,9 @@ std::uint32_t createRootDevice(const std::u16string &classGuid, const std::u16st
 
 std::uint32_t registerDevice(const DeviceRecord &record)
 {
+    const faults::StandInCall call("devices.register", std::u16string_view(record.instance));
+    if (call.fault())
+        return *call.fault();
     const std::u16string key = deviceKey(record.instance);
     if (registry::openKey(machine, key) == registry::Success)
         return DevinstAlreadyExists;
@@ -141,6 +152,9 @@ std::uint32_t registerDevice(const DeviceRecord &record)
 
 std::uint32_t buildClassDriverList(DeviceRecord &record)
 {
+    const faults::StandInCall call("devices.driverList", std::u16string_view(record.instance));
+    if (call.fault())
+        return *call.fault();
     const std::unique_ptr<inf::InfFile> file = inf::InfFile::open(record.driverPath);
     if (file == nullptr)
         return NoCompatDrivers;
@@ -152,6 +166,9 @@ std::uint32_t buildClassDriverList(DeviceRecord &record)
 
 std::uint32_t selectDriver(DeviceRecord &record, std::size_t index)
 {
+    const faults::StandInCall call("devices.selectDriver", std::u16string_view(record.instance));
+    if (call.fault())
+        return *call.fault();
     if (index >= record.drivers.size())
         return NoMoreItems;
     record.selected = index;
@@ -161,6 +178,9 @@ std::uint32_t selectDriver(DeviceRecord &record, std::size_t index)
 
 std::uint32_t installDevice(const DeviceRecord &record, bool &reboot)
 {
+    const faults::StandInCall call("devices.install", std::u16string_view(record.instance));
+    if (call.fault())
+        return *call.fault();
     const std::unique_ptr<inf::InfFile> file = inf::InfFile::open(record.driverPath);
     if (file == nullptr || registry::openKey(machine, deviceKey(record.instance)) != registry::Success)
         return NoSuchDevinst;
@@ -170,6 +190,9 @@ std::uint32_t installDevice(const DeviceRecord &record, bool &reboot)
 std::uint32_t updateDriverForPlugAndPlayDevices(const std::u16string &hardwareId, const std::u16string &infPath, bool,
                                                 bool &reboot)
 {
+    const faults::StandInCall call("devices.update", std::u16string_view(hardwareId));
+    if (call.fault())
+        return *call.fault();
     {
         std::lock_guard lock(setup().mutex);
         setup().updates.push_back(hardwareId);

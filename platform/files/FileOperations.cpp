@@ -4,6 +4,8 @@
 #include "platform/files/WholeFile.h"
 #include "platform/files/WindowsPath.h"
 
+#include "platform/faults/StandInCall.h"
+
 #include <array>
 #include <filesystem>
 #include <mutex>
@@ -113,6 +115,9 @@ struct OpenFile {
 
 std::uint32_t copyFile(std::string_view source, std::string_view destination, bool failIfExists)
 {
+    const faults::StandInCall call("files.copy", destination);
+    if (call.fault())
+        return *call.fault();
     const Checked from = checked(source);
     if (!from.path)
         return from.error;
@@ -143,6 +148,9 @@ std::uint32_t copyFile(std::string_view source, std::string_view destination, bo
 
 std::uint32_t deleteFile(std::string_view path)
 {
+    const faults::StandInCall call("files.delete", path);
+    if (call.fault())
+        return *call.fault();
     const Checked file = checked(path);
     if (!file.path)
         return file.error;
@@ -158,6 +166,9 @@ std::uint32_t deleteFile(std::string_view path)
 
 std::uint32_t moveFile(std::string_view from, std::string_view to)
 {
+    const faults::StandInCall call("files.move", from);
+    if (call.fault())
+        return *call.fault();
     const Checked source = checked(from);
     if (!source.path)
         return source.error;
@@ -182,6 +193,9 @@ std::uint32_t moveFile(std::string_view from, std::string_view to)
 
 std::string uniqueFileName(std::string_view folder, std::string_view stem, std::string_view extension)
 {
+    const faults::StandInCall call("files.uniqueName", folder);
+    if (call.fault())
+        return {};
     std::string prefix(folder);
     if (!prefix.empty() && prefix.back() != '\\')
         prefix += '\\';

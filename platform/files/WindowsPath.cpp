@@ -1,6 +1,8 @@
 #include "platform/files/WindowsPath.h"
 #include "platform/files/GuardedPath.h"
 
+#include "platform/faults/StandInCall.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -120,12 +122,18 @@ std::string nativePath(std::string_view windowsPath)
 
 bool createFolder(std::string_view windowsPath)
 {
+    const faults::StandInCall call("files.createFolder", windowsPath);
+    if (call.fault())
+        return false;
     const Guarded guarded = guardPath(withoutTrailingSlashes(nativePath(windowsPath)), MakeFolders::No);
     return guarded.path && makeFolder(*guarded.path);
 }
 
 bool createFolders(std::string_view windowsPath)
 {
+    const faults::StandInCall call("files.createFolder", windowsPath);
+    if (call.fault())
+        return false;
     return makeFolders(nativePath(windowsPath));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/inf/InfText.h"
 
 #include "foundation/WideText.h"
+#include "platform/faults/StandInCall.h"
 #include "platform/services/ServiceManager.h"
 
 #include <mutex>
@@ -189,6 +190,9 @@ services::ServiceConfig serviceConfig(const InfFile &file, const InfLine &addSer
 std::uint32_t installSection(const InfFile &file, std::u16string_view section, std::uint32_t parts,
                              const registry::Handle &relativeRoot)
 {
+    const faults::StandInCall call("inf.installSection", std::u16string_view(section));
+    if (call.fault())
+        return *call.fault();
     if (file.section(section) == nullptr)
         return errorSectionNotFound;
     noteOtherParts(file, section, parts);
@@ -203,6 +207,9 @@ std::uint32_t installSection(const InfFile &file, std::u16string_view section, s
 
 std::uint32_t installServices(const InfFile &file, std::u16string_view section)
 {
+    const faults::StandInCall call("inf.installServices", std::u16string_view(section));
+    if (call.fault())
+        return *call.fault();
     const std::vector<InfLine> *lines = file.section(section);
     if (lines == nullptr)
         return errorSectionNotFound;

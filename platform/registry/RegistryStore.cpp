@@ -3,6 +3,7 @@
 
 #include "foundation/Utf.h"
 #include "foundation/WideText.h"
+#include "platform/faults/StandInCall.h"
 #include "platform/files/WholeFile.h"
 #include "platform/files/WindowsPath.h"
 
@@ -203,6 +204,9 @@ std::uint32_t openKey(Root root, std::u16string_view path)
 
 std::uint32_t createKey(Root root, std::u16string_view path, bool isVolatile)
 {
+    const faults::StandInCall call("registry.createKey", path);
+    if (call.fault())
+        return *call.fault();
     const std::u16string full = trimmed(path);
     return withRoot(root, [&](Hive &persistent, Hive &volatileKeys, bool &changed) -> std::uint32_t {
         std::vector<std::u16string> missing;
@@ -244,6 +248,9 @@ std::uint32_t queryValue(Root root, std::u16string_view path, std::u16string_vie
 
 std::uint32_t setValue(Root root, std::u16string_view path, std::u16string_view name, const Value &value)
 {
+    const faults::StandInCall call("registry.setValue", path);
+    if (call.fault())
+        return *call.fault();
     const std::u16string lower = util::lowerWide(trimmed(path));
     return withRoot(root, [&](Hive &persistent, Hive &volatileKeys, bool &changed) -> std::uint32_t {
         const Located found = locate(persistent, volatileKeys, lower);
@@ -257,6 +264,9 @@ std::uint32_t setValue(Root root, std::u16string_view path, std::u16string_view 
 
 std::uint32_t deleteValue(Root root, std::u16string_view path, std::u16string_view name)
 {
+    const faults::StandInCall call("registry.deleteValue", path);
+    if (call.fault())
+        return *call.fault();
     const std::u16string lower = util::lowerWide(trimmed(path));
     return withRoot(root, [&](Hive &persistent, Hive &volatileKeys, bool &changed) -> std::uint32_t {
         const Located found = locate(persistent, volatileKeys, lower);
@@ -303,6 +313,9 @@ std::uint32_t enumKey(Root root, std::u16string_view path, std::uint32_t index, 
 
 std::uint32_t deleteKey(Root root, std::u16string_view path)
 {
+    const faults::StandInCall call("registry.deleteKey", path);
+    if (call.fault())
+        return *call.fault();
     const std::u16string lower = util::lowerWide(trimmed(path));
     return withRoot(root, [&](Hive &persistent, Hive &volatileKeys, bool &changed) -> std::uint32_t {
         const Located found = locate(persistent, volatileKeys, lower);
@@ -318,6 +331,9 @@ std::uint32_t deleteKey(Root root, std::u16string_view path)
 
 std::uint32_t deleteTree(Root root, std::u16string_view path)
 {
+    const faults::StandInCall call("registry.deleteTree", path);
+    if (call.fault())
+        return *call.fault();
     const std::u16string key = trimmed(path);
     std::u16string child;
     while (enumKey(root, key, 0, child) == Success)
@@ -333,6 +349,9 @@ std::uint32_t connect(std::u16string_view machine)
 
 std::uint32_t resetAccessList(Root root, std::u16string_view path)
 {
+    const faults::StandInCall call("registry.resetAccessList", path);
+    if (call.fault())
+        return *call.fault();
     const std::u16string lower = util::lowerWide(trimmed(path));
     return withRoot(root, [&](Hive &persistent, Hive &volatileKeys, bool &) -> std::uint32_t {
         if (lower.empty() || locate(persistent, volatileKeys, lower).key == nullptr)

@@ -2,6 +2,7 @@
 #include "platform/services/ServicesControl.h"
 
 #include "foundation/WideText.h"
+#include "platform/faults/StandInCall.h"
 #include "platform/registry/RegistryStore.h"
 
 #include <map>
@@ -41,9 +42,13 @@ std::u16string lower(std::u16string_view name)
     return util::lowerWide(name);
 }
 
+std::optional<std::uint32_t> dword(std::u16string_view name, std::u16string_view value);
+
+// The manager knows a service by its type: a key that only holds settings below it (a device's
+// parameters written before the service was made) is no service.
 bool exists(std::u16string_view name)
 {
-    return !name.empty() && registry::openKey(machine, serviceKey(name)) == registry::Success;
+    return !name.empty() && dword(name, u"Type").has_value();
 }
 
 std::optional<std::uint32_t> dword(std::u16string_view name, std::u16string_view value)
@@ -111,6 +116,9 @@ std::u16string serviceKey(std::u16string_view name)
 
 std::uint32_t openManager(std::u16string_view machineName)
 {
+    const faults::StandInCall call("services.openManager", std::u16string_view(machineName));
+    if (call.fault())
+        return *call.fault();
     std::lock_guard lock(memory().mutex);
     if (!machineName.empty())
         return BadNetPath;
@@ -119,6 +127,9 @@ std::uint32_t openManager(std::u16string_view machineName)
 
 std::uint32_t lockDatabase()
 {
+    const faults::StandInCall call("services.lock", std::string_view());
+    if (call.fault())
+        return *call.fault();
     std::lock_guard lock(memory().mutex);
     if (memory().lockedByUs || heldByAnother())
         return DatabaseLocked;
@@ -134,6 +145,9 @@ void unlockDatabase()
 
 std::uint32_t queryLockStatus(bool &locked)
 {
+    const faults::StandInCall call("services.lockStatus", std::string_view());
+    if (call.fault())
+        return *call.fault();
     std::lock_guard lock(memory().mutex);
     if (memory().lockStatusFails)
         return AccessDenied;
@@ -143,6 +157,9 @@ std::uint32_t queryLockStatus(bool &locked)
 
 std::uint32_t createService(const ServiceConfig &config)
 {
+    const faults::StandInCall call("services.create", std::u16string_view(config.name));
+    if (call.fault())
+        return *call.fault();
     std::lock_guard lock(memory().mutex);
     if (config.name.empty())
         return DoesNotExist;
@@ -166,12 +183,18 @@ std::uint32_t createService(const ServiceConfig &config)
 
 std::uint32_t openService(std::u16string_view name)
 {
+    const faults::StandInCall call("services.open", std::u16string_view(name));
+    if (call.fault())
+        return *call.fault();
     std::lock_guard lock(memory().mutex);
     return exists(name) ? Success : DoesNotExist;
 }
 
 std::uint32_t deleteService(std::u16string_view name)
 {
+    const faults::StandInCall call("services.delete", std::u16string_view(name));
+    if (call.fault())
+        return *call.fault();
     std::lock_guard lock(memory().mutex);
     if (!exists(name))
         return DoesNotExist;
@@ -184,6 +207,9 @@ std::uint32_t deleteService(std::u16string_view name)
 
 std::uint32_t startService(std::u16string_view name)
 {
+    const faults::StandInCall call("services.start", std::u16string_view(name));
+    if (call.fault())
+        return *call.fault();
     std::lock_guard lock(memory().mutex);
     if (!exists(name))
         return DoesNotExist;
@@ -203,6 +229,9 @@ std::uint32_t startService(std::u16string_view name)
 
 std::uint32_t controlService(std::u16string_view name, std::uint32_t control, State &state)
 {
+    const faults::StandInCall call("services.control", std::u16string_view(name));
+    if (call.fault())
+        return *call.fault();
     std::lock_guard lock(memory().mutex);
     if (!exists(name))
         return DoesNotExist;
@@ -226,6 +255,9 @@ std::uint32_t controlService(std::u16string_view name, std::uint32_t control, St
 
 std::uint32_t queryState(std::u16string_view name, State &state)
 {
+    const faults::StandInCall call("services.query", std::u16string_view(name));
+    if (call.fault())
+        return *call.fault();
     std::lock_guard lock(memory().mutex);
     if (!exists(name))
         return DoesNotExist;

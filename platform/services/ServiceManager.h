@@ -7,7 +7,8 @@
 // Stands in for the system's service control manager on the local machine. A service is its key
 // below the local machine's "System\CurrentControlSet\Services" as the system keeps it ("Type",
 // "Start", "ErrorControl", "ImagePath", "DisplayName", and "DeleteFlag" while a deletion waits for
-// the service to stop); run states and the database lock live in this process's memory. No
+// the service to stop); a key without its "Type" is no service. Run states and the database lock
+// live in this process's memory. No
 // program runs: a start makes the service running at once unless a test made it hang or fail.
 // Answers are the system's error codes.
 namespace services {

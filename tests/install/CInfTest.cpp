@@ -1,3 +1,4 @@
+#include "FailingCalls.h"
 #include "InstallScene.h"
 #include "PlantedFile.h"
 
@@ -15,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -116,6 +118,103 @@ TEST(CInf, ABusyDestinationIsReplacedAtTheNextRestart)
     EXPECT_EQ(files::pendingFileOperations()[0].second, u"!\\??\\C:\\Windows\\system32\\zov.sys");
     EXPECT_EQ(files::control::restart(), 0u);
     EXPECT_EQ(contentOf(target), "new driver");
+}
+
+// The registry stand-in's answer for a write that does not reach its file.
+constexpr std::uint32_t registryIoFailed = 1016;
+constexpr std::uint32_t diskFull = 112;
+
+TEST(CInf, ADeferralThatCannotBeScheduledFailsTheInstallAndLeavesNothingBehind)
+{
+    struct Case {
+        const char *name;
+        std::string lists;
+        const char *inUse;
+    };
+    const Case cases[] = {
+        {"a copy over a file in use", "CopyFiles = Zov.Copy\r\n[Zov.Copy]\r\nzov.sys\r\n", "zov.sys"},
+        {"a deletion of a file in use", "DelFiles = Zov.Del\r\n[Zov.Del]\r\nold.dll\r\n", "old.dll"},
+        {"a deletion flagged for the restart", "DelFiles = Zov.Del\r\n[Zov.Del]\r\nold.dll,,,1\r\n", nullptr},
+        {"a rename of a file in use", "RenFiles = Zov.Ren\r\n[Zov.Ren]\r\nnew.dll, old.dll\r\n", "old.dll"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        InfScene scene(header() + "[Zov.Install]\r\n" + c.lists);
+        scene.writeOnDriveC("Windows/system32/zov.sys", "old driver");
+        scene.writeOnDriveC("Windows/system32/old.dll", "old");
+        if (c.inUse != nullptr)
+            files::control::markInUse(std::string("C:\\Windows\\system32\\") + c.inUse);
+        installtest::FailingCalls failing(installtest::failNth("pending.schedule", 1, registryIoFailed));
+        CInf inf(infPath);
+        int reboot = -1;
+        EXPECT_EQ(inf.InstallSection(u"Zov.Install", &reboot, 0), 0);
+        EXPECT_EQ(reboot, 0);
+        EXPECT_TRUE(files::pendingFileOperations().empty());
+        EXPECT_EQ(namesIn(scene.onDriveC("pkg")), (std::vector<std::string>{"zov.dll", "zov.inf", "zov.sys"}))
+            << "no temporary copy stays beside the package";
+        files::control::restart();
+        EXPECT_EQ(namesIn(scene.onDriveC("Windows/system32")), (std::vector<std::string>{"old.dll", "zov.sys"}));
+        EXPECT_EQ(contentOf(scene.onDriveC("Windows/system32/zov.sys")), "old driver");
+    }
+}
+
+TEST(CInf, ACopyToATemporaryNameThatFailsLeavesNoFile)
+{
+    InfScene scene(header() + "[Zov.Install]\r\nCopyFiles = Zov.Copy\r\n[Zov.Copy]\r\nzov.sys\r\n");
+    scene.writeOnDriveC("Windows/system32/zov.sys", "old driver");
+    files::control::markInUse("C:\\Windows\\system32\\zov.sys");
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        // The first copy meets the file in use, the second is the one to the temporary name.
+        installtest::FailingCalls failing(installtest::failNth("files.copy", 2, diskFull));
+        CInf inf(infPath);
+        EXPECT_EQ(inf.Install(nullptr), 0);
+        EXPECT_EQ(namesIn(scene.onDriveC("pkg")), (std::vector<std::string>{"zov.dll", "zov.inf", "zov.sys"}));
+        EXPECT_TRUE(files::pendingFileOperations().empty());
+    }
+}
+
+// Every file below the folder by its path from there, with its bytes.
+std::map<std::string, std::string> filesBelow(const std::string &folder)
+{
+    std::map<std::string, std::string> found;
+    std::error_code ignored;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder, ignored))
+        if (entry.is_regular_file())
+            found[std::filesystem::relative(entry.path(), folder).string()] = contentOf(entry.path().string());
+    return found;
+}
+
+TEST(CInf, AnInstallRunTwiceBeforeTheRestartLeavesWhatOneRunLeaves)
+{
+    const std::string inf = header() + "[Zov.Install]\r\nCopyFiles = Zov.Copy\r\nDelFiles = Zov.Del\r\n"
+                                       "RenFiles = Zov.Ren\r\n[Zov.Copy]\r\nzov.sys\r\n[Zov.Del]\r\ngone.dll\r\n"
+                                       "[Zov.Ren]\r\nnew.dll, old.dll\r\n";
+    auto afterRestart = [&](int runs) {
+        InfScene scene(inf);
+        const std::pair<const char *, const char *> inUse[] = {
+            {"zov.sys", "old driver"}, {"gone.dll", "gone"}, {"old.dll", "old"}};
+        for (const auto &[name, content] : inUse) {
+            scene.writeOnDriveC(std::string("Windows/system32/") + name, content);
+            files::control::markInUse(std::string("C:\\Windows\\system32\\") + name);
+        }
+        for (int run = 1; run <= runs; ++run) {
+            SCOPED_TRACE(run);
+            CInf file(infPath);
+            int reboot = 0;
+            EXPECT_EQ(file.Install(&reboot), 1);
+            EXPECT_EQ(reboot, 1);
+        }
+        EXPECT_EQ(files::control::restart(), 0u) << "no operation was left to fail";
+        return filesBelow(scene.onDriveC(""));
+    };
+    const std::map<std::string, std::string> once = afterRestart(1);
+    EXPECT_EQ(once, (std::map<std::string, std::string>{{"Windows/system32/new.dll", "old"},
+                                                        {"Windows/system32/zov.sys", "new driver"},
+                                                        {"pkg/zov.dll", "new library"},
+                                                        {"pkg/zov.inf", inf},
+                                                        {"pkg/zov.sys", "new driver"}}));
+    EXPECT_EQ(afterRestart(2), once);
 }
 
 TEST(CInf, DeletesAndRenamesListedFiles)
@@ -388,6 +487,57 @@ TEST(CInf, InstallsALegacyDeviceForItsFirstServiceOnce)
         EXPECT_EQ(reboot, c.reboot);
         EXPECT_EQ(stringValue(device, u"Service") == u"zovsvc", c.serviceRecorded);
     }
+}
+
+TEST(CInf, ALegacyDeviceThatFailedToInstallIsMadeWholeByTheNextInstall)
+{
+    const std::string inf = "[Version]\r\nSignature = $Windows NT$\r\nClass = System\r\n"
+                            "ClassGUID = {4d36e97d-e325-11ce-bfc1-08002be10318}\r\n"
+                            "[Zov.Install.Services]\r\nAddService = zovsvc,, Zov.Service\r\n"
+                            "[Zov.Service]\r\nServiceType = 1\r\nStartType = 3\r\n";
+    const std::u16string device = u"System\\CurrentControlSet\\Enum\\Root\\LEGACY_ZOVSVC\\0000";
+    struct Case {
+        const char *name;
+        void (*prepare)();
+    };
+    const Case cases[] = {
+        {"the class installer fails", [] { devices::control::failDeviceInstall(0xE0000219); }},
+        {"the class driver list cannot be built",
+         [] { faults::control::onStandInCall(installtest::failNth("devices.driverList", 1, 5)); }},
+        {"a driver cannot be selected",
+         [] { faults::control::onStandInCall(installtest::failNth("devices.selectDriver", 1, 5)); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        InfScene scene(inf);
+        devices::control::addDeviceClass(u"{4d36e97d-e325-11ce-bfc1-08002be10318}", u"System");
+        c.prepare();
+        EXPECT_EQ(CInf(infPath).Install(nullptr), 0);
+        EXPECT_NE(registry::openKey(machine, device), registry::Success) << "the half-made device went again";
+        devices::control::failDeviceInstall(0);
+        faults::control::onStandInCall({});
+        EXPECT_EQ(CInf(infPath).Install(nullptr), 1);
+        EXPECT_EQ(stringValue(device, u"Service"), u"zovsvc");
+    }
+}
+
+TEST(CInf, AServiceThatFailedToInstallIsInstalledByTheNextInstall)
+{
+    InfScene scene(header() + "[Zov.Install.Services]\r\nAddService = zovsvc,, Zov.Service\r\n"
+                              "[Zov.Service]\r\nServiceType = 1\r\nStartType = 3\r\nServiceBinary = %12%\\zov.sys\r\n"
+                              "[Zov.SoftwareSettings]\r\nAddReg = Zov.Soft\r\n"
+                              "[Zov.Soft]\r\nHKR, Parameters, Level, 0x10001, 3\r\n");
+    {
+        installtest::FailingCalls failing(installtest::failNth("inf.installServices", 1, 5));
+        EXPECT_EQ(CInf(infPath).Install(nullptr), 0);
+    }
+    EXPECT_EQ(services::openService(u"zovsvc"), services::DoesNotExist)
+        << "the settings written below its key make no service";
+    EXPECT_EQ(CInf(infPath).Install(nullptr), 1);
+    registry::Value type;
+    ASSERT_EQ(registry::queryValue(machine, u"System\\CurrentControlSet\\Services\\zovsvc", u"Type", type),
+              registry::Success);
+    EXPECT_EQ(registry::dwordOf(type), 1u);
 }
 
 TEST(CInf, CreatesStartMenuShortcutsOnlyOnMajorVersionFour)

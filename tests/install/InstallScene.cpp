@@ -3,6 +3,7 @@
 #include "foundation/Utf.h"
 #include "platform/devices/DeviceSetupControl.h"
 #include "platform/devices/DevicesControl.h"
+#include "platform/faults/StandInCallsControl.h"
 #include "platform/files/FilesControl.h"
 #include "platform/inf/InfControl.h"
 #include "platform/kernel/DeviceNamesControl.h"
@@ -38,6 +39,7 @@ InstallScene::~InstallScene()
 void InstallScene::resetStandIns()
 {
     devices::control::resetDeviceSetup();
+    faults::control::onStandInCall({});
     files::control::clearInUse();
     inf::control::clearAcceptedParts();
     kernel::control::resetDevices();

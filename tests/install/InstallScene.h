@@ -8,8 +8,9 @@
 namespace installtest {
 
 // A scratch folder that is the current folder, a drive root of its own, a default system, no
-// devices, no protected keys, services stopped with the database free, no count of enumerations
-// and the other stand-ins at rest: what every install-framework test starts from.
+// devices, no protected keys, services stopped with the database free, no count of enumerations,
+// no failing stand-in calls and the other stand-ins at rest: what every install-framework test
+// starts from.
 class InstallScene {
 public:
     InstallScene();

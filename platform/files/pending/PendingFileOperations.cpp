@@ -2,7 +2,9 @@
 #include "platform/files/pending/PendingFilesControl.h"
 
 #include "foundation/Utf.h"
+#include "platform/faults/StandInCall.h"
 #include "platform/files/FileOperations.h"
+#include "platform/files/FileQueries.h"
 #include "platform/files/FilesControl.h"
 #include "platform/registry/RegistryControl.h"
 #include "platform/registry/RegistryStore.h"
@@ -55,13 +57,13 @@ std::optional<std::string> pathOf(std::u16string_view entry)
 
 std::uint32_t moveFileAtRestart(std::string_view source, std::string_view target, bool replaceExisting)
 {
+    const faults::StandInCall call("pending.schedule", source);
+    if (call.fault())
+        return *call.fault();
     std::vector<std::u16string> list = entries();
-    const std::u16string prefix(objectPrefix);
-    list.push_back(prefix + util::u8tou16(std::string(source), u'\uFFFD'));
-    if (target.empty())
-        list.emplace_back();
-    else
-        list.push_back((replaceExisting ? u"!" : u"") + prefix + util::u8tou16(std::string(target), u'\uFFFD'));
+    auto [from, to] = pendingEntry(source, target, replaceExisting);
+    list.push_back(std::move(from));
+    list.push_back(std::move(to));
     if (const std::uint32_t created = registry::createKey(machine, sessionManager, false); created != registry::Success)
         return created;
     // Written string by string: the empty targets of deletions stay in the list.
@@ -72,6 +74,16 @@ std::uint32_t moveFileAtRestart(std::string_view source, std::string_view target
     }
     bytes.insert(bytes.end(), {0, 0});
     return registry::setValue(machine, sessionManager, valueName, registry::Value{registry::MultiSz, bytes});
+}
+
+std::pair<std::u16string, std::u16string> pendingEntry(std::string_view source, std::string_view target,
+                                                       bool replaceExisting)
+{
+    const std::u16string prefix(objectPrefix);
+    const std::u16string from = prefix + util::u8tou16(std::string(source), u'\uFFFD');
+    if (target.empty())
+        return {from, std::u16string()};
+    return {from, (replaceExisting ? u"!" : u"") + prefix + util::u8tou16(std::string(target), u'\uFFFD')};
 }
 
 std::vector<std::pair<std::u16string, std::u16string>> pendingFileOperations()
@@ -98,6 +110,12 @@ std::uint32_t restart()
         }
         if (target.empty()) {
             failed += deleteFile(*from) == FileSuccess ? 0 : 1;
+            continue;
+        }
+        // A rename whose source is gone fails as an entry of its own and leaves the target as it is:
+        // the same rename scheduled twice must not delete what the first one put in place.
+        if (!isExistingFile(*from)) {
+            ++failed;
             continue;
         }
         if (target.starts_with(u"!"))

@@ -18,4 +18,8 @@ std::uint32_t moveFileAtRestart(std::string_view source, std::string_view target
 // The pending pairs as written (source, target).
 std::vector<std::pair<std::u16string, std::u16string>> pendingFileOperations();
 
+// The pair that moveFileAtRestart writes for the operation.
+std::pair<std::u16string, std::u16string> pendingEntry(std::string_view source, std::string_view target,
+                                                       bool replaceExisting);
+
 } // namespace files
