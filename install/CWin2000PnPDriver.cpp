@@ -8,8 +8,10 @@
 #include "platform/devices/DeviceSetup.h"
 #include "platform/files/EnvironmentStrings.h"
 #include "platform/files/FileOperations.h"
+#include "platform/files/FileQueries.h"
 #include "platform/files/WindowsPath.h"
 #include "platform/inf/InfFile.h"
+#include "platform/inf/InfText.h"
 #include "platform/kernel/SystemProfile.h"
 
 #include <algorithm>
@@ -33,16 +35,6 @@ std::optional<std::string> utf8Text(const std::u16string &text)
     return util::exactU16toU8(text);
 }
 
-std::u16string compressedForm(const std::u16string &name)
-{
-    const std::size_t dot = name.rfind(u'.');
-    if (dot == std::u16string::npos)
-        return name + u"._";
-    if (name.size() - dot > 3)
-        return name.substr(0, name.size() - 1) + u"_";
-    return name + u"_";
-}
-
 } // namespace
 
 void CWin2000PnPDriver::AddHardwareId(const char16_t *id)
@@ -64,7 +56,7 @@ void CWin2000PnPDriver::AddFile(const char16_t *name)
         std::find(files_.begin(), files_.end(), std::u16string(name)) != files_.end())
         return;
     files_.emplace_back(name);
-    files_.emplace_back(compressedForm(name));
+    files_.emplace_back(inf::compressedFileName(name));
 }
 
 void CWin2000PnPDriver::addInfFiles()
@@ -112,8 +104,13 @@ int CWin2000PnPDriver::CopyDriverFiles(const char16_t *folder)
     for (const CStr &name : files_) {
         const std::optional<std::string> from = utf8Text(name);
         const std::optional<std::string> to = utf8Text(target + u"\\" + name);
-        if (!from || !to || files::copyFile(*from, *to, false) != files::FileSuccess)
-            result = 0;
+        if (from && to && files::copyFile(*from, *to, false) == files::FileSuccess)
+            continue;
+        result = 0;
+        // A package carries most files in one of their two forms: only a form that it holds and
+        // that did not arrive leaves the driver folder without a file the driver needs.
+        if (!from || !to || files::isExistingFile(*from))
+            packageFileMissed_ = true;
     }
     return result;
 }
@@ -127,7 +124,10 @@ int CWin2000PnPDriver::InstallDriver()
     if (!kernel::systemModuleExports(updaterModule, updateFunction))
         return UpdateFunctionMissing;
     const std::u16string folder = util::u8tou16(files::systemDirectory(), u'\uFFFD') + driverFolder;
-    CopyDriverFiles(folder.c_str());
+    // A file of the package that is not in the driver folder would leave the update to an older
+    // copy there, or to none.
+    if (CopyDriverFiles(folder.c_str()) == 0 && packageFileMissed_)
+        return UpdateFailed;
     bool updated = true;
     for (const CStr &id : hardwareIds_) {
         bool reboot = false;

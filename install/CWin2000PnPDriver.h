@@ -30,6 +30,8 @@ public:
     // 1 when every listed file was copied into the folder; a failed copy does not stop the others.
     // A name that is not one plain name (a path, "..", a drive) fails it before anything is copied.
     int CopyDriverFiles(const char16_t *folder);
+    // UpdateFailed, with no update asked for, when a file that the package holds was not copied; a
+    // form of a file that the package does not hold is no failure here.
     int InstallDriver();
     int IsRebootNeeded() const { return rebootNeeded_ ? 1 : 0; }
 
@@ -43,5 +45,7 @@ private:
     std::vector<CStr> files_;
     CStr infFileName_;
     bool rebootNeeded_ = false;
+    // A file of the package failed to copy (a name that names no file counts).
+    bool packageFileMissed_ = false;
     bool force_;
 };

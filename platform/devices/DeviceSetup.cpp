@@ -5,11 +5,14 @@
 #include "foundation/Utf.h"
 #include "foundation/WideText.h"
 #include "platform/faults/StandInCall.h"
+#include "platform/files/FileQueries.h"
 #include "platform/inf/InfFile.h"
+#include "platform/inf/InfText.h"
 #include "platform/registry/RegistryStore.h"
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace devices {
 
@@ -86,6 +89,40 @@ std::uint32_t installOn(const std::u16string &instance, const std::u16string &dr
     registry::createKey(machine, key + u"\\Control", true);
     reboot = setup().reboot;
     return SetupSuccess;
+}
+
+// The files that an install section copies, by the names the package carries them under.
+std::vector<std::u16string> filesToCopy(const inf::InfFile &file, const std::u16string &installSection)
+{
+    std::vector<std::u16string> names;
+    const std::vector<inf::InfLine> *lines = file.section(installSection);
+    for (std::size_t i = 0; lines != nullptr && i < lines->size(); ++i) {
+        if (!util::equalNoCase((*lines)[i].key, u"CopyFiles"))
+            continue;
+        for (const std::u16string &field : (*lines)[i].fields) {
+            if (!field.empty() && field.front() == u'@') {
+                names.push_back(field.substr(1));
+                continue;
+            }
+            const std::vector<inf::InfLine> *listed = file.section(field);
+            for (std::size_t j = 0; listed != nullptr && j < listed->size(); ++j)
+                names.push_back((*listed)[j].field(2).empty() ? (*listed)[j].field(1) : (*listed)[j].field(2));
+        }
+    }
+    return names;
+}
+
+// The file is beside the INF, as it is or compressed.
+bool besideInf(const std::u16string &infPath, const std::u16string &name)
+{
+    const std::size_t slash = infPath.rfind(u'\\');
+    const std::u16string folder = slash == std::u16string::npos ? std::u16string() : infPath.substr(0, slash + 1);
+    for (const std::u16string &form : {name, inf::compressedFileName(name)}) {
+        const std::optional<std::string> path = util::exactU16toU8(folder + form);
+        if (path && files::isExistingFile(*path))
+            return true;
+    }
+    return false;
 }
 
 bool hasHardwareId(const std::u16string &instance, const std::u16string &hardwareId)
@@ -214,6 +251,9 @@ std::uint32_t updateDriverForPlugAndPlayDevices(const std::u16string &hardwareId
     });
     if (model == models.end())
         return NoCompatDrivers;
+    const std::vector<std::u16string> needed = filesToCopy(*file, model->installSection);
+    if (!std::all_of(needed.begin(), needed.end(), [&](const std::u16string &name) { return besideInf(infPath, name); }))
+        return SetupFileNotFound;
     for (const std::u16string &instance : matching) {
         bool asked = false;
         if (const std::uint32_t installed = installOn(instance, model->installSection, *file, asked);

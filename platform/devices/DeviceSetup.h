@@ -14,6 +14,7 @@ namespace devices {
 
 enum SetupError : std::uint32_t {
     SetupSuccess = 0,
+    SetupFileNotFound = 2,
     NoMoreItems = 259,
     InvalidClass = 0xE0000209,
     NoSuchDevinst = 0xE000020B,
@@ -52,7 +53,8 @@ std::uint32_t installDevice(const DeviceRecord &record, bool &reboot);
 
 // The driver update of "newdev.dll": installs the INF's driver on every present device with the
 // hardware identifier, when the INF's models list it. NoSuchDevinst when no present device has the
-// identifier, NoCompatDrivers when the INF lists no driver for it.
+// identifier, NoCompatDrivers when the INF lists no driver for it, SetupFileNotFound when a file that
+// the driver's install section copies is not beside the INF, as it is or compressed.
 std::uint32_t updateDriverForPlugAndPlayDevices(const std::u16string &hardwareId, const std::u16string &infPath,
                                                 bool force, bool &reboot);
 

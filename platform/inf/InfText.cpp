@@ -215,4 +215,15 @@ std::optional<std::uint32_t> infNumber(std::u16string_view digits)
     return static_cast<std::uint32_t>(value);
 }
 
+std::u16string compressedFileName(std::u16string_view name)
+{
+    const std::u16string whole(name);
+    const std::size_t dot = whole.rfind(u'.');
+    if (dot == std::u16string::npos)
+        return whole + u"._";
+    if (whole.size() - dot > 3)
+        return whole.substr(0, whole.size() - 1) + u"_";
+    return whole + u"_";
+}
+
 } // namespace inf

@@ -27,4 +27,8 @@ std::size_t keySeparator(std::u16string_view line);
 // A number field: decimal, or hexadecimal after "0x"; none when it is not one or above 32 bits.
 std::optional<std::uint32_t> infNumber(std::u16string_view text);
 
+// The name under which a package may carry a file compressed: "driver.sy_" for "driver.sys",
+// "a.ab_" for "a.ab", "readme._" for "readme".
+std::u16string compressedFileName(std::u16string_view name);
+
 } // namespace inf

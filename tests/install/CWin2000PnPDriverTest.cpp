@@ -1,3 +1,4 @@
+#include "FailingCalls.h"
 #include "InstallScene.h"
 #include "PlantedFile.h"
 
@@ -5,6 +6,7 @@
 #include "install/SystemFunctions.h"
 #include "platform/devices/DeviceSetupControl.h"
 #include "platform/devices/DevicesControl.h"
+#include "platform/files/FilesControl.h"
 #include "platform/kernel/SystemControl.h"
 #include "platform/registry/RegistryStore.h"
 
@@ -212,6 +214,50 @@ TEST(CWin2000PnPDriver, RecordsTheDriverOnThePresentDeviceAndTheRebootItAsks)
               registry::Success);
     EXPECT_EQ(registry::stringOf(service), u"zovsvc");
     EXPECT_TRUE(std::filesystem::exists(scene.inDriverFolder(narrow(scene.infName()))));
+}
+
+TEST(CWin2000PnPDriver, ADriverFileThatDidNotArriveFailsTheInstall)
+{
+    struct Case {
+        const char *name;
+        void (*prepare)(const DriverScene &scene);
+        std::size_t updates;
+    };
+    const Case cases[] = {
+        {"the driver's copy fails",
+         [](const DriverScene &) {
+             faults::control::onStandInCall([](std::string_view call, std::string_view subject) {
+                 return call == "files.copy" && subject.ends_with("\\zov.sys") ? std::optional<std::uint32_t>(112)
+                                                                                : std::nullopt;
+             });
+         },
+         0},
+        {"the catalog in the driver folder is in use",
+         [](const DriverScene &) { files::control::markInUse("C:\\Windows\\system32\\ZOVSYSTEM\\pnpdrvs\\zov.cat"); },
+         0},
+        {"the package holds the driver in neither form",
+         [](const DriverScene &) {
+             std::filesystem::remove("zov.sys");
+             std::filesystem::remove("zov.sy_");
+         },
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DriverScene scene;
+        devices::control::addDevice(u"PCI\\VEN_ABCD&DEV_1234\\3&0", {u"PCI\\VEN_ABCD&DEV_1234"});
+        c.prepare(scene);
+        CWin2000PnPDriver driver(scene.infName().c_str(), true);
+        driver.AddHardwareId(u"PCI\\VEN_ABCD&DEV_1234");
+        EXPECT_EQ(driver.InstallDriver(), CWin2000PnPDriver::UpdateFailed);
+        EXPECT_EQ(devices::control::driverUpdates().size(), c.updates);
+        registry::Value service;
+        EXPECT_NE(registry::queryValue(registry::Root::LocalMachine,
+                                       u"System\\CurrentControlSet\\Enum\\PCI\\VEN_ABCD&DEV_1234\\3&0", u"Service",
+                                       service),
+                  registry::Success)
+            << "no driver is recorded on the device";
+    }
 }
 
 } // namespace
