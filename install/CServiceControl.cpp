@@ -61,9 +61,10 @@ int CServiceControl::CloseService()
 int CServiceControl::Create(const char16_t *displayName, const char16_t *programPath, std::uint32_t serviceType,
                             std::uint32_t startType, const char16_t *loadOrderGroup, const char16_t *dependencies)
 {
-    if (name_.empty() || manager_.Open() == 0)
+    // Without the database lock the creation could cross another installer's change: it fails,
+    // and the manager's last error says why.
+    if (name_.empty() || manager_.Open() == 0 || manager_.Lock() == 0)
         return 0;
-    manager_.Lock();
     const services::ServiceConfig config{name_, CStr(displayName),    CStr(programPath), serviceType, startType,
                                          1,     CStr(loadOrderGroup), CStr(dependencies)};
     const bool created = services::createService(config) == services::Success;
@@ -78,36 +79,56 @@ int CServiceControl::Delete(bool force)
 {
     if (!force && IsRunning() != 0)
         return Disable();
-    int deleted = 1;
     if (OpenService() != 0)
-        deleted = services::deleteService(name_) == services::Success ? 1 : 0;
+        services::deleteService(name_);
     CloseService();
     CRegistryKey eventSource(machine_.c_str(), CStr(eventLogRoot + name_).c_str());
-    eventSource.DeleteTree();
-    return deleted;
+    const int sourceGone = eventSource.DeleteTree();
+    // The answer is what is left, whatever each call said: a service that does not open may still
+    // be there, and one marked before goes at its stop as this deletion asked.
+    CRegistryKey service(machine_.c_str(), servicesKey().c_str());
+    service.SetAccess(CRegistryKey::readAccess);
+    std::uint32_t flag = 0;
+    const bool serviceGoes =
+        service.Exists() == 0 || (service.ReadDword(u"DeleteFlag", &flag) != 0 && flag == markedForDeletion);
+    return sourceGone != 0 && serviceGoes ? 1 : 0;
 }
 
-void CServiceControl::waitForState(services::State wanted)
+bool CServiceControl::isInState(services::State wanted)
+{
+    services::State state = services::Stopped;
+    const std::uint32_t queried = services::queryState(name_, state);
+    // A service that went at its stop (it was marked for deletion) has stopped.
+    if (queried == services::DoesNotExist)
+        return wanted == services::Stopped;
+    return queried == services::Success && state == wanted;
+}
+
+bool CServiceControl::waitForState(services::State wanted)
 {
     for (std::uint32_t poll = 0; poll < pollCount; ++poll) {
-        services::State state = services::Stopped;
-        if (services::queryState(name_, state) != services::Success || state == wanted)
-            return;
+        if (isInState(wanted))
+            return true;
         Common::sleep(pollWaitMs);
     }
+    return isInState(wanted);
 }
 
 int CServiceControl::Start()
 {
-    if (IsRunning() != 0)
-        return 1;
     if (OpenService() == 0)
         return 0;
-    const bool started = services::startService(name_) == services::Success;
-    if (started)
-        waitForState(services::Running);
+    services::State state = services::Stopped;
+    const bool known = services::queryState(name_, state) == services::Success;
+    bool running = known && state == services::Running;
+    if (!running) {
+        // A start still under way from an earlier request is waited for, not asked again.
+        const bool accepted =
+            (known && state == services::StartPending) || services::startService(name_) == services::Success;
+        running = accepted && waitForState(services::Running);
+    }
     CloseService();
-    return started ? 1 : 0;
+    return running ? 1 : 0;
 }
 
 int CServiceControl::Stop()
@@ -116,10 +137,9 @@ int CServiceControl::Stop()
         return 0;
     services::State state = services::Stopped;
     const bool stopping = services::controlService(name_, services::stopControl, state) == services::Success;
-    if (stopping)
-        waitForState(services::Stopped);
+    const bool stopped = stopping && waitForState(services::Stopped);
     CloseService();
-    return stopping ? 1 : 0;
+    return stopped ? 1 : 0;
 }
 
 int CServiceControl::Control(std::uint32_t code, services::State *state)
@@ -179,6 +199,10 @@ int CServiceControl::SetStartType(std::uint32_t value)
         return 0;
     CRegistryKey key(machine_.c_str(), servicesKey().c_str());
     key.DeleteValue(u"DeleteFlag");
+    // A mark that stays deletes the service at its next stop, whatever its start type.
+    std::uint32_t flag = 0;
+    if (key.ReadDword(u"DeleteFlag", &flag) != 0 && flag == markedForDeletion)
+        return 0;
     return key.WriteDword(u"Start", value);
 }
 

@@ -1,9 +1,11 @@
+#include "FailingCalls.h"
 #include "InstallScene.h"
 
 #include "foundation/RecordingClock.h"
 #include "install/CRegistryKey.h"
 #include "install/CServiceControl.h"
 #include "platform/devices/DevicesControl.h"
+#include "platform/registry/RegistryControl.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/services/ServicesControl.h"
 
@@ -23,6 +25,15 @@ void createService(const char16_t *display = u"Zov service")
     CServiceControl service(u"zovsvc");
     ASSERT_EQ(service.Create(display, u"C:\\Windows\\system32\\drivers\\zovsvc.sys", 1, 3, u"", u""), 1);
     ASSERT_EQ(registry::createKey(machine, eventSource, false), registry::Success);
+}
+
+// The created service, running when the case says so, and then the case's own preparation.
+void prepareService(bool running, void (*prepare)())
+{
+    createService();
+    if (running)
+        services::control::setState(u"zovsvc", services::Running);
+    prepare();
 }
 
 std::optional<std::uint32_t> serviceDword(const char16_t *name)
@@ -170,24 +181,21 @@ TEST(CServiceControl, WaitsForAStartOrAStopAtMostSixtySeconds)
     };
     const Case cases[] = {
         {"a start that completes", false, [] {}, &CServiceControl::Start, 1, 0, services::Running},
-        {"a start that never runs", false, [] { services::control::hangStart(u"zovsvc"); }, &CServiceControl::Start, 1,
+        {"a start that never runs", false, [] { services::control::hangStart(u"zovsvc"); }, &CServiceControl::Start, 0,
          600, services::StartPending},
         {"a refused start", false, [] { services::control::failStart(u"zovsvc", 1053); }, &CServiceControl::Start, 0, 0,
          services::Stopped},
         {"a start of a running service asks nothing", true, [] { services::control::failStart(u"zovsvc", 1053); },
          &CServiceControl::Start, 1, 0, services::Running},
         {"a stop that completes", true, [] {}, &CServiceControl::Stop, 1, 0, services::Stopped},
-        {"a stop that never ends", true, [] { services::control::hangStop(u"zovsvc"); }, &CServiceControl::Stop, 1, 600,
+        {"a stop that never ends", true, [] { services::control::hangStop(u"zovsvc"); }, &CServiceControl::Stop, 0, 600,
          services::StopPending},
         {"a stop of a stopped service", false, [] {}, &CServiceControl::Stop, 0, 0, services::Stopped},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         InstallScene scene;
-        createService();
-        if (c.running)
-            services::control::setState(u"zovsvc", services::Running);
-        c.prepare();
+        prepareService(c.running, c.prepare);
         Common::RecordingClock clock;
         CServiceControl service(u"zovsvc");
         EXPECT_EQ((service.*c.request)(), c.answer);
@@ -195,6 +203,94 @@ TEST(CServiceControl, WaitsForAStartOrAStopAtMostSixtySeconds)
         services::State state = services::Stopped;
         EXPECT_EQ(service.Control(services::interrogateControl, &state), 1);
         EXPECT_EQ(state, c.after);
+    }
+}
+
+TEST(CServiceControl, AStartStillPendingIsWaitedForAgainAndFailsAgain)
+{
+    InstallScene scene;
+    createService();
+    services::control::hangStart(u"zovsvc");
+    Common::RecordingClock clock;
+    CServiceControl service(u"zovsvc");
+    EXPECT_EQ(service.Start(), 0);
+    EXPECT_EQ(service.Start(), 0) << "the service is still not running";
+    EXPECT_EQ(clock.sleeps(), repeated(1200, 100ms)) << "each start waited its whole time";
+    services::control::setState(u"zovsvc", services::Running);
+    EXPECT_EQ(service.Start(), 1);
+}
+
+TEST(CServiceControl, ADeletionAnswersWhetherWhatItRemovesIsGone)
+{
+    constexpr std::uint32_t accessDenied = 5;
+    constexpr std::uint32_t registryIoFailed = 1016;
+    struct Case {
+        const char *name;
+        bool running;
+        void (*prepare)();
+        bool serviceLeft;
+        bool eventSourceLeft;
+    };
+    const Case cases[] = {
+        {"the deletion fails", false,
+         [] { faults::control::onStandInCall(installtest::failNth("services.delete", 1, accessDenied)); }, true, false},
+        {"the service does not open", false,
+         [] { faults::control::onStandInCall(installtest::failNth("services.open", 1, accessDenied)); }, true, false},
+        {"a running service's mark for deletion fails", true,
+         [] { faults::control::onStandInCall(installtest::failNth("services.delete", 1, accessDenied)); }, true, false},
+        {"the event-log source is protected", false, [] { registry::control::protectKey(machine, eventSource, false); },
+         false, true},
+        {"the event-log source's deletion fails", false,
+         [] { faults::control::onStandInCall(installtest::failNth("registry.deleteKey", 1, registryIoFailed)); },
+         false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallScene scene;
+        prepareService(c.running, c.prepare);
+        CServiceControl service(u"zovsvc");
+        EXPECT_EQ(service.Delete(true), 0);
+        faults::control::onStandInCall({});
+        EXPECT_EQ(keyExists(serviceKey), c.serviceLeft);
+        EXPECT_EQ(serviceDword(u"DeleteFlag"), std::nullopt);
+        EXPECT_EQ(keyExists(eventSource), c.eventSourceLeft);
+    }
+}
+
+TEST(CServiceControl, AStartTypeThatLeavesTheDeletionMarkFails)
+{
+    InstallScene scene;
+    createService();
+    registry::setValue(machine, serviceKey, u"DeleteFlag", registry::dwordValue(1));
+    installtest::FailingCalls failing(installtest::failNth("registry.deleteValue", 1, 1016));
+    CServiceControl service(u"zovsvc");
+    EXPECT_EQ(service.SetStartType(2), 0);
+    EXPECT_EQ(serviceDword(u"DeleteFlag"), 1u);
+}
+
+TEST(CServiceControl, CreationWithoutTheDatabaseLockFailsAndSaysWhy)
+{
+    struct Case {
+        const char *name;
+        void (*prepare)();
+        std::uint32_t error;
+        std::size_t waits;
+    };
+    const Case cases[] = {
+        {"another installer holds it beyond the retries", [] { services::control::holdLock(61); }, 1055, 60},
+        {"the lock call fails",
+         [] { faults::control::onStandInCall(installtest::failNth("services.lock", 1, 5)); }, 5, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallScene scene;
+        c.prepare();
+        Common::RecordingClock clock;
+        CServiceControl service(u"zovsvc");
+        EXPECT_EQ(service.Create(u"Zov service", u"zovsvc.sys", 1, 3, u"", u""), 0);
+        EXPECT_EQ(service.GetLastError(), c.error);
+        EXPECT_EQ(clock.sleeps(), repeated(c.waits, 1000ms));
+        EXPECT_FALSE(keyExists(serviceKey));
     }
 }
 
