@@ -7,6 +7,7 @@
 // enumeration, object information) are swept the same way with the library's failure. Header-only.
 
 #include "platform/ostrel/include/ostrel_sim.h"
+#include "tests/support/SweepIndexes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -119,17 +120,6 @@ inline void failLibraryCallAt(const CallKey &key, uint32_t occurrence)
         fault.match.index = std::get<3>(key);
     fault.libraryStatus = 0x80000004;
     injectAtOccurrence(fault, occurrence);
-}
-
-// The request indexes to sweep: all with KIVA_FULL_SWEEP=1, else about `sample` spread evenly.
-inline std::vector<std::size_t> indexesToSweep(std::size_t count, std::size_t sample)
-{
-    const char *full = std::getenv("KIVA_FULL_SWEEP");
-    const std::size_t step = (full != nullptr && std::string(full) == "1") || count <= sample ? 1 : count / sample;
-    std::vector<std::size_t> indexes;
-    for (std::size_t i = step / 2; i < count; i += step)
-        indexes.push_back(i);
-    return indexes;
 }
 
 } // namespace sweep
