@@ -11,10 +11,9 @@
 
 namespace {
 
-// Said once per process on standard error, as the engine log is: the run goes on without it.
-void reportUnwritableDebugLog(const std::string &path, const std::string &reason)
+// Said once per session on standard error, as the engine log is: the run goes on without it.
+void reportUnwritableDebugLog(std::atomic<bool> &said, const std::string &path, const std::string &reason)
 {
-    static std::atomic<bool> said{false};
     if (said.exchange(true))
         return;
     std::fprintf(stderr, "The debug log %s cannot be written: %s; this run keeps no debug log\n", path.c_str(),
@@ -22,10 +21,9 @@ void reportUnwritableDebugLog(const std::string &path, const std::string &reason
 }
 
 // A log that was opened but whose writes then fail (a full disk, a file-size limit): said once per
-// process, with the system's reason; the run goes on.
-void reportFailedDebugLogWrite(const std::string &path, int error)
+// session, with the system's reason; the run goes on.
+void reportFailedDebugLogWrite(std::atomic<bool> &said, const std::string &path, int error)
 {
-    static std::atomic<bool> said{false};
     if (said.exchange(true))
         return;
     std::fprintf(stderr, "The debug log %s cannot be written: %s; the run goes on without it\n", path.c_str(),
@@ -55,12 +53,22 @@ void DebugLogFile::restart()
     // followed, a pipe does not hold the run, and a file is emptied only once it passed.
     const EngineFile log = openEngineFile(path_, files::MakeFolders::No, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (log.descriptor < 0) {
-        reportUnwritableDebugLog(path_, log.reason);
+        reportUnwritableDebugLog(saidUnwritable_, path_, log.reason);
         return;
     }
     file_ = ::fdopen(log.descriptor, "wb");
     if (file_ == nullptr)
         ::close(log.descriptor);
+}
+
+void DebugLogFile::close()
+{
+    std::lock_guard<std::mutex> lock(guard_);
+    if (file_ != nullptr)
+        std::fclose(file_);
+    file_ = nullptr;
+    saidUnwritable_ = false;
+    saidWriteFailed_ = false;
 }
 
 void DebugLogFile::write(const char *data, const int &length)
@@ -72,6 +80,6 @@ void DebugLogFile::write(const char *data, const int &length)
     if (std::fwrite(data, 1, static_cast<std::size_t>(length), file_) == static_cast<std::size_t>(length) &&
         std::fflush(file_) == 0)
         return;
-    reportFailedDebugLogWrite(path_, errno != 0 ? errno : EIO);
+    reportFailedDebugLogWrite(saidWriteFailed_, path_, errno != 0 ? errno : EIO);
     std::clearerr(file_);
 }

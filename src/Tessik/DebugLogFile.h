@@ -2,6 +2,7 @@
 
 #include "foundation/OutputStream.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -11,6 +12,7 @@
 // stream (every line would be written twice) nor appends to the previous session's lines. A file
 // that cannot be opened (another user's link, anything but a regular file) swallows the lines, and
 // that is said once on standard error; so is a write that fails (a full disk, a file-size limit).
+// `close` ends a session: the lines go nowhere until the next `restart`, which may say both again.
 class DebugLogFile : public Common::OutputStream {
 public:
     explicit DebugLogFile(std::string path);
@@ -19,10 +21,13 @@ public:
     DebugLogFile &operator=(const DebugLogFile &) = delete;
 
     void restart();
+    void close();
     void write(const char *data, const int &length) override;
 
 private:
     std::mutex guard_;
     std::string path_;
     std::FILE *file_ = nullptr;
+    std::atomic<bool> saidUnwritable_{false};
+    std::atomic<bool> saidWriteFailed_{false};
 };

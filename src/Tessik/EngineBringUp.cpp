@@ -24,14 +24,17 @@ namespace {
 std::mutex bringUpLock;
 bool allowListAttached = false;
 
+// Made and registered with the first bring-up; null before it.
+DebugLogFile *debugLog = nullptr;
+
 void startDebugLog()
 {
-    static DebugLogFile *file = [] {
-        auto *made = new DebugLogFile("kivalog.txt");
-        Common::DebugLog::addStream(Common::shared_ptr<Common::OutputStream>(made));
-        return made;
-    }();
-    file->restart();
+    if (debugLog == nullptr) {
+        debugLog = new DebugLogFile("kivalog.txt");
+        Common::DebugLog::addStream(Common::shared_ptr<Common::OutputStream>(debugLog));
+        return;
+    }
+    debugLog->restart();
 }
 
 void attachAllowList()
@@ -44,6 +47,13 @@ void attachAllowList()
 }
 
 } // namespace
+
+void closeEngineDebugLog()
+{
+    const std::lock_guard<std::mutex> lock(bringUpLock);
+    if (debugLog != nullptr)
+        debugLog->close();
+}
 
 void ForgetEngineAttachmentForTests()
 {

@@ -10,3 +10,5 @@ void registerEngineOperations();
 // every run, registered once), and the engine's allow-list of operations, attached once per process
 // because a second attachment would make every device run its operations twice.
 void bringUpEngineLibrary();
+// Closes the debug log at the end of a session; the next bring-up opens it again.
+void closeEngineDebugLog();

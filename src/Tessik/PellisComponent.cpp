@@ -57,10 +57,10 @@ std::string absolutePath(const std::string &path)
 }
 
 // The host follows the log where it belongs; one that cannot be written there is said once per
-// process on standard error, with the place that took it instead, and the update goes on.
-void reportUnwritableEngineLog(const std::string &path, const std::string &reason, const std::string &fallback)
+// session on standard error, with the place that took it instead, and the update goes on.
+void reportUnwritableEngineLog(std::atomic<bool> &said, const std::string &path, const std::string &reason,
+                               const std::string &fallback)
 {
-    static std::atomic<bool> said{false};
     if (said.exchange(true))
         return;
     const std::string instead = fallback.empty() ? std::string("this run keeps no engine log")
@@ -69,7 +69,7 @@ void reportUnwritableEngineLog(const std::string &path, const std::string &reaso
 }
 
 // A log that was opened but whose writes then fail (a full disk, a file-size limit) is said once per
-// process, with the system's reason; the update goes on and its outcome does not change.
+// session, with the system's reason; the update goes on and its outcome does not change.
 void reportFailedLogWrite(std::atomic<bool> &said, const char *log, const std::string &path, int error)
 {
     if (said.exchange(true))
@@ -78,26 +78,18 @@ void reportFailedLogWrite(std::atomic<bool> &said, const char *log, const std::s
                  std::strerror(error));
 }
 
-void reportFailedEngineLogWrite(const std::string &path, int error)
-{
-    static std::atomic<bool> said{false};
-    reportFailedLogWrite(said, "engine log", path, error);
-}
-
-void reportFailedSessionLogWrite(const std::string &path, int error)
-{
-    static std::atomic<bool> said{false};
-    reportFailedLogWrite(said, "session log", path, error);
-}
-
 } // namespace
 
 PellisComponent::PellisComponent() = default;
 
 PellisComponent::~PellisComponent()
 {
-    logTimestamped("Session completed");
-    logSeparator('=');
+    // An engine whose session never opened its log (the one made at load, before the first attach)
+    // closes nothing: its lines would reach standard error at the host's start or end.
+    if (sessionLog_ != stderr) {
+        logTimestamped("Session completed");
+        logSeparator('=');
+    }
     util::Logging::instance()->setFileDescriptor(STDOUT_FILENO);
     if (sessionLog_ != nullptr && sessionLog_ != stderr)
         std::fclose(sessionLog_);
@@ -187,14 +179,15 @@ void PellisComponent::openEngineLog(const std::string &folder, files::MakeFolder
         break;
     }
     if (written != folder + engineLogName_)
-        reportUnwritableEngineLog(files::nativePath(folder + engineLogName_), refused,
+        reportUnwritableEngineLog(notices_->engineLogUnwritable, files::nativePath(folder + engineLogName_), refused,
                                   written.empty() ? written : files::nativePath(written));
     if (engineLog_ < 0)
         return;
     util::Logging::instance()->setFileDescriptor(engineLog_);
     const std::string shown = absolutePath(files::nativePath(written));
-    util::Logging::instance()->setWriteFailureReport(
-        [shown](int error) { reportFailedEngineLogWrite(shown, error); });
+    util::Logging::instance()->setWriteFailureReport([shown, notices = notices_](int error) {
+        reportFailedLogWrite(notices->engineLogWriteFailed, "engine log", shown, error);
+    });
 }
 
 void PellisComponent::print(const char *format, ...)
@@ -236,7 +229,7 @@ void PellisComponent::writeSessionLog(const std::string &text)
     if (std::fwrite(text.data(), 1, text.size(), sessionLog_) == text.size() && std::fflush(sessionLog_) == 0)
         return;
     if (sessionLog_ != stderr)
-        reportFailedSessionLogWrite(sessionLogPath_, errno != 0 ? errno : EIO);
+        reportFailedLogWrite(notices_->sessionLogWriteFailed, "session log", sessionLogPath_, errno != 0 ? errno : EIO);
     std::clearerr(sessionLog_);
 }
 

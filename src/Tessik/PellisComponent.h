@@ -2,8 +2,10 @@
 
 #include "foundation/Singleton.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,10 +102,20 @@ protected:
     int engineLog_ = -1;
 
 private:
+    // What the session has said on standard error about its logs, each once. Shared with the
+    // logger's failure report, which outlives the session.
+    struct LogNotices {
+        std::atomic<bool> engineLogUnwritable{false};
+        std::atomic<bool> engineLogWriteFailed{false};
+        std::atomic<bool> sessionLogWriteFailed{false};
+    };
+
     void splitProgramPath(const std::string &path);
     void openSessionLog(const std::string &folder, files::MakeFolders make);
     void openEngineLog(const std::string &folder, files::MakeFolders make);
     // Appends to the session log and flushes it; a write that fails is said once.
     void writeSessionLog(const std::string &text);
     void writeTargetLine();
+
+    std::shared_ptr<LogNotices> notices_ = std::make_shared<LogNotices>();
 };

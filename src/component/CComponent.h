@@ -10,14 +10,15 @@ class TessikFlash;
 // The one object behind the library's exports: the install framework's component, whose install,
 // version and status answers are the flash engine's. It hands the engine the host process's
 // command line as its options and turns the engine's session status into the host's answers.
-// Discovery runs once per session; WrapUp starts a new one.
+// It lives from the library's attach to its detach, within a session of the engine that the entry
+// point starts before it and ends after it (src/Tessik/EngineSession.h). Discovery runs once per
+// session; WrapUp lets the next query discover again.
 class CComponent : public CBaseComponent {
 public:
     // How the engine took the options.
     enum Result : std::int32_t { OptionsAccepted = 0, HelpShown = 1, OptionsRejected = 2 };
 
     CComponent();
-    // The engine lives on: it belongs to the process.
     ~CComponent() override;
 
     // 1 when the engine accepted the options.

@@ -28,9 +28,11 @@ enum ComponentProperty : std::int32_t {
 typedef void (*ComponentInstallCallback)(const char16_t *message);
 
 // Runs from the library's load and unload hooks with the attach and detach reasons, and may be
-// called directly: attach makes the component and hands it the host's command line; detach
-// deletes it. 0 only when making or initialising the component raised.
-int DllMain(void *module, std::uint32_t reason, void *reserved);
+// called directly: attach starts a new session of the engine, makes the component and hands it the
+// host's command line; detach deletes it and ends the session, unless the third argument is not
+// null, as the unload hook passes it when the process ends. 0 only when making or initialising the
+// component raised.
+int DllMain(void *module, std::uint32_t reason, void *processEnds);
 // Writes 100.
 int GetInterfaceVersion(std::int32_t *version);
 int GetProperty(std::int32_t id, void *buffer, std::int32_t size, const char16_t *language);

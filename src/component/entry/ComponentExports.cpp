@@ -2,6 +2,7 @@
 
 #include "src/component/CComponent.h"
 #include "src/component/WideCopy.h"
+#include "src/Tessik/EngineSession.h"
 
 #include "install/SystemFunctions.h"
 
@@ -29,6 +30,14 @@ void *thisModule()
     return dladdr(reinterpret_cast<void *>(&thisModule), &info) != 0 ? info.dli_fbase : nullptr;
 }
 
+// Set once the process ends. At its end the C++ runtime destroys the statics of every library,
+// those of the component's code library among them, before the loader runs the libraries' unload
+// hooks; a host that unloads the library runs the hook first, and the statics go after it.
+bool processEnding = false;
+struct ProcessEnd {
+    ~ProcessEnd() { processEnding = true; }
+} processEnd;
+
 // The loader has initialised the component's code library, and the engine it makes, before these
 // run.
 [[gnu::constructor]] void onLoad()
@@ -36,27 +45,33 @@ void *thisModule()
     DllMain(thisModule(), COMPONENT_PROCESS_ATTACH, nullptr);
 }
 
+// As the system does, the third argument is not null when the process ends.
 [[gnu::destructor]] void onUnload()
 {
-    DllMain(thisModule(), COMPONENT_PROCESS_DETACH, nullptr);
+    DllMain(thisModule(), COMPONENT_PROCESS_DETACH, processEnding ? &processEnd : nullptr);
 }
 
 } // namespace
 
 extern "C" {
 
-COMPONENT_EXPORT int DllMain(void *module, std::uint32_t reason, void *)
+// Each attach starts a new session of the engine, and each detach ends it, unless the process ends:
+// then what the session holds goes with the process, and the engine's statics may be gone already.
+COMPONENT_EXPORT int DllMain(void *module, std::uint32_t reason, void *processEnds)
 {
     try {
         if (reason == COMPONENT_PROCESS_ATTACH) {
             delete theComponent;
             theComponent = nullptr;
+            startEngineSession();
             theComponent = new CComponent;
             setModuleHandle(module);
             theComponent->Init();
         } else if (reason == COMPONENT_PROCESS_DETACH) {
             delete theComponent;
             theComponent = nullptr;
+            if (processEnds == nullptr)
+                endEngineSession();
         }
         return 1;
     } catch (...) {

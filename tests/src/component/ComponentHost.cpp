@@ -2,8 +2,6 @@
 
 #include "foundation/Utf.h"
 #include "platform/process/ProcessControl.h"
-#include "src/Tessik/EngineState.h"
-#include "src/Tessik/TessikFlash.h"
 #include "tests/support/EngineLogLines.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include <dlfcn.h>
 
@@ -30,23 +29,15 @@ std::string readFile(const std::string &path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// What a process that loads the component for the first time finds: no component object, the
-// engine's defaults and a new engine. The component lives until its process ends, as a host loads
-// it once; each case is a host of its own, so a later case of the process starts it again so.
+// The component lives until its process ends, as a host loads it once; each case is a host of its
+// own, so a later case of the process detaches and attaches it again: a new session, as the first
+// load of a process has.
 void startLoadedComponentAfresh(DllMainFunction dllMain)
 {
-    void *core = dlopen("libkiva_component_core.so", RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(core, nullptr) << dlerror();
-    auto *state = exported<EngineState &(*)()>(core, "_Z11engineStatev");
-    auto *createEngine = exported<TessikFlash *(*)()>(core, "_Z12createEnginev");
-    ASSERT_TRUE(state && createEngine);
     Dl_info module{};
     ASSERT_NE(dladdr(reinterpret_cast<void *>(dllMain), &module), 0);
     dllMain(module.dli_fbase, COMPONENT_PROCESS_DETACH, nullptr);
-    state() = EngineState();
-    createEngine();
     dllMain(module.dli_fbase, COMPONENT_PROCESS_ATTACH, nullptr);
-    dlclose(core);
 }
 
 } // namespace
@@ -164,6 +155,21 @@ void ComponentHost::load(const std::u16string &commandLine)
     testing::internal::GetCapturedStdout();
 }
 
+void ComponentHost::unload()
+{
+    ASSERT_NE(library_, nullptr);
+    testing::internal::CaptureStdout();
+    const int closed = dlclose(library_);
+    testing::internal::GetCapturedStdout();
+    library_ = nullptr;
+    dllMain = nullptr;
+    getInterfaceVersion = nullptr;
+    getProperty = nullptr;
+    install = nullptr;
+    wrapUp = nullptr;
+    ASSERT_EQ(closed, 0) << dlerror();
+}
+
 void ComponentHost::loadForUpdate()
 {
     writeImage("2.14");
@@ -208,6 +214,15 @@ std::string ComponentHost::textProperty(std::int32_t id, std::int32_t characters
 std::vector<std::string> ComponentHost::logLines() const
 {
     return testsupport::engineLogLines(drives_.path());
+}
+
+std::vector<std::string> ComponentHost::sessionLogLines() const
+{
+    std::istringstream log(readFile(drives_.path() + "/C/zovsystem/log/zovsetup.log"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 bool ComponentHost::logged(const std::string &line) const

@@ -39,6 +39,9 @@ public:
     void load(const std::u16string &commandLine);
     // The usual update: the image, the Qev26 product and the ROM version 2.14.
     void loadForUpdate();
+    // Unloads the component as a host does when it is done with it; its unload hook runs unless the
+    // library stays loaded for another reason.
+    void unload();
     // Runs on every pause of the process, after it is recorded.
     void onSleep(std::function<void(std::chrono::milliseconds)> hook);
     std::vector<std::chrono::milliseconds> sleeps() const;
@@ -62,6 +65,8 @@ public:
 
     // The engine log's lines without their time stamps, and whether one of them is the line.
     std::vector<std::string> logLines() const;
+    // The session log ("zovsetup.log") as written.
+    std::vector<std::string> sessionLogLines() const;
     bool logged(const std::string &line) const;
     std::string folder() const { return folder_.path().string(); }
 

@@ -1,0 +1,178 @@
+#include "ComponentHost.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <dlfcn.h>
+
+namespace {
+
+using componenttest::ComponentHost;
+
+constexpr std::int32_t installedOlder = 2;
+const std::u16string updateLine = u"C:\\tools\\host.exe /irom.srec /tQev26 /v2.14";
+const char *const defaultProcessors[] = {"ctl0/enc0/sep0", "ctl0/enc1/sep0"};
+
+// The process's open descriptors and threads.
+struct Footprint {
+    std::size_t descriptors;
+    std::size_t threads;
+};
+
+std::size_t entriesOf(const char *folder)
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder))
+        ++count;
+    return count;
+}
+
+Footprint footprint()
+{
+    return {entriesOf("/proc/self/fd"), entriesOf("/proc/self/task")};
+}
+
+bool within(const Footprint &footprint, const Footprint &limit)
+{
+    return footprint.descriptors <= limit.descriptors && footprint.threads <= limit.threads;
+}
+
+// The library's threads are detached: one that has said it ended may still be leaving. Counted
+// again, for at most a few seconds, until the process is within the limit.
+Footprint footprintWithin(const Footprint &limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    Footprint now = footprint();
+    while (!within(now, limit) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        now = footprint();
+    }
+    return now;
+}
+
+void PrintTo(const Footprint &footprint, std::ostream *out)
+{
+    *out << footprint.descriptors << " descriptors, " << footprint.threads << " threads";
+}
+
+// A few in the test command; KIVA_LOAD_CYCLES asks for more by hand.
+int loadCycles()
+{
+    const char *asked = std::getenv("KIVA_LOAD_CYCLES");
+    const int cycles = asked != nullptr ? std::atoi(asked) : 0;
+    return cycles > 0 ? cycles : 4;
+}
+
+// The component's code library kept mapped from now on, as the loader keeps a library that carries
+// unique symbols (a g++ build's inline statics) after its last unload.
+class CodeLibraryKept {
+public:
+    CodeLibraryKept() : library_(dlopen("libkiva_component_core.so", RTLD_NOW | RTLD_NOLOAD)) {}
+    ~CodeLibraryKept()
+    {
+        if (library_ != nullptr)
+            dlclose(library_);
+    }
+    CodeLibraryKept(const CodeLibraryKept &) = delete;
+    CodeLibraryKept &operator=(const CodeLibraryKept &) = delete;
+    bool kept() const { return library_ != nullptr; }
+
+private:
+    void *library_;
+};
+
+// The host's first questions and its install, as a fresh process of the default fleet gets them
+// answered: an older version installed, then both processors flashed.
+void installAsAFreshProcessWould(ComponentHost &host)
+{
+    const ComponentHost::Status status = host.installStatus();
+    EXPECT_EQ(status.answer, 1);
+    EXPECT_EQ(status.status, installedOlder) << status.text;
+    EXPECT_EQ(host.textProperty(COMPONENT_PROPERTY_INSTALLED_VERSION), "2.10");
+    std::array<char16_t, 64> message{};
+    EXPECT_EQ(host.install(0, nullptr, message.data(), message.size(), u"en"), 1);
+    for (const char *sep : defaultProcessors)
+        EXPECT_EQ(OstrelSim::sepState(sep)->firmwareRevision, "2.14") << sep;
+    EXPECT_EQ(host.wrapUp(), 1);
+}
+
+// The session log's target line of the last session.
+std::string lastTargetLine(const ComponentHost &host)
+{
+    std::string found;
+    for (const std::string &line : host.sessionLogLines())
+        if (line.starts_with("Target"))
+            found = line;
+    return found;
+}
+
+} // namespace
+
+// A host that installs one package after another loads the component, uses it and unloads it, all
+// in one process. Each load is a new session: it answers as the first load of a fresh process does,
+// whether or not the loader unmapped the component's code library in between, and each unload gives
+// back the descriptors and threads of its session.
+TEST(ComponentReload, EachLoadAnswersAsAFreshProcessAndItsUnloadGivesBackWhatItTook)
+{
+    for (const bool keepCode : {true, false}) {
+        SCOPED_TRACE(keepCode ? "the code library stays mapped" : "the loader may unmap the code library");
+        ComponentHost host;
+        host.loadFleet("");
+        host.writeImage("2.14");
+        const std::string untouched = host.folder() + "/untouched-state.json";
+        ASSERT_TRUE(OstrelSim::saveFleetState(untouched).ok);
+        std::optional<CodeLibraryKept> code;
+        std::optional<Footprint> afterFirstUnload;
+        for (int cycle = 1; cycle <= loadCycles(); ++cycle) {
+            SCOPED_TRACE("load " + std::to_string(cycle));
+            host.load(updateLine);
+            if (keepCode && !code) {
+                code.emplace();
+                ASSERT_TRUE(code->kept());
+            }
+            installAsAFreshProcessWould(host);
+            EXPECT_EQ(lastTargetLine(host), "Target: \"Qev26\"");
+            host.unload();
+            // The processors run what they ran before the update, for the next load.
+            ASSERT_TRUE(OstrelSim::loadFleetState(untouched).ok);
+            if (!afterFirstUnload) {
+                afterFirstUnload = footprint();
+                continue;
+            }
+            const Footprint now = footprintWithin(*afterFirstUnload);
+            EXPECT_TRUE(within(now, *afterFirstUnload)) << testing::PrintToString(now) << " after the first unload "
+                                                        << testing::PrintToString(*afterFirstUnload);
+        }
+        code.reset();
+        // Left loaded, as the other cases of the process expect it.
+        host.load(updateLine);
+    }
+}
+
+// What an earlier load's options chose (a discovery report, another product) is nothing to a later
+// load, which runs with its own.
+TEST(ComponentReload, ALoadRunsWithItsOwnOptionsOnly)
+{
+    ComponentHost host;
+    host.loadFleet("");
+    host.writeImage("2.14");
+    host.load(u"C:\\tools\\host.exe /irom.srec /dreport.xml /tQev22 /v2.14");
+    const CodeLibraryKept code;
+    ASSERT_TRUE(code.kept());
+    EXPECT_EQ(host.installStatus().status, installedOlder);
+    std::array<char16_t, 64> message{};
+    EXPECT_EQ(host.install(0, nullptr, message.data(), message.size(), u"en"), 1);
+    EXPECT_TRUE(std::filesystem::is_regular_file(host.folder() + "/report.xml"));
+    host.unload();
+
+    host.load(updateLine);
+    installAsAFreshProcessWould(host);
+    EXPECT_EQ(lastTargetLine(host), "Target: \"Qev26\"");
+}
