@@ -69,7 +69,7 @@ DeviceList::iterator Device::EndChildren()
 void Device::Accept(VisitorDevice &visitor)
 {
     // A visitor may perform operations of its own.
-    OrderedLockGuard guard(treeLock_);
+    OrderedLockGuard guard(*this);
     for (DeviceList::iterator it = BeginChildren(); it != EndChildren(); ++it)
         (*it)->Accept(visitor);
     visitor.Visit(this);
@@ -96,9 +96,10 @@ bool Device::IsSameDevice(Device *)
 DevicePtr Device::GetSharedThis()
 {
     TreeLockGuard guard(treeLock_);
-    if (parent_ == nullptr)
+    Device *parent = parent_;
+    if (parent == nullptr)
         return DevicePtr();
-    for (DeviceList::iterator it = parent_->BeginChildren(); it != parent_->EndChildren(); ++it) {
+    for (DeviceList::iterator it = parent->BeginChildren(); it != parent->EndChildren(); ++it) {
         if (it->get() == this)
             return *it;
     }
@@ -185,9 +186,22 @@ void Device::OrphanChildren()
     }
 }
 
+// Copying runs the types' code under the tree locks: the one lock order holds here too, and it
+// takes a storage system's lock below the root's, as every other road does.
 DevicePtr Device::CloneTree()
 {
+    OrderedLockGuard guard(*this);
     return CloneUnder(nullptr);
+}
+
+std::vector<TreeLockPtr> Device::DomainLocksFromTheTop() const
+{
+    std::vector<TreeLockPtr> locks;
+    for (const Device *device = this; device != nullptr; device = device->parent_) {
+        if (locks.empty() || locks.back().get() != device->treeLock_.get())
+            locks.push_back(device->treeLock_);
+    }
+    return {locks.rbegin(), locks.rend()};
 }
 
 DevicePtr Device::CloneUnder(Device *parentCopy)

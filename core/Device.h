@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 namespace Core {
 
@@ -167,10 +168,16 @@ private:
     // Perform's visit, its stamps on the result and its log, under the tree lock.
     OperationReturn PerformLocked(DeviceOperation &operation);
     void LogResult(const OperationReturn &result);
+    // The tree locks of this device's lock domain and of those above it, the top's first; each
+    // once.
+    std::vector<TreeLockPtr> DomainLocksFromTheTop() const;
+    friend class OrderedLockGuard;
 
     TreeLockPtr treeLock_;
     bool shareLock_;
-    Device *parent_;
+    // Written under the tree locks; read without one by the walk up to the top domain, which runs
+    // before any tree lock is taken (OrderedLockGuard).
+    std::atomic<Device *> parent_;
     OperationList operations_;
     bool operationsDirty_;
     DeviceAssociationList associations_;

@@ -45,7 +45,7 @@ void Device::RebuildIfDirty()
 
 OperationList::iterator Device::BeginOperations()
 {
-    OrderedLockGuard guard(treeLock_);
+    OrderedLockGuard guard(*this);
     RebuildIfDirty();
     return operations_.begin();
 }
@@ -63,7 +63,7 @@ bool Device::HasOperation(const Common::string &name)
 
 DeviceOperationPtr Device::GetOperation(const Common::string &name)
 {
-    OrderedLockGuard guard(treeLock_);
+    OrderedLockGuard guard(*this);
     RebuildIfDirty();
     OperationList::iterator found = findNamed(operations_, name, operationName);
     return found == operations_.end() ? DeviceOperationPtr() : *found;
@@ -71,7 +71,7 @@ DeviceOperationPtr Device::GetOperation(const Common::string &name)
 
 UnavailableOperationList::iterator Device::BeginUnavailableOperations()
 {
-    OrderedLockGuard guard(treeLock_);
+    OrderedLockGuard guard(*this);
     RebuildIfDirty();
     return unavailableOperations_.begin();
 }
@@ -89,7 +89,7 @@ bool Device::HasUnavailableOperation(const Common::string &name)
 
 Common::shared_ptr<AttributeSource> Device::GetUnavailableOperation(const Common::string &name)
 {
-    OrderedLockGuard guard(treeLock_);
+    OrderedLockGuard guard(*this);
     RebuildIfDirty();
     UnavailableOperationList::iterator found = findNamed(unavailableOperations_, name, recordName);
     return found == unavailableOperations_.end() ? Common::shared_ptr<AttributeSource>() : *found;
@@ -129,7 +129,7 @@ void Device::ForEachTypeOperation(const OperationSelector &select, const Availab
 
 void Device::RebuildWriteOperations(const ReenumeratePredicate &predicate)
 {
-    OrderedLockGuard guard(treeLock_);
+    OrderedLockGuard guard(*this);
     if (!operationsDirty_)
         return;
     // Cleared first: a filter that looks the device's operations up must not start another rebuild.
@@ -147,7 +147,7 @@ void Device::RebuildWriteOperations(const ReenumeratePredicate &predicate)
 
 void Device::RebuildWriteOperationsNow()
 {
-    OrderedLockGuard guard(treeLock_);
+    OrderedLockGuard guard(*this);
     RebuildWriteOperations(ReenumeratePredicate());
 }
 
@@ -170,7 +170,7 @@ OperationReturn Device::PerformLocked(DeviceOperation &operation)
 {
     // The reenumeration mutex comes first, as in Reenumerate: an operation that reenumerates from
     // within its visit then cannot wait for it while holding a tree lock another thread needs.
-    OrderedLockGuard guard(treeLock_);
+    OrderedLockGuard guard(*this);
     Common::StopWatch watch;
     OperationReturn result(ATTR_VALUE_STATUS_DEVICE_DELETED);
     if (!deleted_) {

@@ -94,7 +94,7 @@ OperationReturnList Device::Reset()
 
 OperationReturnList Device::Reenumerate(const ReenumeratePredicate &predicate)
 {
-    OrderedLockGuard guard(treeLock_);
+    OrderedLockGuard guard(*this);
     PublishBeforeReenumerate();
     return ReenumerateImpl(predicate);
 }
@@ -128,7 +128,7 @@ OperationReturnList Device::ReenumerateImpl(const ReenumeratePredicate &predicat
 void Device::ClearAssociationsPass(DevicePtr device, const ReenumeratePredicate &predicate,
                                    OperationReturnList &results)
 {
-    OrderedLockGuard guard(treeLock_);
+    OrderedLockGuard guard(*this);
     device->ClearAssociations();
     if (!predicate.Descend(device))
         return;
@@ -139,7 +139,7 @@ void Device::ClearAssociationsPass(DevicePtr device, const ReenumeratePredicate 
 void Device::DiscoverPass(DevicePtr device, const ReenumeratePredicate &predicate, const ReenumerateContextPtr &context,
                           OperationReturnList &results)
 {
-    OrderedLockGuard guard(treeLock_);
+    OrderedLockGuard guard(*this);
     device->operations_ = OperationList();
     // A rebuild still pending from the last run is moot: this run's operation-list pass asks for
     // one again. Left pending, a lookup from the filters below would offer the write operations
@@ -180,7 +180,7 @@ void Device::RunInDiscoverPass(const DeviceOperationPtr &operation, const Device
 void Device::RunDiscoverOperations(const ReenumeratePredicate &predicate, const ReenumerateContextPtr &context,
                                    OperationReturnList &results)
 {
-    OrderedLockGuard guard(treeLock_);
+    OrderedLockGuard guard(*this);
     // Reads first: a discover operation's filter judges the device by what its reads publish (a
     // controller's status, cleared when the controller is found again), so in plain list order a
     // discover attached before the read would be refused on every pass.
@@ -226,7 +226,7 @@ void Device::RetryDiscoverOperationsAwaitingControllers(const ReenumeratePredica
 
 void Device::AssociatePass(DevicePtr device, const ReenumeratePredicate &predicate, OperationReturnList &results)
 {
-    OrderedLockGuard guard(treeLock_);
+    OrderedLockGuard guard(*this);
     device->RunAssociationOperations(results, predicate);
     if (!predicate.Descend(device))
         return;
@@ -236,7 +236,7 @@ void Device::AssociatePass(DevicePtr device, const ReenumeratePredicate &predica
 
 void Device::RunAssociationOperations(OperationReturnList &results, const ReenumeratePredicate &predicate)
 {
-    OrderedLockGuard guard(treeLock_);
+    OrderedLockGuard guard(*this);
     ForEachTypeOperation(
         [&](DeviceOperation &operation, const DevicePtr &self) {
             return operation.OperationKind() == DeviceOperation::KIND_ASSOCIATION &&
@@ -248,7 +248,7 @@ void Device::RunAssociationOperations(OperationReturnList &results, const Reenum
 
 void Device::OperationListPass(DevicePtr device, const ReenumeratePredicate &predicate, OperationReturnList &results)
 {
-    OrderedLockGuard guard(treeLock_);
+    OrderedLockGuard guard(*this);
     device->operationsDirty_ = true;
     if (!predicate.DeferWriteOperations())
         device->RebuildWriteOperations(predicate);

@@ -3,7 +3,7 @@
 #include "module/EventRefreshPredicate.h"
 
 #include "core/DeviceFinder.h"
-#include "core/ReenumerationMutex.h"
+#include "core/OrderedLockGuard.h"
 #include "core/Vocabulary.h"
 
 #include "foundation/Synchronization/ScopedMutexLock.h"
@@ -34,13 +34,14 @@ void TreeWatchThread::operator()()
     copyRoot_ = Core::DevicePtr();
 }
 
-// The live device is read under the watch lock, as Watch and Unwatch read it: even a read of its
-// attributes moves their lookup cache.
+// The live device and those above it are read under their tree locks, taken in the one order: a
+// read of their attributes moves the lookup cache, and a client's reenumeration, or another
+// source's thread, may read or change them meanwhile. What the loop asks again is found here once.
 void TreeWatchThread::SetUp()
 {
     WatchLock lock(*watchLock_);
-    // Copying runs the types' code under the tree lock, so the one lock order holds here too.
-    Core::ReenumerationGuard order;
+    Core::OrderedLockGuard order(*device_);
+    watchesRoot_ = device_->GetAttribute(ATTR_NAME_TYPE) == ATTR_VALUE_TYPE_MOD_ROOT;
     Core::DeviceFinder rootFinder(device_);
     rootFinder.AddAttribute(Core::Attribute(ATTR_NAME_TYPE, Core::AttributeValue(ATTR_VALUE_TYPE_MOD_ROOT)));
     Core::DevicePtr root = rootFinder.FindFirst(Core::DeviceFinder::SCOPE_ANCESTORS);
@@ -59,8 +60,7 @@ bool TreeWatchThread::KeepPolling()
 {
     if (!Running() || snapshot_.get() == nullptr)
         return false;
-    WatchLock lock(*watchLock_);
-    return device_->HasParent() || device_->GetAttribute(ATTR_NAME_TYPE) == ATTR_VALUE_TYPE_MOD_ROOT;
+    return watchesRoot_ || device_->HasParent();
 }
 
 void TreeWatchThread::Cycle()

@@ -21,9 +21,10 @@ using SharedLimit = Common::shared_ptr<std::atomic<std::uint32_t>>;
 
 // The thread of one watched device: it keeps a private copy of the device's whole tree, and after
 // each wait refreshes the copy of the device, compares it with its state before the refresh and
-// hands every consumer its events. The live tree is never changed. A cycle holds the source's
-// watch lock and, inside it, the reenumeration mutex and the copy's tree lock. The thread ends when
-// its running flag is cleared or the watched device leaves its tree.
+// hands every consumer its events. The live tree is never changed, and read only under its tree
+// locks, when the copy is made. A cycle holds the source's watch lock and, inside it, the
+// reenumeration mutex and the copy's tree lock. The thread ends when its running flag is cleared
+// or the watched device leaves its tree.
 class TreeWatchThread : public Common::Synchronization::Threadable, public EventDelta {
 public:
     TreeWatchThread(RunningFlag running, Core::DevicePtr device, EventSubscriptionsPtr subscriptions,
@@ -54,5 +55,7 @@ private:
     Common::shared_ptr<Common::Synchronization::RecursiveProcessMutex> watchLock_;
     Core::DevicePtr copyRoot_;
     Core::DevicePtr snapshot_;
+    // Whether the watched device is a module root; a root never leaves its tree.
+    bool watchesRoot_ = false;
     std::atomic<std::thread::id> thread_;
 };

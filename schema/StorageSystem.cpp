@@ -1,7 +1,7 @@
 #include "schema/StorageSystem.h"
 
 #include "core/DeviceFinder.h"
-#include "core/ReenumerationMutex.h"
+#include "core/OrderedLockGuard.h"
 #include "schema/ArrayController.h"
 #include "schema/StorageSystemCollector.h"
 #include "schema/Visitor.h"
@@ -127,8 +127,7 @@ bool StorageSystem::IsSameDevice(Core::Device *other)
 
 Core::OperationReturnList StorageSystem::Reenumerate(const ReenumeratePredicate &predicate)
 {
-    Core::ReenumerationGuard order;
-    Core::TreeLockGuard guard(GetTreeLock());
+    Core::OrderedLockGuard guard(*this);
     PublishBeforeReenumerate();
     Core::OperationReturn refreshed = RefreshDeviceRecords();
     if (refreshed.IsSuccess())
