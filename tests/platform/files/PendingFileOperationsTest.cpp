@@ -1,3 +1,4 @@
+#include "platform/faults/StandInCallsControl.h"
 #include "platform/files/FilesControl.h"
 #include "platform/files/pending/PendingFileOperations.h"
 #include "platform/files/pending/PendingFilesControl.h"
@@ -7,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,25 @@ TEST(PendingFileOperations, ARenameWhoseSourceIsGoneAtTheRestartLeavesItsTarget)
     EXPECT_EQ(contentOf(folder / "new.dll"), "old");
     EXPECT_FALSE(std::filesystem::exists(folder / "old.dll"));
     EXPECT_TRUE(files::pendingFileOperations().empty());
+}
+
+// The deferral writes the registry while it works: a test's hook sees the deferral alone, and the
+// error it gives is the deferral's answer, with nothing written.
+TEST(StandInCalls, AskTheHookOnceForTheOuterCallOnly)
+{
+    files::control::TemporaryDriveRoot drives;
+    std::vector<std::string> calls;
+    faults::control::onStandInCall([&](std::string_view name, std::string_view subject) -> std::optional<std::uint32_t> {
+        calls.push_back(std::string(name) + " " + std::string(subject));
+        return calls.size() == 2 ? std::optional<std::uint32_t>(1016) : std::nullopt;
+    });
+    EXPECT_EQ(files::moveFileAtRestart("C:\\Windows\\old.dll", "C:\\Windows\\new.dll", true), 0u);
+    EXPECT_EQ(files::moveFileAtRestart("C:\\Windows\\two.dll", "", false), 1016u);
+    faults::control::onStandInCall({});
+    EXPECT_EQ(calls, (std::vector<std::string>{"pending.schedule C:\\Windows\\old.dll",
+                                               "pending.schedule C:\\Windows\\two.dll"}));
+    ASSERT_EQ(files::pendingFileOperations().size(), 1u);
+    files::control::restart();
 }
 
 } // namespace
