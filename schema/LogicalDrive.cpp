@@ -53,6 +53,16 @@ bool LogicalDrive::IsSameDevice(Core::Device *other)
            other->GetAttribute(ATTR_NAME_DRIVE_NUMBER) == GetAttribute(ATTR_NAME_DRIVE_NUMBER);
 }
 
+void LogicalDrive::UpdateFrom(Core::DevicePtr twin)
+{
+    auto *fresh = dynamic_cast<LogicalDrive *>(twin.get());
+    if (fresh == nullptr)
+        return;
+    setHandle(fresh->getHandle());
+    if (!fresh->HasAttribute(ATTR_NAME_DRIVE_ACCESS_NAME))
+        RemoveAttribute(ATTR_NAME_DRIVE_ACCESS_NAME);
+}
+
 Common::string LogicalDrive::BuildUniqueId()
 {
     return UniqueIdBelowController(*this, ",LD:", GetAttribute(ATTR_NAME_DRIVE_NUMBER));

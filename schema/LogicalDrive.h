@@ -37,6 +37,9 @@ public:
 
     // Reads attributes only: any device whose type reads logical drive with the same number text.
     bool IsSameDevice(Core::Device *other) override;
+    // Takes over the rediscovered drive's handle and access name: a drive renumbered on the
+    // controller comes back under a number the tree held for another drive.
+    void UpdateFrom(Core::DevicePtr twin) override;
     Common::string BuildUniqueId() override;
     Core::OperationReturn Accept(Core::VisitorDevice *visitor) override;
     using Core::Device::Accept;

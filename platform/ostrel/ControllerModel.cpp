@@ -97,8 +97,7 @@ uint16_t ControllerModel::logicalDriveCount() const
 
 bool ControllerModel::createsLogicalDrive(uint16_t number) const
 {
-    constexpr uint16_t kLargestRecordedNumber = 255;
-    return addLogicalDrive && number < maxLogicalDrives && number <= kLargestRecordedNumber;
+    return addLogicalDrive && number < maxLogicalDrives && number <= kLargestRecordedLogicalDriveNumber;
 }
 
 } // namespace OstrelSim

@@ -14,6 +14,9 @@ namespace OstrelSim {
 
 struct Device;
 
+// The library's record of a logical drive's number holds one byte.
+inline constexpr uint16_t kLargestRecordedLogicalDriveNumber = 255;
+
 struct Redundancy {
     uint8_t supportedModes = 0;
     uint8_t currentMode = 0;

@@ -44,12 +44,9 @@ Device &createLogicalDrive(Fleet &fleet, Device &controller, uint16_t number)
     Device &drive = *fleet.add(DeviceKind::LogicalDrive, freeName(fleet, controller, number));
     drive.parent = &controller;
     drive.logicalDrive = std::make_unique<LogicalDriveModel>();
-    drive.logicalDrive->number = number;
+    setLogicalDriveNumber(drive, number);
     drive.logicalDrive->identifier = identifierOf(drive);
     drive.logicalDrive->created = true;
-    OSTREL_LOGICAL_DRIVE_NUMBER_INFO numberRecord{};
-    numberRecord.number = static_cast<uint8_t>(number);
-    drive.info[OSTREL_INFO_LOGICAL_DRIVE_NUMBER] = recordBytes(numberRecord);
     OSTREL_LOGICAL_DRIVE_INFO record{};
     std::memcpy(record.identifier, drive.logicalDrive->identifier.data(), sizeof record.identifier);
     drive.info[OSTREL_INFO_LOGICAL_DRIVE] = recordBytes(record);
@@ -60,6 +57,21 @@ Device &createLogicalDrive(Fleet &fleet, Device &controller, uint16_t number)
         local->second.push_back(&drive);
     controller.controller->logicalDrives.push_back(&drive);
     return drive;
+}
+
+void setLogicalDriveNumber(Device &drive, uint16_t number)
+{
+    drive.logicalDrive->number = number;
+    OSTREL_LOGICAL_DRIVE_NUMBER_INFO record{};
+    record.number = static_cast<uint8_t>(number);
+    drive.info[OSTREL_INFO_LOGICAL_DRIVE_NUMBER] = recordBytes(record);
+}
+
+void retireLogicalDrive(Device &controller, Device &drive)
+{
+    std::erase(controller.controller->logicalDrives, &drive);
+    for (auto &[driveClass, children] : controller.children)
+        std::erase(children, &drive);
 }
 
 bool numberNeverUsed(const Device &controller, uint16_t number)

@@ -1,6 +1,7 @@
 #include "platform/ostrel/LogicalDriveCommands.h"
 
 #include "platform/ostrel/ControllerModel.h"
+#include "platform/ostrel/CreatedLogicalDrive.h"
 #include "platform/ostrel/Device.h"
 #include "platform/ostrel/LogicalDriveModel.h"
 
@@ -60,14 +61,16 @@ void reorder(Exchange &exchange)
     for (Device *drive : controller.logicalDrives) {
         const uint16_t number = drive->logicalDrive->number;
         const uint16_t next = number < numbers->size() ? (*numbers)[number] : number;
-        if (next >= controller.maxLogicalDrives || !taken.insert(next).second) {
+        if (next >= controller.maxLogicalDrives || next > kLargestRecordedLogicalDriveNumber || !taken.insert(next).second) {
             exchange.refuseField();
             return;
         }
         renumbered[drive] = next;
     }
+    // The enumeration pairs each handle with the number its record gives, and every request by
+    // number reaches the drive that holds it now: both must move together.
     for (const auto &[drive, next] : renumbered)
-        drive->logicalDrive->number = next;
+        setLogicalDriveNumber(*drive, next);
 }
 
 // The label up to its first zero, and the volume identifier that IDENTIFY LOGICAL DRIVE answers.

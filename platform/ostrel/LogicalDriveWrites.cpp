@@ -111,9 +111,14 @@ void setConfiguration(Exchange &exchange)
 {
     ControllerModel &controller = *exchange.device().controller;
     const uint16_t number = exchange.request().index;
-    Device *drive = controller.logicalDrive(number);
+    Device *held = controller.logicalDrive(number);
+    // A drive configured at a deleted drive's number is a new drive: it never takes the deleted
+    // one's handle, identifier or label.
+    const bool renews = held != nullptr && held->logicalDrive->deleted && controller.createsLogicalDrive(number);
+    Device *drive = renews ? nullptr : held;
     std::optional<LogicalDriveModel> written = writtenModel(exchange, drive);
-    const bool creates = controller.createsLogicalDrive(number) && numberNeverUsed(exchange.device(), number);
+    const bool creates =
+        renews || (controller.createsLogicalDrive(number) && numberNeverUsed(exchange.device(), number));
     if (!written || (drive == nullptr && !creates)) {
         exchange.refuseField();
         return;
@@ -130,6 +135,8 @@ void setConfiguration(Exchange &exchange)
         written->status = kUnitOk;
         written->failedDrives.clear();
     }
+    if (renews)
+        retireLogicalDrive(exchange.device(), *held);
     if (drive == nullptr) {
         drive = &controller.addLogicalDrive(number);
         written->identifier = drive->logicalDrive->identifier;

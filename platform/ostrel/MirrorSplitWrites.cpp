@@ -89,21 +89,27 @@ std::optional<uint16_t> restTolerance(const LogicalDriveModel &source, const std
     return *left >= 2 ? kMirrored : kRaid0;
 }
 
-// A logical drive of the fleet that the controller has not in use under that number (detached or
-// deleted), or a new one under a number that no drive has held, as a controller takes any free
-// number up to its limit; none where the number is taken or past the limit.
-Device *freeLogicalDrive(const Device &device, uint16_t number)
+// A detached logical drive of the fleet under that number, or a new one under a number that no
+// drive holds or a deleted drive held, as a controller takes any free number up to its limit;
+// none where the number is taken or past the limit.
+Device *freeLogicalDrive(Device &device, uint16_t number)
 {
     const ControllerModel &controller = *device.controller;
     if (number >= controller.maxLogicalDrives)
         return nullptr;
+    Device *deleted = nullptr;
     for (Device *drive : controller.logicalDrives) {
-        const bool unused = !drive->present || drive->logicalDrive->deleted;
-        if (drive->logicalDrive->number == number && unused && drive->parent->reachable())
+        if (drive->logicalDrive->number != number || !drive->parent->reachable())
+            continue;
+        if (drive->logicalDrive->deleted)
+            deleted = drive;
+        else if (!drive->present)
             return drive;
     }
-    if (!controller.createsLogicalDrive(number) || !numberNeverUsed(device, number))
+    if (!controller.createsLogicalDrive(number) || (deleted == nullptr && !numberNeverUsed(device, number)))
         return nullptr;
+    if (deleted != nullptr)
+        retireLogicalDrive(device, *deleted);
     Device &created = controller.addLogicalDrive(number);
     created.present = false;
     return &created;

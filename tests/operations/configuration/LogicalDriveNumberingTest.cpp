@@ -1,11 +1,17 @@
+#include "tests/operations/configuration/ArrayResizeScene.h"
 #include "tests/operations/configuration/ConfigurationScene.h"
+#include "tests/operations/configuration/LogicalDriveFleet.h"
 #include "tests/support/DiscoveryScene.h"
 
 #include "operations/common/ArrayInfoVocabulary.h"
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/common/OperationVocabulary.h"
+#include "operations/common/StorageVocabulary.h"
 #include "operations/common/Vocabulary.h"
+#include "operations/configuration/WriteCreateLogicalDrive.h"
+#include "operations/configuration/WriteDeleteArray.h"
+#include "operations/configuration/WriteDeleteLogicalDrive.h"
 #include "operations/configuration/WriteReenableLogicalDrive.h"
 #include "operations/configuration/WriteRenumberLogicalDrive.h"
 #include "operations/discovery/ReadLogicalDriveInfo.h"
@@ -16,9 +22,14 @@
 #include "core/Vocabulary.h"
 #include "schema/LogicalDrive.h"
 #include "schema/PhysicalDrive.h"
+#include "platform/ostrel/include/ostrel.h"
+#include "transport/ConcreteSCSIDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +90,131 @@ TEST(RenumberLogicalDrive, TheNextDiscoveryShowsTheExchangedNumbers)
     ASSERT_NE(logicalDrive(3).get(), nullptr);
     EXPECT_EQ(text(*logicalDrive(1), ATTR_NAME_LOGICAL_DRIVE_NAME), "three");
     EXPECT_NE(text(*logicalDrive(3), ATTR_NAME_LOGICAL_DRIVE_NAME), "three");
+    // The handle paired with the number is the renumbered drive's own.
+    EXPECT_EQ(text(*logicalDrive(1), ATTR_NAME_DRIVE_ACCESS_NAME), "three");
+    EXPECT_EQ(text(*logicalDrive(3), ATTR_NAME_DRIVE_ACCESS_NAME), "(absent)");
+}
+
+// Array A holds logical drives 0-3 on drives 0-3, array B 4-7 on drives 4-8; each drive's label
+// (its access name, which the library gives with its handle) is "ld" and its number at the start.
+void discoverTwoArrays()
+{
+    std::string drives;
+    for (int n = 0; n < 8; ++n) {
+        const bool a = n < 4;
+        drives += (n == 0 ? "" : ", ") +
+                  LogicalDriveFleet::logicalDrive(n, a ? "[0, 1, 2, 3]" : "[4, 5, 6, 7, 8]", 0,
+                                                  (a ? 2040ull : 1632ull) * (n % 4), 1,
+                                                  R"(, "label": "ld)" + std::to_string(n) + R"(")");
+    }
+    ArrayResizeScene::discoverArray(drives, 9);
+}
+
+// The label that the library gives with the handle the tree holds for the drive.
+std::string labelOfHandle(const Core::DevicePtr &drive)
+{
+    auto *scsi = dynamic_cast<ConcreteSCSIDevice *>(drive.get());
+    OSTREL_LOGICAL_DRIVE_INFO record{};
+    uint32_t length = sizeof record;
+    if (scsi == nullptr ||
+        OstrelGetObjectInfo(scsi->getHandle(), OSTREL_INFO_LOGICAL_DRIVE, 0, &record, &length) != OSTREL_STATUS_SUCCESS)
+        return "(no handle)";
+    return std::string(record.label, strnlen(record.label, sizeof record.label));
+}
+
+// Each logical drive of the tree as "number: access name", where the handle the tree holds is the
+// drive's own; otherwise with the label of the drive the handle reaches.
+std::vector<std::string> drivesInTree()
+{
+    std::vector<std::string> drives;
+    for (const Core::DevicePtr &drive : devicesOfType(ATTR_VALUE_TYPE_LOGICAL_DRIVE)) {
+        const std::string accessName = text(*drive, ATTR_NAME_DRIVE_ACCESS_NAME);
+        const std::string reached = labelOfHandle(drive);
+        drives.push_back(text(*drive, ATTR_NAME_DRIVE_NUMBER) + ": " + accessName +
+                         (reached == accessName || (reached.empty() && accessName == "(absent)")
+                              ? ""
+                              : " (handle of " + reached + ")"));
+    }
+    std::sort(drives.begin(), drives.end());
+    return drives;
+}
+
+using Step = std::function<Core::OperationReturn()>;
+
+Step renumber(int from, int to)
+{
+    return [from, to] {
+        return perform(logicalDrive(static_cast<unsigned short>(from)), new Operations::WriteRenumberLogicalDrive(),
+                       {{ATTR_NAME_DRIVE_NUMBER, std::to_string(to)}});
+    };
+}
+
+Step deleteArrayOf(int number)
+{
+    return [number] { return perform(ArrayResizeScene::arrayOf(number), new Operations::WriteDeleteArray()); };
+}
+
+Step deleteDrive(int number)
+{
+    return [number] {
+        return perform(logicalDrive(static_cast<unsigned short>(number)), new Operations::WriteDeleteLogicalDrive());
+    };
+}
+
+// The controller keeps one number per drive: after a renumber, whatever is done next, every drive
+// it holds is in the tree at its number with its own handle.
+TEST(RenumberLogicalDrive, EveryDriveStaysAtItsNumberWithItsOwnHandleWhateverFollows)
+{
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+        std::vector<std::string> drives;
+    };
+    const Case cases[] = {
+        {"7 and 1 across the arrays, then array A deleted",
+         {renumber(7, 1), deleteArrayOf(0)},
+         {"1: ld7", "4: ld4", "5: ld5", "6: ld6"}},
+        {"7 and 1 across the arrays, then array B deleted",
+         {renumber(7, 1), deleteArrayOf(4)},
+         {"0: ld0", "2: ld2", "3: ld3", "7: ld1"}},
+        {"7 and 1 across the arrays, then drive 7 deleted",
+         {renumber(7, 1), deleteDrive(7)},
+         {"0: ld0", "1: ld7", "2: ld2", "3: ld3", "4: ld4", "5: ld5", "6: ld6"}},
+        {"1 and 2 within A, then drive 1 deleted",
+         {renumber(1, 2), deleteDrive(1)},
+         {"0: ld0", "2: ld1", "3: ld3", "4: ld4", "5: ld5", "6: ld6", "7: ld7"}},
+        {"5 and 6 within B, then drive 6 deleted",
+         {renumber(5, 6), deleteDrive(6)},
+         {"0: ld0", "1: ld1", "2: ld2", "3: ld3", "4: ld4", "5: ld6", "7: ld7"}},
+        {"7 to the free number 9",
+         {renumber(7, 9)},
+         {"0: ld0", "1: ld1", "2: ld2", "3: ld3", "4: ld4", "5: ld5", "6: ld6", "9: ld7"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        discoverTwoArrays();
+        for (const Step &step : c.steps) {
+            ASSERT_EQ(text(step(), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+            ArrayResizeScene::rediscover();
+        }
+        EXPECT_EQ(drivesInTree(), c.drives);
+    }
+}
+
+// A drive created at the number a deleted drive held is a new drive, with a handle of its own.
+TEST(CreateLogicalDrive, AtADeletedDrivesNumberIsANewDrive)
+{
+    discoverTwoArrays();
+    ASSERT_EQ(text(deleteDrive(3)(), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+    ArrayResizeScene::rediscover();
+    const Core::OperationReturn created =
+        perform(ArrayResizeScene::arrayOf(0), new Operations::WriteCreateLogicalDrive(),
+                {{ATTR_NAME_RAID, ATTR_VALUE_RAID_0}, {ATTR_NAME_STRIPE_SIZE, "16"}, {ATTR_NAME_USEABLE_BLOCKS, "100000"}});
+    ASSERT_EQ(text(created, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+    ArrayResizeScene::rediscover();
+    EXPECT_EQ(drivesInTree(), (std::vector<std::string>{"0: ld0", "1: ld1", "2: ld2", "3: (absent)", "4: ld4",
+                                                        "5: ld5", "6: ld6", "7: ld7"}));
+    EXPECT_EQ(text(*logicalDrive(3), ATTR_NAME_LOGICAL_DRIVE_NAME), "(absent)");
 }
 
 TEST(RenumberLogicalDrive, ALargeControllerGetsTheExtendedList)
