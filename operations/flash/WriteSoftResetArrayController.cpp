@@ -4,6 +4,7 @@
 #include "operations/flash/FlashCommandTraits.h"
 #include "operations/flash/WriteSoftResetArrayControllerFilter.h"
 
+#include "commands/CommandRunners.h"
 #include "commands/ControllerCommand.h"
 #include "core/Vocabulary.h"
 #include "schema/ArrayController.h"
@@ -31,9 +32,12 @@ Core::FilterPtr WriteSoftResetArrayController::pFilterImpl() const
 
 Core::OperationReturn WriteSoftResetArrayController::Visit(Schema::ArrayController &controller)
 {
+    // A reset the controller refuses is no reset: the caller would wait for a new firmware that
+    // never starts.
+    Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
     NoTransferControllerCommand<SoftResetControllerTrait> reset(0, 0);
-    reset.execute(controller);
-    return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_SUCCESS));
+    runBmicCommand(reset, &controller, result);
+    return result;
 }
 
 } // namespace Operations

@@ -64,15 +64,23 @@ TEST_F(ControllerMaintenanceTest, TheToggleSwitchesTheActiveRomAndReportsARefusa
     EXPECT_EQ(OstrelSim::controllerState("ctl0")->activeRom, 1);
 }
 
-TEST_F(ControllerMaintenanceTest, ASoftResetTheControllerRejectsStillAnswersASuccess)
+TEST_F(ControllerMaintenanceTest, ASoftResetTheControllerRejectsAnswersItsFailure)
 {
     refuseOnce(SOFT_RESET, 0);
     const auto refused = FlashScene::attributesOf(perform(controller_, reset_, {}));
-    EXPECT_EQ(refused.at(ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
-    EXPECT_EQ(refused.count(ATTR_NAME_SCSI_STATUS), 0u);
+    EXPECT_NE(refused.at(ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+    EXPECT_EQ(refused.at(ATTR_NAME_SCSI_STATUS), "2");
     EXPECT_EQ(OstrelSim::controllerState("ctl0")->softResets, 0u);
 
     perform(controller_, reset_, {});
+    EXPECT_EQ(OstrelSim::controllerState("ctl0")->softResets, 1u);
+
+    OstrelSim::Fault refusal;
+    refusal.match = {OstrelSim::Function::ControlObject, "ctl0", 0x8001, SOFT_RESET};
+    refusal.libraryStatus = 0x80000004;
+    OstrelSim::injectFault(refusal);
+    EXPECT_NE(FlashScene::attributesOf(perform(controller_, reset_, {})).at(ATTR_NAME_STATUS),
+              ATTR_VALUE_STATUS_SUCCESS);
     EXPECT_EQ(OstrelSim::controllerState("ctl0")->softResets, 1u);
 }
 
