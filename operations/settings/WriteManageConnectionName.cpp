@@ -37,8 +37,10 @@ public:
     }
 };
 
-// The initiators of the storage system in tree order; those without a name have no record.
-std::vector<ServerNameRecord> namedInitiators(const Core::DevicePtr &system)
+// The initiators of the storage system in tree order, the renamed one with its new name; those
+// without a name have no record.
+std::vector<ServerNameRecord> namedInitiators(const Core::DevicePtr &system, const Core::Device &renamed,
+                                              const Common::string &newName)
 {
     Core::DeviceFinder finder(system);
     finder.AddAttribute(Core::Attribute(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_INITIATOR));
@@ -46,7 +48,8 @@ std::vector<ServerNameRecord> namedInitiators(const Core::DevicePtr &system)
     finder.FindAll(initiators, Core::DeviceFinder::SCOPE_DESCENDANTS);
     std::vector<ServerNameRecord> records;
     for (const Core::DevicePtr &initiator : initiators) {
-        const Common::string name = textOf(*initiator, ATTR_NAME_CONNECTION_NAME, "");
+        const Common::string name =
+            initiator.get() == &renamed ? newName : textOf(*initiator, ATTR_NAME_CONNECTION_NAME, "");
         if (!name.empty())
             records.push_back({textOf(*initiator, ATTR_NAME_INITIATOR_ID, ""), connectionNameField(name)});
     }
@@ -101,9 +104,12 @@ Core::OperationReturn WriteManageConnectionName::Visit(Schema::Initiator &initia
     if (system.get() == nullptr)
         return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
     const Common::string name = HasArgument(ATTR_NAME_CONNECTION_NAME) ? GetArgument(ATTR_NAME_CONNECTION_NAME) : "";
-    PublishAttribute(initiator, Core::Attribute(ATTR_NAME_CONNECTION_NAME, name), true);
     Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
-    sendServerNameTable(namedInitiators(system), isBinary(hostIdentifierForm(system)), initiator, result);
+    sendServerNameTable(namedInitiators(system, initiator, name), isBinary(hostIdentifierForm(system)), initiator,
+                        result);
+    // The tree shows the new name only once the controller holds it.
+    if (result.IsSuccess())
+        PublishAttribute(initiator, Core::Attribute(ATTR_NAME_CONNECTION_NAME, name), true);
     return result;
 }
 

@@ -320,6 +320,32 @@ TEST(ManageConnectionName, RebuildsTheTableFromTheInitiatorsInTreeOrder)
     }
 }
 
+// A write the controller refuses leaves the name the controller holds in the tree.
+TEST(ManageConnectionName, ARefusedWriteKeepsTheOldNameInTheTree)
+{
+    struct Case {
+        const char *name;
+        uint32_t libraryStatus;
+        uint8_t scsiStatus;
+    };
+    const Case cases[] = {{"library refusal", 0x80000004, 0}, {"CHECK CONDITION", 0, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(discover(boxFleet(Bus::Fibre, kTwoNamedHosts)).get(), nullptr);
+        OstrelSim::Fault fault;
+        fault.match = {OstrelSim::Function::ControlObject, "box0", 0x8001, 0xD6};
+        fault.libraryStatus = c.libraryStatus;
+        fault.scsiStatus = c.scsiStatus;
+        fault.sense = {4, 0x44, 0};
+        OstrelSim::injectFault(fault);
+
+        EXPECT_FALSE(rename(hostA, {absolute(ATTR_NAME_CONNECTION_NAME, "NEWNAME")}).IsSuccess());
+
+        EXPECT_EQ(SettingsScene::text(*initiator(hostA), ATTR_NAME_CONNECTION_NAME), "SIMHOST");
+        OstrelSim::clearFaults();
+    }
+}
+
 TEST(ManageConnectionName, OffersTheIdentifierAsTheDefaultName)
 {
     const Core::DevicePtr system = discover(boxFleet(Bus::Fibre, kTwoNamedHosts));
