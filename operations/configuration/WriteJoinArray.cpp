@@ -1,6 +1,7 @@
 #include "operations/configuration/WriteJoinArray.h"
 
 #include "operations/common/ArgumentCapability.h"
+#include "operations/common/BackgroundActivityPause.h"
 #include "operations/common/StorageVocabulary.h"
 #include "operations/common/ArrayInfoVocabulary.h"
 #include "operations/common/ControllerVocabulary.h"
@@ -209,16 +210,6 @@ Core::OperationReturn failed(const char *reason)
     return result;
 }
 
-template <class Trait>
-void sendUnchecked(const Core::DevicePtr &controller, uint32_t parameter)
-{
-    auto *facet = dynamic_cast<BMICDevice *>(controller.get());
-    if (facet == nullptr)
-        return;
-    NoTransferControllerCommand<Trait> command(parameter, 0);
-    command.execute(*facet);
-}
-
 uint16_t driveNumber(const Core::DevicePtr &drive)
 {
     return Common::toUInt16(drive->GetAttribute(ATTR_NAME_DRIVE_NUMBER));
@@ -280,11 +271,15 @@ Core::OperationReturn WriteJoinArray::Visit(Schema::Array &array)
 {
     const Core::DevicePtr controller = Schema::FindController(array.GetSharedThis());
     const bool expose = HasArgumentValue(ATTR_NAME_EXPOSE_JOIN_VOLUME, ATTR_VALUE_EXPOSE_JOIN_VOLUME_TRUE);
-    if (expose)
-        sendUnchecked<PauseBackgroundActivityTrait>(controller, kPause);
-    const Core::OperationReturn result = Join(array, controller, expose);
-    if (expose)
-        sendUnchecked<ResumeBackgroundActivityTrait>(controller, kResume);
+    auto *facet = dynamic_cast<BMICDevice *>(controller.get());
+    if (!expose || facet == nullptr)
+        return Join(array, controller, expose);
+    // Resumed on every path that sent the pause, also after a refused one: a failing command status
+    // does not show that nothing was paused.
+    Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
+    if (pauseBackgroundActivity(*facet, kPause, result))
+        result = Join(array, controller, expose);
+    resumeBackgroundActivity(*facet, kResume, result);
     return result;
 }
 

@@ -19,10 +19,6 @@ inline constexpr char ATTR_NAME_VUXO[] = "ATTR_NAME_VUXO";
 inline constexpr char ATTR_VALUE_VUXO_ENABLE[] = "ATTR_VALUE_VUXO_ENABLE";
 inline constexpr char ATTR_VALUE_VUXO_DISABLE[] = "ATTR_VALUE_VUXO_DISABLE";
 
-// A controller flash whose closing resume of background activity the controller refused.
-inline constexpr char ATTR_VALUE_OPERATION_FAILURE_REASON_BACKGROUND_ACTIVITY_NOT_RESUMED[] =
-    "ATTR_VALUE_OPERATION_FAILURE_REASON_BACKGROUND_ACTIVITY_NOT_RESUMED";
-
 inline constexpr char ATTR_NAME_BMIC_I2C_ID[] = "ATTR_NAME_BMIC_I2C_ID";
 inline constexpr char ATTR_NAME_OUTPUT_FILE_NAME[] = "ATTR_NAME_OUTPUT_FILE_NAME";
 

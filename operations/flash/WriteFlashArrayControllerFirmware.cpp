@@ -1,6 +1,7 @@
 #include "operations/flash/WriteFlashArrayControllerFirmware.h"
 
 #include "operations/common/ArgumentCapability.h"
+#include "operations/common/BackgroundActivityPause.h"
 #include "operations/flash/FirmwareFileArgument.h"
 #include "operations/flash/ControllerFlashVocabulary.h"
 #include "operations/flash/FlashCommandTraits.h"
@@ -59,23 +60,6 @@ void collectPieces(Schema::ArrayController &controller, std::span<const uint8_t>
     }
 }
 
-// Paused background activity (rebuilds, parity checks) stays stopped until something resumes it,
-// and a caller of the library has nobody else to do it: the flash resumes it whatever became of
-// the image. A resume that the controller refuses is the answer after a flash that went well, and
-// is named beside the failure of one that did not.
-void resumeBackgroundActivity(Schema::ArrayController &controller, Core::OperationReturn &result)
-{
-    NoTransferControllerCommand<ResumeBackgroundActivityTrait> resume(0, 0);
-    if (resume.execute(controller))
-        return;
-    logFlashMessage(1, "Background activity could not be resumed after the controller firmware flash");
-    if (result.IsSuccess())
-        publishCommandFailure(resume, result);
-    Core::AttributePublisher::PublishAttribute(
-        result, Core::Attribute(ATTR_NAME_OPERATION_FAILURE_REASON,
-                                ATTR_VALUE_OPERATION_FAILURE_REASON_BACKGROUND_ACTIVITY_NOT_RESUMED));
-}
-
 } // namespace
 
 WriteFlashArrayControllerFirmware::WriteFlashArrayControllerFirmware() : Core::DeviceOperation(7)
@@ -120,13 +104,16 @@ Core::OperationReturn WriteFlashArrayControllerFirmware::Visit(Schema::ArrayCont
     const std::optional<std::span<const uint8_t>> image = readImageArgument(*this, MAXIMUM_IMAGE, result);
     if (!image)
         return result;
-    sendUnchecked<PauseBackgroundActivityTrait>(controller);
-    sendUnchecked<FreeCollectedBufferTrait>(controller);
-    collectPieces(controller, *image, result);
-    const uint32_t option = GetArgument(ATTR_NAME_VUXO) == ATTR_VALUE_VUXO_ENABLE ? FLASH_WITH_VUXO : 0;
-    NoTransferControllerCommand<FlashControllerFirmwareTrait> flash(option, 0);
-    runBmicCommand(flash, &controller, result);
-    resumeBackgroundActivity(controller, result);
+    // A caller of the library has nobody else to resume what the flash paused: it resumes on every
+    // path, also after a refused pause, which a failing command status does not show undone.
+    if (pauseBackgroundActivity(controller, 0, result)) {
+        sendUnchecked<FreeCollectedBufferTrait>(controller);
+        collectPieces(controller, *image, result);
+        const uint32_t option = GetArgument(ATTR_NAME_VUXO) == ATTR_VALUE_VUXO_ENABLE ? FLASH_WITH_VUXO : 0;
+        NoTransferControllerCommand<FlashControllerFirmwareTrait> flash(option, 0);
+        runBmicCommand(flash, &controller, result);
+    }
+    resumeBackgroundActivity(controller, 0, result);
     return result;
 }
 

@@ -358,6 +358,56 @@ TEST(JoinArray, AFailureOnlyTheWalkSeesKeepsTheEarlierPairsJoinedAndStillResumes
     }
 }
 
+// A join that exposes the joined drives runs paused: a refused pause stops it before its first
+// pair, a refused resume fails a join that went well, and either is named; the resume goes out
+// whatever became of the pause.
+TEST(JoinArray, ARefusedPauseOrResumeIsNamed)
+{
+    struct Case {
+        const char *name;
+        uint8_t refused;
+        const char *reason;
+        std::vector<std::string> sent;
+        bool joined;
+    };
+    const Case cases[] = {
+        {"the pause",
+         kPause,
+         ATTR_VALUE_OPERATION_FAILURE_REASON_BACKGROUND_ACTIVITY_NOT_PAUSED,
+         {request(kPause, 1), request(kResume, 0)},
+         false},
+        {"the resume",
+         kResume,
+         ATTR_VALUE_OPERATION_FAILURE_REASON_BACKGROUND_ACTIVITY_NOT_RESUMED,
+         {request(kPause, 1), request(kSenseConfiguration, 2), request(kJoinSplit, 2), request(kSenseConfiguration, 3),
+          request(kJoinSplit, 3), request(kResume, 0)},
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        discover(halves(0), 6);
+        OstrelSim::Fault fault;
+        fault.match = {OstrelSim::Function::ControlObject, "ctl0", 0x8001, c.refused};
+        fault.scsiStatus = 2;
+        fault.sense = {4, 0x44, 0};
+        OstrelSim::injectFault(fault);
+        const Core::OperationReturn result =
+            perform(arrayHolding(0), new Operations::WriteJoinArray(),
+                    {{ATTR_NAME_UNIQUE_ID, idOf(arrayHolding(2))},
+                     {ATTR_NAME_EXPOSE_JOIN_VOLUME, ATTR_VALUE_EXPOSE_JOIN_VOLUME_TRUE}});
+        OstrelSim::clearFaults();
+
+        EXPECT_NE(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        EXPECT_EQ(text(result, ATTR_NAME_OPERATION_FAILURE_REASON), c.reason);
+        EXPECT_EQ(text(result, ATTR_NAME_SCSI_STATUS), "2");
+        const std::vector<std::string> requests = sent(joinCommands);
+        EXPECT_EQ(std::vector<std::string>(requests.begin(), requests.begin() + std::min(requests.size(), c.sent.size())),
+                  c.sent);
+        rediscover();
+        EXPECT_EQ(logicalDriveAttribute(2, ATTR_NAME_RAID), c.joined ? ATTR_VALUE_RAID_10 : ATTR_VALUE_RAID_0);
+    }
+}
+
 // The second pair's primary holds 10,000 blocks while its configuration carries one cylinder
 // (8,160 blocks) and no 64-bit size: the join that writes that configuration back would cut it
 // short, so nothing is joined, not even the first pair.

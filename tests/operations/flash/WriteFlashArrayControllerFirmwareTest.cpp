@@ -222,7 +222,8 @@ TEST_F(WriteFlashArrayControllerFirmwareTest, AnImageTheControllerRejectsIsAFlas
 }
 
 // A refusal of each request the flash sends: whatever the flash answers, the controller's background
-// activity runs again afterwards, or the answer names the resume that the controller refused.
+// activity runs again afterwards, or the answer names the resume that the controller refused; a
+// refused pause is named, and nothing is flashed unpaused.
 TEST_F(WriteFlashArrayControllerFirmwareTest, EveryRefusalEndsResumedOrNamesTheRefusedResume)
 {
     struct Case {
@@ -231,14 +232,18 @@ TEST_F(WriteFlashArrayControllerFirmwareTest, EveryRefusalEndsResumedOrNamesTheR
         uint32_t parameter;
         const char *status;
         bool resumed;
+        const char *reason;
+        uint32_t flashes;
     };
+    const char *notPaused = ATTR_VALUE_OPERATION_FAILURE_REASON_BACKGROUND_ACTIVITY_NOT_PAUSED;
+    const char *notResumed = ATTR_VALUE_OPERATION_FAILURE_REASON_BACKGROUND_ACTIVITY_NOT_RESUMED;
     const Case cases[] = {
-        {"the pause", PAUSE, 0, ATTR_VALUE_STATUS_SUCCESS, true},
-        {"the buffer's release", FREE, 0, ATTR_VALUE_STATUS_SUCCESS, true},
-        {"the first piece", COLLECT, 0x0201, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR, true},
-        {"the last piece", COLLECT, 0x0202, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR, true},
-        {"the flash", FLASH, 0, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR, true},
-        {"the resume", RESUME, 0, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR, false},
+        {"the pause", PAUSE, 0, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR, true, notPaused, 0},
+        {"the buffer's release", FREE, 0, ATTR_VALUE_STATUS_SUCCESS, true, "", 1},
+        {"the first piece", COLLECT, 0x0201, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR, true, "", 0},
+        {"the last piece", COLLECT, 0x0202, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR, true, "", 0},
+        {"the flash", FLASH, 0, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR, true, "", 0},
+        {"the resume", RESUME, 0, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR, false, notResumed, 1},
     };
     const std::vector<uint8_t> image = imageOf(2 * 16384);
     for (const Case &c : cases) {
@@ -250,9 +255,9 @@ TEST_F(WriteFlashArrayControllerFirmwareTest, EveryRefusalEndsResumedOrNamesTheR
 
         EXPECT_EQ(result.at(ATTR_NAME_STATUS), c.status);
         EXPECT_EQ(OstrelSim::controllerState("ctl0")->backgroundActivityPaused, !c.resumed);
+        EXPECT_EQ(OstrelSim::controllerState("ctl0")->firmwareFlashes, c.flashes);
         const auto reason = result.find(ATTR_NAME_OPERATION_FAILURE_REASON);
-        EXPECT_EQ(reason == result.end() ? "" : reason->second,
-                  c.resumed ? "" : ATTR_VALUE_OPERATION_FAILURE_REASON_BACKGROUND_ACTIVITY_NOT_RESUMED);
+        EXPECT_EQ(reason == result.end() ? "" : reason->second, c.reason);
     }
 }
 
