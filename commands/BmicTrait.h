@@ -44,3 +44,21 @@ struct BmicTraitRow {
 
     static void convertByteOrder(void *payload, bool toController) { Convert(payload, toController); }
 };
+
+// The row of a command that changes the device it reaches, whether or not it carries data: the
+// write ledger counts it as taken once the device did not refuse it.
+template <uint8_t Opcode, typename Record, void (*Convert)(void *, bool)>
+struct BmicWriteTraitRow : BmicTraitRow<Opcode, Record, Convert> {
+    static constexpr bool changesDevice = true;
+};
+
+template <BmicTrait Trait>
+constexpr bool changesDevice()
+{
+    if constexpr (requires { Trait::changesDevice; }) {
+        return Trait::changesDevice;
+    } else {
+        return false;
+    }
+}
+

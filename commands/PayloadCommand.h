@@ -18,7 +18,12 @@ public:
     unsigned char *payloadData() { return reinterpret_cast<unsigned char *>(payload_.get()); }
 
 protected:
-    explicit PayloadCommand(const PayloadBuffer &payload) : payload_(payload) {}
+    explicit PayloadCommand(const PayloadBuffer &payload) : payload_(payload)
+    {
+        if constexpr (changesDevice<Trait>()) {
+            markChangesDevice();
+        }
+    }
 
     // The trait's byte-order hook on the payload. A caller's set payload shorter than the record
     // goes out as it is, since the hook would reach past it.

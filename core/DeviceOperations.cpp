@@ -35,6 +35,16 @@ Common::string recordName(const Common::shared_ptr<AttributeSource> &record)
     return record->GetAttribute(ATTR_NAME_OPERATION_NAME);
 }
 
+// The top of the tree that holds the device; null for a device that no shared pointer holds.
+DevicePtr rootOf(DevicePtr device)
+{
+    if (device.get() == nullptr)
+        return device;
+    for (DevicePtr parent = device->GetParent(); parent.get() != nullptr; parent = device->GetParent())
+        device = parent;
+    return device;
+}
+
 } // namespace
 
 void Device::RebuildIfDirty()
@@ -156,13 +166,16 @@ OperationReturn Device::Perform(Common::shared_ptr<DeviceOperation> operation)
     if (operation->OperationKind() != DeviceOperation::KIND_WRITE || !operation->RereadsAfterPartialWrite())
         return PerformLocked(*operation);
     const Common::string name = operation->OperationName();
+    // Found before the visit: an operation's own rediscovery may take its device out of the tree,
+    // and a device taken out is its own root.
+    const DevicePtr root = rootOf(GetSharedThis());
     WriteLedger::Scope ledger;
     const OperationReturn result = PerformLocked(*operation);
     // Once the tree lock is given back, and only for the outermost write operation (whose scope
-    // holds the writes of those it ran): the refresh reenumerates the controller, which takes its
-    // locks in the order of a plain reenumeration.
-    if (!result.IsSuccess() && !ledger.Taken().empty() && ledger.IsOutermost())
-        WriteLedger::AfterPartialWrite(GetSharedThis(), name, ledger);
+    // holds the writes of those it ran): the refresh reenumerates the tree, which takes its locks
+    // in the order of a plain reenumeration.
+    if (!result.IsSuccess() && (!ledger.Taken().empty() || ledger.RefreshRequired()) && ledger.IsOutermost())
+        WriteLedger::AfterPartialWrite(root, name, ledger);
     return result;
 }
 

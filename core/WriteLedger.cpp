@@ -45,6 +45,18 @@ void WriteLedger::Note(const Common::string &what)
         scope->taken_.push_back(what);
 }
 
+void WriteLedger::NoteRefusal(const Common::string &what)
+{
+    for (Scope *scope : openScopes())
+        scope->refused_.push_back(what);
+}
+
+void WriteLedger::RequireRefresh()
+{
+    for (Scope *scope : openScopes())
+        scope->refreshRequired_ = true;
+}
+
 void WriteLedger::SetRefresh(Refresh refresh)
 {
     installedRefresh() = refresh;
@@ -55,8 +67,12 @@ void WriteLedger::AfterPartialWrite(const DevicePtr &device, const Common::strin
     Common::string taken;
     for (const Common::string &what : scope.Taken())
         taken += (taken.empty() ? "" : ", ") + what;
-    Common::DebugLog::printf("%s failed after the device took: %s; the tree is read again", operationName.c_str(),
-                             taken.c_str());
+    if (taken.empty())
+        Common::DebugLog::printf("%s failed after a read the device refused; the tree is read again",
+                                 operationName.c_str());
+    else
+        Common::DebugLog::printf("%s failed after the device took: %s; the tree is read again",
+                                 operationName.c_str(), taken.c_str());
     if (installedRefresh() != nullptr && device.get() != nullptr)
         installedRefresh()(device);
 }

@@ -30,9 +30,8 @@ bool reachedUnrefused(const BmicRequest &request)
     return request.libraryStatus == 0 && request.scsiStatus == 0;
 }
 
-// A command that carries data to the controller changes it: the operation that sent it has left the
-// controller changed, whatever it answers. Commands without data (a pause or resume of background
-// activity, a reset) change nothing the tree shows.
+// A command that carries data to the controller, or that its maker marks as a change, changes it:
+// the operation that sent it has left the controller changed, whatever it answers.
 void noteTaken(const BmicRequest &request)
 {
     char text[64];
@@ -41,6 +40,14 @@ void noteTaken(const BmicRequest &request)
 }
 
 } // namespace
+
+void BmicCommand::noteRefusal(const BmicRequest &request) const
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "BMIC 0x%02X index %u: %s", unsigned{request.opcode}, unsigned{request.index},
+                  describe().c_str());
+    Core::WriteLedger::NoteRefusal(text);
+}
 
 bool BmicCommand::execute(BMICDevice &device)
 {
@@ -68,7 +75,10 @@ bool BmicCommand::execute(BMICDevice &device)
     }
     postSend();
     const bool succeeded = conclude(request, result, kDataOut);
-    if (request.direction == kDataOut && (succeeded || reachedUnrefused(request)))
+    const bool changes = request.direction == kDataOut || changesDevice_;
+    if (changes && (succeeded || reachedUnrefused(request)))
         noteTaken(request);
+    if (!changes && !succeeded)
+        noteRefusal(request);
     return succeeded;
 }

@@ -23,11 +23,18 @@ public:
     void setRetryLimit(unsigned char limit) { retryLimit_ = limit; }
 
 protected:
+    // A command that changes the device even without data (a state bypass, a lock, a reset): the
+    // write ledger counts it as taken as it counts a command that carries data out.
+    void markChangesDevice() { changesDevice_ = true; }
     virtual void preSend() {}
     // Fills opcode, parameter, index, data, length, direction and tag, and sends once or more.
     virtual bool issue(BMICDevice &device, BmicRequest &request) = 0;
     virtual void postSend() {}
 
 private:
+    // A read the device refused goes to the write ledger's open scopes, with its status.
+    void noteRefusal(const BmicRequest &request) const;
+
     uint8_t retryLimit_ = 60;
+    bool changesDevice_ = false;
 };

@@ -3,6 +3,7 @@
 #include "core/Vocabulary.h"
 #include "foundation/List.h"
 
+#include <cstdio>
 #include <initializer_list>
 #include <mutex>
 #include <optional>
@@ -138,6 +139,19 @@ const char *SCSIStatus::getStatusName() const
     return errorTable()
         .findText([&](const ErrorRow &row) { return row.libraryStatus == lowLevelStatus_; })
         .value_or(ATTR_VALUE_STATUS_COMMUNICATION_ERROR);
+}
+
+std::string SCSIStatus::describe() const
+{
+    char text[64];
+    if (lowLevelStatus_ != 0)
+        std::snprintf(text, sizeof text, "library status 0x%08X", static_cast<unsigned>(lowLevelStatus_));
+    else if (scsiStatus_ != 0)
+        std::snprintf(text, sizeof text, "SCSI status %u, sense %X/0x%02X/0x%02X", unsigned{scsiStatus_},
+                      unsigned{senseKey_}, unsigned{asc_}, unsigned{ascq_});
+    else
+        std::snprintf(text, sizeof text, "command status %u", unsigned{commandStatus_});
+    return text;
 }
 
 void SCSIStatus::addStatusRow(uint16_t commandStatus, uint8_t scsiStatus, uint8_t senseKey, uint8_t asc, uint8_t ascq,

@@ -3,6 +3,7 @@
 #include "transport/FixedFormatSense.h"
 
 #include <cstdint>
+#include <string>
 
 // The outcome of a command's last execution: whether the device-information library took the
 // request, its status when it did not, and the command status, SCSI status and sense codes when it
@@ -25,6 +26,10 @@ public:
     // The text of the first matching row; "ATTR_VALUE_STATUS_FAILURE" for a reached outcome that no
     // row names, "ATTR_VALUE_STATUS_COMMUNICATION_ERROR" for a library error that no row names.
     const char *getStatusName() const;
+
+    // The outcome in words for a log or a report: the library's status, the SCSI status with its
+    // sense codes, or the command status.
+    std::string describe() const;
 
     // Command status 0xFFFF matches any command status, and so does 0x00FF, which is how the
     // registrations of the flash and write operations mean it; 0xFF in a byte matches any byte.

@@ -49,7 +49,7 @@ protected:
 };
 
 // Only a write operation that does not answer success after a device took one of its writes has
-// its device read again, and its log names what was taken; the answer stays as it was.
+// its tree read again from the root, and its log names what was taken; the answer stays as it was.
 TEST_F(WriteLedger, AWriteOperationThatFailsAfterATakenWriteRefreshesItsDeviceAndNamesTheWrites)
 {
     struct Case {
@@ -80,7 +80,7 @@ TEST_F(WriteLedger, AWriteOperationThatFailsAfterATakenWriteRefreshesItsDeviceAn
         const Core::OperationReturn result = perform(c.kind, c.writes, c.status);
 
         EXPECT_STREQ(result.GetAttribute(ATTR_NAME_STATUS).c_str(), c.status);
-        EXPECT_EQ(refreshed, c.refreshes ? std::vector<std::string>{"ROOT/a"} : std::vector<std::string>{});
+        EXPECT_EQ(refreshed, c.refreshes ? std::vector<std::string>{"ROOT"} : std::vector<std::string>{});
         EXPECT_EQ(log.count("OP_W failed after the device took: BMIC 0x51 index 1, BMIC 0x54 index 2; the tree is "
                             "read again"),
                   c.refreshes ? 1u : 0u);
@@ -102,9 +102,44 @@ TEST_F(WriteLedger, NotesCountInEveryOpenScopeAndNowhereElse)
         return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
     };
     device->Perform(outer);
-    EXPECT_EQ(refreshed, std::vector<std::string>{"ROOT/a"});
+    EXPECT_EQ(refreshed, std::vector<std::string>{"ROOT"});
     EXPECT_EQ(log.count("OP_OUTER failed after the device took: BMIC 0x51 index 3; the tree is read again"), 1u);
     EXPECT_EQ(log.count("OP_W failed after the device took: BMIC 0x51 index 3; the tree is read again"), 0u);
 }
 
+// The operation's own rediscovery may take its device out of the tree; the refresh still starts
+// from the root the device had when the operation began.
+TEST_F(WriteLedger, TheRefreshStartsFromTheRootEvenWhenTheDeviceLeftTheTree)
+{
+    Stub::TestOperationPtr operation = Stub::makeOperation("OP_W", DeviceOperation::KIND_WRITE);
+    operation->body = [this](Core::Device &) {
+        Core::WriteLedger::Note("BMIC 0x51 index 1");
+        root->DetachChild(device);
+        return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+    };
+    device->Perform(operation);
+    EXPECT_EQ(refreshed, std::vector<std::string>{"ROOT"});
+}
+
+// A failed write operation whose reads the device refused asks for the refresh itself, though no
+// write was taken; a refused read alone asks for nothing.
+TEST_F(WriteLedger, ARefreshAskedForFollowsAFailureWithoutATakenWrite)
+{
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked);
+        refreshed.clear();
+        Stub::TestOperationPtr operation = Stub::makeOperation("OP_W", DeviceOperation::KIND_WRITE);
+        operation->body = [asked](Core::Device &) {
+            Core::WriteLedger::NoteRefusal("BMIC 0x15 index 2: command status 4");
+            if (asked)
+                Core::WriteLedger::RequireRefresh();
+            return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+        };
+        device->Perform(operation);
+        EXPECT_EQ(refreshed, asked ? std::vector<std::string>{"ROOT"} : std::vector<std::string>{});
+    }
+    EXPECT_EQ(log.count("OP_W failed after a read the device refused; the tree is read again"), 1u);
+}
+
 } // namespace
+

@@ -15,6 +15,7 @@
 #include "operations/configuration/WriteReenableLogicalDrive.h"
 #include "operations/configuration/WriteRenumberLogicalDrive.h"
 #include "operations/discovery/ReadLogicalDriveInfo.h"
+#include "operations/discovery/SchemaHooks.h"
 
 #include "core/AttributePublisher.h"
 #include "core/DeviceOperationCreator.h"
@@ -352,6 +353,24 @@ TEST(ReenableLogicalDrive, EndsAFailedExpansionFirstThenTheMediaWait)
             ATTR_VALUE_STATUS_OK);
         EXPECT_EQ(reasonOf(Operations::WriteReenableLogicalDrive().GetFilter()->Apply(drive)), c.reasonAfter);
     }
+}
+
+// The bypass carries no data, yet it changes the drive: a bypass the controller carried out but
+// answered with a failing command status leaves the tree read again, without the failed expansion.
+TEST(ReenableLogicalDrive, ABypassAnsweredWithAFailingStatusLeavesTheTreeReadAgain)
+{
+    Operations::InstallSchemaHooks();
+    discover(8, R"({"expandFailure": 1})");
+    ASSERT_EQ(text(*logicalDrive(3), ATTR_NAME_EXPAND_FAILURE), ATTR_VALUE_EXPAND_FAILURE_TRUE);
+    OstrelSim::Fault fault;
+    fault.match = {OstrelSim::Function::ControlObject, "ctl0", 0x8001, 0x52};
+    fault.commandStatus = 4;
+    OstrelSim::injectFault(fault);
+
+    const Core::OperationReturn result = perform(logicalDrive(3), new Operations::WriteReenableLogicalDrive());
+
+    EXPECT_NE(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+    EXPECT_EQ(text(*logicalDrive(3), ATTR_NAME_EXPAND_FAILURE), "(absent)");
 }
 
 TEST(ReenableLogicalDrive, NeedsItsArrayInService)

@@ -1,5 +1,6 @@
 #include "tests/operations/settings/HostAccessScene.h"
 #include "tests/operations/settings/SettingsScene.h"
+#include "tests/support/DebugLogCapture.h"
 
 #include "operations/settings/HostAccessVocabulary.h"
 #include "operations/settings/WriteLockStorageSystem.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,28 @@ TEST(LockStorageSystem, AFailedRequestPublishesNoState)
     EXPECT_FALSE(lock(system).IsSuccess());
 
     EXPECT_EQ(SettingsScene::text(*system, ATTR_NAME_LOCK_STATE), "(absent)");
+}
+
+// The lock carries no data, yet it changes the storage system: a lock answered with a failing
+// command status counts as taken, and the failed operation says so and reads the tree again.
+TEST(LockStorageSystem, ALockAnsweredWithAFailingStatusCountsAsTaken)
+{
+    const Core::DevicePtr system = discover(boxFleet(Bus::Fibre, "{}"));
+    ASSERT_NE(system.get(), nullptr);
+    TestSupport::DebugLogCapture log;
+    OstrelSim::Fault fault;
+    fault.match = {OstrelSim::Function::ControlObject, "box0", 0x8001, 0xD4};
+    fault.commandStatus = 4;
+    OstrelSim::injectFault(fault);
+
+    EXPECT_FALSE(lock(system).IsSuccess());
+
+    const std::vector<std::string> lines = log.messages();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string &line) {
+                               return line.find("failed after the device took: BMIC 0xD4") != std::string::npos;
+                           }),
+              lines.end());
 }
 
 } // namespace
