@@ -5,3 +5,7 @@
 inline constexpr char ATTR_NAME_ASSIGN_SPARE[] = "ATTR_NAME_ASSIGN_SPARE";
 inline constexpr char ATTR_VALUE_ASSIGN_SPARE_TRUE[] = "ATTR_VALUE_ASSIGN_SPARE_TRUE";
 inline constexpr char ATTR_VALUE_ASSIGN_SPARE_FALSE[] = "ATTR_VALUE_ASSIGN_SPARE_FALSE";
+
+// The read that ended an automatic configuration, refused by the controller: the request and its
+// status, as "BMIC 0x15 index 3: command status 4".
+inline constexpr char ATTR_NAME_REFUSED_READ[] = "ATTR_NAME_REFUSED_READ";

@@ -1,5 +1,8 @@
 #include "operations/configuration/ConfigurationRefresh.h"
 
+#include "operations/configuration/AutoConfigurationVocabulary.h"
+
+#include "core/AttributePublisher.h"
 #include "core/Device.h"
 #include "core/Vocabulary.h"
 #include "schema/FindController.h"
@@ -20,6 +23,16 @@ void RefreshController(const Core::DevicePtr &changed, Core::OperationReturn &re
     const Core::DevicePtr controller = Schema::FindController(changed);
     if (controller.get() == nullptr || !ReenumeratesCleanly(controller))
         result = Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+}
+
+bool EndsAtRefusedRead(const Core::WriteLedger::Scope &reads, Core::OperationReturn &result)
+{
+    if (reads.Refused().empty())
+        return false;
+    result = Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+    Core::AttributePublisher::PublishAttribute(result, Core::Attribute(ATTR_NAME_REFUSED_READ, reads.Refused().front()));
+    Core::WriteLedger::RequireRefresh();
+    return true;
 }
 
 } // namespace Operations

@@ -69,8 +69,9 @@ Core::OperationReturn RunConfigureUnusedSpace(const Core::DevicePtr &controller,
 {
     Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
     const Common::string level = anyRaid ? Common::string(kAnyLevel) : raid;
+    const Core::WriteLedger::Scope reads;
     for (const Core::DevicePtr &array : DevicesOfTypeBelow(controller, ATTR_VALUE_TYPE_ARRAY)) {
-        if (!result.IsSuccess())
+        if (!result.IsSuccess() || EndsAtRefusedRead(reads, result))
             break;
         if (!array->HasOperation(OPERATION_WRITE_CONFIGURE_UNUSED_SPACE))
             continue;
@@ -105,11 +106,15 @@ Core::OperationReturn WriteAutoConfigureStorage::Visit(Core::Device *device)
     const Core::DevicePtr controller = Schema::FindController(device->GetSharedThis());
     if (controller.get() == nullptr)
         return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_SUCCESS));
+    const Core::WriteLedger::Scope reads;
     Core::OperationReturn result = RunConfigureUnassignedPhysicalDrive(controller, raid, assignSpare);
-    if (!result.IsSuccess())
+    if (!result.IsSuccess() || EndsAtRefusedRead(reads, result))
         return result;
     const bool anyRaid = FilterConfigureUnassignedPhysicalDrive().Apply(controller).IsAvailable();
-    return RunConfigureUnusedSpace(controller, raid, anyRaid);
+    result = RunConfigureUnusedSpace(controller, raid, anyRaid);
+    if (result.IsSuccess())
+        EndsAtRefusedRead(reads, result);
+    return result;
 }
 
 Common::string WriteAutoConfigureStorage::GetName()

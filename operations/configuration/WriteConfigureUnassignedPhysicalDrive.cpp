@@ -147,8 +147,9 @@ Core::OperationReturn WriteConfigureUnassignedPhysicalDrive::Visit(Core::Device 
     const Core::DevicePtr controller = Schema::FindController(self);
     if (controller.get() == nullptr)
         return result;
+    const Core::WriteLedger::Scope reads;
     std::size_t unassigned = unassignedDrives(controller).size();
-    while (result.IsSuccess() && self->HasOperation(OPERATION_WRITE_CREATE_ARRAY)) {
+    while (result.IsSuccess() && !EndsAtRefusedRead(reads, result) && self->HasOperation(OPERATION_WRITE_CREATE_ARRAY)) {
         const DriveGroup group = SelectUnassignedDriveGroup(controller, self);
         // Array creation may stay offered for drives no interface takes: such a pass has nothing to do.
         if (group.empty())
@@ -165,6 +166,8 @@ Core::OperationReturn WriteConfigureUnassignedPhysicalDrive::Visit(Core::Device 
             break;
         unassigned = left;
     }
+    if (result.IsSuccess())
+        EndsAtRefusedRead(reads, result);
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/common/StorageVocabulary.h"
 #include "operations/common/Vocabulary.h"
+#include "operations/configuration/ConfigurationRefresh.h"
 #include "operations/configuration/ControllerRaidClass.h"
 #include "operations/configuration/FilterConfigureUnusedSpace.h"
 #include "operations/configuration/Vocabulary.h"
@@ -134,6 +135,7 @@ Core::OperationReturn WriteConfigureUnusedSpace::Visit(Schema::Array &visited)
     Core::DevicePtr array = visited.GetSharedThis();
     const Core::DevicePtr controller = Schema::FindController(array);
     const Common::string id = array->GetAttribute(ATTR_NAME_UNIQUE_ID);
+    const Core::WriteLedger::Scope reads;
     while (result.IsSuccess() && array.get() != nullptr && array->HasOperation(OPERATION_WRITE_CREATE_LOGICAL_DRIVE)) {
         const Core::DeviceOperationPtr create = array->GetOperation(OPERATION_WRITE_CREATE_LOGICAL_DRIVE);
         const Core::CapabilityPtr description = create->GetCapability(array);
@@ -147,7 +149,10 @@ Core::OperationReturn WriteConfigureUnusedSpace::Visit(Schema::Array &visited)
         result = array->Perform(create);
         if (!result.IsSuccess() || controller.get() == nullptr)
             break;
-        if (!refreshed(controller)) {
+        const bool clean = refreshed(controller);
+        if (EndsAtRefusedRead(reads, result))
+            break;
+        if (!clean) {
             result = Core::OperationReturn{Common::string(ATTR_VALUE_STATUS_FAILURE)};
             break;
         }
@@ -156,6 +161,8 @@ Core::OperationReturn WriteConfigureUnusedSpace::Visit(Schema::Array &visited)
         if (array.get() != nullptr && array->GetAttribute(ATTR_NAME_FREE_BLOCKS) == freeBefore)
             break;
     }
+    if (result.IsSuccess())
+        EndsAtRefusedRead(reads, result);
     return result;
 }
 

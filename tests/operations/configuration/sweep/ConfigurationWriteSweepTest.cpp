@@ -1,16 +1,23 @@
+#include "tests/operations/configuration/ArrayCreationScene.h"
 #include "tests/operations/configuration/ArrayResizeScene.h"
 #include "tests/operations/configuration/ConfigurationScene.h"
 #include "tests/operations/configuration/LogicalDriveFleet.h"
 #include "tests/operations/configuration/SpareScene.h"
+#include "tests/operations/configuration/SplitJoinScene.h"
 #include "tests/support/DiscoveryScene.h"
 #include "tests/support/WriteFaultSweep.h"
 #include "tests/support/ModuleStateReset.h"
 
+#include "operations/configuration/WriteAutoConfigureStorage.h"
+#include "operations/configuration/WriteConfigureUnassignedPhysicalDrive.h"
+#include "operations/configuration/WriteConfigureUnusedSpace.h"
 #include "operations/configuration/WriteCreateLogicalDrive.h"
 #include "operations/configuration/WriteDeleteLogicalDrive.h"
 #include "operations/configuration/WriteExpandArray.h"
 #include "operations/configuration/WriteExtendLogicalDrive.h"
+#include "operations/configuration/WriteJoinArray.h"
 #include "operations/configuration/WriteManageAdvancedControllerParameters.h"
+#include "operations/configuration/WriteReenableLogicalDrive.h"
 #include "operations/configuration/WriteSetSpareMode.h"
 
 #include "core/DeviceOperationCreator.h"
@@ -25,6 +32,7 @@
 #include "operations/configuration/ArrayResizeVocabulary.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/SpareVocabulary.h"
+#include "operations/configuration/SplitJoinVocabulary.h"
 #include "operations/discovery/ReadArrayInfo.h"
 #include "operations/discovery/ReadLogicalDriveInfo.h"
 #include "operations/discovery/ReadPhysicalDriveInfo.h"
@@ -146,4 +154,115 @@ TEST(ConfigurationWriteSweep, AfterAFaultAtAnyRequestTheTreeIsWhatAFreshDiscover
         sweep::sweepWrite(c, reenumerate);
 }
 
+// ctl0 with the drives, and the logical drives on them, discovered with every array, logical and
+// physical drive read and the operations that make and fill arrays offered.
+void creationScene(const std::vector<ArrayCreationScene::Drive> &drives, const std::string &logicalDrives = "")
+{
+    ModuleStateReset::restore();
+    ArrayCreationScene::discover(ArrayCreationScene::fleetWith(drives, logicalDrives));
+}
+
+Core::DevicePtr firstArray()
+{
+    const Core::DeviceList arrays = devicesOfType(ATTR_VALUE_TYPE_ARRAY);
+    return arrays.empty() ? Core::DevicePtr() : *arrays.begin();
+}
+
+// A success only with the controller as a run without faults leaves it, whichever request was
+// refused and however; any other answer with the tree as a fresh discovery finds it.
+// The reads that automatic configuration plans from: the controller's and each drive's identity.
+bool planningRead(const sweep::RequestKey &request)
+{
+    const uint8_t opcode = std::get<2>(request);
+    return opcode == 0x11 || opcode == 0x15;
+}
+
+TEST(ConfigurationWriteSweep, ConfigureUnusedSpaceAnswersTruly)
+{
+    Common::RecordingClock clock;
+    // RAID 0 over three drives of 3,000,000,000 blocks: three logical drives fill it.
+    const sweep::WriteCase fill{"configure unused space with RAID 0",
+                                [] {
+                                    creationScene(ArrayCreationScene::equalDrives(3, 3000000000ull),
+                                                  logicalDrive(0, "[0, 1, 2]", 0, 0));
+                                },
+                                [] {
+                                    return perform(firstArray(), new Operations::WriteConfigureUnusedSpace(),
+                                                   {{ATTR_NAME_RAID, ATTR_VALUE_RAID_0}});
+                                }};
+    sweep::sweepAnswers(fill, reenumerate);
+    sweep::sweepAnswers(fill, reenumerate, 8, planningRead);
+}
+
+TEST(ConfigurationWriteSweep, AutoConfigureAnswersTruly)
+{
+    Common::RecordingClock clock;
+    // Six equal drives for RAID 1: three mirrored arrays, each filled.
+    const sweep::WriteCase configure{"auto-configure six drives with RAID 1",
+                                     [] { creationScene(ArrayCreationScene::equalDrives(6)); },
+                                     [] {
+                                         return perform(ArrayCreationScene::controller(),
+                                                        new Operations::WriteAutoConfigureStorage(),
+                                                        {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+                                     }};
+    sweep::sweepAnswers(configure, reenumerate);
+    sweep::sweepAnswers(configure, reenumerate, 8, planningRead);
+}
+
+TEST(ConfigurationWriteSweep, ConfigureUnassignedDrivesAnswersTruly)
+{
+    Common::RecordingClock clock;
+    // Six equal drives for RAID 1: three mirrored arrays planned.
+    sweep::sweepAnswers({"configure unassigned drives with RAID 1",
+                         [] { creationScene(ArrayCreationScene::equalDrives(6)); },
+                         [] {
+                             return perform(ArrayCreationScene::controller(),
+                                            new Operations::WriteConfigureUnassignedPhysicalDrive(),
+                                            {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+                         }},
+                        reenumerate);
+}
+
+TEST(ConfigurationWriteSweep, ReenableAnswersTruly)
+{
+    Common::RecordingClock clock;
+    // Logical drive 3 of four, whose expansion failed, in service again.
+    const std::string drives = raid5Drives(3) + ", " +
+                               logicalDrive(3, "[0, 1, 2]", 3, 4080ull * 3, 1, R"(, "state": {"expandFailure": 1})");
+    sweep::sweepAnswers({"re-enable drive 3 after a failed expansion", [drives] { arrayScene(drives, 3); },
+                         [] { return perform(logicalDriveDevice(3), new Operations::WriteReenableLogicalDrive()); }},
+                        reenumerate);
+}
+
+// Whether ctl0 holds its background activity paused, which no discovery reads.
+std::string pausedOrNot()
+{
+    return OstrelSim::controllerState("ctl0")->backgroundActivityPaused ? "paused" : "running";
+}
+
+TEST(ConfigurationWriteSweep, JoinAnswersTruly)
+{
+    using namespace SplitJoinScene;
+    Common::RecordingClock clock;
+    // The halves of a split, two pairs, joined and exposed inside a pause of background activity.
+    const std::string halves = mirrorDrive(0, "[0, 1]", 0, 0, 11, 22) + ", " +
+                               mirrorDrive(1, "[0, 1]", 0, 4080, 33, 44) + ", " + mirrorDrive(2, "[2, 3]", 0, 0, 22, 11) +
+                               ", " + mirrorDrive(3, "[2, 3]", 0, 4080, 44, 33);
+    sweep::sweepAnswers({"join the halves of a split",
+                         [halves] {
+                             ModuleStateReset::restore();
+                             ArrayResizeScene::attachPhysicalDrives();
+                             attachReads();
+                             discover(halves, 4);
+                         },
+                         [] {
+                             return perform(arrayHolding(0), new Operations::WriteJoinArray(),
+                                            {{ATTR_NAME_UNIQUE_ID, idOf(arrayHolding(2))},
+                                             {ATTR_NAME_EXPOSE_JOIN_VOLUME, ATTR_VALUE_EXPOSE_JOIN_VOLUME_TRUE}});
+                         },
+                         pausedOrNot},
+                        reenumerate);
+}
+
 } // namespace
+
