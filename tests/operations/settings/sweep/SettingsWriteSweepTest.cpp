@@ -5,6 +5,8 @@
 #include "tests/support/ModuleStateReset.h"
 #include "tests/support/WriteFaultSweep.h"
 
+#include "operations/settings/WriteLockStorageSystem.h"
+#include "operations/settings/WriteManageConnectionName.h"
 #include "operations/settings/WriteManageControllerParameters.h"
 #include "operations/settings/WriteManageHostMode.h"
 
@@ -74,4 +76,45 @@ TEST(SettingsWriteSweep, AfterAFaultAtAnyRequestTheTreeIsWhatAFreshDiscoveryFind
                       [] { HostAccessScene::rediscover(); });
 }
 
+// box0 with hosts A (SIMHOST, logged in) and B (OTHER) named in its server-name table.
+Core::DevicePtr &storageSystem()
+{
+    static Core::DevicePtr system;
+    return system;
+}
+
+void namedHostsScene()
+{
+    ModuleStateReset::restore();
+    Operations::InstallSchemaHooks();
+    storageSystem() = HostAccessScene::discover(HostAccessScene::boxFleet(
+        HostAccessScene::Bus::Fibre, R"({"serverNames": [{"name": "SIMHOST", "identifier": "50014380029A1B21"},
+            {"name": "OTHER", "identifier": "5001438000000B0B"}], "loggedIn": [{"identifier": "50014380029A1B21"}]})"));
+}
+
+// A success leaves the storage system as a run without faults leaves it, whichever request was
+// refused; any other answer leaves the tree as a fresh discovery finds it.
+TEST(SettingsWriteSweep, LockAndConnectionNameAnswerTruly)
+{
+    Common::RecordingClock clock;
+    AccessKeySetting noKey(nullptr);
+    sweep::sweepAnswers({"lock the storage system", namedHostsScene,
+                         [] {
+                             return HostAccessScene::perform(
+                                 storageSystem(), Core::DeviceOperationPtr(new Operations::WriteLockStorageSystem()), {});
+                         },
+                         HostAccessScene::savedHostAccess},
+                        [] { HostAccessScene::rediscover(); });
+    sweep::sweepAnswers({"connection name of host A to NEWNAME", namedHostsScene,
+                         [] {
+                             return HostAccessScene::perform(
+                                 HostAccessScene::initiator(HostAccessScene::hostA),
+                                 Core::DeviceOperationPtr(new Operations::WriteManageConnectionName()),
+                                 {{Core::DeviceOperation::ACTION_ABSOLUTE, ATTR_NAME_CONNECTION_NAME, "NEWNAME"}});
+                         },
+                         HostAccessScene::savedHostAccess},
+                        [] { HostAccessScene::rediscover(); });
+}
+
 } // namespace
+
