@@ -445,6 +445,20 @@ TEST_F(VirtualArrayTest, GrowingTheFirstDriveWritesTheSecondFirstAndRediscoveryS
     EXPECT_EQ(logicalDriveAttribute(1, ATTR_NAME_BLOCKS_PER_DRIVE), "4080");
 }
 
+// The commit's own range check, with the placement that keeps such a plan from it passed by: a
+// changed drive one block short of whole stripes would be laid out by the controller over the
+// drive behind it, so nothing is sent.
+TEST_F(VirtualArrayTest, AChangedDriveShortOfWholeStripesIsRefusedWithNothingSent)
+{
+    planOf(fleetOf(raid5Drives(2)));
+    plan_->ExtendLogicalDrive(0, 16320);
+    VirtualLogicalDrive &grown = *plan_->logicalDrives.begin();
+    grown.planned.blocksPerDrive = grown.NeededBlocksPerDrive() - 1;
+
+    EXPECT_FALSE(commit().IsSuccess());
+    EXPECT_EQ(logicalDriveCommands(), std::vector<std::string>{});
+}
+
 TEST_F(VirtualArrayTest, DeletingAMiddleDriveMovesTheOnesAboveDownLowerFirst)
 {
     planOf(fleetOf(raid5Drives(4)));
