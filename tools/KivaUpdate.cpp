@@ -93,6 +93,7 @@ bool mayInstall(std::int32_t status, const std::vector<std::string> &options)
     return false;
 }
 
+// What each install status means, as the README's table says it.
 const char *statusMeaning(std::int32_t status)
 {
     switch (status) {
@@ -102,6 +103,10 @@ const char *statusMeaning(std::int32_t status)
         return "the installed version is older";
     case install::InstalledNewer:
         return "the installed version is newer";
+    case install::HardwareAbsentInstalled:
+        return "no device to update, though the component is installed";
+    case install::Installable:
+        return "installable, not installed yet";
     case install::HardwareAbsentNotInstalled:
         return "no device to update";
     case install::CannotInstall:
@@ -200,12 +205,14 @@ int installAndReport(const ComponentLibrary &component, const HostSettings &sett
         if (status.status == install::CannotInstall)
             return fail(BadUsage, status.text.empty() ? "the image cannot be used" : status.text);
         if (asksForReport(options))
-            return fail(Failed, "the discovery report " + reportFile(options) + " was not written: see the log above");
+            return fail(Failed, "the discovery report " + files::shownPath(reportFile(options)) +
+                                    " was not written: see the log above");
         return fail(Failed, "the update failed" +
                                 (result.message.empty() ? std::string(": see the log above") : ": " + result.message));
     }
+    // A relative name is taken from the package folder, where the engine runs: the line names the file.
     if (asksForReport(options)) {
-        show("The discovery report is written.");
+        show("The discovery report " + files::shownPath(reportFile(options)) + " is written.");
         return Done;
     }
     return reportOutcome(component);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include <limits.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,6 +119,17 @@ std::string nativePath(std::string_view windowsPath)
     const std::string drive = root + '/' + letter;
     makeFolders(drive);
     return drive + *rest;
+}
+
+std::string shownPath(std::string_view windowsPath)
+{
+    const std::string native = nativePath(windowsPath);
+    if (native.empty() || native.front() == '/')
+        return native;
+    char current[PATH_MAX];
+    if (::getcwd(current, sizeof current) == nullptr || current[0] != '/')
+        return native;
+    return std::string(current) + "/" + native;
 }
 
 bool createFolder(std::string_view windowsPath)

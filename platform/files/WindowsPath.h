@@ -17,6 +17,11 @@ namespace files {
 // every folder made here; nothing else is created.
 std::string nativePath(std::string_view windowsPath);
 
+// The file that the path names, as a person finds it: the native path, made absolute against the
+// current folder (the host takes a relative name in the options from the package folder, which it
+// enters). Empty when the path names no file.
+std::string shownPath(std::string_view windowsPath);
+
 // The folder that holds the drives, as described above; empty when there is none.
 std::string driveRoot();
 

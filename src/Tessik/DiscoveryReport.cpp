@@ -206,7 +206,9 @@ bool openDiscoveryReport()
     if (!checkReport(state, report)) {
         util::log("Failed to open XML output file %s - %s", Common::printable(state.discoveryFile).c_str(), std::strerror(report.error));
         util::log("%s: Configuration error: %s", "Quarn Storage Enclosure ROM Flash", timestampText().c_str());
-        state.reportProblem = "The discovery report " + state.discoveryFile + " cannot be written: " + report.reason;
+        // A relative name is taken from the folder the engine runs in: the line names the file.
+        state.reportProblem =
+            "The discovery report " + files::shownPath(state.discoveryFile) + " cannot be written: " + report.reason;
         // Nothing was written, so the run must not answer as if it had succeeded.
         engine().setStatus(STATUS_NOT_USABLE);
         return false;

@@ -40,6 +40,11 @@ struct EngineState {
     int reportDevice = -1;
     // Why the named report cannot be written, once the check refused it: one line naming it.
     std::string reportProblem;
+    // Why the ROM image cannot be used, once it was refused: one line naming it.
+    std::string imageProblem;
+    // Why the options were refused, where the line names what they name (a report path too long):
+    // one line; empty for the other refusals, whose reasons are the options' own lines.
+    std::string optionsProblem;
 
     // The longest text that the fixed copies of the file name and the version hold.
     static constexpr std::size_t fixedTextLength = 255;

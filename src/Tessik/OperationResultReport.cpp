@@ -2,6 +2,7 @@
 
 #include "src/Tessik/EngineStatus.h"
 #include "src/Tessik/FlashFailureTexts.h"
+#include "src/Tessik/TessikFlash.h"
 
 #include "core/Vocabulary.h"
 #include "foundation/Logging.h"
@@ -52,6 +53,9 @@ int refusedImage()
 {
     util::log("   The ROM image was refused before anything was sent: it is not an image that these processors "
               "take.");
+    TessikFlash::noteUnusableImage(engine().getRomFile(),
+                                   "it was refused before anything was sent: it is not an image that these processors "
+                                   "take");
     return STATUS_NOT_USABLE;
 }
 

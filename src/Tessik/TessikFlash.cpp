@@ -95,47 +95,64 @@ std::size_t readWhole(int descriptor, std::uint8_t *into, std::size_t size)
     return count;
 }
 
+// What a file that is not regular is, for the line that refuses it as the image.
+const char *irregularKind(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "it is a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "it is a device";
+    if (S_ISFIFO(mode))
+        return "it is a pipe";
+    return "it is not a regular file";
+}
+
 } // namespace
 
 int TessikFlash::readRomImage(const std::string &fileName)
 {
+    engineState().imageProblem.clear();
     const std::string path = files::nativePath(fileName);
     // A FIFO or a device would block the open or the read (the host holds its state lock all the
     // while) or never end: only a regular file is an image. It is looked at before it is opened,
     // and the opened file is looked at again, without waiting, in case the name was swapped.
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-        return refuseIrregularImage(Common::printable(fileName));
+        return refuseIrregularImage(fileName, status.st_mode);
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
         const int number = errno;
         const std::string shown = Common::printable(fileName);
         print("Error: ROM image file \"%s\" could not be opened\n", shown.c_str());
         util::log("Unable to open ROM image %s - %s", shown.c_str(), std::strerror(number));
+        noteUnusableImage(fileName, std::strerror(number));
         return STATUS_NOT_USABLE;
     }
-    const int answer = readOpenImage(descriptor, Common::printable(fileName));
+    const int answer = readOpenImage(descriptor, fileName);
     ::close(descriptor);
     return answer;
 }
 
-int TessikFlash::readOpenImage(int descriptor, const std::string &shownName)
+int TessikFlash::readOpenImage(int descriptor, const std::string &fileName)
 {
+    const std::string shownName = Common::printable(fileName);
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) {
         const int number = errno;
         print("Error: ROM image file \"%s\" could not be accessed\n", shownName.c_str());
         util::log("Unable to stat ROM image %s - %s", shownName.c_str(), std::strerror(number));
+        noteUnusableImage(fileName, std::strerror(number));
         return STATUS_NOT_USABLE;
     }
     if (!S_ISREG(status.st_mode))
-        return refuseIrregularImage(shownName);
+        return refuseIrregularImage(fileName, status.st_mode);
     // Checked before a byte is read: a huge file would otherwise be read whole, and no processor's
     // download places more. (An empty image is read, and refused by the flash before it sends.)
     if (status.st_size > static_cast<off_t>(kMaxSEPImageSize)) {
         print("Error: ROM image file \"%s\" is larger than the 16 MiB that the enclosure processors take\n",
               shownName.c_str());
         util::log("Unusable ROM image %s: %lld bytes", shownName.c_str(), static_cast<long long>(status.st_size));
+        noteUnusableImage(fileName, "it is larger than the 16 MiB that the enclosure processors take");
         return STATUS_NOT_USABLE;
     }
     const auto size = static_cast<std::size_t>(status.st_size);
@@ -145,15 +162,39 @@ int TessikFlash::readOpenImage(int descriptor, const std::string &shownName)
     const std::size_t count = readWhole(descriptor, image.data(), size);
     if (count != size) {
         util::log("Cannot read ROM image %s: (%d bytes read)", shownName.c_str(), static_cast<int>(count));
+        noteUnusableImage(fileName, "only " + std::to_string(count) + " of its " + std::to_string(size) +
+                                        " bytes could be read");
         return STATUS_NOT_USABLE;
     }
     util::log("ROM Image was %d bytes from disk", static_cast<int>(count));
     return STATUS_NOTHING_FAILED;
 }
 
-int TessikFlash::refuseIrregularImage(const std::string &shownName)
+int TessikFlash::refuseIrregularImage(const std::string &fileName, mode_t mode)
 {
+    const std::string shownName = Common::printable(fileName);
     print("Error: ROM image file \"%s\" is not a regular file\n", shownName.c_str());
     util::log("Unusable ROM image %s: not a regular file", shownName.c_str());
+    noteUnusableImage(fileName, irregularKind(mode));
     return STATUS_NOT_USABLE;
+}
+
+void TessikFlash::noteUnusableImage(const std::string &fileName, const std::string &why)
+{
+    // "/d" without "/i" names no image, and the discovery reads one all the same.
+    if (fileName.empty()) {
+        engineState().imageProblem = "No ROM image is named: the discovery reads one too, so give /i FILE";
+        return;
+    }
+    engineState().imageProblem = "The ROM image " + files::shownPath(fileName) + " cannot be used: " + why;
+}
+
+const std::string &TessikFlash::romImageProblem()
+{
+    return engineState().imageProblem;
+}
+
+const std::string &TessikFlash::optionsProblem()
+{
+    return engineState().optionsProblem;
 }

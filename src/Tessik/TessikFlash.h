@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/types.h>
+
 // The flash engine: the update's options from the host's command line, the session status, and the
 // flash targets that discovery finds. One object lives from the component's load to process end,
 // registered as the session singleton (`createEngine`).
@@ -86,6 +88,14 @@ public:
     // Reads the whole file into the engine's ROM image: 0, or 7 with one console and one log line.
     // Anything but a regular file is refused without a read, and never waited on.
     int readRomImage(const std::string &fileName);
+    // The line for the host that names the ROM image refused by the last read or flash, and why;
+    // empty when it was not refused.
+    static const std::string &romImageProblem();
+    // The line for the host that names what refused options name; empty when there is none.
+    static const std::string &optionsProblem();
+    // Keeps that line for the image: the file as it was looked for, and why, since the console's
+    // lines may be silenced ("/s") or gone.
+    static void noteUnusableImage(const std::string &fileName, const std::string &why);
 
     // Whether the product id begins with one of the "/t" ids; logs the answer.
     bool isApplicable(const std::string &productId) const;
@@ -119,9 +129,8 @@ private:
     // Applies one option; false when parsing stops (help shown, or an option that cannot be read).
     bool applyOption(char letter, const std::string &value, const char *programPath);
     bool checkFlashValues();
-    // The name as the messages show it: printable.
-    int readOpenImage(int descriptor, const std::string &shownName);
-    int refuseIrregularImage(const std::string &shownName);
+    int readOpenImage(int descriptor, const std::string &fileName);
+    int refuseIrregularImage(const std::string &fileName, mode_t mode);
     void inspectSep(const Core::DevicePtr &sep, EnclosureInfo &enclosure, const Core::CapabilityPtr &acceptedIds,
                     std::vector<std::string> &matchedIds, float romVersion, float &minVersion, bool &any);
     bool backplaneAdvisory(float minVersion, float romVersion) const;

@@ -26,6 +26,11 @@ bool fitsFixedCopy(char letter, const std::string &value)
         return true;
     std::fprintf(stderr, "/%c takes at most %zu characters; this one has %zu\n", letter,
                  EngineState::fixedTextLength, value.size());
+    // The limit is on the path as given, not on the file's name: the host's line names both.
+    if (letter == 'd')
+        engineState().optionsProblem = "The discovery report " + value + " cannot be written: /d takes a path of at most " +
+                                       std::to_string(EngineState::fixedTextLength) + " characters, and this one has " +
+                                       std::to_string(value.size());
     return false;
 }
 
@@ -34,6 +39,7 @@ bool fitsFixedCopy(char letter, const std::string &value)
 bool TessikFlash::parseOptions(int argc, const char *const *argv)
 {
     const char *programPath = argc > 0 ? argv[0] : "";
+    engineState().optionsProblem.clear();
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i] != nullptr ? argv[i] : "";
         // An empty argument or a lone slash rejects the options rather than leaving them half read.

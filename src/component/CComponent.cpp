@@ -43,6 +43,12 @@ void copyResource(std::uint32_t id, install::InstallStatusRecord &record)
     component::copyTerminated(record.text, install::InstallStatusRecord::textLength, text);
 }
 
+// A line of the engine's that names what cannot be used, and why.
+void copyLine(const std::string &line, install::InstallStatusRecord &record)
+{
+    component::copyTerminated(record.text, install::InstallStatusRecord::textLength, component::wideText(line));
+}
+
 // A processor of the product whose revision could not be read is named, first found first.
 void copyDiscoveryIncomplete(const TessikFlash &flasher, install::InstallStatusRecord &record)
 {
@@ -178,7 +184,10 @@ int CComponent::fillInstallStatus(install::InstallStatusRecord &record)
     }
     TessikFlash &flasher = engine();
     if (m_result == OptionsRejected) {
-        copyResource(IDS_OPTIONS_REJECTED, record);
+        if (const std::string &problem = TessikFlash::optionsProblem(); !problem.empty())
+            copyLine(problem, record);
+        else
+            copyResource(IDS_OPTIONS_REJECTED, record);
         record.status = install::CannotInstall;
         return 1;
     }
@@ -191,10 +200,12 @@ int CComponent::fillInstallStatus(install::InstallStatusRecord &record)
     m_Flasher->discover();
     // An image that cannot be read leaves no target: that is not "no device to update".
     if (flasher.getStatus() == STATUS_NOT_USABLE) {
-        // A refused report is named, with why, as the host names every path it cannot use.
-        if (const std::string &report = discoveryReportProblem(); !report.empty())
-            component::copyTerminated(record.text, install::InstallStatusRecord::textLength,
-                                      component::wideText(report));
+        // A refused image or report is named, with why, as the host names every path it cannot use.
+        // The image is read first: a report problem is only this discovery's when the image was read.
+        if (const std::string &image = TessikFlash::romImageProblem(); !image.empty())
+            copyLine(image, record);
+        else if (const std::string &report = discoveryReportProblem(); !report.empty())
+            copyLine(report, record);
         else
             copyResource(IDS_NOT_USABLE, record);
         record.status = install::CannotInstall;

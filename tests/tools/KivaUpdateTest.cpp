@@ -181,7 +181,8 @@ TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
          "kiva-update: The firmware update options are not valid."},
         {"no version", "/i sample-sep-2.14.srec /t Qev26", "", 2, "/vROMVERSION is required for flashing"},
         {"a missing image", "/i missing.srec /t Qev26 /v 2.14", "", 2,
-         "kiva-update: The ROM image or the discovery report file cannot be used"},
+         "kiva-update: The ROM image " + (package() / "missing.srec").string() +
+             " cannot be used: No such file or directory\n"},
         {"an unreadable fleet file", update, "KIVA_FLEET_FILE='" + (folder.path() / "broken-fleet.json").string() + "'",
          2, "broken-fleet.json"},
         {"a processor that refuses the image", update,
@@ -401,7 +402,8 @@ TEST_F(HostRuns, AnImageThatIsNotARegularFileIsRefusedWithoutWaiting)
         const HostRun result = run("/i fifo.srec /t Qev26 /v 2.14", "KIVA_STATE_LOCK_WAIT=0");
         EXPECT_EQ(result.exitCode, 2) << result.output;
         EXPECT_TRUE(has(result.output, "Error: ROM image file \"fifo.srec\" is not a regular file\n")) << result.output;
-        EXPECT_TRUE(has(result.output, "kiva-update: The ROM image or the discovery report file cannot be used"))
+        EXPECT_TRUE(has(result.output, "kiva-update: The ROM image " + (package() / "fifo.srec").string() +
+                                           " cannot be used: it is a pipe\n"))
             << result.output;
         EXPECT_FALSE(has(result.output, "SEP flash")) << result.output;
         EXPECT_FALSE(std::filesystem::exists(stateFile()));
@@ -453,7 +455,8 @@ TEST_F(HostRuns, WriteTheDiscoveryReportWithoutFlashing)
     std::ofstream(report) << "an earlier report, longer than the new one will be" << std::string(8192, '.');
     const HostRun result = run(std::string("/d report.xml ") + update);
     EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_TRUE(has(result.output, "The discovery report is written.\n")) << result.output;
+    // A relative name is taken from the package folder, and the line names the file there.
+    EXPECT_TRUE(has(result.output, "The discovery report " + report.string() + " is written.\n")) << result.output;
     EXPECT_EQ(std::system(("xmllint --noout '" + report.string() + "'").c_str()), 0);
     const std::string text = readText(report);
     EXPECT_TRUE(has(text, "<fw_item")) << text;
@@ -462,6 +465,43 @@ TEST_F(HostRuns, WriteTheDiscoveryReportWithoutFlashing)
 
     // Nothing was flashed: the next run still finds the older firmware.
     EXPECT_TRUE(has(run(update).output, "Install status:     2 (the installed version is older)\n"));
+}
+
+// An image that cannot be used is named in the host's one line, with why, also where the console's
+// lines are silenced (/s) and the engine log is the only other place that says it.
+TEST_F(HostRuns, AnImageThatCannotBeUsedIsNamedWithWhy)
+{
+    std::filesystem::create_directories(package() / "folder.srec");
+    ASSERT_EQ(::mkfifo((package() / "pipe.srec").c_str(), 0600), 0);
+    std::ofstream(package() / "garbage.srec") << "this is no firmware image\n";
+    struct Case {
+        const char *name;
+        std::string image;
+        std::string line;
+    };
+    const std::string named = "kiva-update: The ROM image ";
+    const Case cases[] = {
+        {"missing", "missing.srec",
+         named + (package() / "missing.srec").string() + " cannot be used: No such file or directory\n"},
+        {"a folder", "folder.srec", named + (package() / "folder.srec").string() + " cannot be used: it is a folder\n"},
+        {"a device", "/dev/zero", named + "/dev/zero cannot be used: it is a device\n"},
+        {"a pipe", "pipe.srec", named + (package() / "pipe.srec").string() + " cannot be used: it is a pipe\n"},
+        {"no image the processors take", "garbage.srec",
+         named + (package() / "garbage.srec").string() +
+             " cannot be used: it was refused before anything was sent: it is not an image that these processors "
+             "take\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *silent : {"", "/s "}) {
+            SCOPED_TRACE(silent);
+            const HostRun result = run(silent + std::string("/i ") + c.image + " /t Qev26 /v 2.14");
+            EXPECT_EQ(result.exitCode, 2) << result.output;
+            EXPECT_EQ(count(result.output, "kiva-update:"), 1u) << result.output;
+            EXPECT_TRUE(has(result.output, c.line)) << result.output;
+        }
+    }
+    EXPECT_FALSE(has(state(), "2.14")) << state();
 }
 
 // A report that cannot be written never ends as written: the run fails naming it, or is refused
@@ -478,7 +518,12 @@ TEST_F(HostRuns, AReportThatCannotBeWrittenIsNeverCalledWritten)
         {"a device that takes no byte", "/dev/full", 1,
          "kiva-update: the discovery report /dev/full was not written: see the log above\n"},
         {"a name longer than the engine keeps", std::string(256, 'r'), 2,
-         "/d takes at most 255 characters; this one has 256\n"},
+         "kiva-update: The discovery report " + std::string(256, 'r') +
+             " cannot be written: /d takes a path of at most 255 characters, and this one has 256\n"},
+        // The limit is on the path as given: a short name in a long path is refused too.
+        {"a short name in a path longer than the engine keeps", std::string(257, 'd') + "/r.xml", 2,
+         "kiva-update: The discovery report " + std::string(257, 'd') +
+             "/r.xml cannot be written: /d takes a path of at most 255 characters, and this one has 263\n"},
         {"a folder that is not there", "missing/report.xml", 2,
          "Failed to open XML output file missing/report.xml - No such file or directory"},
     };

@@ -236,8 +236,10 @@ TEST_F(DiscoveryReport, WhatAnotherUserPlantedIsRefusedBeforeDiscovery)
             EXPECT_FALSE(openDiscoveryReport());
             EXPECT_EQ(engine.getStatus(), 7);
             const std::string problem = discoveryReportProblem();
-            EXPECT_EQ(problem.rfind("The discovery report " + std::string(c.report) + " cannot be written: ", 0), 0u)
-                << problem;
+            // The line names the file that the drive path maps to.
+            std::string mapped = drive + std::string(c.report).substr(3);
+            std::replace(mapped.begin(), mapped.end(), '\\', '/');
+            EXPECT_EQ(problem.rfind("The discovery report " + mapped + " cannot be written: ", 0), 0u) << problem;
             EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
             EXPECT_EQ(log->lines().front().rfind("Failed to open XML output file " + std::string(c.report) + " - ", 0),
                       0u)

@@ -90,7 +90,9 @@ TEST_F(OutputSandbox, OutputThatCannotBeWrittenIsSaidOnce)
         {"a pipe that nobody reads", update, {"", "trap '' PIPE;", noReader}, 0, "Broken pipe", ""},
         {"help to a full device", "/h", {"", "", ">/dev/full"}, 0, "No space left on device", ""},
         {"an image that cannot be used", "/i missing.srec /t Qev26 /v 2.14", {"", "", ">/dev/full"}, 2,
-         "No space left on device", "kiva-update: The ROM image or the discovery report file cannot be used"},
+         "No space left on device",
+         "kiva-update: The ROM image " + (package() / "missing.srec").string() +
+             " cannot be used: No such file or directory"},
         {"an update that fails",
          update,
          {"KIVA_FLEET_FILE='" + (root() / "refusing-fleet.json").string() + "'", "", ">/dev/full"},

@@ -234,15 +234,17 @@ TEST_F(HostEngineFiles, AReportIsWrittenWhereTheCheckFoundItCouldBe)
     };
     const Case cases[] = {
         {"a file that can be written in a folder that takes no new file", closed / "report.xml", 0644, 0,
-         "The discovery report is written.\n"},
+         "The discovery report " + (closed / "report.xml").string() + " is written.\n"},
         {"a file that cannot be written in a folder that takes no new file", closed / "locked.xml", 0444, 2,
          "kiva-update: The discovery report " + (closed / "locked.xml").string() + " cannot be written: "},
         {"no file in a folder that takes no new file", closed / "new.xml", 0, 2,
          "kiva-update: The discovery report " + (closed / "new.xml").string() +
              " cannot be written: its folder takes no new file: Permission denied\n"},
         // Relative: taken from the package folder, where the engine runs.
-        {"a name of 242 characters", std::string(242, 'r'), 0, 0, "The discovery report is written.\n"},
-        {"a name of 255 characters", std::string(255, 's'), 0, 0, "The discovery report is written.\n"},
+        {"a name of 242 characters", std::string(242, 'r'), 0, 0,
+         "The discovery report " + (package() / std::string(242, 'r')).string() + " is written.\n"},
+        {"a name of 255 characters", std::string(255, 's'), 0, 0,
+         "The discovery report " + (package() / std::string(255, 's')).string() + " is written.\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,6 +271,28 @@ TEST_F(HostEngineFiles, AReportIsWrittenWhereTheCheckFoundItCouldBe)
         EXPECT_EQ(now.st_uid, otherUser);
     }
     ::chmod(closed.c_str(), 0755);
+}
+
+// A relative name is taken from the package folder, not the folder the host started in: a package
+// folder that takes no new file refuses it, naming the file there, and one that does gets it.
+TEST_F(HostEngineFiles, ARelativeReportNameIsTakenFromThePackageFolder)
+{
+    shareWithOtherUser();
+    const fs::path report = package() / "new.xml";
+    ::chmod(package().c_str(), 0555);
+    const HostRun refused = run("/d new.xml " + std::string(update), "", asOtherUser);
+    ::chmod(package().c_str(), 0755);
+    EXPECT_EQ(refused.exitCode, 2) << refused.output;
+    EXPECT_TRUE(has(refused.output, "kiva-update: The discovery report " + report.string() +
+                                        " cannot be written: its folder takes no new file: Permission denied\n"))
+        << refused.output;
+    EXPECT_FALSE(fs::exists(report));
+
+    const HostRun written = run("/d new.xml " + std::string(update), "", asOtherUser);
+    EXPECT_EQ(written.exitCode, 0) << written.output;
+    EXPECT_TRUE(has(written.output, "The discovery report " + report.string() + " is written.\n")) << written.output;
+    EXPECT_EQ(readText(report).rfind("<?xml", 0), 0u);
+    EXPECT_FALSE(fs::exists(root() / "new.xml"));
 }
 
 // The report as one piece of the output: from its declaration to its last end tag; empty when the
@@ -307,7 +331,8 @@ TEST_F(HostEngineFiles, AReportToStandardOutputReachesWhatItIs)
             SCOPED_TRACE(launcher.empty() ? "as root, to a pipe" : "as a user, to a pipe");
             const HostRun piped = run(std::string("/d ") + name + " " + update, "", launcher);
             EXPECT_EQ(piped.exitCode, 0) << piped.output;
-            EXPECT_TRUE(has(piped.output, "The discovery report is written.\n")) << piped.output;
+            EXPECT_TRUE(has(piped.output, std::string("The discovery report ") + name + " is written.\n"))
+                << piped.output;
             EXPECT_TRUE(xmllintReads(wholeReport(piped.output), root() / "piped.xml"));
         }
         const fs::path file = root() / "stdout.txt";
@@ -320,7 +345,8 @@ TEST_F(HostEngineFiles, AReportToStandardOutputReachesWhatItIs)
             SCOPED_TRACE(owner == 0 ? "on root's terminal" : "on a user's terminal");
             const HostRun terminal = runOnTerminal(std::string("/d ") + name + " " + update, owner);
             EXPECT_EQ(terminal.exitCode, 0) << terminal.output;
-            EXPECT_TRUE(has(terminal.output, "The discovery report is written.\n")) << terminal.output;
+            EXPECT_TRUE(has(terminal.output, std::string("The discovery report ") + name + " is written.\n"))
+                << terminal.output;
             EXPECT_TRUE(xmllintReads(wholeReport(terminal.output), root() / "terminal.xml"));
         }
     }
