@@ -31,6 +31,7 @@
 #include "schema/PhysicalDrive.h"
 #include "schema/Vocabulary.h"
 
+#include <utility>
 #include <vector>
 
 namespace Operations {
@@ -337,14 +338,23 @@ Core::OperationReturn WriteManageSpareDrive::Visit(Schema::Array &array)
     const Core::DeviceList drives = drivesWithSpares(context);
     if (!ConfigurationWrite::RewritesHold(drives))
         return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
-    for (const Core::DevicePtr &drive : chosen)
+    std::vector<std::pair<Core::DevicePtr, Common::string>> formerTypes;
+    for (const Core::DevicePtr &drive : chosen) {
+        formerTypes.emplace_back(drive, drive->GetAttribute(ATTR_NAME_DRIVE_TYPE));
         Core::AttributePublisher::PublishAttribute(*drive,
                                                    Core::Attribute(ATTR_NAME_DRIVE_TYPE, ATTR_VALUE_DRIVE_TYPE_SPARE));
+    }
     if (array.GetLogicalDrives().Count() == 0) {
         array.SetSpareDrives(spares);
         return result;
     }
     writeSpareMaps(context, drives, spares, result);
+    // A rewrite refused before the controller took any of it leaves no one to read the tree again:
+    // the drives are shown as they were. One it took part of is read again from the controller.
+    if (!result.IsSuccess()) {
+        for (const auto &[drive, type] : formerTypes)
+            Core::AttributePublisher::PublishAttribute(*drive, Core::Attribute(ATTR_NAME_DRIVE_TYPE, type));
+    }
     return result;
 }
 

@@ -315,6 +315,31 @@ TEST(ManageSpareDrive, AFailedCommandKeepsWhatWasWrittenBeforeIt)
     EXPECT_EQ(driveType(4), ATTR_VALUE_DRIVE_TYPE_SPARE) << "logical drive 0 took it";
 }
 
+TEST(ManageSpareDrive, ARefusedFirstWriteLeavesNoSpareInTheTree)
+{
+    struct Case {
+        const char *name;
+        OstrelSim::Fault fault;
+    };
+    const Case cases[] = {
+        {"the library refuses the read", {.match = {.device = "ctl0", .code = kSenseConfiguration}, .libraryStatus = OSTREL_STATUS_NOT_READY}},
+        {"the library refuses the write", {.match = {.device = "ctl0", .code = kSetConfiguration}, .libraryStatus = OSTREL_STATUS_NOT_READY}},
+        {"the controller refuses the write",
+         {.match = {.device = "ctl0", .code = kSetConfiguration}, .scsiStatus = 2, .sense = {5, 0x24, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Core::DevicePtr array = arrayWithDrives(kRaid5AndRaid0);
+        ASSERT_NE(array.get(), nullptr);
+        OstrelSim::injectFault(c.fault);
+
+        EXPECT_NE(text(manageSpares(array, {4}), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        // Nothing was taken, so nothing reads the tree again: it must not claim the drive.
+        EXPECT_EQ(driveType(4), ATTR_VALUE_DRIVE_TYPE_UNASSIGNED);
+        EXPECT_EQ(driveType(3), ATTR_VALUE_DRIVE_TYPE_SPARE);
+    }
+}
+
 // The scene of kRaid5AndRaid0 with an array planned on drive 5 and added under the controller;
 // null when none is planned.
 Core::DevicePtr plannedArrayOfDrive5()
