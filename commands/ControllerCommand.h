@@ -37,12 +37,12 @@ protected:
         if (direction_ == TransferSize::senseDirection) {
             const TransferSize::Sizing sizing =
                 TransferSize::sizeSensePayload<Trait>(device, request, this->payload(), true);
-            if (sizing.refused) {
-                return false;
+            if (sizing.endedWith) {
+                return *sizing.endedWith;
             }
             // A probe whose reply fits the payload is the command's only send.
             if (sizing.probed && !sizing.grown) {
-                return sizing.probeResult;
+                return true;
             }
         }
         TransferSize::pointAt(request, this->payload());

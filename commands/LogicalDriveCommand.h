@@ -10,8 +10,8 @@
 // A BMIC command addressed to one logical drive, made from a trait: the logical-drive number fills
 // the request's drive field and the block address (0 but for reads and writes of the drive's
 // data) its parameter. A sense probes for a longer reply only on a controller of more than 32
-// logical or 128 physical drives, and always ends with its own send, even after a probe whose
-// reply fitted.
+// logical or 128 physical drives, and ends with its own send, even after a probe whose reply
+// fitted; a probe that failed ends the command.
 template <BmicTrait Trait>
 class LogicalDriveCommand : public PayloadCommand<Trait> {
 public:
@@ -36,12 +36,16 @@ protected:
         request.index = logicalDrive_;
         request.data = nullptr;
         request.dataLength = 0;
-        if (direction_ != TransferSize::noTransferDirection) {
-            if (direction_ == TransferSize::senseDirection &&
-                TransferSize::sizeSensePayload<Trait>(device, request, this->payload(), hasExtendedLayout(device))
-                    .refused) {
-                return false;
+        if (direction_ == TransferSize::senseDirection) {
+            const TransferSize::Sizing sizing =
+                TransferSize::sizeSensePayload<Trait>(device, request, this->payload(), hasExtendedLayout(device));
+            // A failed probe fails the command: sending again would read into a payload of the
+            // record's size a reply that the controller holds to be longer.
+            if (sizing.endedWith) {
+                return *sizing.endedWith;
             }
+        }
+        if (direction_ != TransferSize::noTransferDirection) {
             TransferSize::pointAt(request, this->payload());
         }
         request.tag = tag_;

@@ -6,12 +6,13 @@
 #include "transport/BmicRequest.h"
 
 #include <cstdint>
+#include <optional>
 
 // How the BMIC command templates size a sense reply. Each facet remembers per opcode the size the
 // controller asked for; the first sense of an opcode whose record has a total-length field may
 // probe with the record's size and learn a larger one from the reply. A controller that asks for
 // more than maxLearnedTransferSize is refused: the command fails as a buffer overrun instead of
-// allocating what the reply claims, and nothing is learned.
+// allocating what the reply claims, and nothing is learned; so does a probe that failed.
 namespace TransferSize {
 
 // Request directions of the command templates.
@@ -42,19 +43,28 @@ void pointAt(BmicRequest &request, Common::copy_ptr<Record> &payload)
     request.dataLength = payload.length();
 }
 
-// What sizing a sense did: whether it sent a probe and how that went, whether the payload grew,
-// and whether the controller asked for more than is accepted (the request then carries the
-// overrun and nothing more may be sent).
+// What sizing a sense did: whether it sent a probe and whether the payload grew. When the probe
+// ends the command, endedWith holds the command's result: the probe failed (the request carries
+// its outcome), or the controller asked for more than is accepted (the request carries the
+// overrun); nothing more may be sent then.
 struct Sizing {
     bool probed = false;
-    bool probeResult = false;
     bool grown = false;
-    bool refused = false;
+    std::optional<bool> endedWith;
 };
+
+// A probe answered when the library took it and the controller reported no target status and no
+// command status: only then does the reply carry a total length to learn from.
+inline bool answered(const BmicRequest &request, bool sent)
+{
+    return sent && request.commandStatus == 0;
+}
 
 // Sizes the payload of a sense of Trait for the device: takes the learned size, or learns it
 // (probing when mayProbe and the record has a total-length field), and replaces the payload with
-// a zeroed buffer of that size when it is shorter.
+// a zeroed buffer of that size when it is shorter. A size is learned only from a probe that
+// answered: a failed probe stores nothing, so the next sense of the opcode probes again instead
+// of reading every later reply at the record's size.
 template <BmicTrait Trait>
 Sizing sizeSensePayload(BMICDevice &device, BmicRequest &request,
                         Common::copy_ptr<typename Trait::PayloadType> &payload, bool mayProbe)
@@ -64,24 +74,25 @@ Sizing sizeSensePayload(BMICDevice &device, BmicRequest &request,
     uint32_t size = device.getTransferSize(Trait::opcode);
     if (size == 0) {
         size = sizeof(Record);
-        device.setTransferSize(Trait::opcode, size);
         if (mayProbe && Trait::totalLengthOffset > 0) {
             pointAt(request, payload);
             sizing.probed = true;
-            sizing.probeResult = device.send(request);
-            const uint32_t announced =
-                sizing.probeResult ? announcedLength(payload.get(), payload.length(), Trait::totalLengthOffset) : 0;
+            const bool sent = device.send(request);
+            if (!answered(request, sent)) {
+                sizing.endedWith = sent;
+                return sizing;
+            }
+            const uint32_t announced = announcedLength(payload.get(), payload.length(), Trait::totalLengthOffset);
             if (announced > maxLearnedTransferSize) {
-                device.setTransferSize(Trait::opcode, 0);
                 request.libraryStatus = bufferOverrunStatus;
-                sizing.refused = true;
+                sizing.endedWith = false;
                 return sizing;
             }
             if (announced > 0) {
                 size = announced;
             }
-            device.setTransferSize(Trait::opcode, size);
         }
+        device.setTransferSize(Trait::opcode, size);
     }
     if (payload.length() < size) {
         payload = zeroedPayload<Record>(size);

@@ -34,7 +34,8 @@ TEST_F(ControllerCommandTest, TheFirstSenseOfAnOpcodeLearnsTheReplySizeOnce)
         {"larger reply: probe, then resend", 1024, false, {512, 1024}, true, 1024, 1024, {1024}},
         {"reply that fits: the probe was the send", 200, false, {512}, true, 200, 512, {512}},
         {"no total length reported", 0, false, {512}, true, 512, 512, {512}},
-        {"failed probe: its failure stands", 1024, true, {512}, false, 512, 512, {512}},
+        {"failed probe: its failure stands and the next sense probes again", 1024, true, {512}, false, 0, 512,
+         {512, 1024}},
         {"reply beyond what is accepted", refusedSize, false, {512}, false, 0, 512, {512}},
     };
     for (const Case &c : cases) {

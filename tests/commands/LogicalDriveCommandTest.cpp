@@ -13,7 +13,7 @@ constexpr uint32_t configurationTotalLength = 256;
 
 class LogicalDriveCommandTest : public SimulatedControllerTest {};
 
-TEST_F(LogicalDriveCommandTest, OnlyALargeControllerProbesAndTheCommandAlwaysSendsItself)
+TEST_F(LogicalDriveCommandTest, OnlyALargeControllerProbesAndACommandWhoseProbeAnsweredSendsItself)
 {
     struct Case {
         const char *name;
@@ -21,15 +21,16 @@ TEST_F(LogicalDriveCommandTest, OnlyALargeControllerProbesAndTheCommandAlwaysSen
         uint16_t maxPhysical;
         uint32_t announced;
         bool probeFails;
+        bool result;
         std::vector<uint32_t> sends;
         uint32_t learned;
     };
     const Case cases[] = {
-        {"legacy controller never probes", 32, 128, 1024, false, {512}, 512},
-        {"many logical drives: probe, then send", 64, 128, 1024, false, {512, 1024}, 1024},
-        {"many physical drives: probe, then send", 32, 256, 1024, false, {512, 1024}, 1024},
-        {"a reply that fits is sent for again", 64, 128, 512, false, {512, 512}, 512},
-        {"a failed probe is sent again", 64, 128, 1024, true, {512, 512}, 512},
+        {"legacy controller never probes", 32, 128, 1024, false, true, {512}, 512},
+        {"many logical drives: probe, then send", 64, 128, 1024, false, true, {512, 1024}, 1024},
+        {"many physical drives: probe, then send", 32, 256, 1024, false, true, {512, 1024}, 1024},
+        {"a reply that fits is sent for again", 64, 128, 512, false, true, {512, 512}, 512},
+        {"a failed probe fails the command and learns nothing", 64, 128, 1024, true, false, {512}, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -41,7 +42,7 @@ TEST_F(LogicalDriveCommandTest, OnlyALargeControllerProbesAndTheCommandAlwaysSen
         ConcreteBMICDevice controller = facet(c.maxLogical, c.maxPhysical);
 
         SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> command(3, 0, 0);
-        EXPECT_TRUE(command.execute(controller));
+        EXPECT_EQ(command.execute(controller), c.result);
         EXPECT_EQ(sentLengths(), c.sends);
         EXPECT_EQ(controller.getTransferSize(senseConfigurationOpcode), c.learned);
         for (const OstrelSim::LogEntry &request : bmicRequests()) {

@@ -46,6 +46,13 @@ OstrelSim::Match bmicTo(const std::string &device, uint8_t opcode)
     return match;
 }
 
+// The refusals that the next fleet load leaves in place; see refuseFirstAfterNextLoad.
+std::vector<std::pair<std::string, uint8_t>> &refusalsForNextLoad()
+{
+    static std::vector<std::pair<std::string, uint8_t>> refusals;
+    return refusals;
+}
+
 } // namespace
 
 namespace {
@@ -69,7 +76,15 @@ void loadFleet(const std::string &json)
     ASSERT_NO_FATAL_FAILURE(loadFleetFile("{}"));
     Core::DeviceFactory().GetRoot()->Reenumerate(Core::Device::ReenumeratePredicate());
     ASSERT_NO_FATAL_FAILURE(loadFleetFile(json));
+    for (const auto &[device, opcode] : refusalsForNextLoad())
+        failBmic(device, opcode, {5, 0x24, 0}, 1);
+    refusalsForNextLoad().clear();
     OstrelSim::clearRequestLog();
+}
+
+void refuseFirstAfterNextLoad(const std::string &device, uint8_t opcode)
+{
+    refusalsForNextLoad().emplace_back(device, opcode);
 }
 
 void answerBmic(const std::string &device, uint8_t opcode, const void *reply, std::size_t length, uint32_t times)

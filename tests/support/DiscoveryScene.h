@@ -20,6 +20,9 @@ namespace DiscoveryScene {
 // Has the library model the fleet that the JSON text describes, with no fault, script or logged
 // request, and a tree that holds no device of an earlier fleet.
 void loadFleet(const std::string &json);
+// The next loadFleet has the first BMIC request of the opcode to the named device end in CHECK
+// CONDITION once the fleet is loaded, so that a scene's first discovery meets the refusal.
+void refuseFirstAfterNextLoad(const std::string &device, uint8_t opcode);
 
 // The next BMIC requests of the opcode to the named device (every one by default) get these bytes
 // as their reply; replies set up earlier are used up first.

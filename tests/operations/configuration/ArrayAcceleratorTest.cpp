@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -167,6 +168,39 @@ TEST(ArrayAccelerator, SetsTheCacheDisabledMapThatTheNextDiscoveryReads)
             EXPECT_EQ(acceleratedAfterDiscovery(), c.disableFlag == 0 ? c.accelerated : Numbers{});
         }
     }
+}
+
+// A controller of 64 logical drives answers the cache state longer than its record: one refused
+// probe of it, met by the first discovery, leaves nothing behind; the next discovery, the write
+// and the discovery after it answer as they do in a process that never met the refusal.
+TEST(ArrayAccelerator, ARefusedProbeOfTheCacheStateChangesNoLaterCall)
+{
+    struct Seen {
+        Numbers discovered;
+        std::string status;
+        Numbers sent;
+        Numbers rediscovered;
+        auto fields() const { return std::tie(discovered, status, sent, rediscovered); }
+    };
+    const auto run = [](bool refused) {
+        if (refused)
+            refuseFirstAfterNextLoad("ctl0", kSenseCache);
+        discover(64);
+        reenumerate();
+        Seen seen;
+        seen.discovered = acceleratedAfterDiscovery();
+        seen.status = text(manage({drive(kAdd, 2)}), ATTR_NAME_STATUS);
+        const Bytes sent = lastDataOut(kSetCache);
+        if (sent.size() >= sizeof(_CACHE_CONFIG_STATUS))
+            seen.sent = sentMap(sent, 64).accelerated;
+        reenumerate();
+        seen.rediscovered = acceleratedAfterDiscovery();
+        return seen;
+    };
+    const Seen afterRefusal = run(true);
+    const Seen fresh = run(false);
+    EXPECT_EQ(afterRefusal.fields(), fresh.fields());
+    EXPECT_EQ(fresh.rediscovered, (Numbers{0, 1, 2})) << "the write took";
 }
 
 TEST(ArrayAccelerator, RefusesAnIdThatNamesNoNumberedLogicalDriveBeforeSending)

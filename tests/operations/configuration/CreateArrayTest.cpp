@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -215,6 +216,39 @@ TEST_F(CreateArray, RefusesAnyDeviceButOfferedDrivesOfOneInterface)
         EXPECT_EQ(drivesOfType(ATTR_VALUE_DRIVE_TYPE_DATA), "4");
         EXPECT_EQ(ArrayCreationScene::arrayDrives(), std::vector<std::string>{"4"});
     }
+}
+
+// A controller of 256 physical drives answers a logical drive's configuration longer than its
+// record: one refused probe of it, met by the first discovery, leaves nothing behind; the next
+// discovery and a create array over the logical drive's data drives answer as in a process that
+// never met the refusal.
+TEST_F(CreateArray, ARefusedProbeOfALogicalDriveConfigurationChangesNoLaterCall)
+{
+    struct Seen {
+        std::vector<std::string> arrays;
+        std::string dataDrives;
+        std::string status;
+        std::vector<std::string> arraysAfter;
+        auto fields() const { return std::tie(arrays, dataDrives, status, arraysAfter); }
+    };
+    const auto run = [this](bool refused) {
+        if (refused)
+            refuseFirstAfterNextLoad("ctl0", LogicalDriveFleet::kSenseConfiguration);
+        discover(ArrayCreationScene::equalDrives(4), LogicalDriveFleet::logicalDrive(0, "[0, 1]", 0, 0),
+                 R"(, "maxPhysicalDrives": 256)");
+        reenumerate();
+        Seen seen;
+        seen.arrays = ArrayCreationScene::arrayDrives();
+        seen.dataDrives = drivesOfType(ATTR_VALUE_DRIVE_TYPE_DATA);
+        seen.status = text(create({driveId(0), driveId(1)}), ATTR_NAME_STATUS);
+        reenumerate();
+        seen.arraysAfter = ArrayCreationScene::arrayDrives();
+        return seen;
+    };
+    const Seen afterRefusal = run(true);
+    const Seen fresh = run(false);
+    EXPECT_EQ(afterRefusal.fields(), fresh.fields());
+    EXPECT_EQ(fresh.arraysAfter, std::vector<std::string>{"0 1"}) << "no second array over the drives";
 }
 
 // On a controller of 512 drives a drive numbered past 255 takes its own bit, not that of the drive

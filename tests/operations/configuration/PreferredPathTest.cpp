@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -25,16 +26,20 @@ using namespace DiscoveryScene;
 using namespace ConfigurationScene;
 
 // A storage system box0 in the redundancy mode given, whose current controller owns logical
-// drives 5 and 7, read as discovery reads it, with logical drives 3 and 5 below it.
-Core::DevicePtr boxWithDrives(int mode = 8)
+// drives 5 and 7, read as discovery reads it, with logical drives 3 and 5 below it; the further
+// keys of box0 follow, each after a comma. The first request of the refused opcode (none when 0)
+// that the storage system's own facet sends, in that read, ends in CHECK CONDITION.
+Core::DevicePtr boxWithDrives(int mode = 8, const std::string &keys = "", uint8_t refused = 0)
 {
     const Core::DevicePtr system = discoverStorageSystem(
         R"({"hostBusAdapters": [{"name": "hba0", "remoteDevices": [{"name": "box0",
         "productId": "QEV2410s        ", "chassisSerialNumber": "BOX1", "redundancy": {"supportedModes": 8,
         "mode": )" +
-        std::to_string(mode) + R"(, "status": 10, "lunOwnership": [5, 7]}}]}]})");
+        std::to_string(mode) + R"(, "status": 10, "lunOwnership": [5, 7]})" + keys + "}]}]}");
     if (system.get() == nullptr)
         return system;
+    if (refused != 0)
+        failBmic("box0", refused, {5, 0x24, 0}, 1);
     system->Perform(Core::DeviceOperationPtr(new Operations::ReadStorageSystemInfo()));
     for (unsigned short number : {3, 5})
         system->AddChildDevice(Core::DevicePtr(new Schema::LogicalDrive(number, OstrelDeviceRecord(), false, "")));
@@ -143,6 +148,41 @@ TEST(PreferredPath, TheNextReadShowsTheNewOwner)
         EXPECT_EQ(describeCapability(Operations::WriteSetPreferredPath().GetCapability(driveBelow(system, 3))),
                   std::vector<std::string>{slots + (std::string(slot) == "1" ? "0 1*" : "0* 1")});
     }
+}
+
+// A storage system of 64 logical drives answers its redundancy parameters longer than their
+// record: one refused probe of them, met by the first read, leaves nothing behind; the next read,
+// the write and the read after it answer as in a process that never met the refusal.
+TEST(PreferredPath, ARefusedProbeOfTheRedundancyParametersChangesNoLaterCall)
+{
+    struct Seen {
+        std::string status;
+        std::vector<uint8_t> sent;
+        std::vector<std::string> offered;
+        auto fields() const { return std::tie(status, sent, offered); }
+    };
+    const auto run = [](bool refused) {
+        Seen seen;
+        const Core::DevicePtr system = boxWithDrives(8, R"(, "maxLogicalDrives": 64)", refused ? 0x82 : 0);
+        if (system.get() == nullptr)
+            return seen;
+        system->Perform(Core::DeviceOperationPtr(new Operations::ReadStorageSystemInfo()));
+        seen.status = text(perform(driveBelow(system, 3), new Operations::WriteSetPreferredPath(),
+                                   {{ATTR_NAME_IO_SLOT, "1"}}),
+                           ATTR_NAME_STATUS);
+        seen.sent = lastRedundancyWrite();
+        system->Perform(Core::DeviceOperationPtr(new Operations::ReadStorageSystemInfo()));
+        for (unsigned short drive : {3, 5})
+            for (const std::string &line :
+                 describeCapability(Operations::WriteSetPreferredPath().GetCapability(driveBelow(system, drive))))
+                seen.offered.push_back(line);
+        return seen;
+    };
+    const Seen afterRefusal = run(true);
+    const Seen fresh = run(false);
+    EXPECT_EQ(afterRefusal.fields(), fresh.fields());
+    const std::string slots = std::string(ATTR_NAME_IO_SLOT) + ": ";
+    EXPECT_EQ(fresh.offered, (std::vector<std::string>{slots + "0 1*", slots + "0 1*"})) << "the write took";
 }
 
 TEST(PreferredPath, IsOfferedOnlyBelowAStorageSystemInAsymmetricalActiveActiveMode)

@@ -204,4 +204,31 @@ TEST_F(ReadArrayInfoTest, AFailedLogicalDriveCommandFailsTheReadAndLeavesTheStat
                              {ATTR_NAME_TOTAL_BLOCKS_PER_PHYSICAL_DRIVE, "500"}});
 }
 
+// A controller of 256 physical drives answers a logical drive's status longer than its record,
+// with the failed-drive map behind it: one refused probe of it leaves nothing behind; the array
+// read after it shows the failed drive as in a process that never met the refusal.
+TEST_F(ReadArrayInfoTest, ARefusedProbeOfALogicalDriveStatusChangesNoLaterRead)
+{
+    const auto arrayStatus = [](bool refused) {
+        attachArraysAndLogicalDrives();
+        if (refused)
+            refuseFirstAfterNextLoad("ctl0", kSenseLogicalDriveStatus);
+        loadFleet(simctl001With(R"(, "maxPhysicalDrives": 256, "physicalDrives": [{"number": 0}, {"number": 1}],
+            "logicalDrives": [{"number": 0, "drives": [0, 1], "faultTolerance": 2, "failedDrives": [1]}])"));
+        // The first discovery meets the refusal; the read that matters is the one after it.
+        reenumerate();
+        reenumerate();
+        const Core::DeviceList arrays = devicesOfType(ATTR_VALUE_TYPE_ARRAY);
+        if (arrays.empty())
+            return std::string("(no array)");
+        const Core::DevicePtr array = *arrays.begin();
+        array->Perform(Core::DeviceOperationPtr(new Operations::ReadArrayInfo()));
+        return attributeOrAbsent(array, ATTR_NAME_STATUS);
+    };
+    const std::string afterRefusal = arrayStatus(true);
+    const std::string fresh = arrayStatus(false);
+    EXPECT_EQ(afterRefusal, fresh);
+    EXPECT_NE(fresh, ATTR_VALUE_STATUS_OK) << "the failed drive shows";
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "tests/support/DiscoveryScene.h"
 
 #include "operations/settings/DeviceVocabulary.h"
+#include "operations/settings/WriteDeviceBlink.h"
 #include "operations/settings/WriteEnableErasedDrive.h"
 #include "operations/settings/WriteEraseDrive.h"
 #include "operations/settings/WriteStopDriveErase.h"
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -175,6 +177,51 @@ TEST(EraseDriveTest, AnEraseRunsOverLaterSensesAndStopAndEnableSendTheSameEntry)
         EXPECT_EQ(sentEntries(), (std::map<std::string, uint16_t>{{"pd 5", 0x0002}}));
     }
     EXPECT_EQ(eraseWordsNow(), (std::vector<uint16_t>{0, 0x0024})) << "enabled after its erase completed";
+}
+
+// A controller of 256 physical drives answers the erase states and the maintenance table longer
+// than their records: a first erase and blink whose probes were refused leave nothing behind; the
+// erase, enable and blink after them answer and send as in a process that never met the refusals.
+TEST(EraseDriveTest, RefusedProbesOfTheEraseStatesAndTheBlinkTableChangeNoLaterCall)
+{
+    struct Seen {
+        std::vector<std::string> statuses;
+        std::vector<std::map<std::string, uint16_t>> entries;
+        std::vector<std::vector<uint16_t>> words;
+        std::vector<uint16_t> blinking;
+        auto fields() const { return std::tie(statuses, entries, words, blinking); }
+    };
+    const auto blink = [] {
+        return perform(drive(7), Core::DeviceOperationPtr(new Operations::WriteDeviceBlink()),
+                       {{ATTR_NAME_BLINK_INTERVAL, "30"}});
+    };
+    const auto run = [&blink](bool refused) {
+        discoverDrives(256, 64);
+        if (refused) {
+            DiscoveryScene::failBmic("ctl0", 0xE5, {5, 0x24, 0}, 1);
+            DiscoveryScene::failBmic("ctl0", 0x17, {5, 0x24, 0}, 1);
+            EXPECT_NE(text(erase(drive(5), {{ATTR_NAME_ERASE_PATTERN, ATTR_VALUE_ERASE_PATTERN_3}}), ATTR_NAME_STATUS),
+                      ATTR_VALUE_STATUS_SUCCESS);
+            EXPECT_NE(text(blink(), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        }
+        Seen seen;
+        seen.statuses.push_back(
+            text(erase(drive(5), {{ATTR_NAME_ERASE_PATTERN, ATTR_VALUE_ERASE_PATTERN_3}}), ATTR_NAME_STATUS));
+        seen.entries.push_back(sentEntries());
+        for (int sense = 0; sense < 3; ++sense)
+            seen.words.push_back(eraseWordsNow());
+        seen.statuses.push_back(text(
+            drive(5)->Perform(Core::DeviceOperationPtr(new Operations::WriteEnableErasedDrive())), ATTR_NAME_STATUS));
+        seen.entries.push_back(sentEntries());
+        seen.words.push_back(eraseWordsNow());
+        seen.statuses.push_back(text(blink(), ATTR_NAME_STATUS));
+        seen.blinking = OstrelSim::controllerState("ctl0")->blinkingDrives;
+        return seen;
+    };
+    const Seen afterRefusals = run(true);
+    const Seen fresh = run(false);
+    EXPECT_EQ(afterRefusals.fields(), fresh.fields());
+    EXPECT_EQ(fresh.statuses, std::vector<std::string>(3, ATTR_VALUE_STATUS_SUCCESS));
 }
 
 TEST(EraseDriveTest, NothingIsSentWithoutAnEntryOrAfterAFailedSense)
