@@ -57,15 +57,23 @@ int recordCount()
 
 } // namespace
 
-void ControllerOrderTable::Load()
+const char *ControllerOrderTable::Load()
 {
     Table &state = table();
     if (state.loaded)
-        return;
+        return nullptr;
     state.length = kCapacity;
-    ReadEnvironmentVariable(kVariable, state.buffer.data(), state.length);
+    // A read that failed is no table (a variable the ROM does not hold is an empty one): kept as
+    // one, its zeros would make a blank table that the next append fills from the start,
+    // dropping every other controller's record.
+    if (ReadRomVariable(kVariable, state.buffer.data(), state.length) == RomVariableRead::Failed) {
+        state = Table();
+        state.length = 0;
+        return "ROM variable VZBORD";
+    }
     state.length = std::min(state.length, kCapacity);
     state.loaded = true;
+    return nullptr;
 }
 
 void ControllerOrderTable::WriteBack()
@@ -127,6 +135,8 @@ bool ControllerOrderTable::MoveToFront(uint8_t slot, uint32_t subsystemId)
 
 uint16_t ControllerOrderTable::Append(uint32_t subsystemId, uint8_t slot, uint8_t bus, uint8_t function)
 {
+    if (Load() != nullptr)
+        return kFull;
     Table &state = table();
     const bool blank = std::all_of(state.buffer.begin(), state.buffer.begin() + std::min(state.length, kCapacity),
                                    [](unsigned char byte) { return byte == 0; });
@@ -154,8 +164,7 @@ uint16_t ControllerOrderTable::Append(uint32_t subsystemId, uint8_t slot, uint8_
 
 void ControllerOrderTable::RemoveLast()
 {
-    Load();
-    if (recordCount() == 0)
+    if (Load() != nullptr || recordCount() == 0)
         return;
     std::fill_n(recordAt(recordCount() - 1), kRecordSize, 0);
     WriteBack();

@@ -50,13 +50,14 @@ IPLTable::_IPL_TABLE_ENTRY entryOf(const unsigned char *memory, uint32_t size, c
 
 } // namespace
 
-void IPLTable::Load()
+bool IPLTable::Load()
 {
     BootDeviceTypeNames::NameOf(0);
     std::vector<unsigned char> memory(kRomSize, 0);
     if (!ReadSystemFirmware(kRomAddress, memory.data(), kRomSize))
-        return;
+        return false;
     Scan(memory.data(), kRomSize);
+    return true;
 }
 
 void IPLTable::Scan(const unsigned char *memory, uint32_t size)

@@ -22,7 +22,8 @@ public:
         Common::istring description;
     };
 
-    static void Load();
+    // False when the firmware memory could not be read.
+    static bool Load();
     // Any place at or past the count, 0xFF included, is the last entry; an empty table answers an
     // empty entry.
     static const _IPL_TABLE_ENTRY &EntryAt(unsigned int index);

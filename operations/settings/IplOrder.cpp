@@ -34,22 +34,32 @@ Common::string nameAt(unsigned int position)
 
 } // namespace
 
-void IplOrder::Load()
+const char *IplOrder::Load()
 {
     Order &state = order();
     if (state.loaded)
-        return;
+        return nullptr;
     state.length = kSize;
-    ReadEnvironmentVariable(kVariable, state.buffer.data(), state.length);
+    const char *unread = nullptr;
+    if (ReadRomVariable(kVariable, state.buffer.data(), state.length) == RomVariableRead::Failed)
+        unread = "ROM variable VZBIPL";
+    else if (!IPLTable::Load())
+        unread = "ROM IPL table";
+    if (unread != nullptr) {
+        state = Order();
+        state.length = 0;
+        return unread;
+    }
     state.length = std::min(state.length, kSize);
-    IPLTable::Load();
     state.loaded = true;
+    return nullptr;
 }
 
 std::vector<Common::string> IplOrder::ListNames()
 {
-    Load();
     std::vector<Common::string> names;
+    if (Load() != nullptr)
+        return names;
     for (unsigned int position = 0; position < order().length; ++position)
         if (order().buffer[position] != kEmptySlot)
             names.push_back(nameAt(position));
@@ -72,7 +82,8 @@ void IplOrder::MoveIndexToFront(unsigned int position)
 
 bool IplOrder::MoveToFront(const Common::string &typeName)
 {
-    Load();
+    if (Load() != nullptr)
+        return false;
     Order &state = order();
     for (unsigned int position = 0; position < state.length; ++position) {
         if (state.buffer[position] == kEmptySlot || nameAt(position) != typeName)

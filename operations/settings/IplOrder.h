@@ -8,10 +8,12 @@ namespace Collection {
 
 // The system ROM's boot device order, the variable "VZBIPL": 16 bytes, each a place in the ROM's
 // IPL table (IPLTable), 0xFF for an empty slot. One per process; it loads with a fresh scan of the
-// IPL table on first use and again after each write of this system, failed or not.
+// IPL table on first use and again after each write of this system, failed or not. Only reads that
+// answered load it: after a failed one it lists nothing, and the next call reads again.
 class IplOrder {
 public:
-    static void Load();
+    // Null once the order is loaded; else what could not be read, as an operation names it.
+    static const char *Load();
     // The type names in boot order, empty slots skipped; a name repeats once per device.
     static std::vector<Common::string> ListNames();
     // Moves the first slot whose device carries the name to the front and writes the order: true

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 namespace Collection {
@@ -47,22 +46,26 @@ public:
     OpenDevice &operator=(const OpenDevice &) = delete;
 
     bool isOpen() const { return handle_ != kernel::invalidDeviceHandle; }
+    // True when the call succeeded, whatever the reply's status.
+    bool call(uint32_t code, const void *input, std::size_t inputSize, unsigned char *reply, uint32_t &returned) const
+    {
+        return kernel::deviceIoControl(handle_, code, input, inputSize, reply, health::replyRecordSize, returned);
+    }
     // True when the call succeeded and the reply's status is 0.
     bool request(uint32_t code, const void *input, std::size_t inputSize, unsigned char *reply) const
     {
         uint32_t returned = 0;
-        return kernel::deviceIoControl(handle_, code, input, inputSize, reply, health::replyRecordSize, returned) &&
-               load32(reply + health::replyStatusOffset) == 0;
+        return call(code, input, inputSize, reply, returned) && load32(reply + health::replyStatusOffset) == 0;
     }
 
 private:
     kernel::DeviceHandle handle_;
 };
 
-// Both probed once a process; discovery threads may ask for them at the same time.
+// Both probed until found; discovery threads may ask for them at the same time.
 FirmwareTableFunction foundFirmwareTableFunction = nullptr;
 std::mutex firmwareTableProbe;
-std::optional<bool> healthDriverProbed;
+bool healthDriverFound = false;
 std::mutex healthDriverProbe;
 
 // Found once in the system module's exports, as the ROM read looks it up at run time.
@@ -84,33 +87,41 @@ void ForgetSystemProbesForTests()
         foundFirmwareTableFunction = nullptr;
     }
     const std::lock_guard<std::mutex> lock(healthDriverProbe);
-    healthDriverProbed.reset();
+    healthDriverFound = false;
 }
 
 bool IsHealthDriverPresent()
 {
     const std::lock_guard<std::mutex> lock(healthDriverProbe);
-    if (!healthDriverProbed) {
+    if (!healthDriverFound) {
         health::startDriver();
-        healthDriverProbed = OpenDevice().isOpen();
+        healthDriverFound = OpenDevice().isOpen();
     }
-    return *healthDriverProbed;
+    return healthDriverFound;
 }
 
-bool ReadEnvironmentVariable(const char *name, unsigned char *buffer, uint32_t &length)
+RomVariableRead ReadRomVariable(const char *name, unsigned char *buffer, uint32_t &length)
 {
     if (!IsHealthDriverPresent() || name == nullptr || buffer == nullptr)
-        return false;
+        return RomVariableRead::Failed;
     std::vector<unsigned char> reply(health::replyRecordSize, 0);
     std::memset(buffer, 0, length);
     const OpenDevice device;
-    if (!device.isOpen() || !device.request(health::readVariableCode, name, std::strlen(name) + 1, reply.data()))
-        return false;
+    uint32_t returned = 0;
+    if (!device.isOpen() || !device.call(health::readVariableCode, name, std::strlen(name) + 1, reply.data(), returned))
+        return RomVariableRead::Failed;
+    if (load32(reply.data() + health::replyStatusOffset) != 0)
+        return RomVariableRead::Missing;
     const uint32_t delivered = std::min<uint32_t>(
         {length, load32(reply.data() + health::replyLengthOffset), static_cast<uint32_t>(health::maximumDataLength)});
     std::copy_n(reply.data() + health::replyDataOffset, delivered, buffer);
     length = delivered;
-    return true;
+    return RomVariableRead::Delivered;
+}
+
+bool ReadEnvironmentVariable(const char *name, unsigned char *buffer, uint32_t &length)
+{
+    return ReadRomVariable(name, buffer, length) == RomVariableRead::Delivered;
 }
 
 bool WriteEnvironmentVariable(const char *name, const unsigned char *data, uint32_t length)

@@ -4,11 +4,18 @@
 
 // The system ROM's named variables, read and written through the health driver, and the firmware
 // memory the ROM keeps its device table in. No function raises or logs: every failure is a false.
-// The driver is probed once per process, so a driver that was absent at the first probe stays
-// absent; every request opens the device, sends one control request and closes it.
+// A driver once found stays found; one that was not found is probed again at the next call, so a
+// failed open is not taken for an absent driver for good. Every request opens the device, sends
+// one control request and closes it.
 namespace Collection {
 
 bool IsHealthDriverPresent();
+
+// How a read of a variable ended: the ROM delivered it, the ROM answered that it holds no such
+// variable, or the read failed (no driver, a failed call) and says nothing of the ROM.
+enum class RomVariableRead { Delivered, Missing, Failed };
+// ReadEnvironmentVariable, telling a variable the ROM does not hold from a read that failed.
+RomVariableRead ReadRomVariable(const char *name, unsigned char *buffer, uint32_t &length);
 // On success the length becomes the bytes delivered: the smaller of the variable's and the
 // caller's length, never above 1,024. The buffer is zeroed over the length before the request
 // when the driver is present; a failure leaves the length as it was.

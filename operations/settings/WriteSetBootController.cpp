@@ -3,6 +3,7 @@
 #include "operations/settings/BootVocabulary.h"
 #include "operations/settings/ControllerOrderTable.h"
 #include "operations/settings/SystemRomVariables.h"
+#include "operations/settings/UnreadRomTable.h"
 #include "operations/settings/Vocabulary.h"
 
 #include "operations/common/ControllerVocabulary.h"
@@ -80,6 +81,8 @@ Core::OperationReturn WriteSetBootController::Visit(Schema::ArrayController &con
     // records carry them.
     const auto slot = static_cast<uint8_t>(Common::toInt32(controller.GetAttribute(ATTR_NAME_SLOT)));
     const auto subsystemId = static_cast<uint32_t>(Common::toInt32(controller.GetAttribute(ATTR_NAME_SUBSYSTEM_ID)));
+    if (const char *unread = ControllerOrderTable::Load())
+        return UnreadRomTable(unread);
     if (ControllerOrderTable::Find(slot, subsystemId) < 0) {
         if (!controller.HasAttribute(ATTR_NAME_PCI_BUS) || !controller.HasAttribute(ATTR_NAME_PCI_FUNCTION))
             return withStatus(ATTR_VALUE_UNAVAILABLE_REASON_NOT_APPLICABLE);

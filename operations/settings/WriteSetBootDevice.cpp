@@ -3,6 +3,7 @@
 #include "operations/settings/BootVocabulary.h"
 #include "operations/settings/IplOrder.h"
 #include "operations/settings/SystemRomVariables.h"
+#include "operations/settings/UnreadRomTable.h"
 #include "operations/settings/Vocabulary.h"
 
 #include "operations/common/ArgumentCapability.h"
@@ -67,6 +68,8 @@ Core::OperationReturn WriteSetBootDevice::Visit(Schema::ModRoot &)
         return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
     if (!HasArgument(ATTR_NAME_BOOT_DEVICE_ORDER))
         return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_ARGUMENT_MISSING));
+    if (const char *unread = Collection::IplOrder::Load())
+        return UnreadRomTable(unread);
     const bool moved = Collection::IplOrder::MoveToFront(GetArgument(ATTR_NAME_BOOT_DEVICE_ORDER));
     return Core::OperationReturn(Common::string(moved ? ATTR_VALUE_STATUS_SUCCESS : ATTR_VALUE_STATUS_FAILURE));
 }

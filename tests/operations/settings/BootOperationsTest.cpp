@@ -6,9 +6,12 @@
 #include "operations/settings/BootTablesReset.h"
 #include "operations/settings/BootVocabulary.h"
 #include "operations/settings/WriteSetBootController.h"
+#include "operations/settings/SystemRomVariables.h"
 #include "operations/settings/WriteSetBootDevice.h"
+#include "operations/settings/WriteSetSplitReadCache.h"
 
 #include "operations/common/ControllerVocabulary.h"
+#include "operations/configuration/AutoConfigurationVocabulary.h"
 #include "operations/discovery/DiscoverFailedArrayController.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 
@@ -205,6 +208,129 @@ TEST_F(BootOperationsTest, OffersEveryBootDeviceOnceInBootOrderWhenTwoShareAType
                                                  ATTR_VALUE_BOOT_DEVICE_ORDER_PXE, ATTR_VALUE_BOOT_DEVICE_ORDER_HD}));
 }
 
+// What a write left: its answer, the variable afterwards and the number of writes it took.
+struct Written {
+    std::string status;
+    std::optional<Bytes> after;
+    std::uint32_t writes = 0;
+};
+
+Written performWriting(const Core::DevicePtr &device, Core::DeviceOperation *operation, const char *variable,
+                       const Arguments &arguments = {})
+{
+    const std::uint32_t writes = health::control::counts().writes;
+    Written written;
+    written.status = text(perform(device, Core::DeviceOperationPtr(operation), arguments), ATTR_NAME_STATUS);
+    written.after = health::control::variable(variable);
+    written.writes = health::control::counts().writes - writes;
+    return written;
+}
+
+void expectSame(const Written &later, const Written &fresh)
+{
+    EXPECT_EQ(later.status, fresh.status);
+    EXPECT_EQ(later.after, fresh.after);
+    EXPECT_EQ(later.writes, fresh.writes);
+}
+
+// A read of the ROM's order that failed is no table: the set writes nothing and names the read,
+// and the next set reads again and keeps the other controller's record as a clean run does.
+TEST_F(BootOperationsTest, ASetAfterAFailedReadOfTheOrderWritesNothingAndTheNextOneKeepsEveryRecord)
+{
+    const Bytes other = record(0x12345678, 1);
+    romHolds("VZBORD", other);
+    health::control::failCalls(true);
+    const Core::OperationReturn failed =
+        perform(controller_, Core::DeviceOperationPtr(new Operations::WriteSetBootController()), {});
+    health::control::failCalls(false);
+    EXPECT_EQ(text(failed, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+    EXPECT_EQ(text(failed, ATTR_NAME_REFUSED_READ), "ROM variable VZBORD: read failed");
+    EXPECT_EQ(health::control::variable("VZBORD"), other);
+    EXPECT_EQ(health::control::counts().writes, 0u);
+
+    const Written later = performWriting(controller_, new Operations::WriteSetBootController(), "VZBORD");
+    romHolds("VZBORD", other);
+    const Written fresh = performWriting(controller_, new Operations::WriteSetBootController(), "VZBORD");
+    expectSame(later, fresh);
+    EXPECT_EQ(fresh.after, joined({ours(1), other}));
+}
+
+TEST_F(BootOperationsTest, ABootDeviceSetAfterAFailedReadWritesNothingAndTheNextOneSetsIt)
+{
+    const Bytes image = firmware::imageWithIplTable(0x4000, {{0x0102, "disk"}, {0x0003, "cd"}, {0x0080, "net"}});
+    const Bytes order{2, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const Arguments cdrom = {{ATTR_NAME_BOOT_DEVICE_ORDER, ATTR_VALUE_BOOT_DEVICE_ORDER_CDROM}};
+    const Core::DevicePtr root = DiscoveryScene::reenumerate();
+    struct Case {
+        const char *name;
+        bool failCalls;
+        bool unreadableFirmware;
+        const char *read;
+    };
+    const Case cases[] = {
+        {"the order", true, false, "ROM variable VZBIPL: read failed"},
+        {"the IPL table", false, true, "ROM IPL table: read failed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        romHolds("VZBIPL", order);
+        health::control::failCalls(c.failCalls);
+        // Firmware memory that answers short cannot be read.
+        firmware::control::setLowMemoryImage(c.unreadableFirmware ? Bytes(1000, 0) : image);
+        const Core::OperationReturn failed =
+            perform(root, Core::DeviceOperationPtr(new Operations::WriteSetBootDevice()), cdrom);
+        health::control::failCalls(false);
+        firmware::control::setLowMemoryImage(image);
+        EXPECT_EQ(text(failed, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+        EXPECT_EQ(text(failed, ATTR_NAME_REFUSED_READ), c.read);
+        EXPECT_EQ(health::control::variable("VZBIPL"), order);
+
+        const Written later = performWriting(root, new Operations::WriteSetBootDevice(), "VZBIPL", cdrom);
+        romHolds("VZBIPL", order);
+        const Written fresh = performWriting(root, new Operations::WriteSetBootDevice(), "VZBIPL", cdrom);
+        expectSame(later, fresh);
+        EXPECT_EQ(fresh.after, (Bytes{1, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0xFF}));
+    }
+}
+
+// A driver that could not be opened once is looked for again: the next boot controller, boot
+// device and split read cache sets answer as in a process that found it at once.
+TEST_F(BootOperationsTest, ADriverNotFoundOnceIsLookedForAgainByTheNextCall)
+{
+    firmware::control::setLowMemoryImage(
+        firmware::imageWithIplTable(0x4000, {{0x0102, "disk"}, {0x0003, "cd"}, {0x0080, "net"}}));
+    const Core::DevicePtr root = DiscoveryScene::reenumerate();
+    const auto holdTheRom = [] {
+        romHolds("VZBORD", record(0x12345678, 1));
+        romHolds("VZBIPL", Bytes{2, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+        romHolds("VZBRRAK", Bytes{0});
+        Collection::ForgetSystemProbesForTests();
+    };
+    const auto sets = [this, &root] {
+        return std::vector<Written>{
+            performWriting(controller_, new Operations::WriteSetBootController(), "VZBORD"),
+            performWriting(root, new Operations::WriteSetBootDevice(), "VZBIPL",
+                           {{ATTR_NAME_BOOT_DEVICE_ORDER, ATTR_VALUE_BOOT_DEVICE_ORDER_CDROM}}),
+            performWriting(controller_, new Operations::WriteSetSplitReadCache(), "VZBRRAK",
+                           {{ATTR_NAME_VZBRAK, ATTR_VALUE_VZBRAK_64MB}}),
+        };
+    };
+    holdTheRom();
+    health::control::setPresent(false);
+    EXPECT_FALSE(Collection::IsHealthDriverPresent());
+    health::control::setPresent(true);
+    const std::vector<Written> later = sets();
+    holdTheRom();
+    const std::vector<Written> fresh = sets();
+    ASSERT_EQ(later.size(), fresh.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectSame(later[i], fresh[i]);
+        EXPECT_EQ(fresh[i].status, ATTR_VALUE_STATUS_SUCCESS);
+    }
+}
+
 TEST(BootControllerDiscoveryTest, MarksTheFailedControllerFirstInTheRomsOrder)
 {
     health::control::setPresent(true);
@@ -220,6 +346,36 @@ TEST(BootControllerDiscoveryTest, MarksTheFailedControllerFirstInTheRomsOrder)
         boot.push_back(DiscoveryScene::attributeOrAbsent(controller, ATTR_NAME_IS_BOOT_CONTROLLER));
     EXPECT_EQ(boot, (std::vector<std::string>{ATTR_VALUE_IS_BOOT_CONTROLLER_TRUE, ATTR_VALUE_IS_BOOT_CONTROLLER_FALSE,
                                               ATTR_VALUE_IS_BOOT_CONTROLLER_FALSE}));
+}
+
+// A failed read of the ROM's order marks no controller first for the discovery that met it, and
+// the next discovery reads the order again.
+TEST(BootControllerDiscoveryTest, TheDiscoveryAfterAFailedReadOfTheOrderFindsTheBootController)
+{
+    health::control::setPresent(true);
+    health::control::setVariable("VZBORD", joined({record(0x3225103C, 4), record(0x3225103C, 5)}));
+    Operations::InstallBootControllerAnswer();
+    const auto bootFlags = [] {
+        DiscoveryScene::loadFleet(R"({"failedControllers": [{"boardId": 841289788, "slot": 4},
+                                                            {"boardId": 841289788, "slot": 5}]})");
+        const Core::DevicePtr root = DiscoveryScene::reenumerate();
+        root->Perform(Core::DeviceOperationPtr(new Operations::DiscoverFailedArrayController()));
+        std::vector<std::string> boot;
+        for (const Core::DevicePtr &controller :
+             DiscoveryScene::devicesOfType(ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER))
+            boot.push_back(DiscoveryScene::attributeOrAbsent(controller, ATTR_NAME_IS_BOOT_CONTROLLER));
+        return boot;
+    };
+    health::control::failCalls(true);
+    const std::vector<std::string> unread = bootFlags();
+    health::control::failCalls(false);
+    EXPECT_EQ(unread, (std::vector<std::string>{ATTR_VALUE_IS_BOOT_CONTROLLER_FALSE,
+                                                ATTR_VALUE_IS_BOOT_CONTROLLER_FALSE}));
+    const std::vector<std::string> later = bootFlags();
+    Collection::UnloadBootTablesForTests();
+    EXPECT_EQ(later, bootFlags());
+    EXPECT_EQ(later, (std::vector<std::string>{ATTR_VALUE_IS_BOOT_CONTROLLER_TRUE,
+                                               ATTR_VALUE_IS_BOOT_CONTROLLER_FALSE}));
 }
 
 TEST(BootControllerDiscoveryTest, NamesNoBootControllerWithoutTheDriver)

@@ -51,19 +51,24 @@ protected:
     void TearDown() override { ::unsetenv(Collection::kReservedBootVendorVariable); }
 };
 
-TEST(BootOrderTablesAbsentDriverTest, AnswersFromAZeroTableAndProbesOnce)
+// Without the driver the order is not read, so no record is first and the table stays unloaded;
+// a driver that appears later is found by the next call, and the order is read then.
+TEST(BootOrderTablesAbsentDriverTest, AnswersNoRecordFirstAndLooksForTheDriverAgain)
 {
     EXPECT_FALSE(Collection::IsHealthDriverPresent());
-    EXPECT_TRUE(ControllerOrderTable::IsFirst(0, 0));
+    EXPECT_FALSE(ControllerOrderTable::IsFirst(0, 0)) << "a read that failed is no table of zeros";
     EXPECT_FALSE(ControllerOrderTable::IsFirst(3, 0x12345678));
     unsigned char buffer[4] = {9, 9, 9, 9};
     std::uint32_t length = 4;
     EXPECT_FALSE(Collection::ReadEnvironmentVariable("VZBORD", buffer, length));
     EXPECT_EQ(length, 4u);
     EXPECT_FALSE(Collection::WriteEnvironmentVariable("VZBORD", buffer, length));
+    const std::uint32_t opens = health::control::counts().opens;
     health::control::setPresent(true);
-    EXPECT_FALSE(Collection::IsHealthDriverPresent()) << "absent for the life of the process";
-    EXPECT_EQ(health::control::counts().opens, 1u);
+    health::control::setVariable("VZBORD", record(0x12345678, 3));
+    EXPECT_TRUE(Collection::IsHealthDriverPresent()) << "looked for again";
+    EXPECT_GT(health::control::counts().opens, opens);
+    EXPECT_TRUE(ControllerOrderTable::IsFirst(3, 0x12345678));
 }
 
 TEST_F(BootOrderTablesTest, ReordersAppendsAndRefusesAsTheRomTableAllows)
@@ -189,7 +194,7 @@ TEST_F(BootOrderTablesTest, ListsAndMovesBootDevicesByTheRomsIplTable)
          hd,
          false,
          {0, 0xFF}},
-        {"no firmware table: no entries", std::nullopt, {0, 0xFF}, {""}, hd, false, {0, 0xFF}},
+        {"no firmware table: the order is not loaded", std::nullopt, {0, 0xFF}, {}, hd, false, {0, 0xFF}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
