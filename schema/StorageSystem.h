@@ -65,8 +65,9 @@ public:
     bool IsSameDevice(Core::Device *other) override;
     // Re-finds the paths before the passes run.
     Core::OperationReturnList Reenumerate(const ReenumeratePredicate &predicate) override;
-    // Takes the twin's paths, product id, bus type, access-list pairs and redundancy map; the
-    // redundancy flag, the attributes and the learnt transfer sizes stay.
+    // Takes the twin's paths, product id, bus type, access-list pairs, redundancy map and drive
+    // limits; the redundancy flag, the attributes and the learnt transfer sizes stay (the sizes
+    // unless the limits changed).
     void UpdateFrom(Core::DevicePtr twin) override;
     Common::string BuildUniqueId() override;
     Core::OperationReturn Accept(Core::VisitorDevice *visitor) override;

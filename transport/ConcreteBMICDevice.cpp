@@ -20,8 +20,8 @@ ConcreteBMICDevice::ConcreteBMICDevice(const ConcreteBMICDevice &other)
     : BMICDevice(other),
       handle_(other.handle_),
       optionByte_(other.optionByte_),
-      maxLogicalDrives_(other.maxLogicalDrives_),
-      maxPhysicalDrives_(other.maxPhysicalDrives_)
+      maxLogicalDrives_(other.maxLogicalDrives_.load()),
+      maxPhysicalDrives_(other.maxPhysicalDrives_.load())
 {
     std::lock_guard<std::mutex> lock(other.transferSizesMutex_);
     transferSizes_ = other.transferSizes_;
@@ -49,6 +49,16 @@ bool ConcreteBMICDevice::send(BmicRequest &request)
     const bool accepted = takeOutcome(request, status, record);
     timer.reportBmic(request.opcode);
     return accepted;
+}
+
+void ConcreteBMICDevice::takeLimits(uint16_t maxLogicalDrives, uint16_t maxPhysicalDrives)
+{
+    std::lock_guard<std::mutex> lock(transferSizesMutex_);
+    if (maxLogicalDrives == maxLogicalDrives_ && maxPhysicalDrives == maxPhysicalDrives_)
+        return;
+    maxLogicalDrives_ = maxLogicalDrives;
+    maxPhysicalDrives_ = maxPhysicalDrives;
+    transferSizes_.clear();
 }
 
 uint32_t ConcreteBMICDevice::getTransferSize(uint8_t opcode)

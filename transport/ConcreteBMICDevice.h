@@ -3,12 +3,14 @@
 #include "foundation/Map.h"
 #include "transport/BMICDevice.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
 // BMIC access to one library handle. The handle is the library's: the facet never opens or
 // closes it. The learnt transfer sizes are locked, since flash workers identify their enclosure
 // processors through the same controller facet at once; a copy takes every learnt size with it.
+// The drive limits may change once a later identification reads them (takeLimits).
 class ConcreteBMICDevice : public BMICDevice {
 public:
     // Facets made for probing and enumeration use option 0 and the limits 32 and 128 until the
@@ -21,6 +23,11 @@ public:
     uint8_t getOptionByte() override { return optionByte_; }
     uint16_t getMaxLogicalDrives() override { return maxLogicalDrives_; }
     uint16_t getMaxPhysicalDrives() override { return maxPhysicalDrives_; }
+    // Takes the limits of a later identification of the same device. Sizes learnt under other
+    // limits are forgotten: a logical-drive sense probes only above 32 logical or 128 physical
+    // drives, so what it learnt under the defaults of an unanswered identification reads every
+    // later reply short.
+    void takeLimits(uint16_t maxLogicalDrives, uint16_t maxPhysicalDrives);
     bool send(BmicRequest &request) override;
     uint32_t getTransferSize(uint8_t opcode) override;
     void setTransferSize(uint8_t opcode, uint32_t size) override;
@@ -32,8 +39,8 @@ public:
 private:
     void *handle_;
     uint8_t optionByte_;
-    uint16_t maxLogicalDrives_;
-    uint16_t maxPhysicalDrives_;
+    std::atomic<uint16_t> maxLogicalDrives_;
+    std::atomic<uint16_t> maxPhysicalDrives_;
     mutable std::mutex transferSizesMutex_;
     Common::map<unsigned char, unsigned int> transferSizes_;
 };

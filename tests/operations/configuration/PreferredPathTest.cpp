@@ -11,6 +11,7 @@
 #include "operations/common/StorageVocabulary.h"
 #include "operations/discovery/ReadStorageSystemInfo.h"
 #include "schema/LogicalDrive.h"
+#include "schema/StorageSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,29 @@ TEST(PreferredPath, ARefusedProbeOfTheRedundancyParametersChangesNoLaterCall)
     EXPECT_EQ(afterRefusal.fields(), fresh.fields());
     const std::string slots = std::string(ATTR_NAME_IO_SLOT) + ": ";
     EXPECT_EQ(fresh.offered, (std::vector<std::string>{slots + "0 1*", slots + "0 1*"})) << "the write took";
+}
+
+// A storage system of 64 logical drives whose identification was refused when it was first found
+// has the default limits; the next reenumeration reads its own, so the write after it sets the maps
+// as in a process that never met the refusal.
+TEST(PreferredPath, AStorageSystemFirstFoundWithoutItsIdentificationTakesItsLimitsAtTheNextDiscovery)
+{
+    const auto writeAfterRediscovery = [](bool refused) {
+        if (refused)
+            refuseFirstAfterNextLoad("box0", 0x11);
+        const Core::DevicePtr system = boxWithDrives(8, R"(, "maxLogicalDrives": 64)");
+        if (system.get() == nullptr)
+            return std::make_tuple(std::string("(no storage system)"), std::vector<uint8_t>());
+        // What the box's next reenumeration does first: it takes the records of the box found again.
+        dynamic_cast<Schema::StorageSystem &>(*system).RefreshDeviceRecords();
+        const Core::OperationReturn result =
+            perform(driveBelow(system, 3), new Operations::WriteSetPreferredPath(), {{ATTR_NAME_IO_SLOT, "1"}});
+        return std::make_tuple(text(result, ATTR_NAME_STATUS), lastRedundancyWrite());
+    };
+    const auto afterRefusal = writeAfterRediscovery(true);
+    const auto fresh = writeAfterRediscovery(false);
+    EXPECT_EQ(afterRefusal, fresh);
+    EXPECT_EQ(std::get<0>(fresh), ATTR_VALUE_STATUS_SUCCESS);
 }
 
 TEST(PreferredPath, IsOfferedOnlyBelowAStorageSystemInAsymmetricalActiveActiveMode)
