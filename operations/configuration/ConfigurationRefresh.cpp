@@ -7,22 +7,33 @@
 #include "core/Vocabulary.h"
 #include "schema/FindController.h"
 
+#include <algorithm>
+
 namespace Operations {
 
-bool ReenumeratesCleanly(const Core::DevicePtr &device)
+bool Rereads(const Core::DevicePtr &device, Core::OperationReturn &result)
 {
+    const Core::WriteLedger::Scope reads;
     const Core::OperationReturnList results = device->Reenumerate(Core::Device::ReenumeratePredicate());
-    for (const Core::OperationReturn &each : results)
-        if (!each.IsSuccess())
-            return false;
-    return true;
+    if (std::all_of(results.begin(), results.end(), [](const Core::OperationReturn &each) { return each.IsSuccess(); }))
+        return true;
+    // A reenumeration that failed part-way leaves the controller shown as unreachable or without
+    // its drives, though nothing was written: only a reading after the operation mends that.
+    if (!EndsAtRefusedRead(reads, result)) {
+        result = Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+        Core::WriteLedger::RequireRefresh();
+    }
+    return false;
 }
 
 void RefreshController(const Core::DevicePtr &changed, Core::OperationReturn &result)
 {
     const Core::DevicePtr controller = Schema::FindController(changed);
-    if (controller.get() == nullptr || !ReenumeratesCleanly(controller))
+    if (controller.get() == nullptr) {
         result = Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+        return;
+    }
+    Rereads(controller, result);
 }
 
 bool EndsAtRefusedRead(const Core::WriteLedger::Scope &reads, Core::OperationReturn &result)

@@ -6,13 +6,15 @@
 
 namespace Operations {
 
-// Reenumerates the device with the base predicate (every pass, every operation re-offered);
-// whether every result of it is a success.
-bool ReenumeratesCleanly(const Core::DevicePtr &device);
+// Reads the device again (a reenumeration with the base predicate, every pass, every operation
+// re-offered); true when every result of it is a success. Otherwise the tree holds what the failed
+// reading left: the result fails, naming the first read the controller refused meanwhile where
+// there is one, and the tree is read again once the operation is over.
+bool Rereads(const Core::DevicePtr &device, Core::OperationReturn &result);
 
 // Brings the tree back in line with the controller after a chained step changed its
-// configuration: reenumerates the controller of the changed device. A reenumeration with any
-// failed result turns the result into a plain ATTR_VALUE_STATUS_FAILURE; otherwise it stays.
+// configuration: reads the controller of the changed device again, as Rereads does. The result
+// stays as it was when that reading succeeds.
 void RefreshController(const Core::DevicePtr &changed, Core::OperationReturn &result);
 
 // Automatic configuration plans from what its reads find: a read it needed that the controller

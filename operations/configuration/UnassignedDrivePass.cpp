@@ -144,8 +144,10 @@ Core::OperationReturn CreateArrayWithSpares(const Core::DevicePtr &device, const
     finder.AddAttribute(Core::Attribute(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_ARRAY));
     finder.AddAttribute(Core::Attribute(ATTR_NAME_ARRAY_NUMBER, result.GetAttribute(ATTR_NAME_ARRAY_NUMBER)));
     const Core::DevicePtr array = finder.FindFirst(Core::DeviceFinder::SCOPE_DESCENDANTS);
-    if (array.get() == nullptr || !ReenumeratesCleanly(array))
+    if (array.get() == nullptr)
         return plainFailure();
+    if (!Rereads(array, result))
+        return result;
     return performWithDrives(array, OPERATION_WRITE_MANAGE_SPARE_DRIVE, spares);
 }
 

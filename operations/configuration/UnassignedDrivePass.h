@@ -28,8 +28,9 @@ void SplitDataAndSpareDrives(const Core::DevicePtr &controller, const DriveGroup
                              const Common::string &assignSpare, DriveGroup &data, DriveGroup &spares);
 
 // Performs create array on the device with the data drives and then, when there are spares,
-// manage spares on the new array, which is reenumerated first. The first failure is the result; a
-// new array that cannot be found or that does not offer manage spares is a plain failure.
+// manage spares on the new array, which is read again first (as Rereads does). The first failure
+// is the result; a new array that cannot be found or that does not offer manage spares is a plain
+// failure.
 Core::OperationReturn CreateArrayWithSpares(const Core::DevicePtr &device, const DriveGroup &data,
                                             const DriveGroup &spares);
 

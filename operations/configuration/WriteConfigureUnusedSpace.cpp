@@ -83,15 +83,6 @@ Core::DevicePtr arrayWithId(const Core::DevicePtr &controller, const Common::str
     return finder.FindFirst(Core::DeviceFinder::SCOPE_DESCENDANTS);
 }
 
-bool refreshed(const Core::DevicePtr &controller)
-{
-    for (const Core::OperationReturn &each : controller->Reenumerate(Core::Device::ReenumeratePredicate())) {
-        if (!each.IsSuccess())
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 WriteConfigureUnusedSpace::WriteConfigureUnusedSpace() : Core::DeviceOperation(7)
@@ -149,13 +140,8 @@ Core::OperationReturn WriteConfigureUnusedSpace::Visit(Schema::Array &visited)
         result = array->Perform(create);
         if (!result.IsSuccess() || controller.get() == nullptr)
             break;
-        const bool clean = refreshed(controller);
-        if (EndsAtRefusedRead(reads, result))
+        if (!Rereads(controller, result) || EndsAtRefusedRead(reads, result))
             break;
-        if (!clean) {
-            result = Core::OperationReturn{Common::string(ATTR_VALUE_STATUS_FAILURE)};
-            break;
-        }
         array = arrayWithId(controller, id);
         // A create that changed nothing would be offered again and again.
         if (array.get() != nullptr && array->GetAttribute(ATTR_NAME_FREE_BLOCKS) == freeBefore)

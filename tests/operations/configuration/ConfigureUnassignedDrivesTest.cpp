@@ -12,9 +12,11 @@
 #include "operations/configuration/MinimumDriveCount.h"
 #include "operations/configuration/UnassignedDrivePass.h"
 #include "operations/configuration/Vocabulary.h"
+#include "operations/configuration/WriteAutoConfigureStorage.h"
 #include "operations/configuration/WriteConfigureUnassignedPhysicalDrive.h"
 
 #include "core/Vocabulary.h"
+#include "platform/ostrel/include/ostrel_sim.h"
 #include "schema/Vocabulary.h"
 
 #include <gtest/gtest.h>
@@ -302,6 +304,48 @@ TEST_F(ConfigureUnassignedDrives, GivesTheNewArraysTheirSpares)
         EXPECT_EQ(ArrayCreationScene::arraySpares(), c.spares);
         EXPECT_EQ(drivesOfType(ATTR_VALUE_DRIVE_TYPE_SPARE), c.spareDrives);
         EXPECT_EQ(drivesOfType(ATTR_VALUE_DRIVE_TYPE_UNASSIGNED), "");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The controller is read again after each pass. A read it refuses there leaves the tree showing the
+// controller unreachable or without its drives, though nothing was written: the run fails naming
+// that read, and the tree is read again, so that the controller and its six drives are seen again.
+TEST_F(ConfigureUnassignedDrives, ARefusedReadAfterAPassFailsNamingItAndTheTreeIsReadAgain)
+{
+    struct Case {
+        const char *name;
+        Core::DeviceOperation *(*make)();
+        uint8_t opcode;
+        const char *refused;
+    };
+    const auto unassigned = []() -> Core::DeviceOperation * {
+        return new Operations::WriteConfigureUnassignedPhysicalDrive();
+    };
+    const auto automatic = []() -> Core::DeviceOperation * { return new Operations::WriteAutoConfigureStorage(); };
+    const Case cases[] = {
+        {"configure unassigned drives, identify controller", unassigned, 0x11, "BMIC 0x11 index 0: command status 4"},
+        {"configure unassigned drives, sense physical drive", unassigned, 0x15, "BMIC 0x15 index 0: command status 4"},
+        {"auto-configure, identify controller", automatic, 0x11, "BMIC 0x11 index 0: command status 4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        discover(equalDrives(6));
+        OstrelSim::Fault fault;
+        fault.match = {OstrelSim::Function::ControlObject, "ctl0", 0x8001, c.opcode};
+        fault.commandStatus = 4;
+        OstrelSim::injectFault(fault);
+
+        const Core::OperationReturn result = perform(controller_, c.make(), {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+
+        EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+        EXPECT_EQ(text(result, ATTR_NAME_REFUSED_READ), c.refused);
+        OstrelSim::clearFaults();
+        EXPECT_EQ(attribute(ArrayCreationScene::controller(), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_OK);
+        EXPECT_EQ(devicesOfType(ATTR_VALUE_TYPE_PHYSICAL_DRIVE).size(), 6u);
     }
 }
 
