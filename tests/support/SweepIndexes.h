@@ -1,6 +1,7 @@
 #pragma once
 
-// Which indexes a single-fault sweep runs: every one by hand, a spread in the test command.
+// Which indexes a single-fault sweep runs: every one, as the test command and CI run them, so that
+// no index goes untried; a spread, for a quick look by hand, with KIVA_SWEEP_SPREAD=1.
 // Header-only.
 
 #include <cstddef>
@@ -10,11 +11,12 @@
 
 namespace sweep {
 
-// The indexes to sweep: all with KIVA_FULL_SWEEP=1, else about `sample` spread evenly.
+// The indexes to sweep: all, else with KIVA_SWEEP_SPREAD=1 about `sample` spread evenly.
 inline std::vector<std::size_t> indexesToSweep(std::size_t count, std::size_t sample)
 {
-    const char *full = std::getenv("KIVA_FULL_SWEEP");
-    const std::size_t step = (full != nullptr && std::string(full) == "1") || count <= sample ? 1 : count / sample;
+    const char *spread = std::getenv("KIVA_SWEEP_SPREAD");
+    const bool every = spread == nullptr || std::string(spread) != "1";
+    const std::size_t step = every || count <= sample ? 1 : count / sample;
     std::vector<std::size_t> indexes;
     for (std::size_t i = step / 2; i < count; i += step)
         indexes.push_back(i);

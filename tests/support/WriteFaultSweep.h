@@ -1,10 +1,10 @@
 #pragma once
 
-// The single-fault sweeps of a write operation: one fault at a spread of the library requests of a
-// fault-free run, and then the tree as the operation left it, when it did not answer success,
-// against the tree that a fresh discovery finds; the sweep of answers also holds a success to the
-// fault-free run's outcome. Attributes that the scene sets by hand, which a discovery reads otherwise, are not
-// compared. Header-only.
+// The single-fault sweeps of a write operation: one fault at each library request of a fault-free
+// run (a spread of them with KIVA_SWEEP_SPREAD=1), and then the tree as the operation left it, when
+// it did not answer success, against the tree that a fresh discovery finds; the sweep of answers
+// also holds a success to the fault-free run's outcome. Attributes that the scene sets by hand,
+// which a discovery reads otherwise, are not compared. Header-only.
 
 #include "tests/support/FaultSweep.h"
 
@@ -123,12 +123,12 @@ inline void sweepWrite(const WriteCase &c, const std::function<void()> &rediscov
     }
 }
 
-// The sweep of what a write operation answers: one fault at a spread of the requests of a
-// fault-free run, a library refusal, CHECK CONDITION with sense 4/0x44 and a failing command
-// status by turns. A success must leave the machine as the fault-free run left it: a fresh
-// discovery finds the same tree, and what no discovery reads is the same. Any other answer must
-// leave the tree as a fresh discovery finds it.
-// `only` keeps the sweep to the requests it accepts, spread over them alone.
+// The sweep of what a write operation answers: one fault at each request of a fault-free run, a
+// library refusal, CHECK CONDITION with sense 4/0x44 and a failing command status by turns. A
+// success must leave the machine as the fault-free run left it: a fresh discovery finds the same
+// tree, and what no discovery reads is the same. Any other answer must leave the tree as a fresh
+// discovery finds it.
+// `only` keeps the sweep to the requests it accepts (a spread is taken over them alone).
 inline void sweepAnswers(const WriteCase &c, const std::function<void()> &rediscover, std::size_t spread = 6,
                          const std::function<bool(const RequestKey &)> &only = {})
 {

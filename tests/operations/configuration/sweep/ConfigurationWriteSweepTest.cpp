@@ -177,36 +177,50 @@ bool planningRead(const sweep::RequestKey &request)
     return opcode == 0x11 || opcode == 0x15;
 }
 
+// RAID 0 over three drives of 3,000,000,000 blocks: three logical drives fill it.
+const sweep::WriteCase kFillUnusedSpace{"configure unused space with RAID 0",
+                                        [] {
+                                            creationScene(ArrayCreationScene::equalDrives(3, 3000000000ull),
+                                                          logicalDrive(0, "[0, 1, 2]", 0, 0));
+                                        },
+                                        [] {
+                                            return perform(firstArray(), new Operations::WriteConfigureUnusedSpace(),
+                                                           {{ATTR_NAME_RAID, ATTR_VALUE_RAID_0}});
+                                        }};
+
+// Six equal drives for RAID 1: three mirrored arrays, each filled.
+const sweep::WriteCase kAutoConfigure{"auto-configure six drives with RAID 1",
+                                      [] { creationScene(ArrayCreationScene::equalDrives(6)); },
+                                      [] {
+                                          return perform(ArrayCreationScene::controller(),
+                                                         new Operations::WriteAutoConfigureStorage(),
+                                                         {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+                                      }};
+
+// Each operation's planning reads have a case of their own, so that a spread run by hand still
+// meets them; the sweeps of every index are cases apart, so that ctest runs them side by side.
 TEST(ConfigurationWriteSweep, ConfigureUnusedSpaceAnswersTruly)
 {
     Common::RecordingClock clock;
-    // RAID 0 over three drives of 3,000,000,000 blocks: three logical drives fill it.
-    const sweep::WriteCase fill{"configure unused space with RAID 0",
-                                [] {
-                                    creationScene(ArrayCreationScene::equalDrives(3, 3000000000ull),
-                                                  logicalDrive(0, "[0, 1, 2]", 0, 0));
-                                },
-                                [] {
-                                    return perform(firstArray(), new Operations::WriteConfigureUnusedSpace(),
-                                                   {{ATTR_NAME_RAID, ATTR_VALUE_RAID_0}});
-                                }};
-    sweep::sweepAnswers(fill, reenumerate);
-    sweep::sweepAnswers(fill, reenumerate, 8, planningRead);
+    sweep::sweepAnswers(kFillUnusedSpace, reenumerate);
+}
+
+TEST(ConfigurationWriteSweep, ConfigureUnusedSpaceAnswersTrulyAfterAnyPlanningRead)
+{
+    Common::RecordingClock clock;
+    sweep::sweepAnswers(kFillUnusedSpace, reenumerate, 8, planningRead);
 }
 
 TEST(ConfigurationWriteSweep, AutoConfigureAnswersTruly)
 {
     Common::RecordingClock clock;
-    // Six equal drives for RAID 1: three mirrored arrays, each filled.
-    const sweep::WriteCase configure{"auto-configure six drives with RAID 1",
-                                     [] { creationScene(ArrayCreationScene::equalDrives(6)); },
-                                     [] {
-                                         return perform(ArrayCreationScene::controller(),
-                                                        new Operations::WriteAutoConfigureStorage(),
-                                                        {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
-                                     }};
-    sweep::sweepAnswers(configure, reenumerate);
-    sweep::sweepAnswers(configure, reenumerate, 8, planningRead);
+    sweep::sweepAnswers(kAutoConfigure, reenumerate);
+}
+
+TEST(ConfigurationWriteSweep, AutoConfigureAnswersTrulyAfterAnyPlanningRead)
+{
+    Common::RecordingClock clock;
+    sweep::sweepAnswers(kAutoConfigure, reenumerate, 8, planningRead);
 }
 
 TEST(ConfigurationWriteSweep, ConfigureUnassignedDrivesAnswersTruly)

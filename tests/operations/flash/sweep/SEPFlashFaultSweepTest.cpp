@@ -1,4 +1,5 @@
 #include "operations/flash/FlashScene.h"
+#include "tests/support/SweepIndexes.h"
 
 #include "operations/flash/FlashVocabulary.h"
 
@@ -8,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -117,19 +117,6 @@ bool activatedAfterFailedTransfer(const std::vector<OstrelSim::LogEntry> &log, s
     return false;
 }
 
-// Every index when asked for the full sweep; otherwise a spread of them, first and last included.
-std::vector<std::size_t> indexesOf(std::size_t count)
-{
-    std::vector<std::size_t> indexes;
-    const bool full = std::getenv("KIVA_FULL_SWEEP") != nullptr;
-    const std::size_t step = full || count <= kSpreadIndexes ? 1 : (count + kSpreadIndexes - 1) / kSpreadIndexes;
-    for (std::size_t i = 0; i < count; i += step)
-        indexes.push_back(i);
-    if (indexes.empty() || indexes.back() != count - 1)
-        indexes.push_back(count - 1);
-    return indexes;
-}
-
 class SEPFlashFaultSweep : public ::testing::TestWithParam<Product> {
 protected:
     static void discover()
@@ -164,7 +151,7 @@ TEST_P(SEPFlashFaultSweep, NoFaultIsReportedAsSuccess)
 
     std::size_t runs = 0;
     std::size_t falseSuccesses = 0;
-    for (const std::size_t index : indexesOf(goodLog.size())) {
+    for (const std::size_t index : sweep::indexesToSweep(goodLog.size(), kSpreadIndexes)) {
         for (const Kind &kind : kinds) {
             // Only the library status of a call other than a control request counts.
             if (goodLog[index].function != OstrelSim::Function::ControlObject && kind.kind != FaultKind::LibraryError)

@@ -13,7 +13,7 @@
 // One flash run per library request of a successful run and per kind of fault, the fault injected
 // at that request: the run may fail, but it never reports a success that the processors do not
 // show, never leaves a processor running a partly sent image, and never leaves a controller
-// paused. CI runs an evenly spread sample of the requests; KIVA_FULL_SWEEP=1 runs every one.
+// paused. Every request is tried (KIVA_SWEEP_SPREAD=1 tries an evenly spread sample).
 
 namespace {
 

@@ -14,8 +14,8 @@
 // The engine's single-fault sweep through the component, as the host calls it: the install status,
 // then the install when the status allows it, then, in a new session, the status and the installed
 // version that say whether the update took. For every fault, the host's exit 0 comes only when
-// every targeted processor runs the new image, and no controller is left paused. CI runs an evenly
-// spread sample of the requests; KIVA_FULL_SWEEP=1 runs every one.
+// every targeted processor runs the new image, and no controller is left paused. Every request is
+// tried (KIVA_SWEEP_SPREAD=1 tries an evenly spread sample).
 
 namespace {
 
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(, ComponentFaultSweep,
 // The library's own calls, which are not device requests: a readiness, enumeration or object
 // information that fails hides devices from discovery, which must not read as fewer devices to
 // update. Every call of the host's first discovery is swept, since it decides what the update
-// takes, and a spread of the later ones (all with KIVA_FULL_SWEEP=1).
+// takes, and every later one (a spread of them with KIVA_SWEEP_SPREAD=1).
 class ComponentLibraryCallSweep : public testing::TestWithParam<int> {
 protected:
     ComponentHost host;
