@@ -355,6 +355,15 @@ bool nextOffset(const Run &run, const Request &request, const Common::copy_ptr<_
     return (offset - first + blocksPerDrive) * request.driveCount <= available;
 }
 
+// Whether the controller holds a drive of that number: a set answered with a failing command
+// status may still have made it. False when the controller does not answer.
+bool holdsDrive(BMICDevice &facet, unsigned short number)
+{
+    Core::OperationReturn sensed{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
+    SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> sense(number, 0, 0);
+    return runBmicCommand(sense, &facet, sensed) && sensed.IsSuccess() && sense.payload()->wAssignedDrives != 0;
+}
+
 } // namespace
 
 Core::OperationReturn WriteCreateLogicalDrive::Visit(Schema::Array &array)
@@ -437,13 +446,18 @@ Core::OperationReturn WriteCreateLogicalDrive::Visit(Schema::Array &array)
         return failure();
 
     const bool storageSystem = controller->GetAttribute(ATTR_NAME_TYPE) == ATTR_VALUE_TYPE_STORAGE_SYSTEM;
+    // The last drive the controller holds of this run: a failure names it.
+    std::optional<unsigned short> made;
     for (std::size_t volume = 0; volume < volumes && result.IsSuccess(); ++volume) {
         Schema::LogicalDrive::ChooseConfigMode(*facet, configuration, aligned);
         SetLogicalDriveCommand<SetLogicalDriveConfigurationTrait> set(number, configuration, 0, 0);
         if (!runBmicCommand(set, &array, result) || !result.IsSuccess()) {
+            if (holdsDrive(*facet, number))
+                made = number;
             result = failure(ATTR_VALUE_OPERATION_FAILURE_REASON_UNKNOWN_ERROR);
             break;
         }
+        made = number;
         if (volume == 0 && releaseSpares)
             ReleaseArraySpares(array);
         if (arguments.has(ATTR_NAME_ARRAY_ACCELERATOR)) {
@@ -473,10 +487,13 @@ Core::OperationReturn WriteCreateLogicalDrive::Visit(Schema::Array &array)
             break;
         }
     }
+    // A drive the controller made stays whatever failed after it: named in the answer, so that a
+    // caller does not make it a second time.
+    if (made)
+        Core::AttributePublisher::PublishAttribute(result,
+                                                   Core::Attribute(ATTR_NAME_DRIVE_NUMBER, Common::toString(*made)));
     if (!result.IsSuccess())
         return result;
-    Core::AttributePublisher::PublishAttribute(result,
-                                               Core::Attribute(ATTR_NAME_DRIVE_NUMBER, Common::toString(number)));
     // The controller's first drive brings its settings back to the defaults: the tree is
     // rediscovered first, so that they apply to what the controller now holds.
     if (firstDrive) {

@@ -1,6 +1,7 @@
 #include "tests/operations/configuration/ConfigurationScene.h"
 #include "tests/operations/configuration/LogicalDriveFleet.h"
 #include "tests/support/DiscoveryScene.h"
+#include "tests/support/FaultSweep.h"
 
 #include "operations/configuration/WriteCreateLogicalDrive.h"
 
@@ -286,6 +287,40 @@ TEST(CreateLogicalDrive, ARefusedWriteFailsAndKeepsTheVolumesBeforeIt)
         // The first volume stays on the controller either way.
         reenumerate();
         EXPECT_NE(logicalDriveDevice(2).get(), nullptr);
+    }
+}
+
+// A create that fails after the controller made its drive names the drive beside the failure, so
+// that a caller does not make it again blind; one the controller refused names none.
+TEST(CreateLogicalDrive, AFailedCreateNamesTheDriveTheControllerMade)
+{
+    struct Case {
+        const char *name;
+        OstrelSim::Fault fault;
+        uint32_t occurrence; // of the opcode on drive 2: the first sense of it asks whether it is free
+        const char *named;
+    };
+    const OstrelSim::Match setDrive2{.device = "ctl0", .code = kSetConfiguration, .index = 2};
+    const OstrelSim::Match senseDrive2{.device = "ctl0", .code = kSenseConfiguration, .index = 2};
+    const Case cases[] = {
+        {"the set carried out, answered command status 4", {.match = setDrive2, .commandStatus = 4}, 0, "2"},
+        {"the read-back refused by the library", {.match = senseDrive2, .libraryStatus = 0x80000004}, 1, "2"},
+        {"the read-back answered CHECK CONDITION", {.match = senseDrive2, .scsiStatus = 2, .sense = {4, 0x44, 0}}, 1, "2"},
+        {"the set refused", {.match = setDrive2, .scsiStatus = 2, .sense = {5, 0x26, 0}}, 0, "(absent)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Core::DevicePtr array = gappedNumbers();
+        sweep::injectAtOccurrence(c.fault, c.occurrence);
+
+        const Core::OperationReturn result = create(array, raid5("100000"));
+
+        OstrelSim::clearFaults();
+        EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+        EXPECT_EQ(text(result, ATTR_NAME_DRIVE_NUMBER), c.named);
+        reenumerate();
+        EXPECT_EQ(logicalDriveDevice(2).get() != nullptr, std::string(c.named) == "2");
+        EXPECT_EQ(logicalDriveDevice(4).get(), nullptr);
     }
 }
 
