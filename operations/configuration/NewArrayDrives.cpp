@@ -1,6 +1,7 @@
 #include "operations/configuration/NewArrayDrives.h"
 
 #include "operations/common/ArgumentCapability.h"
+#include "operations/common/AssociationVocabulary.h"
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/DriveVocabulary.h"
 #include "operations/common/FirstArrayController.h"
@@ -23,6 +24,7 @@
 #include "core/Vocabulary.h"
 #include "foundation/NumberText.h"
 #include "schema/Array.h"
+#include "schema/FindController.h"
 #include "schema/PhysicalDrive.h"
 #include "schema/Vocabulary.h"
 #include "transport/BMICDevice.h"
@@ -192,11 +194,24 @@ Core::DevicePtr buildNewArray(const Core::DevicePtr &controller, const Core::Dev
     return target;
 }
 
-void abandonPlannedArray(const Core::DevicePtr &array)
+void withdrawPlannedArray(const Core::DevicePtr &array)
 {
     auto *planned = dynamic_cast<Schema::Array *>(array.get());
-    if (planned != nullptr)
-        planned->SetPending(true);
+    const Core::DevicePtr controller = Schema::FindController(array);
+    if (planned == nullptr || controller.get() == nullptr)
+        return;
+    for (const Core::DevicePtr &drive : DevicesOfTypeBelow(controller, ATTR_VALUE_TYPE_PHYSICAL_DRIVE)) {
+        auto *physical = dynamic_cast<Schema::PhysicalDrive *>(drive.get());
+        if (physical == nullptr || !planned->GetDataDrives().IsSet(physical->GetDeviceNumber()))
+            continue;
+        Core::AttributePublisher::PublishAttribute(*drive,
+                                                   Core::Attribute(ATTR_NAME_DRIVE_TYPE, ATTR_VALUE_DRIVE_TYPE_UNASSIGNED));
+        for (const char *name : {ASSOCIATION_DATA_DRIVE, ASSOCIATION_SPARE_DRIVE, ASSOCIATION_TRANSIENT_DATA_DRIVE})
+            drive->RemoveAssociation(name);
+    }
+    const Core::DevicePtr parent = array->GetParent();
+    if (parent.get() != nullptr)
+        Core::DevicePublisher::UnpublishDevice(parent.get(), array);
 }
 
 Core::CapabilityPtr classUnder(const Core::CapabilityPtr &node, const char *name, const char *value,

@@ -42,9 +42,10 @@ Core::DeviceList offeredNewArrayDrives(const Core::DevicePtr &controller, const 
 Core::DevicePtr buildNewArray(const Core::DevicePtr &controller, const Core::DevicePtr &sizedLike,
                               const Core::DeviceList &drives, Core::OperationReturn &result);
 
-// A planned array that an operation could not fill holds nothing: pending, the next discovery
-// drops it.
-void abandonPlannedArray(const Core::DevicePtr &array);
+// Takes a planned array that an operation could not fill out of the tree, its drives unassigned
+// again and linked to it no more: the tree is as the operation found it, so the same request may be
+// made again. A drive the controller took meanwhile is read again by the refresh after the failure.
+void withdrawPlannedArray(const Core::DevicePtr &array);
 
 // The class of `childName` under the instance `value` of the class `name` under the node; null
 // when there is none.

@@ -212,7 +212,7 @@ Core::OperationReturn WriteMoveLogicalDrive::Visit(Schema::LogicalDrive &drive)
     }
     if (target.get() == nullptr || !target->HasAttributeValue(ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK)) {
         if (newArray)
-            abandonPlannedArray(target);
+            withdrawPlannedArray(target);
         return failureWithReason(ATTR_VALUE_OPERATION_FAILURE_REASON_ARRAY_STATUS_NOT_OK);
     }
     const uint32_t sourceDrives = source->GetLogicalDrives().Count();
@@ -224,7 +224,7 @@ Core::OperationReturn WriteMoveLogicalDrive::Visit(Schema::LogicalDrive &drive)
     result = commitPlan(targetPlan);
     if (!result.IsSuccess()) {
         if (newArray)
-            abandonPlannedArray(target);
+            withdrawPlannedArray(target);
         return result;
     }
     source->RemoveLogicalDrive(drive.GetDriveNumber());

@@ -158,7 +158,7 @@ Core::DevicePtr newTarget(const ReplaceContext &context, const Core::CapabilityP
     if (!result.IsSuccess())
         return Core::DevicePtr();
     if (target.get() == nullptr || !target->HasAttributeValue(ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK)) {
-        abandonPlannedArray(target);
+        withdrawPlannedArray(target);
         result = failureWithReason(ATTR_VALUE_OPERATION_FAILURE_REASON_ARRAY_STATUS_NOT_OK);
         return Core::DevicePtr();
     }
@@ -215,7 +215,7 @@ Core::OperationReturn WriteReplaceArray::Visit(Schema::Array &array)
     }
     result = CommitDriveReplacement(context.source, dataDrives, spares, alignment, blocksPerDrive, false);
     if (!result.IsSuccess() && newArray)
-        abandonPlannedArray(target);
+        withdrawPlannedArray(target);
     return result;
 }
 

@@ -244,26 +244,34 @@ TEST(MoveLogicalDrive, TheOnlyDriveOfItsArrayLeavesTheArrayPending)
     EXPECT_TRUE(dynamic_cast<Schema::Array &>(*moved).GetDataDrives().IsSet(13));
 }
 
-TEST(MoveLogicalDrive, ANewArrayTheMoveFailsToFillIsLeftPending)
+// A move onto a new array that the controller refused before taking anything leaves the tree as it
+// found it: no planned array holds the named drives, so the same request performed again is taken.
+TEST(MoveLogicalDrive, ARefusalBeforeAnyChangeLeavesNoPlanAndTheSameRequestIsTakenAgain)
 {
     moveScene();
-    failBmic("ctl0", kChangeConfiguration);
     const std::size_t arrays = devicesOfType(ATTR_VALUE_TYPE_ARRAY).size();
+    const auto move = [] {
+        return perform(logicalDriveDevice(1), new Operations::WriteMoveLogicalDrive(),
+                       {{ATTR_NAME_MOVE_TYPE, ATTR_VALUE_MOVE_TYPE_NEW_ARRAY},
+                        {ATTR_NAME_UNIQUE_ID, physicalDriveId(10)},
+                        {ATTR_NAME_UNIQUE_ID, physicalDriveId(11)},
+                        {ATTR_NAME_UNIQUE_ID, physicalDriveId(12)}});
+    };
+    failBmic("ctl0", kChangeConfiguration, {5, 0x26, 0}, 1);
 
-    const Core::OperationReturn result = perform(logicalDriveDevice(1), new Operations::WriteMoveLogicalDrive(),
-                                                 {{ATTR_NAME_MOVE_TYPE, ATTR_VALUE_MOVE_TYPE_NEW_ARRAY},
-                                                  {ATTR_NAME_UNIQUE_ID, physicalDriveId(10)},
-                                                  {ATTR_NAME_UNIQUE_ID, physicalDriveId(11)},
-                                                  {ATTR_NAME_UNIQUE_ID, physicalDriveId(12)}});
+    EXPECT_NE(text(move(), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
 
-    EXPECT_NE(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
-    const Core::DeviceList after = devicesOfType(ATTR_VALUE_TYPE_ARRAY);
-    ASSERT_EQ(after.size(), arrays + 1);
-    int pending = 0;
-    for (const Core::DevicePtr &array : after)
-        pending += dynamic_cast<Schema::Array &>(*array).IsPending() ? 1 : 0;
-    EXPECT_EQ(pending, 1) << "the planned array, and no other";
+    EXPECT_EQ(devicesOfType(ATTR_VALUE_TYPE_ARRAY).size(), arrays);
+    for (unsigned short number = 10; number < 13; ++number)
+        EXPECT_EQ(attribute(deviceWith(ATTR_VALUE_TYPE_PHYSICAL_DRIVE, ATTR_NAME_DEVICE_NUMBER, std::to_string(number)),
+                            ATTR_NAME_DRIVE_TYPE),
+                  ATTR_VALUE_DRIVE_TYPE_UNASSIGNED);
     EXPECT_EQ(idOf(arrayHolding(1)), idOf(arrayHolding(0))) << "the drive stays where it was";
+    EXPECT_EQ(text(move(), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+    reenumerate();
+    readEverything();
+    EXPECT_NE(idOf(arrayHolding(1)), idOf(arrayHolding(0)));
+    EXPECT_TRUE(dynamic_cast<Schema::Array &>(*arrayHolding(1)).GetDataDrives().IsSet(12));
 }
 
 TEST(MoveLogicalDrive, IsRefusedWithoutMoveSupportOrATarget)

@@ -17,7 +17,6 @@
 #include "operations/common/Vocabulary.h"
 #include "operations/configuration/ArrayResizeVocabulary.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
-#include "schema/Array.h"
 
 #include <gtest/gtest.h>
 
@@ -367,32 +366,43 @@ TEST(ReplaceArray, MovesEveryLogicalDriveOntoANewArrayOfTheNamedDrives)
     EXPECT_EQ(devicesOfType(ATTR_VALUE_TYPE_ARRAY).size(), 1u);
 }
 
-TEST(ReplaceArray, ARefusedChangeLeavesNoPlanAndANewArrayPending)
+// A replace onto a new array that the controller refused before taking anything leaves the tree as
+// it found it: no planned array holds the named drives, so the same request performed again is
+// taken.
+TEST(ReplaceArray, ARefusalBeforeAnyChangeLeavesNoPlanAndTheSameRequestIsTakenAgain)
 {
-    transferScene();
-    failBmic("ctl0", kChangeConfiguration);
-    const std::size_t arrays = devicesOfType(ATTR_VALUE_TYPE_ARRAY).size();
+    struct Case {
+        const char *name;
+        OstrelSim::Fault fault;
+    };
+    const Case cases[] = {
+        {"the first change refused",
+         {.match = {.device = "ctl0", .code = kChangeConfiguration}, .scsiStatus = 2, .sense = {5, 0x26, 0}}},
+        {"the first sense refused by the library",
+         {.match = {.device = "ctl0", .code = kSenseConfiguration}, .libraryStatus = 0x80000004}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        transferScene();
+        const std::size_t arrays = devicesOfType(ATTR_VALUE_TYPE_ARRAY).size();
+        const std::vector<std::string> types = typesOfDrives();
+        OstrelSim::injectFault(c.fault);
 
-    const Core::OperationReturn failed =
-        perform(sourceArray(), new Operations::WriteReplaceArray(), newArrayOf({9, 10, 11}));
+        const Core::OperationReturn failed =
+            perform(sourceArray(), new Operations::WriteReplaceArray(), newArrayOf({11, 9, 10}));
 
-    EXPECT_EQ(text(failed, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
-    const Core::DeviceList after = devicesOfType(ATTR_VALUE_TYPE_ARRAY);
-    ASSERT_EQ(after.size(), arrays + 1);
-    int pending = 0;
-    for (const Core::DevicePtr &array : after)
-        pending += dynamic_cast<Schema::Array &>(*array).IsPending() ? 1 : 0;
-    EXPECT_EQ(pending, 1) << "the planned array, and no other";
+        OstrelSim::clearFaults();
+        EXPECT_NE(text(failed, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        EXPECT_EQ(devicesOfType(ATTR_VALUE_TYPE_ARRAY).size(), arrays);
+        EXPECT_EQ(typesOfDrives(), types);
 
-    // A plan left behind would still hold the drives of the abandoned array.
-    OstrelSim::clearFaults();
-    const Core::DevicePtr empty = emptyArrayOf({6, 7, 8});
-    const Core::OperationReturn result =
-        perform(sourceArray(), new Operations::WriteReplaceArray(), existing(idOf(empty)));
-    EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
-    reenumerate();
-    readEverything();
-    EXPECT_EQ(dataDrivesOf(0), (std::vector<unsigned>{6, 7, 8}));
+        const Core::OperationReturn again =
+            perform(sourceArray(), new Operations::WriteReplaceArray(), newArrayOf({11, 9, 10}));
+        EXPECT_EQ(text(again, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        reenumerate();
+        readEverything();
+        EXPECT_EQ(dataDrivesOf(0), (std::vector<unsigned>{9, 10, 11}));
+    }
 }
 
 } // namespace
