@@ -5,6 +5,7 @@
 #include "tests/support/DiscoveryScene.h"
 
 #include "operations/configuration/FilterSplitMirrorSupported.h"
+#include "operations/configuration/WriteDeleteLogicalDrive.h"
 #include "operations/configuration/WriteSplitArray.h"
 
 #include "commands/payloads/LogicalDriveConfig.h"
@@ -248,6 +249,29 @@ TEST(SplitArray, SplitsIntoTwoArraysWithCrosswiseSignaturesAndAHiddenBackup)
         EXPECT_EQ(logicalDriveAttribute(kept, ATTR_NAME_RAID), ATTR_VALUE_RAID_0);
     }
     EXPECT_EQ(logicalDriveAttribute(0, ATTR_NAME_SIGNATURE), std::to_string(0x1111));
+}
+
+// A half that takes the number a deleted drive held is a new drive: a handle of its own, and no
+// name of the drive that held the number before.
+TEST(SplitArray, AHalfAtADeletedDrivesNumberIsANewDrive)
+{
+    discover(mirrorDrive(0, "[0, 1, 2, 3]", 2, 0, 0x1111) + ", " + mirrorDrive(1, "[0, 1, 2, 3]", 2, 4080, 0x3333) +
+                 ", " + mirrorDrive(2, "[4]", 0, 0, 0, 0, 0, R"(, "label": "two")") + ", " + freeNumber(3),
+             5);
+    ASSERT_EQ(logicalDriveAttribute(2, ATTR_NAME_DRIVE_ACCESS_NAME), "two");
+    ASSERT_EQ(text(perform(logicalDriveDevice(2), new Operations::WriteDeleteLogicalDrive()), ATTR_NAME_STATUS),
+              ATTR_VALUE_STATUS_SUCCESS);
+    rediscover();
+
+    const Core::OperationReturn result =
+        perform(arrayHolding(0), new Operations::WriteSplitArray(),
+                {{ATTR_NAME_UNIQUE_ID, physicalDriveId(0)}, {ATTR_NAME_UNIQUE_ID, physicalDriveId(1)}});
+
+    ASSERT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+    rediscover();
+    EXPECT_EQ(idOf(arrayHolding(2)), idOf(arrayHolding(3))) << "both halves at the freed and the free number";
+    EXPECT_EQ(logicalDriveAttribute(2, ATTR_NAME_DRIVE_ACCESS_NAME), "");
+    EXPECT_EQ(logicalDriveAttribute(2, ATTR_NAME_LOGICAL_DRIVE_NAME), "");
 }
 
 TEST(SplitArray, AThreeWayMirrorKeepsAMirrorAndTheBackupIsShownUnlessAsked)

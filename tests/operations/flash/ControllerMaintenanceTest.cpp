@@ -9,8 +9,10 @@
 
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/Vocabulary.h"
+#include "operations/discovery/SchemaHooks.h"
 
 #include "core/AttributePublisher.h"
+#include "core/WriteLedger.h"
 #include "core/Vocabulary.h"
 #include "schema/Vocabulary.h"
 
@@ -82,6 +84,43 @@ TEST_F(ControllerMaintenanceTest, ASoftResetTheControllerRejectsAnswersItsFailur
     EXPECT_NE(FlashScene::attributesOf(perform(controller_, reset_, {})).at(ATTR_NAME_STATUS),
               ATTR_VALUE_STATUS_SUCCESS);
     EXPECT_EQ(OstrelSim::controllerState("ctl0")->softResets, 1u);
+}
+
+// A reset the controller carried out but answered with a failing status changed it: the tree is
+// read again afterwards, as after any write that was taken. One it refused changed nothing.
+TEST_F(ControllerMaintenanceTest, AResetAnsweredWithAFailingStatusLeavesTheTreeReadAgain)
+{
+    struct Case {
+        const char *name;
+        OstrelSim::Fault fault;
+        unsigned resets;
+        bool readAgain;
+    };
+    const OstrelSim::Match reset{OstrelSim::Function::ControlObject, "ctl0", 0x8001, SOFT_RESET};
+    const Case cases[] = {
+        {"carried out, command status 4", {.match = reset, .commandStatus = 4}, 1, true},
+        {"refused, CHECK CONDITION", {.match = reset, .scsiStatus = 2, .sense = {5, 0x2C, 0}}, 0, false},
+    };
+    // The tree's refresh, as the module installs it, for this case alone.
+    struct Refresh {
+        Refresh() { Operations::InstallSchemaHooks(); }
+        ~Refresh() { Core::WriteLedger::SetRefresh(nullptr); }
+    } refresh;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const unsigned before = OstrelSim::controllerState("ctl0")->softResets;
+        OstrelSim::clearRequestLog();
+        OstrelSim::injectFault(c.fault);
+
+        const auto answer = FlashScene::attributesOf(perform(controller_, reset_, {}));
+
+        EXPECT_NE(answer.at(ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        EXPECT_EQ(OstrelSim::controllerState("ctl0")->softResets - before, c.resets);
+        const auto requests = bmicRequestsTo("ctl0");
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.front().opcode, SOFT_RESET);
+        EXPECT_EQ(requests.size() > 1, c.readAgain) << "requests after the reset: " << requests.size() - 1;
+    }
 }
 
 TEST_F(ControllerMaintenanceTest, TheToggleIsWithheldOnlyWhereTheControllerSaysItHasNoRecoveryRom)

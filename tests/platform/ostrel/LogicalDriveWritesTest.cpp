@@ -471,4 +471,33 @@ TEST(LogicalDriveWrites, AWriteThatBreaksTheControllersRulesIsRefusedAndChangesN
     }
 }
 
+// The library keeps a drive's number in one byte: a reorder that would give a drive a number above
+// 255 is refused, and the drive keeps its number; 255 itself is taken.
+TEST(LogicalDriveWrites, AReorderToANumberAbove255IsRefusedAndChangesNothing)
+{
+    struct Case {
+        const char *name;
+        uint16_t to;
+        bool refused;
+    };
+    const Case cases[] = {{"to 256", 256, true}, {"to 255", 255, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadFleet(R"({"controllers": [{"name": "large", "maxLogicalDrives": 512,
+          "logicalDrives": [{"number": 0, "drives": [0]}], "physicalDrives": [{"number": 0}]}]})");
+        // The extended list at byte 44, of one entry: the number drive 0 is to take.
+        std::vector<uint8_t> list(46, 0);
+        list[32] = 44;
+        list[34] = 1;
+        list[44] = static_cast<uint8_t>(c.to & 0xFF);
+        list[45] = static_cast<uint8_t>(c.to >> 8);
+
+        const BmicCall call = write(0x56, 0, list);
+
+        EXPECT_EQ(+call.record.scsiStatus, c.refused ? 2 : 0);
+        EXPECT_EQ(+configurationRecord(0).wAssignedDrives, c.refused ? 1 : 0);
+        EXPECT_EQ(+configurationRecord(255).wAssignedDrives, c.refused ? 0 : 1);
+    }
+}
+
 } // namespace
