@@ -543,6 +543,18 @@ TEST_F(HostRuns, AReportThatCannotBeWrittenIsNeverCalledWritten)
     EXPECT_TRUE(namesBeginningWith("/dev", "full.").empty());
 }
 
+// "/d" asks for the report only, yet the discovery reads the image too: without "/i" the one line
+// says so, and no report is written.
+TEST_F(HostRuns, AReportWithoutAnImageSaysThatOneIsNeeded)
+{
+    const HostRun result = run("/d report.xml /t Qev26 /v 2.14");
+    EXPECT_EQ(result.exitCode, 2) << result.output;
+    EXPECT_TRUE(has(result.output, "kiva-update: No ROM image is named: the discovery reads one too, so give /i FILE\n"))
+        << result.output;
+    EXPECT_EQ(count(result.output, "kiva-update:"), 1u) << result.output;
+    EXPECT_FALSE(std::filesystem::exists(package() / "report.xml"));
+}
+
 // Every path setting is taken from the folder that the host started in, though the host enters the
 // package folder before it loads the component: one state file is checked, locked, read and saved,
 // and the second run finds what the first one flashed.

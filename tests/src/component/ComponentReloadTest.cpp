@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <dlfcn.h>
 
@@ -57,6 +58,36 @@ Footprint footprintWithin(const Footprint &limit)
     return now;
 }
 
+// The session's, the engine's and the debug log that the process holds open.
+std::vector<std::string> openLogs()
+{
+    std::vector<std::string> logs;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code unreadable;
+        const std::string target = std::filesystem::read_symlink(entry.path(), unreadable).filename().string();
+        for (const char *log : {"zovsetup.log", "Qev-Z7100.log", "kivalog.txt"})
+            if (target == log)
+                logs.push_back(target);
+    }
+    return logs;
+}
+
+// The debug log's place in the current folder: a file the engine may write, or a folder it cannot.
+void letTheDebugLogBeWritten(bool writable)
+{
+    std::filesystem::remove_all("kivalog.txt");
+    if (!writable)
+        std::filesystem::create_directory("kivalog.txt");
+}
+
+std::size_t countOf(const std::string &text, const std::string &part)
+{
+    std::size_t found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++found;
+    return found;
+}
+
 void PrintTo(const Footprint &footprint, std::ostream *out)
 {
     *out << footprint.descriptors << " descriptors, " << footprint.threads << " threads";
@@ -88,6 +119,17 @@ private:
     void *library_;
 };
 
+// Earlier cases of the process, and each part of this one, leave the component loaded: those loads
+// are given back, so that each unload that follows is the component's last, as a host's is. The caller
+// keeps the code library mapped meanwhile where it was, so that what their sessions made stays theirs.
+void unloadWhatEarlierCasesLeft()
+{
+    while (void *library = dlopen(KIVA_COMPONENT_PATH, RTLD_NOW | RTLD_NOLOAD)) {
+        dlclose(library);
+        dlclose(library);
+    }
+}
+
 // The host's first questions and its install, as a fresh process of the default fleet gets them
 // answered: an older version installed, then both processors flashed.
 void installAsAFreshProcessWould(ComponentHost &host)
@@ -118,20 +160,27 @@ std::string lastTargetLine(const ComponentHost &host)
 // A host that installs one package after another loads the component, uses it and unloads it, all
 // in one process. Each load is a new session: it answers as the first load of a fresh process does,
 // whether or not the loader unmapped the component's code library in between, and each unload gives
-// back the descriptors and threads of its session.
+// back the descriptors and threads of its session, its logs among them, leaving the process as it
+// was before the first load. A debug log that cannot be written is said once in every session.
 TEST(ComponentReload, EachLoadAnswersAsAFreshProcessAndItsUnloadGivesBackWhatItTook)
 {
+    const CodeLibraryKept codeOfEarlierCases;
     for (const bool keepCode : {true, false}) {
         SCOPED_TRACE(keepCode ? "the code library stays mapped" : "the loader may unmap the code library");
+        unloadWhatEarlierCasesLeft();
         ComponentHost host;
         host.loadFleet("");
         host.writeImage("2.14");
         const std::string untouched = host.folder() + "/untouched-state.json";
         ASSERT_TRUE(OstrelSim::saveFleetState(untouched).ok);
         std::optional<CodeLibraryKept> code;
-        std::optional<Footprint> afterFirstUnload;
+        const Footprint beforeFirstLoad = footprint();
         for (int cycle = 1; cycle <= loadCycles(); ++cycle) {
             SCOPED_TRACE("load " + std::to_string(cycle));
+            // Every other session finds a folder where its debug log would be.
+            const bool debugLogWritable = cycle % 2 == 1;
+            letTheDebugLogBeWritten(debugLogWritable);
+            testing::internal::CaptureStderr();
             host.load(updateLine);
             if (keepCode && !code) {
                 code.emplace();
@@ -140,17 +189,17 @@ TEST(ComponentReload, EachLoadAnswersAsAFreshProcessAndItsUnloadGivesBackWhatItT
             installAsAFreshProcessWould(host);
             EXPECT_EQ(lastTargetLine(host), "Target: \"Qev26\"");
             host.unload();
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(countOf(said, "The debug log kivalog.txt cannot be written"), debugLogWritable ? 0u : 1u) << said;
             // The processors run what they ran before the update, for the next load.
             ASSERT_TRUE(OstrelSim::loadFleetState(untouched).ok);
-            if (!afterFirstUnload) {
-                afterFirstUnload = footprint();
-                continue;
-            }
-            const Footprint now = footprintWithin(*afterFirstUnload);
-            EXPECT_TRUE(within(now, *afterFirstUnload)) << testing::PrintToString(now) << " after the first unload "
-                                                        << testing::PrintToString(*afterFirstUnload);
+            EXPECT_EQ(openLogs(), std::vector<std::string>{});
+            const Footprint now = footprintWithin(beforeFirstLoad);
+            EXPECT_TRUE(within(now, beforeFirstLoad)) << testing::PrintToString(now) << " before the first load "
+                                                      << testing::PrintToString(beforeFirstLoad);
         }
         code.reset();
+        letTheDebugLogBeWritten(true);
         // Left loaded, as the other cases of the process expect it.
         host.load(updateLine);
     }
