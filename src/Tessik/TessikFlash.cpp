@@ -58,20 +58,22 @@ int TessikFlash::init(int argc, const char *const *argv)
     duration_ = 300;
     deviceType_ = "SEP";
     engineLogName_ = "Qev-Z7100.log";
-    if (parseOptions(argc, argv)) {
+    if (parseOptions(argc, argv))
         run(engineVersionText, argc, argv);
-        return status_;
-    }
-    if (status_ == STATUS_HELP_SHOWN) {
+    const int answer = status_;
+    if (status_ == STATUS_HELP_SHOWN)
         status_ = STATUS_NOTHING_TO_FLASH;
-        return STATUS_HELP_SHOWN;
-    }
-    return status_;
+    statusOfOptions_ = status_;
+    return answer;
 }
 
 void TessikFlash::reset()
 {
     discovered_ = false;
+    // A status of 7 left by an image or a report that could not be used is asked of them again, as
+    // they are at the next discovery; one left by rejected options stays, as the options do.
+    if (status_ == STATUS_NOT_USABLE)
+        status_ = statusOfOptions_;
     // Discovery appends its targets; a rerun after WrapUp starts from none.
     flashTargets_.clear();
     // A report that Install did not write out is not written by a later one either.

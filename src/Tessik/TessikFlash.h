@@ -160,6 +160,8 @@ private:
                                 float controllerVersion);
 
     bool discovered_ = false;
+    // The status that the options left, before any discovery or install.
+    int statusOfOptions_ = 0;
     bool dualDomain_ = false;
     bool discoveryFailed_ = false;
     std::vector<std::string> unreadProcessors_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -323,6 +324,45 @@ TEST(ComponentExports, AProcessorOfTheProductIsFlashedOrNamedWhateverBlanksItsId
         EXPECT_EQ(host.logged("Exiting with successful completion"), c.flashed);
         for (const char *sep : {"ctl0/sep0", "ctl0/sep1"})
             EXPECT_EQ(OstrelSim::sepState(sep)->firmwareRevision, c.flashed ? "2.14" : "2.10") << sep;
+    }
+}
+
+// A status of 7 says that the image or the report's folder cannot be used as they are: once they
+// can be, the status after WrapUp answers as a new load on the machine as it now is does.
+TEST(ComponentExports, AfterWrapUpTheStatusIsAskedOfTheImageAndTheReportAsTheyAreNow)
+{
+    struct Case {
+        const char *name;
+        std::u16string commandLine;
+        std::function<void(ComponentHost &)> spoil;
+        std::function<void(ComponentHost &)> mend;
+    };
+    const Case cases[] = {
+        {"the image is missing", u"host.exe /irom.srec /tQev26 /v2.14",
+         [](ComponentHost &host) { std::filesystem::remove(host.folder() + "/rom.srec"); },
+         [](ComponentHost &host) { host.writeImage("2.14"); }},
+        {"the report's folder is missing", u"host.exe /d reports/report.xml /irom.srec /tQev26 /v2.14",
+         [](ComponentHost &) {},
+         [](ComponentHost &host) { std::filesystem::create_directory(host.folder() + "/reports"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ComponentHost host;
+        host.loadFleet("");
+        host.writeImage("2.14");
+        c.spoil(host);
+        host.load(c.commandLine);
+        ASSERT_EQ(host.installStatus().status, 7);
+        c.mend(host);
+        EXPECT_EQ(host.wrapUp(), 1);
+        const ComponentHost::Status sameLoad = host.installStatus();
+        host.unload();
+        host.load(c.commandLine);
+        const ComponentHost::Status newLoad = host.installStatus();
+        EXPECT_EQ(newLoad.status, installedOlder) << newLoad.text;
+        EXPECT_EQ(sameLoad.answer, newLoad.answer);
+        EXPECT_EQ(sameLoad.status, newLoad.status) << sameLoad.text;
+        EXPECT_EQ(sameLoad.text, newLoad.text);
     }
 }
 
