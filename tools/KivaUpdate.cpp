@@ -169,7 +169,8 @@ void showProperties(const ComponentLibrary &component, const ComponentLibrary::I
 }
 
 // What the processors run after the install, as the component finds it in a new session: updated
-// only when every targeted processor runs the offered version.
+// only when every targeted processor runs the offered version, and every one that the run flashed
+// runs it as the product it was.
 int reportOutcome(const ComponentLibrary &component)
 {
     component.wrapUp();
@@ -179,6 +180,9 @@ int reportOutcome(const ComponentLibrary &component)
     if (installed.empty())
         return fail(Failed, "the update ran, but the version that the processors run now cannot be read" +
                                 (after.text.empty() ? std::string() : ": " + after.text));
+    // A processor that the run flashed and that answers otherwise now is named.
+    if (after.answer != 1 && !after.text.empty())
+        return fail(Failed, after.text);
     if (after.answer != 1 || after.status != install::InstalledSameVersion)
         return fail(Failed,
                     "the update ran, but the processors run " + installed + ", not the offered version " + offered);

@@ -195,6 +195,7 @@ void TessikFlash::install()
         status_ = STATUS_FLASH_FAILED;
         return;
     }
+    installProblem_.clear();
     discover();
     EngineState &state = engineState();
     if (state.discoveryMode) {
@@ -217,6 +218,10 @@ void TessikFlash::install()
             status_ = STATUS_FLASH_FAILED;
         return;
     }
+    if (flashedInThisLoad_ && !findTargetsAgain()) {
+        status_ = STATUS_FLASH_FAILED;
+        return;
+    }
     runWorker();
     if (discoveryFailed_ && status_ == STATUS_NOTHING_FAILED) {
         util::log("Discovery did not complete: devices that were not found were not flashed.");
@@ -233,6 +238,8 @@ void TessikFlash::runWorker()
 {
     const bool anyTarget = !flashTargets_.empty();
     flashedTargets_.clear();
+    flashedProcessors_.clear();
+    flashedInThisLoad_ = flashedInThisLoad_ || anyTarget;
     for (const FlashTarget &target : flashTargets_)
         flashedTargets_.emplace(target.device->GetUniqueId().c_str(), target.dualDomain ? "" : trimSpaces(target.name));
     auto *worker = new FlashSEPCtlr(*this, flashTargets_);
@@ -283,6 +290,9 @@ int TessikFlash::flashSep(const Core::DevicePtr &device, const std::string &prod
     addImage(operation);
     logDuration("Requesting flash...", "Requesting flash - this could take up to %s...\n");
     util::log("Requesting SEP flash.");
+    // The processors that the operation takes, for the outcome read after the run.
+    for (const Core::DevicePtr &sep : processorsOfProduct(device, productId))
+        flashedProcessors_.add(sep);
     // The flash operation leaves background activity paused after a failure, and after a success
     // does not look at whether its resume was taken: the engine resumes either way, also when the
     // flash raised. A controller without the operation has nothing the engine could resume.
@@ -376,6 +386,14 @@ TessikFlash::PortOutcome TessikFlash::flashPort(const Core::DevicePtr &controlle
     Core::DeviceOperationPtr operation = state.currentOperation;
     for (const std::string &id : matchedIds)
         addText(operation, ATTR_NAME_UNIQUE_ID, id);
+    // What the port's processors are before the flash: the outcome is read over those it takes, and
+    // one that does not come back is named as it was.
+    std::vector<FlashedProcessors::Processor> beforeReset;
+    for (const Core::DevicePtr &sep : seps) {
+        beforeReset.push_back(FlashedProcessors::of(sep));
+        if (std::find(matchedIds.begin(), matchedIds.end(), sep->GetUniqueId().c_str()) != matchedIds.end())
+            flashedProcessors_.add(sep);
+    }
     addImage(operation);
     const std::string shownPort = Common::printable(port);
     char shortLine[160];
@@ -410,19 +428,25 @@ TessikFlash::PortOutcome TessikFlash::flashPort(const Core::DevicePtr &controlle
         if (!reset.IsSuccess())
             return {reportOperationResult(reset, "SEP reset"), true};
     }
-    if (!rediscoverPort(controller, port, firstWwid))
+    if (!rediscoverPort(controller, port, firstWwid, beforeReset))
         return {STATUS_FLASH_FAILED, true};
     util::log("Device Reboot Successful");
     return {STATUS_NOTHING_FAILED, true};
 }
 
 // Whether every processor inspected on the port came back after the reset: each one's WWID is
-// found again among the port's flashable processors.
-bool TessikFlash::rediscoverPort(const Core::DevicePtr &controller, const std::string &port, std::size_t firstWwid)
+// found again among the port's flashable processors. Each one that is not is named, in the log and
+// in the line for the host.
+bool TessikFlash::rediscoverPort(const Core::DevicePtr &controller, const std::string &port, std::size_t firstWwid,
+                                 const std::vector<FlashedProcessors::Processor> &beforeReset)
 {
     Common::sleep(resetSettleMs);
-    if (!reenumerateWhole(controller))
+    if (!reenumerateWhole(controller)) {
+        if (installProblem_.empty())
+            installProblem_ = "The controller could not be read again after the reset of the processors on port " +
+                              Common::printable(port) + ": see the log above";
         return false;
+    }
     std::set<std::string> found;
     for (const Core::DevicePtr &sep :
          devicesOfType(controller, ATTR_VALUE_TYPE_SEP, OPERATION_WRITE_FLASH_SEP_FIRMWARE)) {
@@ -430,6 +454,29 @@ bool TessikFlash::rediscoverPort(const Core::DevicePtr &controller, const std::s
             found.insert(getAttributeText(sep, ATTR_NAME_WWID, ""));
     }
     const std::vector<std::string> &expected = engineState().expectedWwids;
-    return std::all_of(expected.begin() + static_cast<std::ptrdiff_t>(firstWwid), expected.end(),
-                       [&](const std::string &wwid) { return found.count(wwid) != 0; });
+    std::vector<std::string> missing;
+    for (auto wwid = expected.begin() + static_cast<std::ptrdiff_t>(firstWwid); wwid != expected.end(); ++wwid) {
+        if (found.count(*wwid) == 0)
+            missing.push_back(notFoundAgain(*wwid, port, beforeReset));
+    }
+    if (!missing.empty() && installProblem_.empty())
+        installProblem_ = FlashedProcessors::firstOf(missing, "the log above");
+    return missing.empty();
+}
+
+// Names the processor with the WWID as it was before the reset, in the log; answers the line.
+std::string TessikFlash::notFoundAgain(const std::string &wwid, const std::string &port,
+                                       const std::vector<FlashedProcessors::Processor> &beforeReset)
+{
+    FlashedProcessors::Processor missing;
+    missing.wwid = wwid;
+    missing.port = port;
+    const auto known = std::find_if(beforeReset.begin(), beforeReset.end(),
+                                    [&](const FlashedProcessors::Processor &p) { return p.wwid == wwid; });
+    if (known != beforeReset.end())
+        missing = *known;
+    const std::string line =
+        Common::printable(FlashedProcessors::name(missing)) + " was not found again after its reset";
+    util::log("%s.", line.c_str());
+    return line;
 }

@@ -162,6 +162,7 @@ void TessikFlash::discover()
         return;
     }
     runDiscovery();
+    noteDiscoveredProcessors();
 }
 
 int TessikFlash::runDiscovery()
@@ -172,6 +173,7 @@ int TessikFlash::runDiscovery()
     discoveryFailed_ = false;
     unreadProcessors_.clear();
     notedProcessors_.clear();
+    answeringOtherwise_.clear();
     if (state.discoveryMode && !openDiscoveryReport())
         return STATUS_NOT_USABLE;
     bringUpEngineLibrary();
@@ -181,6 +183,7 @@ int TessikFlash::runDiscovery()
     // a controller whose own devices were not all read is not inspected, since its cabling and its
     // processors' versions are not known.
     discoveryFailed_ = !std::all_of(results.begin(), results.end(), isSuccess);
+    noteProcessorsAnsweringOtherwise(root);
     const std::set<std::string> failedControllers = controllersWithFailedDiscovery(root, results);
     for (const Core::DevicePtr &controller : devicesOfType(root, ATTR_VALUE_TYPE_ARRAY_CONTROLLER)) {
         // A controller without the flash operation has nothing to flash, but may hold processors
@@ -191,6 +194,16 @@ int TessikFlash::runDiscovery()
             return answer;
     }
     return STATUS_NOTHING_FAILED;
+}
+
+// The install's outcome is read over every processor that it flashed, by the processor's identity
+// and not by the "/t" products: one that came back as another product is no longer one of them.
+void TessikFlash::noteProcessorsAnsweringOtherwise(const Core::DevicePtr &root)
+{
+    answeringOtherwise_ =
+        flashedProcessors_.answeringOtherwise(devicesOfType(root, ATTR_VALUE_TYPE_SEP), engineState().romVersion);
+    for (const std::string &line : answeringOtherwise_)
+        util::log("%s.", Common::printable(line).c_str());
 }
 
 int TessikFlash::inspectController(const Core::DevicePtr &controller, const std::set<std::string> &failedControllers)

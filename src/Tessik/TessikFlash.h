@@ -1,6 +1,7 @@
 #pragma once
 
 #include "src/Tessik/FlashRecords.h"
+#include "src/Tessik/FlashedProcessors.h"
 #include "src/Tessik/FlashTarget.h"
 #include "src/Tessik/PellisComponent.h"
 
@@ -44,6 +45,12 @@ public:
     // by product and place, in the order found.
     const std::vector<std::string> &unreadProcessors() const { return unreadProcessors_; }
     void setDualDomain(bool dualDomain) { dualDomain_ = dualDomain; }
+    // One line for each processor that the last install flashed and that the last discovery run
+    // found as another product, at another revision than the offered one, or not at all.
+    const std::vector<std::string> &processorsAnsweringOtherwise() const { return answeringOtherwise_; }
+    // The line for the host that names what failed the last install where the log names a device
+    // (a processor that did not come back after its reset); empty when there is none.
+    const std::string &installProblem() const { return installProblem_; }
 
     // Discovery once per session (until `reset`): reads the ROM image (status 7 when it cannot), then
     // runs discovery, whose answer is not passed on.
@@ -145,6 +152,7 @@ private:
     static bool unknownToFlash(const Core::DevicePtr &sep);
     // Logs and names those the inspection did not; how many were named.
     std::size_t noteUnidentifiedProcessors(const Core::DevicePtr &controller);
+    void noteProcessorsAnsweringOtherwise(const Core::DevicePtr &root);
     // Inspects one controller whose processors may need the flash; a non-zero answer ends the discovery.
     int inspectController(const Core::DevicePtr &controller, const std::set<std::string> &failedControllers);
     int inspectDomains(const Core::DevicePtr &controller);
@@ -153,9 +161,22 @@ private:
     bool inspectPorts(const Core::DevicePtr &controller, PortInfo &portInfo);
     // Runs a worker over a copy of the targets and takes its answer once it has ended.
     void runWorker();
+    // The processors that a target's flash takes: single domain, those of its product below its
+    // controller; dual domain, those of the "/t" products on its ports.
+    static Core::DeviceList processorsOf(const FlashTarget &target);
+    static Core::DeviceList processorsOfProduct(const Core::DevicePtr &device, const std::string &productId);
+    void noteDiscoveredProcessors();
+    // For an install after an earlier one of the load, whose rediscovery may have left a controller's
+    // device object emptied or its processors out of the tree: reads the tree again, gives each
+    // target its controller as found now, and names each processor that the discovery found and
+    // that is not there now. True when every one is there.
+    bool findTargetsAgain();
     struct PortOutcome;
     PortOutcome flashPort(const Core::DevicePtr &controller, const std::string &port);
-    bool rediscoverPort(const Core::DevicePtr &controller, const std::string &port, std::size_t firstWwid);
+    bool rediscoverPort(const Core::DevicePtr &controller, const std::string &port, std::size_t firstWwid,
+                        const std::vector<FlashedProcessors::Processor> &beforeReset);
+    std::string notFoundAgain(const std::string &wwid, const std::string &port,
+                              const std::vector<FlashedProcessors::Processor> &beforeReset);
     int flashStorageSystemUnits(const Core::DevicePtr &storageSystem, const std::string &name, float romVersion,
                                 float controllerVersion);
 
@@ -173,6 +194,14 @@ private:
     // they are up to date, so that the outcome is read over what the run flashed: without the
     // force flag ("/q"), a processor that the run brought up to date would otherwise drop out.
     std::set<std::pair<std::string, std::string>> flashedTargets_;
+    // The processors that the last install sent the image to, and what the discovery after it found.
+    FlashedProcessors flashedProcessors_;
+    // The processors of the targets as the discovery found them, and whether an install of the load
+    // has run a flash.
+    FlashedProcessors discoveredProcessors_;
+    bool flashedInThisLoad_ = false;
+    std::vector<std::string> answeringOtherwise_;
+    std::string installProblem_;
     std::unique_ptr<sys::Thread> worker_;
 };
 

@@ -5,6 +5,7 @@
 #include "src/component/WideCopy.h"
 #include "src/Tessik/DiscoveryReport.h"
 #include "src/Tessik/EngineStatus.h"
+#include "src/Tessik/FlashedProcessors.h"
 #include "src/Tessik/TessikFlash.h"
 #include "src/Tessik/VersionNumber.h"
 
@@ -95,15 +96,20 @@ int CComponent::Init()
     }
 }
 
-int CComponent::Install(std::int32_t, InstallCallback, char16_t *, std::int32_t, const char16_t *)
+int CComponent::Install(std::int32_t, InstallCallback, char16_t *message, std::int32_t length, const char16_t *)
 {
     if (m_Flasher == nullptr)
         return 0;
     TessikFlash &flasher = engine();
     flasher.install();
     const int status = flasher.getStatus();
-    if (status != STATUS_NOTHING_FAILED && status != STATUS_NOTHING_TO_FLASH)
+    if (status != STATUS_NOTHING_FAILED && status != STATUS_NOTHING_TO_FLASH) {
+        // The host's line names the device that failed the install, where the log names one (a
+        // worker still running past its limit may still write it).
+        if (!flasher.isFlashRunning() && !flasher.installProblem().empty() && length > 10)
+            component::copyTerminated(message, length, component::wideText(flasher.installProblem()));
         return 0;
+    }
     util::log("Exiting with successful completion");
     return 1;
 }
@@ -215,6 +221,13 @@ int CComponent::fillInstallStatus(install::InstallStatusRecord &record)
     // version comparison can be told. Undetermined, answered as a failure.
     if (flasher.discoveryFailed()) {
         copyDiscoveryIncomplete(flasher, record);
+        return 0;
+    }
+    // A processor that this session's install flashed and that now answers as another product, at
+    // another revision or not at all fails the update by name, also when it is no longer one of the
+    // "/t" products. Undetermined, answered as a failure.
+    if (const std::vector<std::string> &changed = flasher.processorsAnsweringOtherwise(); !changed.empty()) {
+        copyLine(FlashedProcessors::firstOf(changed, "the engine log"), record);
         return 0;
     }
     if (!flasher.getDiscoveryFile().empty()) {

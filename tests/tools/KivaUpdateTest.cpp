@@ -275,8 +275,10 @@ TEST_F(HostRuns, TheOutcomeSaysWhatTheProcessorsRunAfterTheRun)
 
     const HostRun mislabelled = run("/i older.srec /t Qev26 /v 2.14");
     EXPECT_EQ(mislabelled.exitCode, 1) << mislabelled.output;
-    EXPECT_TRUE(has(mislabelled.output, "kiva-update: the update ran, but the processors run 2.08, not the offered "
-                                        "version 2.14\n"))
+    // Each processor that the run flashed is named with what it runs; the line names the first.
+    EXPECT_TRUE(has(mislabelled.output, "kiva-update: The Qev26 processor with WWID 5001438011A1B200 (port 1I, box 1) "
+                                        "that this run flashed runs 2.08 after its reset, not the offered version "
+                                        "2.14 (and 1 more: see the engine log)\n"))
         << mislabelled.output;
     EXPECT_FALSE(has(mislabelled.output, "Updated:")) << mislabelled.output;
 }
