@@ -218,7 +218,7 @@ void TessikFlash::install()
             status_ = STATUS_FLASH_FAILED;
         return;
     }
-    if (flashedInThisLoad_ && !findTargetsAgain()) {
+    if (flashedSinceDiscovery_ && !findTargetsAgain()) {
         status_ = STATUS_FLASH_FAILED;
         return;
     }
@@ -239,7 +239,7 @@ void TessikFlash::runWorker()
     const bool anyTarget = !flashTargets_.empty();
     flashedTargets_.clear();
     flashedProcessors_.clear();
-    flashedInThisLoad_ = flashedInThisLoad_ || anyTarget;
+    flashedSinceDiscovery_ = flashedSinceDiscovery_ || anyTarget;
     for (const FlashTarget &target : flashTargets_)
         flashedTargets_.emplace(target.device->GetUniqueId().c_str(), target.dualDomain ? "" : trimSpaces(target.name));
     auto *worker = new FlashSEPCtlr(*this, flashTargets_);

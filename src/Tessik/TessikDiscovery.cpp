@@ -163,6 +163,7 @@ void TessikFlash::discover()
     }
     runDiscovery();
     noteDiscoveredProcessors();
+    flashedSinceDiscovery_ = false;
 }
 
 int TessikFlash::runDiscovery()
@@ -204,6 +205,9 @@ void TessikFlash::noteProcessorsAnsweringOtherwise(const Core::DevicePtr &root)
         flashedProcessors_.answeringOtherwise(devicesOfType(root, ATTR_VALUE_TYPE_SEP), engineState().romVersion);
     for (const std::string &line : answeringOtherwise_)
         util::log("%s.", Common::printable(line).c_str());
+    // The first discovery after the install reads its outcome; a later one finds the machine as
+    // whatever changed it since has left it.
+    flashedProcessors_.clear();
 }
 
 int TessikFlash::inspectController(const Core::DevicePtr &controller, const std::set<std::string> &failedControllers)

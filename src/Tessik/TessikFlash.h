@@ -166,10 +166,10 @@ private:
     static Core::DeviceList processorsOf(const FlashTarget &target);
     static Core::DeviceList processorsOfProduct(const Core::DevicePtr &device, const std::string &productId);
     void noteDiscoveredProcessors();
-    // For an install after an earlier one of the load, whose rediscovery may have left a controller's
-    // device object emptied or its processors out of the tree: reads the tree again, gives each
-    // target its controller as found now, and names each processor that the discovery found and
-    // that is not there now. True when every one is there.
+    // For an install after an earlier one since the discovery, whose rediscovery may have left a
+    // controller's device object emptied or its processors out of the tree: reads the tree again,
+    // gives each target its controller as found now, and names each processor that the discovery
+    // found and that is not there now. True when every one is there.
     bool findTargetsAgain();
     struct PortOutcome;
     PortOutcome flashPort(const Core::DevicePtr &controller, const std::string &port);
@@ -196,10 +196,10 @@ private:
     std::set<std::pair<std::string, std::string>> flashedTargets_;
     // The processors that the last install sent the image to, and what the discovery after it found.
     FlashedProcessors flashedProcessors_;
-    // The processors of the targets as the discovery found them, and whether an install of the load
-    // has run a flash.
+    // The processors of the targets as the discovery found them, and whether an install has run a
+    // flash since.
     FlashedProcessors discoveredProcessors_;
-    bool flashedInThisLoad_ = false;
+    bool flashedSinceDiscovery_ = false;
     std::vector<std::string> answeringOtherwise_;
     std::string installProblem_;
     std::unique_ptr<sys::Thread> worker_;

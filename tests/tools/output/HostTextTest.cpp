@@ -77,7 +77,8 @@ TEST_F(OutputSandbox, TextFromOutsideIsShownPrintable)
          R"(kiva-update: KIVA_STATE_LOCK_WAIT=5\nkiva-update: forged is not a whole number)"},
         {"an escape in an image's revision", [&] { writeImage("2.\x1B[2J"); },
          "/i escape.srec /t Qev26 /v 2.14", "", 1,
-         R"(kiva-update: the update ran, but the processors run 2.\x1b[2J, not the offered version 2.14)"},
+         R"(kiva-update: The Qev26 processor with WWID 5001438011A1B200 (port 1I, box 1) that this run flashed runs )"
+         R"(2.\x1b[2J after its reset, not the offered version 2.14)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
