@@ -12,6 +12,7 @@ void pause(Exchange &exchange)
     state.paused = true;
     state.hotPlugFlag = exchange.request().parameter;
     ++state.pauses;
+    exchange.noteMemoryChanged();
 }
 
 void resume(Exchange &exchange)
@@ -20,6 +21,7 @@ void resume(Exchange &exchange)
     state.paused = false;
     state.hotPlugFlag = exchange.request().parameter;
     ++state.resumes;
+    exchange.noteMemoryChanged();
 }
 
 } // namespace

@@ -37,8 +37,9 @@ public:
     // CHECK CONDITION, ILLEGAL REQUEST, INVALID FIELD IN CDB: the request names nothing the device
     // has, or asks what it cannot do.
     void refuseField() { checkCondition({kSenseKeyIllegalRequest, kAscInvalidFieldInCdb, 0, 0}); }
-    // The device installed firmware: the state that keeps the machine's memory records it.
-    void noteFirmwareInstalled() { outcome_.firmwareInstalled = true; }
+    // The device changed what the machine remembers (firmware installed, background activity
+    // paused or resumed): the state that keeps the machine's memory records it.
+    void noteMemoryChanged() { outcome_.memoryChanged = true; }
 
 private:
     const Request &request_;

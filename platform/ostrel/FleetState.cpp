@@ -236,6 +236,8 @@ nlohmann::ordered_json describe(const Fleet &fleet)
             // Set commands change the parameters; their secrets stay with the description.
             if (device->controller->cacheDisabled)
                 state["cacheDisabled"].push_back(device->name);
+            if (device->controller->background.paused)
+                state["backgroundActivityPaused"].push_back(device->name);
             if (device->controller->redundancy.changed)
                 state["redundancy"][device->name] = {
                     {"status", device->controller->redundancy.status},
@@ -289,7 +291,7 @@ void load(Fleet &fleet, const std::string &path)
         FleetNode root(state, "");
         std::vector<const char *> keys{
             "sepFirmware", "detached", "controllerParameters",      "cacheDisabled", "redundancy",
-            "cacheSplit",  "surface",  "logicalDriveConfigurations"};
+            "cacheSplit",  "surface",  "logicalDriveConfigurations", "backgroundActivityPaused"};
         keys.insert(keys.end(), SettingsState::keys().begin(), SettingsState::keys().end());
         keys.push_back(HostAccessState::kKey);
         root.allowOnly(keys);
@@ -330,6 +332,9 @@ void load(Fleet &fleet, const std::string &path)
         std::vector<ControllerModel *> cacheDisabled;
         for (const FleetNode &node : root.list("cacheDisabled"))
             cacheDisabled.push_back(&controllerNamed(fleet, node, node.text(64)));
+        std::set<ControllerModel *> paused;
+        for (const FleetNode &node : root.list("backgroundActivityPaused"))
+            paused.insert(&controllerNamed(fleet, node, node.text(64)));
         std::vector<std::pair<ControllerModel *, Redundancy>> redundancies;
         if (root.has("redundancy")) {
             if (!state["redundancy"].is_object())
@@ -360,6 +365,12 @@ void load(Fleet &fleet, const std::string &path)
             firmware->setRevision(revision);
         for (ControllerModel *model : cacheDisabled)
             model->cacheDisabled = true;
+        // A controller keeps its background activity paused until it is resumed: one that the
+        // state does not list runs it.
+        for (const auto &device : fleet.devices()) {
+            if (device->controller)
+                device->controller->background.paused = paused.contains(device->controller.get());
+        }
         for (auto &[model, redundancy] : redundancies)
             model->redundancy = redundancy;
         apply(settings);

@@ -11,12 +11,14 @@ namespace OstrelSim {
 
 // What commands and hot-plug have changed in a fleet, apart from its description: the running
 // firmware revision of each SEP, the devices that are detached, and what set commands changed of
-// controllers: their parameters, a disabled cache, the redundancy flags and a disabled partner, and
+// controllers: their parameters, a disabled cache, the redundancy flags and a disabled partner, a
+// paused background activity, and
 // the last configuration written to each logical drive (a deleted drive is also detached). A
 // second run loads its fleet, then the state, and starts where the first one stopped. The state never holds a description's access ids or passwords: their bytes are
 // zero in the saved parameters, and a load keeps the description's.
 //   {"sepFirmware": {"ctl0/enc0/sep0": "1.50", ...}, "detached": ["ctl0/pd3", ...],
 //    "controllerParameters": {"ctl0": "<512 bytes in hexadecimal>", ...}, "cacheDisabled": ["ctl0"],
+//    "backgroundActivityPaused": ["ctl0"],
 //    "redundancy": {"ctl0": {"status": 8, "slotFlags": 128, "moreSlotFlags": 2}},
 //    "logicalDriveConfigurations": {"ctl0/ld1": "<512 bytes in hexadecimal>", ...}, and the device
 //    settings of SettingsState}

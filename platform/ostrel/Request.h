@@ -40,7 +40,9 @@ struct Outcome {
     uint8_t scsiStatus = 0;
     uint16_t commandStatus = 0;
     uint32_t senseLength = 0; // sense bytes returned
-    bool firmwareInstalled = false; // a SEP installed an image: its running revision changed
+    // What the machine remembers changed: a SEP installed an image (its running revision changed),
+    // or a controller paused or resumed its background activity.
+    bool memoryChanged = false;
 };
 
 } // namespace OstrelSim

@@ -123,7 +123,7 @@ void writeBuffer(Exchange &exchange)
     // Installing an image is the SEP's reset.
     if (firmware.state().activations != activations) {
         resetConfigurationMode(exchange.device());
-        exchange.noteFirmwareInstalled();
+        exchange.noteMemoryChanged();
     }
 }
 

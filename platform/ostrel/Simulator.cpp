@@ -414,8 +414,8 @@ uint32_t Simulator::control(LogEntry &entry, void *handle, uint32_t code, uint32
         outcome = respond(decoded, *target, site);
     }
     // The machine's memory changes with the device, before the request is answered.
-    if (outcome.firmwareInstalled)
-        recordActivation(*current);
+    if (outcome.memoryChanged)
+        recordMemory(*current);
     if (fault && fault->commandStatus)
         outcome.commandStatus = *fault->commandStatus;
     if (fault && fault->senseLength)
@@ -702,7 +702,7 @@ void Simulator::keepFleetState(const std::string &path)
 
 // A failed save leaves the activation done, as the device did it; the caller's own save of the
 // state says why.
-void Simulator::recordActivation(const Fleet &fleet) const
+void Simulator::recordMemory(const Fleet &fleet) const
 {
     std::lock_guard lock(stateMutex_);
     if (keptState_.empty())

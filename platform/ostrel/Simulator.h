@@ -89,8 +89,9 @@ private:
     // is given, to be slept out once the request has been answered.
     std::optional<DeviceDeadlines::Clock::time_point> startLatency(const CallSite &site);
     void sleepUntilDone(DeviceDeadlines::Clock::time_point done);
-    // Saves the fleet to the kept state file, if one is set, after a SEP installed an image.
-    void recordActivation(const Fleet &fleet) const;
+    // Saves the fleet to the kept state file, if one is set, after a SEP installed an image or a
+    // controller paused or resumed its background activity.
+    void recordMemory(const Fleet &fleet) const;
 
     ResponderTable responders_;
     mutable std::mutex fleetMutex_;

@@ -55,17 +55,33 @@ std::vector<OstrelSim::LogEntry> bmicRequestsTo(const std::string &device)
     return requests;
 }
 
-void refuseOnce(uint8_t opcode, uint32_t parameter, uint8_t ascq)
+namespace {
+
+// A refusal with command status 1 of the next BMIC request to ctl0 of the opcode and parameter.
+OstrelSim::Fault refusalOf(uint8_t opcode, uint32_t parameter)
 {
     OstrelSim::Fault fault;
     fault.match.device = "ctl0";
     fault.match.controlCode = 0x8001;
     fault.match.code = opcode;
     fault.match.parameter = parameter;
+    fault.commandStatus = 1;
+    return fault;
+}
+
+} // namespace
+
+void refuseOnce(uint8_t opcode, uint32_t parameter, uint8_t ascq)
+{
+    OstrelSim::Fault fault = refusalOf(opcode, parameter);
     fault.scsiStatus = 2;
     fault.sense = {5, 0x2C, ascq};
-    fault.commandStatus = 1;
     OstrelSim::injectFault(fault);
+}
+
+void refuseOnceAfterTaking(uint8_t opcode, uint32_t parameter)
+{
+    OstrelSim::injectFault(refusalOf(opcode, parameter));
 }
 
 } // namespace ControllerScene

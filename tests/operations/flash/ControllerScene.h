@@ -37,5 +37,7 @@ std::vector<OstrelSim::LogEntry> bmicRequestsTo(const std::string &device);
 // The next BMIC request to ctl0 of the opcode and parameter ends in CHECK CONDITION with sense
 // 5/0x2C/ascq and command status 1.
 void refuseOnce(uint8_t opcode, uint32_t parameter, uint8_t ascq = 0);
+// The controller carries the next such request out, then answers it with a failing command status.
+void refuseOnceAfterTaking(uint8_t opcode, uint32_t parameter);
 
 } // namespace ControllerScene

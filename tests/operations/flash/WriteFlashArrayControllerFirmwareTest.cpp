@@ -223,7 +223,9 @@ TEST_F(WriteFlashArrayControllerFirmwareTest, AnImageTheControllerRejectsIsAFlas
 
 // A refusal of each request the flash sends: whatever the flash answers, the controller's background
 // activity runs again afterwards, or the answer names the resume that the controller refused; a
-// refused pause is named, and nothing is flashed unpaused.
+// refused pause is named, and nothing is flashed unpaused. The pause is refused after the
+// controller carried it out, as a failing command status does not show it undone: only the flash's
+// resume leaves the controller running.
 TEST_F(WriteFlashArrayControllerFirmwareTest, EveryRefusalEndsResumedOrNamesTheRefusedResume)
 {
     struct Case {
@@ -234,11 +236,12 @@ TEST_F(WriteFlashArrayControllerFirmwareTest, EveryRefusalEndsResumedOrNamesTheR
         bool resumed;
         const char *reason;
         uint32_t flashes;
+        uint32_t pauses = 1;
     };
     const char *notPaused = ATTR_VALUE_OPERATION_FAILURE_REASON_BACKGROUND_ACTIVITY_NOT_PAUSED;
     const char *notResumed = ATTR_VALUE_OPERATION_FAILURE_REASON_BACKGROUND_ACTIVITY_NOT_RESUMED;
     const Case cases[] = {
-        {"the pause", PAUSE, 0, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR, true, notPaused, 0},
+        {"the pause", PAUSE, 0, ATTR_VALUE_STATUS_FAILURE, true, notPaused, 0},
         {"the buffer's release", FREE, 0, ATTR_VALUE_STATUS_SUCCESS, true, "", 1},
         {"the first piece", COLLECT, 0x0201, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR, true, "", 0},
         {"the last piece", COLLECT, 0x0202, ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR, true, "", 0},
@@ -249,11 +252,15 @@ TEST_F(WriteFlashArrayControllerFirmwareTest, EveryRefusalEndsResumedOrNamesTheR
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         controller_ = discoverController(R"(, "firmwareRevision": "2.50")");
-        refuseOnce(c.opcode, c.parameter, 0x07);
+        if (c.opcode == PAUSE)
+            refuseOnceAfterTaking(c.opcode, c.parameter);
+        else
+            refuseOnce(c.opcode, c.parameter, 0x07);
 
         const auto result = FlashScene::attributesOf(flash(image));
 
         EXPECT_EQ(result.at(ATTR_NAME_STATUS), c.status);
+        EXPECT_EQ(OstrelSim::controllerState("ctl0")->pauses, c.pauses) << "the controller took the pause";
         EXPECT_EQ(OstrelSim::controllerState("ctl0")->backgroundActivityPaused, !c.resumed);
         EXPECT_EQ(OstrelSim::controllerState("ctl0")->firmwareFlashes, c.flashes);
         const auto reason = result.find(ATTR_NAME_OPERATION_FAILURE_REASON);

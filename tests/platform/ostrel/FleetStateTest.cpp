@@ -182,6 +182,44 @@ TEST(FleetState, ASecondRunThatLoadsTheSavedStateSeesTheFlashedFirmware)
     EXPECT_EQ(refused.message, "/nonexistent-folder/state.json: cannot be written: No such file or directory");
 }
 
+bool pausedInFile(const std::string &path, const std::string &controller)
+{
+    const std::string text = fileTextOf(path);
+    const std::size_t list = text.find("\"backgroundActivityPaused\"");
+    return list != std::string::npos && text.find("\"" + controller + "\"", list) < text.find(']', list);
+}
+
+// A controller keeps its background activity paused until it is resumed, whatever becomes of the
+// process that paused it: the kept state records each pause and resume before it is answered, and
+// a later run that loads the state finds each controller as it was left.
+TEST(FleetState, APausedBackgroundActivityStaysPausedForTheNextRunUntilResumed)
+{
+    loadTwoControllerFleet();
+    FleetFile kept("");
+    OstrelSim::keepFleetState(kept.path());
+    struct Step {
+        uint8_t opcode;
+        bool paused;
+    };
+    for (const Step step : {Step{0x98, true}, Step{0x99, false}}) {
+        SCOPED_TRACE(+step.opcode);
+        BmicCall call(step.opcode, 0);
+        ASSERT_EQ(call.send(arrayControllers().at(0), OSTREL_DIRECTION_NONE), OSTREL_STATUS_SUCCESS);
+        EXPECT_EQ(pausedInFile(kept.path(), "ctl0"), step.paused) << fileTextOf(kept.path());
+
+        // The next run: the fleet as described, then the state.
+        OstrelSim::keepFleetState({});
+        loadTwoControllerFleet();
+        ASSERT_TRUE(OstrelSim::controllerState("ctl0"));
+        EXPECT_FALSE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
+        const OstrelSim::LoadResult loaded = OstrelSim::loadFleetState(kept.path());
+        ASSERT_TRUE(loaded.ok) << loaded.message;
+        EXPECT_EQ(OstrelSim::controllerState("ctl0")->backgroundActivityPaused, step.paused);
+        EXPECT_FALSE(OstrelSim::controllerState("ctl1")->backgroundActivityPaused);
+        OstrelSim::keepFleetState(kept.path());
+    }
+}
+
 // A revision that is not UTF-8, as an image may carry, never stops a save: it is kept as its bytes
 // and read back as those bytes, and a state of the earlier form still loads.
 TEST(FleetState, ATextThatIsNotUtf8IsSavedAsItsBytesAndReadBack)
