@@ -10,6 +10,7 @@
 #include "HostSettings.h"
 #include "StandardStreams.h"
 #include "StateLock.h"
+#include "StopSignals.h"
 
 #include "foundation/PrintableText.h"
 #include "install/InstallStatus.h"
@@ -277,8 +278,8 @@ files::Guarded checkedState(const std::string &stateFile)
 
 // A closed output or a file size limit never ends a run half-way, nor does a closed terminal: the
 // write fails instead and is handled as lost output or a failed write, and the devices are never
-// left between two steps by the host's own output. SIGINT and SIGTERM keep their meaning; the state
-// file records each activation as it happens, so it stays true whenever the run ends.
+// left between two steps by the host's own output. The state file records each activation as it
+// happens, so it stays true whenever the run ends.
 void keepRunningWhenOutputGoes()
 {
     for (const int signal : {SIGPIPE, SIGXFSZ, SIGHUP})
@@ -347,6 +348,7 @@ int run(const std::vector<std::string> &options)
 int main(int argc, char **argv)
 {
     keepRunningWhenOutputGoes();
+    stopAfterTheFlashOnSignals();
     if (const std::optional<std::string> problem = holdStandardStreams())
         return fail(BadUsage, *problem);
     try {

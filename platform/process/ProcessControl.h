@@ -16,4 +16,11 @@ void forgetCommandLine();
 // real again.
 void setSleeper(std::function<void(std::chrono::milliseconds)> sleeper);
 
+// Notes a request to stop the process for the work that holds such requests (StopRequests.h) and
+// answers true; false, noting nothing, when no work holds them: the caller then ends the process as
+// the request asks. Safe in a signal handler.
+bool noteStopRequest();
+// Forgets a noted request.
+void forgetStopRequest();
+
 } // namespace kernel::control

@@ -1,6 +1,10 @@
 #include "src/Tessik/EngineFiles.h"
 
+#include "platform/files/Environment.h"
+#include "platform/files/WindowsPath.h"
+
 #include <cerrno>
+#include <filesystem>
 
 namespace {
 
@@ -12,6 +16,16 @@ std::string withoutPath(const std::string &problem, const std::string &path)
 }
 
 } // namespace
+
+EngineFolder engineLogFolder()
+{
+    const std::string drive = files::readEnvironmentVariable("SYSTEMDRIVE", "C:");
+    std::error_code failure;
+    const files::MakeFolders make = std::filesystem::is_directory(files::nativePath(drive), failure)
+                                        ? files::MakeFolders::Yes
+                                        : files::MakeFolders::No;
+    return {drive + "\\zovsystem\\log\\", make};
+}
 
 EngineFile guardEngineFile(const std::string &path, files::MakeFolders make)
 {

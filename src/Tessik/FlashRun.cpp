@@ -1,5 +1,6 @@
 #include "src/Tessik/TessikFlash.h"
 
+#include "src/Tessik/ControllerPause.h"
 #include "src/Tessik/DiscoveryReport.h"
 #include "src/Tessik/EngineState.h"
 #include "src/Tessik/EngineStatus.h"
@@ -13,7 +14,9 @@
 #include "foundation/Logging.h"
 #include "foundation/PrintableText.h"
 #include "operations/common/SEPVocabulary.h"
+#include "operations/common/Vocabulary.h"
 #include "operations/flash/FlashVocabulary.h"
+#include "platform/process/StopRequests.h"
 #include "schema/Vocabulary.h"
 
 #include <algorithm>
@@ -49,42 +52,6 @@ void logDuration(const char *shortLine, const char *longFormat)
         util::log("%s", shortLine);
     else
         util::log(longFormat, durationText(duration).c_str());
-}
-
-Core::OperationReturn setBackgroundActivity(const Core::DevicePtr &controller,
-                                            const Core::DeviceOperationPtr &operation, const char *state)
-{
-    addText(operation, ATTR_NAME_BACKGROUND_ACTIVITY_STATE, state);
-    addText(operation, ATTR_NAME_DISABLE_HOTPLUG_EVENTS, ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_TRUE);
-    return controller->Perform(operation);
-}
-
-// The controller's background-activity operation, taken before anything is paused and kept for the
-// resume: a rediscovery that fails to read the controller withdraws the operation from it, and the
-// controller must still be resumed. Null when the controller does not offer it.
-Core::DeviceOperationPtr backgroundActivityOperation(const Core::DevicePtr &controller)
-{
-    if (!controller->HasOperation(OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE))
-        return Core::DeviceOperationPtr();
-    return controller->GetOperation(OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE);
-}
-
-// A controller left paused stops rebuilding and watching its drives: a resume that fails is tried
-// again before the run gives up on it.
-constexpr int resumeAttempts = 3;
-
-// Resumes background activity and hot-plug events: 0, or 9 when the controller has not taken the
-// resume.
-int resumeBackgroundActivity(const Core::DevicePtr &controller, const Core::DeviceOperationPtr &operation)
-{
-    for (int attempt = 0; attempt < resumeAttempts && operation.get() != nullptr; ++attempt) {
-        if (setBackgroundActivity(controller, operation, ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_ENABLE).IsSuccess()) {
-            util::log("Enabled Background activity and Hotplug events on controller");
-            return STATUS_NOTHING_FAILED;
-        }
-    }
-    util::log("Operation failed: Enable Background activity and Hotplug events on controller after SEP flash");
-    return STATUS_FLASH_FAILED;
 }
 
 // Runs the step; when it raises, resumes background activity before the exception goes on, so
@@ -155,6 +122,13 @@ int afterFlashes(int answer, const std::vector<std::string> &flashed, const std:
         done += (done.empty() ? "" : ", ") + part;
     util::log("The update is applied in part: %s flashed; the ROM image was refused for %s.",
               Common::printable(done).c_str(), Common::printable(refused).c_str());
+    return STATUS_FLASH_FAILED;
+}
+
+// A run asked to stop between targets flashes none of the rest: the update is incomplete.
+int afterStop(const std::string &next)
+{
+    util::log("Stopped on request: %s and the targets after them are not flashed.", Common::printable(next).c_str());
     return STATUS_FLASH_FAILED;
 }
 
@@ -260,8 +234,13 @@ void TessikFlash::runWorker()
 int TessikFlash::flashAll(const std::vector<FlashTarget> &targets)
 {
     engine();
+    // From the first pause to the last resume a request to stop the process waits for the flash in
+    // progress and its resume; no further target is flashed after it.
+    kernel::StopRequestHold hold;
     std::vector<std::string> flashed;
     for (const FlashTarget &target : targets) {
+        if (kernel::stopRequested())
+            return afterStop(targetText(target));
         dualDomain_ = target.dualDomain;
         const int answer = target.dualDomain ? flashSepsBehindController(target) : flashTarget(target);
         if (answer != STATUS_NOTHING_FAILED)
@@ -285,6 +264,9 @@ int TessikFlash::flashSep(const Core::DevicePtr &device, const std::string &prod
     }
     Core::DeviceOperationPtr operation = device->GetOperation(OPERATION_WRITE_FLASH_SEP_FIRMWARE);
     const Core::DeviceOperationPtr backgroundActivity = backgroundActivityOperation(device);
+    // The flash operation pauses the controller; one that the engine cannot resume is not recorded.
+    if (backgroundActivity.get() != nullptr && !recordPause(device))
+        return STATUS_FLASH_FAILED;
     util::log("Setting PRODUCT_ID to %s", Common::printable(productId).c_str());
     addText(operation, ATTR_NAME_PRODUCT_ID, productId);
     addImage(operation);
@@ -316,10 +298,17 @@ int TessikFlash::flashController(const Core::DevicePtr &controller)
     }
     Core::DeviceOperationPtr operation = controller->GetOperation(flashName);
     addImage(operation);
+    // The controller flash pauses the controller and resumes it itself, naming a resume it refused.
+    kernel::StopRequestHold hold;
+    if (!recordPause(controller))
+        return STATUS_FLASH_FAILED;
     logDuration("Requesting flash...", "Requesting flash - this could take up to %s...");
     util::log("Requesting array flash.");
     const Core::OperationReturn result = controller->Perform(operation);
     util::log("Flash complete.");
+    if (!result.HasAttributeValue(ATTR_NAME_OPERATION_FAILURE_REASON,
+                                  ATTR_VALUE_OPERATION_FAILURE_REASON_BACKGROUND_ACTIVITY_NOT_RESUMED))
+        forgetPause(controller);
     return reportOperationResult(result, "array flash");
 }
 
@@ -333,6 +322,8 @@ int TessikFlash::flashSepsBehindController(const FlashTarget &target)
         util::log("Not continuing with SEP flash");
         return STATUS_FLASH_FAILED;
     }
+    if (!recordPause(controller))
+        return STATUS_FLASH_FAILED;
     const bool paused = resumingAfter(controller, backgroundActivity, [&] {
         return setBackgroundActivity(controller, backgroundActivity, ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_DISABLE)
             .IsSuccess();

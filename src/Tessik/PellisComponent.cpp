@@ -2,11 +2,11 @@
 
 #include "src/Tessik/EngineFiles.h"
 #include "src/Tessik/EngineText.h"
+#include "src/Tessik/PausedControllerRecord.h"
 
 #include "foundation/Format.h"
 #include "foundation/Logging.h"
 #include "foundation/PrintableText.h"
-#include "platform/files/Environment.h"
 #include "platform/files/WindowsPath.h"
 #include "platform/process/StandardOutput.h"
 
@@ -135,14 +135,9 @@ void PellisComponent::writeTargetLine()
 
 void PellisComponent::openLogs()
 {
-    const std::string drive = files::readEnvironmentVariable("SYSTEMDRIVE", "C:");
-    std::error_code failure;
-    const files::MakeFolders make = std::filesystem::is_directory(files::nativePath(drive), failure)
-                                        ? files::MakeFolders::Yes
-                                        : files::MakeFolders::No;
-    const std::string folder = drive + "\\zovsystem\\log\\";
-    openSessionLog(folder, make);
-    openEngineLog(folder, make);
+    const EngineFolder folder = engineLogFolder();
+    openSessionLog(folder.windowsPath, folder.make);
+    openEngineLog(folder.windowsPath, folder.make);
 }
 
 void PellisComponent::openSessionLog(const std::string &folder, files::MakeFolders make)
@@ -178,6 +173,8 @@ void PellisComponent::openEngineLog(const std::string &folder, files::MakeFolder
         written = path;
         break;
     }
+    // The record of paused controllers stays beside the engine log, wherever that has to go.
+    PausedControllerRecord::keepIn(written.empty() ? folder : written.substr(0, written.size() - engineLogName_.size()));
     if (written != folder + engineLogName_)
         reportUnwritableEngineLog(notices_->engineLogUnwritable, files::nativePath(folder + engineLogName_), refused,
                                   written.empty() ? written : files::nativePath(written));

@@ -1,6 +1,7 @@
 #include "src/Tessik/TessikFlash.h"
 
 #include "src/Tessik/ControllerNames.h"
+#include "src/Tessik/ControllerPause.h"
 #include "src/Tessik/DiscoveryReport.h"
 #include "src/Tessik/EngineBringUp.h"
 #include "src/Tessik/EngineState.h"
@@ -180,6 +181,8 @@ int TessikFlash::runDiscovery()
     bringUpEngineLibrary();
     Core::DevicePtr root = Core::DeviceFactory().GetRoot();
     const Core::OperationReturnList results = root->Reenumerate(Core::Device::ReenumeratePredicate());
+    // What an earlier run left paused runs again before anything else is done.
+    resumeControllersLeftPaused(root);
     // A device that could not be discovered may be one to update: the session cannot succeed, and
     // a controller whose own devices were not all read is not inspected, since its cabling and its
     // processors' versions are not known.

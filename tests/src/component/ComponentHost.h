@@ -69,6 +69,8 @@ public:
     std::vector<std::string> sessionLogLines() const;
     bool logged(const std::string &line) const;
     std::string folder() const { return folder_.path().string(); }
+    // The drive root that the system drive "C:" maps to.
+    std::string driveRoot() const { return drives_.path(); }
 
 private:
     void forgetTheDevices();

@@ -121,7 +121,9 @@ TEST_F(OutputSandbox, OutputThatCannotBeWrittenIsSaidOnce)
 }
 
 // A log whose writes fail past a file-size limit or on a full disk is said once, with the system's
-// reason, and the update runs on to its usual end.
+// reason, and the update runs on to its usual end; on a full disk the record of paused controllers
+// beside the logs cannot be written either, and the flash stops before it pauses anything, saying
+// why on the console.
 TEST_F(OutputSandbox, LogsThatCannotBeWrittenAreSaidOnce)
 {
     const std::string engineLog = (logFolder() / "Qev-Z7100.log").string();
@@ -150,8 +152,11 @@ TEST_F(OutputSandbox, LogsThatCannotBeWrittenAreSaidOnce)
     giveToUser(root());
     disk.fill();
     const HostRun result = run(update);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_TRUE(has(result.out, "Updated: the enclosure processors now run 2.14.\n")) << result.out;
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_TRUE(has(result.out, "Not continuing with the flash: the record of paused controllers " +
+                                    (logFolder() / "PausedControllers.txt").string() +
+                                    " cannot be written: No space left on device."))
+        << result.out;
     EXPECT_EQ(count(result.err, "cannot be written"), 2u) << result.err;
     for (const std::string &log : {"The engine log " + engineLog, "The session log " + sessionLog})
         EXPECT_TRUE(has(result.err, log + " cannot be written: No space left on device; the run goes on without it\n"))

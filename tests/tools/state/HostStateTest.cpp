@@ -85,8 +85,9 @@ TEST_F(HostState, AnOutputClosedAfterSomeLinesNeverEndsTheRun)
 }
 
 // A signal between the two controllers' activations: a closed terminal (SIGHUP) does not stop the
-// flash; SIGINT, SIGTERM and SIGKILL end the run, and the state shows exactly the processor that
-// was activated, so the next run flashes only the other one.
+// flash; SIGINT and SIGTERM stop the run once the first controller's flash has ended and it is
+// resumed, before the second controller (exit 1); SIGKILL ends it at once. The state shows exactly
+// the processor that was activated, so the next run flashes only the other one.
 TEST_F(HostState, ASignalAfterTheFirstActivationLeavesTheStateAsTheDevicesAre)
 {
     writeFile(root() / "fleet.json", twoControllers);
@@ -112,7 +113,10 @@ TEST_F(HostState, ASignalAfterTheFirstActivationLeavesTheStateAsTheDevicesAre)
             EXPECT_EQ(revisions(), (Revisions{{"ctl0/sep0", "2.14"}, {"ctl1/sep0", "2.14"}}));
             continue;
         }
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        if (signal == SIGKILL)
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        else
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status << readText(errors());
         const std::string second = first == "ctl0/sep0" ? "ctl1/sep0" : "ctl0/sep0";
         EXPECT_EQ(revisions(), (Revisions{{first, "2.14"}, {second, "2.10"}}));
 

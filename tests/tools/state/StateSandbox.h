@@ -88,8 +88,8 @@ protected:
         writeFile(package() / name, std::string(image.begin(), image.end()));
     }
 
-    // Starts the host with its standard output on the descriptor, under the limits; the settings
-    // go after the sandbox's own. The child gets the default action for every signal a case sends.
+    // Starts the host with its standard output on the descriptor, under the limits; a setting
+    // replaces the sandbox's own of its name. The child gets the default action for every signal a case sends.
     // Standard error goes to the descriptor given, else to errors().
     pid_t start(const std::vector<std::string> &options, int output, const std::vector<std::string> &settings = {},
                 const std::vector<Limit> &limits = {}, int errorOutput = -1) const
@@ -102,7 +102,11 @@ protected:
             if (const char *value = std::getenv(inherited))
                 environment.push_back(std::string(inherited) + "=" + value);
         }
-        environment.insert(environment.end(), settings.begin(), settings.end());
+        for (const std::string &setting : settings) {
+            const std::string name = setting.substr(0, setting.find('=') + 1);
+            std::erase_if(environment, [&](const std::string &variable) { return variable.rfind(name, 0) == 0; });
+            environment.push_back(setting);
+        }
         std::vector<std::string> arguments = {KIVA_UPDATE_PATH};
         arguments.insert(arguments.end(), options.begin(), options.end());
         const int error =
@@ -120,7 +124,7 @@ protected:
         for (std::string &variable : environment)
             envp.push_back(variable.data());
         envp.push_back(nullptr);
-        for (const int signal : {SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGXFSZ})
+        for (const int signal : {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGPIPE, SIGXFSZ})
             std::signal(signal, SIG_DFL);
         if (::chdir(root().c_str()) != 0 || ::dup2(output, 1) < 0 || ::dup2(error, 2) < 0)
             ::_exit(120);
