@@ -213,7 +213,8 @@ TEST_F(HostState, AStateThatCannotBeSavedIsRefusedBeforeAnythingIsFlashed)
 
 // Short of descriptors, a run either updates and keeps the state, or ends before anything is
 // flashed saying why: never a flash whose state is lost. Where the limit first lets the run reach
-// the state's save, the save is what refuses it.
+// the state's save, the save is what refuses it; a little later, the record of the controller
+// about to be paused is what stops the flash, before the pause.
 TEST_F(HostState, ARunShortOfDescriptorsNeverFlashesWhatItCannotSave)
 {
     // The undefined-behaviour checker needs descriptors of its own for its checks, and reports
@@ -229,10 +230,15 @@ TEST_F(HostState, ARunShortOfDescriptorsNeverFlashesWhatItCannotSave)
             EXPECT_EQ(revisions(), updated);
             continue;
         }
-        EXPECT_EQ(result.exitCode(), 2) << result.errors;
-        EXPECT_TRUE(has(result.errors, "Too many open files")) << result.errors;
         EXPECT_FALSE(has(result.output, "Requesting SEP flash")) << result.output;
         EXPECT_EQ(revisions(), notUpdated);
+        if (result.exitCode() == 1) {
+            EXPECT_TRUE(has(result.output, "the record of paused controllers")) << result.output;
+            EXPECT_TRUE(has(result.output, "cannot be written: Too many open files")) << result.output;
+            continue;
+        }
+        EXPECT_EQ(result.exitCode(), 2) << result.errors;
+        EXPECT_TRUE(has(result.errors, "Too many open files")) << result.errors;
         refusedAtTheSave = refusedAtTheSave || has(result.errors, "the state cannot be saved, so nothing is flashed");
     }
     EXPECT_TRUE(refusedAtTheSave);
