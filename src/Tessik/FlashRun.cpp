@@ -162,6 +162,10 @@ struct TessikFlash::PortOutcome {
 void TessikFlash::install()
 {
     engine();
+    // Options read only in part would flash what the host was told cannot be installed, or what a
+    // report or the help text was asked for in place of.
+    if (!optionsUsed_)
+        return;
     // A worker still running from an earlier run flashes from the engine's image and state: nothing
     // may discover again or start a second worker under it.
     if (isFlashRunning()) {

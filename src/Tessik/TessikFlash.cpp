@@ -58,7 +58,8 @@ int TessikFlash::init(int argc, const char *const *argv)
     duration_ = 300;
     deviceType_ = "SEP";
     engineLogName_ = "Qev-Z7100.log";
-    if (parseOptions(argc, argv))
+    optionsUsed_ = parseOptions(argc, argv);
+    if (optionsUsed_)
         run(engineVersionText, argc, argv);
     const int answer = status_;
     if (status_ == STATUS_HELP_SHOWN)

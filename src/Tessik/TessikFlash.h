@@ -78,7 +78,9 @@ public:
     // Discovers, then either closes the discovery report (status 4) or flashes the targets on the
     // worker thread within the thread runner's limit. A worker still running then, or one that
     // ended by an exception, gives status 9; so does an install while an earlier worker still runs,
-    // which touches nothing else. Without a target the status stays as discovery left it.
+    // which touches nothing else. Without a target the status stays as discovery left it. Options
+    // that were rejected, or that asked for the help text, ask for no install: nothing is discovered
+    // or flashed, and the status stays as they left it.
     void install();
     // Whether the worker of the last flash run is still running (past the time limit).
     bool isFlashRunning() const;
@@ -181,8 +183,9 @@ private:
                                 float controllerVersion);
 
     bool discovered_ = false;
-    // The status that the options left, before any discovery or install.
+    // The status that the options left, before any discovery or install, and whether they were used.
     int statusOfOptions_ = 0;
+    bool optionsUsed_ = false;
     bool dualDomain_ = false;
     bool discoveryFailed_ = false;
     std::vector<std::string> unreadProcessors_;

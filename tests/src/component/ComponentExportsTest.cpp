@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -327,8 +328,10 @@ TEST(ComponentExports, AProcessorOfTheProductIsFlashedOrNamedWhateverBlanksItsId
     }
 }
 
-// A status of 7 says that the image or the report's folder cannot be used as they are: once they
-// can be, the status after WrapUp answers as a new load on the machine as it now is does.
+// A status of 7 says that the options, the image or the report's folder cannot be used as they
+// are. Once the image and the report's folder can be, the status after WrapUp, and the install after
+// it, answer as a new load on the machine as it now is does; rejected options stay rejected after
+// WrapUp, and their install flashes nothing.
 TEST(ComponentExports, AfterWrapUpTheStatusIsAskedOfTheImageAndTheReportAsTheyAreNow)
 {
     struct Case {
@@ -336,33 +339,78 @@ TEST(ComponentExports, AfterWrapUpTheStatusIsAskedOfTheImageAndTheReportAsTheyAr
         std::u16string commandLine;
         std::function<void(ComponentHost &)> spoil;
         std::function<void(ComponentHost &)> mend;
+        std::int32_t status; // once mended
+        int install;
+        const char *revision; // that the processors run after the install
     };
     const Case cases[] = {
         {"the image is missing", u"host.exe /irom.srec /tQev26 /v2.14",
          [](ComponentHost &host) { std::filesystem::remove(host.folder() + "/rom.srec"); },
-         [](ComponentHost &host) { host.writeImage("2.14"); }},
+         [](ComponentHost &host) { host.writeImage("2.14"); }, installedOlder, 1, "2.14"},
         {"the report's folder is missing", u"host.exe /d reports/report.xml /irom.srec /tQev26 /v2.14",
          [](ComponentHost &) {},
-         [](ComponentHost &host) { std::filesystem::create_directory(host.folder() + "/reports"); }},
+         [](ComponentHost &host) { std::filesystem::create_directory(host.folder() + "/reports"); }, installedOlder,
+         1, "2.10"},
+        {"the options are rejected", u"host.exe /irom.srec /tQev26 /v2.14 /d " + std::u16string(256, u'r'),
+         [](ComponentHost &) {}, [](ComponentHost &) {}, 7, 0, "2.10"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The status's answer, status and text, the install's answer and what the processor then runs.
+        const auto onceMended = [&c](bool newLoad) {
+            ComponentHost host;
+            host.loadFleet("");
+            host.writeImage("2.14");
+            c.spoil(host);
+            host.load(c.commandLine);
+            EXPECT_EQ(host.installStatus().status, 7);
+            c.mend(host);
+            if (newLoad) {
+                host.unload();
+                host.load(c.commandLine);
+            } else {
+                EXPECT_EQ(host.wrapUp(), 1);
+            }
+            const ComponentHost::Status status = host.installStatus();
+            std::array<char16_t, 64> message{};
+            const int install = host.install(0, nullptr, message.data(), message.size(), u"en");
+            return std::make_tuple(status.answer, status.status, status.text, install,
+                                   OstrelSim::sepState("ctl0/enc0/sep0")->firmwareRevision);
+        };
+        const auto sameLoad = onceMended(false);
+        const auto newLoad = onceMended(true);
+        EXPECT_EQ(sameLoad, newLoad);
+        EXPECT_EQ(std::get<1>(newLoad), c.status) << std::get<2>(newLoad);
+        EXPECT_EQ(std::get<3>(newLoad), c.install);
+        EXPECT_EQ(std::get<4>(newLoad), c.revision);
+    }
+}
+
+// Options that were rejected, or that asked for the help text, ask for no install: whatever options
+// came before, the install flashes nothing, and answers as the options left the status.
+TEST(ComponentExports, AnInstallAfterOptionsThatAreNotUsedFlashesNothing)
+{
+    struct Case {
+        const char *name;
+        const char16_t *commandLine;
+        int install;
+    };
+    const Case cases[] = {
+        {"the help text", u"host.exe /irom.srec /tQev26 /v2.14 /h", 1},
+        {"a lone slash", u"host.exe /irom.srec /tQev26 /v2.14 /", 0},
+        {"an empty argument", u"host.exe /irom.srec /tQev26 /v2.14 \"\"", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ComponentHost host;
         host.loadFleet("");
         host.writeImage("2.14");
-        c.spoil(host);
         host.load(c.commandLine);
-        ASSERT_EQ(host.installStatus().status, 7);
-        c.mend(host);
-        EXPECT_EQ(host.wrapUp(), 1);
-        const ComponentHost::Status sameLoad = host.installStatus();
-        host.unload();
-        host.load(c.commandLine);
-        const ComponentHost::Status newLoad = host.installStatus();
-        EXPECT_EQ(newLoad.status, installedOlder) << newLoad.text;
-        EXPECT_EQ(sameLoad.answer, newLoad.answer);
-        EXPECT_EQ(sameLoad.status, newLoad.status) << sameLoad.text;
-        EXPECT_EQ(sameLoad.text, newLoad.text);
+        std::array<char16_t, 64> message{};
+        EXPECT_EQ(host.install(0, nullptr, message.data(), message.size(), u"en"), c.install);
+        for (const char *sep : {"ctl0/enc0/sep0", "ctl0/enc1/sep0"})
+            EXPECT_EQ(OstrelSim::sepState(sep)->firmwareRevision, "2.10") << sep;
+        EXPECT_EQ(OstrelSim::controllerState("ctl0")->pauses, 0u);
     }
 }
 
