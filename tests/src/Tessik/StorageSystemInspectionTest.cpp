@@ -130,6 +130,36 @@ TEST(StorageSystemInspection, FlashesAnApplicableControllerAtOnceAndNeverForItsU
     }
 }
 
+// The controller flash pauses the box's controller and resumes it itself. A resume that the
+// controller refuses leaves it paused: it stays named in the record, and the next run resumes it
+// before anything else.
+TEST(StorageSystemInspection, AControllerThatTheFlashLeftPausedIsResumedByTheNextRun)
+{
+    EngineScene::Session session;
+    session.loadFleet("");
+    TessikFlash &engine = session.startFlash("Nalvo7300c", "3.10");
+    engine.discover();
+    ASSERT_NE(storageSystem().get(), nullptr);
+    const Core::DeviceList controllers = devicesOfType(storageSystem(), ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
+    ASSERT_EQ(controllers.size(), 1u);
+    const std::string uniqueId = (*controllers.begin())->GetUniqueId().c_str();
+    OstrelSim::Fault fault;
+    fault.match.device = "box0";
+    fault.match.code = 0x99; // the resume
+    fault.libraryStatus = 0x80000004;
+    fault.times = OstrelSim::kAlways;
+    OstrelSim::injectFault(fault);
+    EXPECT_EQ(engine.inspectStorageSystem(storageSystem()), STATUS_FLASH_FAILED);
+    ASSERT_TRUE(OstrelSim::controllerState("box0")->backgroundActivityPaused);
+    OstrelSim::clearFaults();
+
+    session.startFlash("Qev26", "2.14").discover();
+    EXPECT_FALSE(OstrelSim::controllerState("box0")->backgroundActivityPaused);
+    EXPECT_TRUE(session.logged("Resumed background activity and hot-plug events on the controller (" + uniqueId +
+                               "), which an earlier run left paused."))
+        << testing::PrintToString(session.logLines());
+}
+
 // A box without a name is announced by the default name; one without an array controller below it
 // has nothing more to inspect and does not end the walk.
 TEST(StorageSystemInspection, ABoxWithoutNameOrControllerIsAnnouncedAndLeftAlone)
