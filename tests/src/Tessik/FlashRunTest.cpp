@@ -10,6 +10,8 @@
 #include "core/Vocabulary.h"
 #include "operations/flash/FlashVocabulary.h"
 #include "platform/files/WindowsPath.h"
+#include "platform/process/ProcessControl.h"
+#include "platform/process/StopRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -296,6 +298,33 @@ TEST(FlashRun, TheWalkStopsAtTheFirstTargetThatFails)
     EXPECT_FALSE(session.logged("Setting PRODUCT_ID to Qev26           "));
     EXPECT_FALSE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
     OstrelSim::clearFaults();
+}
+
+// A request to stop the process that arrives while the first target is flashed: that flash ends and
+// no later target is flashed. The run has failed, so that the host says the update failed rather
+// than that it ran and left processors at their old version.
+TEST(FlashRun, ARunStoppedBetweenTargetsFails)
+{
+    TwoProductScene scene;
+    ASSERT_EQ(scene.targets.size(), 2u);
+    OstrelSim::Match downloads;
+    downloads.code = kWriteBuffer;
+    OstrelSim::setLatency(std::chrono::microseconds(1), downloads);
+    OstrelSim::setSleeper([](std::chrono::microseconds) { kernel::control::noteStopRequest(); });
+    scene.engine.install();
+    OstrelSim::setSleeper({});
+    OstrelSim::setLatency(std::chrono::microseconds(0), OstrelSim::Match{});
+    const bool stopped = kernel::stopRequested();
+    kernel::control::forgetStopRequest();
+
+    ASSERT_TRUE(stopped) << "the request reached the flash";
+    EXPECT_EQ(scene.engine.getStatus(), STATUS_FLASH_FAILED);
+    EXPECT_EQ(scene.session.revisionOf("b"), "2.14");
+    EXPECT_EQ(scene.session.revisionOf("a"), "2.10");
+    EXPECT_TRUE(scene.session.logged(
+        "Stopped on request: Qev26 behind the controller in slot 1 and the targets after them are not flashed."))
+        << testing::PrintToString(scene.session.logLines());
+    EXPECT_FALSE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
 }
 
 // Behind a dual-domain controller: once some processors run the new image, a refusal of it for
