@@ -148,6 +148,43 @@ TEST(ComponentOutcome, AProcessorIsCountedByItsIdentityWhateverItAnswersAfterIts
     }
 }
 
+// A processor that the install flashed and that is away when the outcome is read, after WrapUp,
+// fails the update by name, though every processor found runs the offered version.
+TEST(ComponentOutcome, AFlashedProcessorAwayWhenTheOutcomeIsReadIsNamed)
+{
+    struct Case {
+        const char *name;
+        std::string fleet;
+        const char *flashed;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"single domain", singleDomainFleet(twin("258", "Qev26", "2.14", "")), "ctl0/enc0/sep0",
+         "The Qev26 processor with WWID 5001438011A1B200 (port 1I, box 1) that this run flashed was not found after "
+         "its reset"},
+        {"dual domain", dualDomainFleet(), "ctl0/sep0",
+         "The Qev26 processor with WWID 5001438011A1B200 (port 1E, box 1) that this run flashed was not found after "
+         "its reset"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ComponentHost host;
+        host.loadFleet(c.fleet);
+        host.loadForUpdate();
+        ASSERT_EQ(host.installStatus().status, installedOlder);
+        std::array<char16_t, 512> message{};
+        ASSERT_EQ(host.install(0, nullptr, message.data(), message.size(), u"en"), 1)
+            << componenttest::narrow(message.data());
+        ASSERT_TRUE(OstrelSim::setAttached(c.flashed, false));
+        EXPECT_EQ(host.wrapUp(), 1);
+
+        const ComponentHost::Status after = host.installStatus();
+        EXPECT_EQ(after.answer, 0);
+        EXPECT_EQ(after.text, c.text);
+        EXPECT_TRUE(host.logged(c.text + "."));
+    }
+}
+
 // A dual-domain processor that does not come back after its reset is named, with its WWID, port
 // and box, in the log and in the install's message for the host.
 TEST(ComponentOutcome, ADualDomainProcessorThatDoesNotComeBackIsNamed)
