@@ -1,18 +1,28 @@
-// The record of paused controllers as a later run reads it: any text reads without trapping, no
-// id it yields is empty, and the ids read come back whole from the text that the record writes.
+// The record of paused controllers as a later run reads it: any text reads without trapping; a
+// damaged one names nothing; otherwise no id it yields is empty or named twice, and the ids read
+// come back whole, and undamaged, from the text that the record writes.
 #include "fuzz/FuzzSupport.h"
 #include "src/Tessik/PausedControllerRecord.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
-    const std::vector<std::string> ids =
+    const PausedControllerRecord::Parsed parsed =
         PausedControllerRecord::parse(std::string_view(reinterpret_cast<const char *>(data), size));
-    for (const std::string &id : ids)
+    if (parsed.damaged) {
+        fuzzsupport::require(parsed.uniqueIds.empty());
+        return 0;
+    }
+    for (const std::string &id : parsed.uniqueIds)
         fuzzsupport::require(!id.empty());
-    fuzzsupport::require(PausedControllerRecord::parse(PausedControllerRecord::format(ids)) == ids);
+    fuzzsupport::require(std::set<std::string>(parsed.uniqueIds.begin(), parsed.uniqueIds.end()).size() ==
+                         parsed.uniqueIds.size());
+    const PausedControllerRecord::Parsed again =
+        PausedControllerRecord::parse(PausedControllerRecord::format(parsed.uniqueIds));
+    fuzzsupport::require(!again.damaged && again.uniqueIds == parsed.uniqueIds);
     return 0;
 }

@@ -11,7 +11,7 @@
 //
 // Opening through a checked path never follows a link, never waits on a FIFO or a device, and gives
 // a file the run creates as root in another user's folder to that folder's owner and group, so that
-// the user's own later runs can still write it.
+// the user's own later runs can still write it (unless the caller keeps it root's: NewFileOwner).
 //
 // A name that reaches one of the run's own descriptors whose file is no regular file or folder (a
 // pipe, a socket, a terminal or another device, through /dev/stdout, /dev/fd/N or /proc/self/fd/N)
@@ -90,6 +90,12 @@ private:
 // Yes: folders missing on the way are made (the umask applies); one made by root in another user's
 // folder takes that folder's owner and group, through its own descriptor.
 enum class MakeFolders { No, Yes };
+
+// Whose a file is that a run as root creates in another user's folder: that folder's owner's, so
+// that the user's own later runs can still write it (logs, stores), or root's, for machine state
+// that the folder's owner must not be able to change behind root (in a sticky folder, where the
+// kernel keeps them from replacing it).
+enum class NewFileOwner { FolderOwner, Creator };
 
 struct Guarded {
     std::optional<GuardedPath> path;
@@ -407,13 +413,15 @@ inline int shareOwnDescriptor(const GuardedPath &p, int flags, std::string &prob
 // requires a regular file unless `allowDevice` (then a device, FIFO or socket is taken too, but
 // only one that belongs to the effective user or root). Writing never goes to another user's file
 // in a shared sticky folder; O_TRUNC applies only once the file passed. A file it creates as root
-// in a folder owned by another user takes that folder's owner and group. A hard link that another
+// in a folder owned by another user takes that folder's owner and group, unless `owner` keeps it
+// the creator's. A hard link that another
 // user may have made (detail::foreignHardLink) is refused as their link would be. An existing file
 // opened to be written loses its set-user-id and set-group-id bits, as the kernel takes them from a
 // file that an ordinary user writes: what the bits granted was for the old content. The name of one
 // of the run's own descriptors is that descriptor, shared, whoever made it. -1 with errno and the
 // problem (one line naming the path) when refused.
-inline int openGuarded(const GuardedPath &p, int flags, mode_t mode, std::string &problem, bool allowDevice = false)
+inline int openGuarded(const GuardedPath &p, int flags, mode_t mode, std::string &problem, bool allowDevice = false,
+                       NewFileOwner owner = NewFileOwner::FolderOwner)
 {
     const bool writes = (flags & O_ACCMODE) != O_RDONLY;
     const bool truncate = (flags & O_TRUNC) != 0;
@@ -473,7 +481,7 @@ inline int openGuarded(const GuardedPath &p, int flags, mode_t mode, std::string
         return refuse(descriptor, std::strerror(errno), errno);
     if (truncate && S_ISREG(status.st_mode) && ::ftruncate(descriptor, 0) != 0)
         return refuse(descriptor, std::strerror(errno), errno);
-    if (created)
+    if (created && owner == NewFileOwner::FolderOwner)
         detail::shareFolderOwner(descriptor, p.folder);
     return descriptor;
 }

@@ -50,25 +50,22 @@ struct FileText {
     std::string text;
     // Why it was not read, in one line that names the path; empty when read, missing or too large.
     std::string problem;
+    // The errno that stands for the problem, or for the missing file.
+    int error = 0;
 };
 
-inline FileText readWholeFile(const std::string &path, std::size_t limit)
+// Reads the checked file whole, up to a bound, without a walk: for a caller that holds the checked
+// place. Problems name the checked path.
+inline FileText readGuardedFile(const GuardedPath &file, std::size_t limit)
 {
     FileText result;
-    const Guarded guarded = guardPath(path, MakeFolders::No);
-    if (!guarded.path) {
-        result.missing = guarded.error == ENOENT;
-        if (!result.missing)
-            result.problem = guarded.problem;
-        return result;
-    }
     std::string problem;
-    const int descriptor = openGuarded(*guarded.path, O_RDONLY, 0, problem);
+    const int descriptor = openGuarded(file, O_RDONLY, 0, problem);
     if (descriptor < 0) {
         result.missing = errno == ENOENT;
-        // Named as the caller named it.
+        result.error = errno;
         if (!result.missing)
-            result.problem = path + problem.substr(std::min(problem.size(), guarded.path->path().size()));
+            result.problem = problem;
         return result;
     }
     // A regular file tells its size: one past the bound is refused without reading it.
@@ -86,8 +83,10 @@ inline FileText readWholeFile(const std::string &path, std::size_t limit)
             continue;
         if (count <= 0) {
             result.read = count == 0;
-            if (count < 0)
-                result.problem = path + ": " + std::strerror(errno);
+            if (count < 0) {
+                result.error = errno;
+                result.problem = file.path() + ": " + std::strerror(errno);
+            }
             break;
         }
         text.append(chunk, static_cast<std::size_t>(count));
@@ -99,6 +98,25 @@ inline FileText readWholeFile(const std::string &path, std::size_t limit)
     ::close(descriptor);
     if (result.read)
         result.text = std::move(text);
+    return result;
+}
+
+inline FileText readWholeFile(const std::string &path, std::size_t limit)
+{
+    const Guarded guarded = guardPath(path, MakeFolders::No);
+    if (!guarded.path) {
+        FileText result;
+        result.missing = guarded.error == ENOENT;
+        result.error = guarded.error;
+        if (!result.missing)
+            result.problem = guarded.problem;
+        return result;
+    }
+    FileText result = readGuardedFile(*guarded.path, limit);
+    // Named as the caller named it.
+    const std::string checked = guarded.path->path();
+    if (result.problem.compare(0, checked.size(), checked) == 0)
+        result.problem = path + result.problem.substr(checked.size());
     return result;
 }
 
@@ -198,27 +216,6 @@ inline std::vector<std::string> savingNames(const GuardedPath &store)
     return names;
 }
 
-// Removes the saves of this store that were killed before their rename: only a regular file of this
-// user (openGuarded and removeGuarded look before anything could wait), and only one that nobody
-// holds.
-inline void removeAbandonedSaves(const GuardedPath &store)
-{
-    for (const std::string &name : savingNames(store)) {
-        const GuardedPath saving = store.sibling(name);
-        struct stat status {};
-        if (::fstatat(saving.folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
-            status.st_uid != ::geteuid())
-            continue;
-        std::string ignored;
-        const int descriptor = openGuarded(saving, O_RDONLY, 0, ignored);
-        if (descriptor < 0)
-            continue;
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && stillAt(descriptor, saving))
-            removeGuarded(saving);
-        ::close(descriptor);
-    }
-}
-
 // Removes this run's own new file, which it holds: made by root in another user's folder it is that
 // user's, so removeGuarded's owner rule does not fit it.
 inline void removeOwnSave(int descriptor, const GuardedPath &saving)
@@ -230,7 +227,7 @@ inline void removeOwnSave(int descriptor, const GuardedPath &saving)
 
 // Creates and locks the new file of a save; the umask applies to its mode. -1 when the folder
 // takes no new file.
-inline int createSavingFile(const GuardedPath &store, GuardedPath &saving)
+inline int createSavingFile(const GuardedPath &store, GuardedPath &saving, NewFileOwner owner)
 {
     auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                 (static_cast<unsigned long long>(::getpid()) << 32) ^ reinterpret_cast<std::uintptr_t>(&saving);
@@ -243,7 +240,7 @@ inline int createSavingFile(const GuardedPath &store, GuardedPath &saving)
         name += savingCheck(name);
         saving = store.sibling(name);
         std::string problem;
-        const int descriptor = openGuarded(saving, O_RDWR | O_CREAT | O_EXCL, 0666, problem);
+        const int descriptor = openGuarded(saving, O_RDWR | O_CREAT | O_EXCL, 0666, problem, false, owner);
         if (descriptor < 0 && errno == EEXIST)
             continue;
         if (descriptor < 0)
@@ -278,25 +275,42 @@ inline bool replaceable(const GuardedPath &store, struct stat &existing, bool &e
 
 } // namespace detail
 
-// Replaces the file's content by the text, as one step. False with errno, the old file untouched,
-// when the path is unusable (guardPath), the folder takes no new file, the text cannot be written
-// whole, or the file exists and is not a regular file the process may replace (a store that its
-// owner made read-only stays as it is). With MakeFolders::Yes, missing folders on the way are made.
-inline bool replaceWholeFile(const std::string &path, std::string_view text, MakeFolders make = MakeFolders::No)
+// Removes the saves of this store that were killed before their rename: only a regular file of this
+// user (openGuarded and removeGuarded look before anything could wait), and only one that nobody
+// holds.
+inline void removeAbandonedSaves(const GuardedPath &store)
 {
-    Guarded guarded = guardPath(path, make);
-    if (!guarded.path) {
-        errno = guarded.error;
-        return false;
+    for (const std::string &name : detail::savingNames(store)) {
+        const GuardedPath saving = store.sibling(name);
+        struct stat status {};
+        if (::fstatat(saving.folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_uid != ::geteuid())
+            continue;
+        std::string ignored;
+        const int descriptor = openGuarded(saving, O_RDONLY, 0, ignored);
+        if (descriptor < 0)
+            continue;
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && detail::stillAt(descriptor, saving))
+            removeGuarded(saving);
+        ::close(descriptor);
     }
-    const GuardedPath &store = *guarded.path;
+}
+
+// Replaces the checked file's content by the text, as one step, without a walk: for a caller that
+// holds the checked place. False with errno, the old file untouched, when the folder takes no new
+// file, the text cannot be written whole, or the file exists and is not a regular file the process
+// may replace (a store that its owner made read-only stays as it is). A new file made by root in
+// another user's folder is that folder's owner's unless `owner` keeps it root's; a replaced one
+// keeps its owner. Saves of this store that were killed are left to removeAbandonedSaves.
+inline bool replaceGuardedFile(const GuardedPath &store, std::string_view text,
+                               NewFileOwner owner = NewFileOwner::FolderOwner)
+{
     struct stat existing {};
     bool exists = false;
     if (!detail::replaceable(store, existing, exists))
         return false;
-    detail::removeAbandonedSaves(store);
     GuardedPath saving;
-    const int descriptor = detail::createSavingFile(store, saving);
+    const int descriptor = detail::createSavingFile(store, saving, owner);
     if (descriptor < 0)
         return false;
     bool written = true;
@@ -317,6 +331,20 @@ inline bool replaceWholeFile(const std::string &path, std::string_view text, Mak
     // Closed after the rename: until then the file is held, so no cleaner takes it for abandoned.
     ::close(descriptor);
     return true;
+}
+
+// Replaces the file's content by the text, as one step (replaceGuardedFile), after a walk to it and
+// the removal of this store's saves that were killed. False with errno also when the path is
+// unusable (guardPath). With MakeFolders::Yes, missing folders on the way are made.
+inline bool replaceWholeFile(const std::string &path, std::string_view text, MakeFolders make = MakeFolders::No)
+{
+    Guarded guarded = guardPath(path, make);
+    if (!guarded.path) {
+        errno = guarded.error;
+        return false;
+    }
+    removeAbandonedSaves(*guarded.path);
+    return replaceGuardedFile(*guarded.path, text);
 }
 
 } // namespace files

@@ -22,23 +22,71 @@ void addText(const Core::DeviceOperationPtr &operation, const char *name, const 
     operation->AddArgument(Core::DeviceOperation::ACTION_ABSOLUTE, name, Core::AttributeValue(value));
 }
 
-// Whether the controller took the resume, within the attempts.
-bool resumed(const Core::DevicePtr &controller, const Core::DeviceOperationPtr &operation)
-{
-    for (int attempt = 0; attempt < resumeAttempts && operation.get() != nullptr; ++attempt) {
-        if (setBackgroundActivity(controller, operation, ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_ENABLE).IsSuccess()) {
-            forgetPause(controller);
-            return true;
-        }
-    }
-    return false;
-}
-
 // The controller as the log names it: its slot, when it has one, and its unique id.
 std::string controllerText(const Core::DevicePtr &controller, const std::string &uniqueId)
 {
     const std::string slot = TessikFlash::getAttributeText(controller, ATTR_NAME_SLOT, "");
     return Common::printable((slot.empty() ? "" : "in slot " + slot + " ") + "(" + uniqueId + ")");
+}
+
+// What the user can do about the record, said with what it is for.
+enum class Remedy { Remove, RemoveToGoOn, MakeAPlace };
+
+std::string recordRole(Remedy remedy)
+{
+    const std::string purpose = "The record of paused controllers names the controllers whose background activity an "
+                                "update paused and has not seen resumed, so that a later run resumes them; ";
+    switch (remedy) {
+    case Remedy::Remove:
+        return purpose + "once the controllers it names run normally, it can be removed.";
+    case Remedy::RemoveToGoOn:
+        return purpose + "once the controllers it names run normally, removing it lets the update go on.";
+    case Remedy::MakeAPlace:
+        break;
+    }
+    return purpose + "the update goes on once one of its places takes it.";
+}
+
+// A line about the record, followed by what it is for and what the user can do, on a line of its
+// own: the log cuts a line at its length, and a path may be long.
+void logAboutRecord(const std::string &line, Remedy remedy)
+{
+    util::log("%s", line.c_str());
+    util::log("%s", recordRole(remedy).c_str());
+}
+
+std::string joinedPaths(const std::vector<std::string> &paths)
+{
+    std::string text;
+    for (const std::string &path : paths)
+        text += (text.empty() ? "" : " and ") + Common::printable(path);
+    return text;
+}
+
+// After a resume that went through: a place that cannot take the controller out says so, since a
+// later run resumes it again.
+void takeOut(const Core::DevicePtr &controller)
+{
+    const std::string uniqueId = controller->GetUniqueId().c_str();
+    for (const PausedControllerRecord::Problem &stillNaming : engine().pausedControllers().remove(uniqueId)) {
+        logAboutRecord("The record of paused controllers " + Common::printable(stillNaming.path) +
+                           " still names the controller " + controllerText(controller, uniqueId) +
+                           " after its resume: " + Common::printable(stillNaming.reason) +
+                           ". A later run resumes it again.",
+                       Remedy::Remove);
+    }
+}
+
+// Whether the controller took the resume, within the attempts.
+bool resumed(const Core::DevicePtr &controller, const Core::DeviceOperationPtr &operation)
+{
+    for (int attempt = 0; attempt < resumeAttempts && operation.get() != nullptr; ++attempt) {
+        if (setBackgroundActivity(controller, operation, ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_ENABLE).IsSuccess()) {
+            takeOut(controller);
+            return true;
+        }
+    }
+    return false;
 }
 
 Core::DevicePtr controllerWithId(const Core::DevicePtr &root, const std::string &uniqueId)
@@ -49,24 +97,41 @@ Core::DevicePtr controllerWithId(const Core::DevicePtr &root, const std::string 
     return finder.FindFirst(Core::DeviceFinder::SCOPE_DESCENDANTS);
 }
 
-void resumeLeftPaused(const Core::DevicePtr &root, const std::string &uniqueId)
+// The run knows only that an earlier run named the controller and ended before resuming it: that
+// run may have ended before its pause, or the controller may have been resumed since.
+void resumeNamed(const Core::DevicePtr &root, const std::string &uniqueId)
 {
     const Core::DevicePtr controller = controllerWithId(root, uniqueId);
     if (controller.get() == nullptr) {
-        util::log("The controller (%s), which an earlier run left with its background activity paused, is not "
-                  "found: a later run resumes it.",
-                  Common::printable(uniqueId).c_str());
+        logAboutRecord("The controller (" + Common::printable(uniqueId) +
+                           "), which an earlier run named in the record of paused controllers " +
+                           joinedPaths(engine().pausedControllers().pathsNaming(uniqueId)) +
+                           " and ended before resuming, is not found: a later run resumes it.",
+                       Remedy::Remove);
         return;
     }
     if (resumed(controller, backgroundActivityOperation(controller))) {
-        util::log("Resumed background activity and hot-plug events on the controller %s, which an earlier run left "
-                  "paused.",
+        util::log("Resumed background activity and hot-plug events on the controller %s, which an earlier run named "
+                  "in the record of paused controllers and ended before resuming.",
                   controllerText(controller, uniqueId).c_str());
         return;
     }
     util::log("Operation failed: Enable Background activity and Hotplug events on the controller %s, which an earlier "
-              "run left paused: a later run tries again.",
+              "run named in the record of paused controllers and ended before resuming: a later run tries again.",
               controllerText(controller, uniqueId).c_str());
+}
+
+// Why nothing may be paused.
+std::string refusalText(const PausedControllerRecord::Refusal &refusal)
+{
+    if (refusal.unreadable) {
+        const PausedControllerRecord::Problem &first = refusal.problems.front();
+        return Common::printable(first.path) + " cannot be read: " + Common::printable(first.reason);
+    }
+    std::string places;
+    for (const PausedControllerRecord::Problem &place : refusal.problems)
+        places += (places.empty() ? "" : "; ") + Common::printable(place.path) + ": " + Common::printable(place.reason);
+    return "cannot be written at any of its places: " + places;
 }
 
 } // namespace
@@ -88,24 +153,23 @@ Core::OperationReturn setBackgroundActivity(const Core::DevicePtr &controller,
 
 bool recordPause(const Core::DevicePtr &controller)
 {
-    const std::string problem = PausedControllerRecord::add(controller->GetUniqueId().c_str());
-    if (problem.empty())
+    const std::optional<PausedControllerRecord::Refusal> refusal =
+        engine().pausedControllers().add(controller->GetUniqueId().c_str());
+    if (!refusal)
         return true;
     const std::string line = "Not continuing with the flash: the record of paused controllers " +
-                             Common::printable(PausedControllerRecord::path()) + " cannot be written: " +
-                             Common::printable(problem) + ". The controller's background activity is not paused.";
-    util::log("%s", line.c_str());
-    // Also on the console: where the record cannot be written (a full disk), the logs beside it may
-    // not be either.
-    engine().print("%s\n", line.c_str());
+                             refusalText(*refusal) + ". The controller's background activity is not paused.";
+    const Remedy remedy = refusal->unreadable ? Remedy::RemoveToGoOn : Remedy::MakeAPlace;
+    logAboutRecord(line, remedy);
+    // Also on the console: where the record cannot be written (a full disk), the logs may not be
+    // either.
+    engine().print("%s\n%s\n", line.c_str(), recordRole(remedy).c_str());
     return false;
 }
 
-// A record that cannot be written now keeps the controller named: the next run resumes it again,
-// which does no harm.
 void forgetPause(const Core::DevicePtr &controller)
 {
-    PausedControllerRecord::remove(controller->GetUniqueId().c_str());
+    takeOut(controller);
 }
 
 int resumeBackgroundActivity(const Core::DevicePtr &controller, const Core::DeviceOperationPtr &operation)
@@ -118,16 +182,22 @@ int resumeBackgroundActivity(const Core::DevicePtr &controller, const Core::Devi
     return STATUS_FLASH_FAILED;
 }
 
-void resumeControllersLeftPaused(const Core::DevicePtr &root)
+void resumeControllersNamed(const Core::DevicePtr &root)
 {
-    const PausedControllerRecord::Contents record = PausedControllerRecord::read();
-    if (!record.problem.empty()) {
-        util::log("The record of paused controllers %s cannot be read: %s. Controllers that an earlier run left "
-                  "paused are not resumed.",
-                  Common::printable(PausedControllerRecord::path()).c_str(),
-                  Common::printable(record.problem).c_str());
-        return;
+    const PausedControllerRecord::Reading record = engine().pausedControllers().read();
+    for (const PausedControllerRecord::Problem &unreadable : record.unreadable) {
+        logAboutRecord("The record of paused controllers " + Common::printable(unreadable.path) +
+                           " cannot be read: " + Common::printable(unreadable.reason) +
+                           ". The controllers it names are not resumed, and no flash pauses a controller while it "
+                           "is there.",
+                       Remedy::RemoveToGoOn);
+    }
+    for (const PausedControllerRecord::Problem &passedOver : record.passedOver) {
+        logAboutRecord("The record of paused controllers " + Common::printable(passedOver.path) +
+                           " is passed over: " + Common::printable(passedOver.reason) +
+                           ". This run neither reads nor replaces it.",
+                       Remedy::Remove);
     }
     for (const std::string &uniqueId : record.uniqueIds)
-        resumeLeftPaused(root, uniqueId);
+        resumeNamed(root, uniqueId);
 }

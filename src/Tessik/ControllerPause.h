@@ -8,7 +8,8 @@
 // flash, through the library's background-activity operation, kept in the record of paused
 // controllers (PausedControllerRecord): nothing pauses a controller that the record does not name,
 // and a resume that went through takes it out. A run that ended without its resume is finished by
-// the next, which resumes the controllers the record names before anything else.
+// the next, which resumes the controllers the record names before anything else. Every line about
+// the record says what it is for and what the user can do.
 
 // The controller's background-activity operation, taken before anything is paused and kept for the
 // resume: a rediscovery that fails to read the controller withdraws the operation from it, and the
@@ -19,16 +20,19 @@ Core::DeviceOperationPtr backgroundActivityOperation(const Core::DevicePtr &cont
 Core::OperationReturn setBackgroundActivity(const Core::DevicePtr &controller,
                                             const Core::DeviceOperationPtr &operation, const char *state);
 
-// Before anything may pause the controller: names it in the record. False, with a log line that
-// names the record and why, when the record cannot be written: then nothing may pause it.
+// Before anything may pause the controller: names it in the record. False, with a line on the
+// console and in the log that names the record and why, when a record cannot be read or no place
+// takes it: then nothing may pause it.
 bool recordPause(const Core::DevicePtr &controller);
-// After a resume that went through outside the engine's own (the controller flash resumes itself).
+// After a resume that went through outside the engine's own (the controller flash resumes itself):
+// takes it out of the record, and says a record that still names it.
 void forgetPause(const Core::DevicePtr &controller);
 
 // Resumes background activity and hot-plug events: 0, or 9 when the controller has not taken the
 // resume. A resume that went through takes the controller out of the record.
 int resumeBackgroundActivity(const Core::DevicePtr &controller, const Core::DeviceOperationPtr &operation);
 
-// Resumes each controller of the tree that the record names, logging each; one that is not found or
-// that refuses the resume stays in the record for a later run.
-void resumeControllersLeftPaused(const Core::DevicePtr &root);
+// Reads the record at every place and resumes each controller of the tree that it names, once,
+// logging each; one that is not found or that refuses the resume stays in the record for a later
+// run. A record that cannot be read or is passed over is said.
+void resumeControllersNamed(const Core::DevicePtr &root);

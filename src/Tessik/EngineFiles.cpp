@@ -6,16 +6,11 @@
 #include <cerrno>
 #include <filesystem>
 
-namespace {
-
-// The routine's problems name the path first: the engine's own lines name it their way.
 std::string withoutPath(const std::string &problem, const std::string &path)
 {
     const std::string prefix = path + ": ";
     return problem.compare(0, prefix.size(), prefix) == 0 ? problem.substr(prefix.size()) : problem;
 }
-
-} // namespace
 
 EngineFolder engineLogFolder()
 {

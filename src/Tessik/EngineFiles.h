@@ -38,5 +38,8 @@ EngineFile openEngineFile(const std::string &path, files::MakeFolders make, int 
 // Only the walk: the checked place, or why the path cannot be used.
 EngineFile guardEngineFile(const std::string &path, files::MakeFolders make);
 
+// The path routines' problems name the path first: the engine's own lines name it their way.
+std::string withoutPath(const std::string &problem, const std::string &path);
+
 // Opens an already checked place; on refusal the reason and error are set.
 void openChecked(EngineFile &file, int flags, mode_t mode, bool allowDevice = false);

@@ -10,24 +10,25 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
-#include <optional>
+#include <unordered_set>
 
-namespace PausedControllerRecord {
+#include <sys/stat.h>
+
 namespace {
 
 constexpr char fileName[] = "PausedControllers.txt";
 // A record names a few controllers; one far larger is not this engine's.
 constexpr std::size_t largestRecord = 64 * 1024;
 
-std::mutex guard;
-// Empty until the session has chosen where its engine log goes.
-std::optional<std::string> folderChosen;
-std::mutex folderGuard;
-
 bool escaped(unsigned char c)
 {
     return c == '\\' || c < 0x20 || c == 0x7F;
+}
+
+// A byte that `format` never writes as it is: the text holding one was written by something else.
+bool foreign(unsigned char c)
+{
+    return c != '\n' && escaped(c) && c != '\\';
 }
 
 // The byte that "\xHH" at the position stands for, when it is one.
@@ -51,89 +52,217 @@ std::string decoded(std::string_view line)
     return id;
 }
 
-// Why the text cannot be written at the record's place; empty when it was.
-std::string write(const std::vector<std::string> &uniqueIds)
+bool names(const std::vector<std::string> &uniqueIds, const std::string &uniqueId)
 {
-    const EngineFolder folder = engineLogFolder();
-    const EngineFile place = guardEngineFile(path(), folder.make);
-    if (!place.place)
-        return place.reason;
-    if (uniqueIds.empty()) {
-        if (files::removeGuarded(*place.place) || errno == ENOENT)
-            return {};
-        // Another user's record that this user may still replace: emptied instead.
-    }
-    if (!files::replaceWholeFile(path(), format(uniqueIds), folder.make))
-        return std::strerror(errno);
-    return {};
+    return std::find(uniqueIds.begin(), uniqueIds.end(), uniqueId) != uniqueIds.end();
+}
+
+// The walk to the record at the folder. Reading makes no folder: a missing log folder is made only
+// where the logs' own rule makes it, and one that cannot be made held no record.
+EngineFile walkTo(const std::string &path, files::MakeFolders make)
+{
+    EngineFile file = guardEngineFile(path, files::MakeFolders::No);
+    if (file.place || file.error != ENOENT || make == files::MakeFolders::No)
+        return file;
+    file = guardEngineFile(path, make);
+    if (!file.place)
+        file.error = ENOENT;
+    return file;
 }
 
 } // namespace
 
-std::string path()
+void PausedControllerRecord::keepIn(std::vector<Folder> folders)
 {
-    std::lock_guard lock(folderGuard);
-    return files::nativePath(folderChosen.value_or(engineLogFolder().windowsPath) + fileName);
+    std::lock_guard lock(guard_);
+    folders_ = std::move(folders);
+    places_.clear();
+    unreadable_.clear();
+    read_ = false;
 }
 
-void keepIn(const std::string &windowsFolder)
+PausedControllerRecord::Reading PausedControllerRecord::read()
 {
-    std::lock_guard lock(folderGuard);
-    folderChosen = windowsFolder;
+    std::lock_guard lock(guard_);
+    return readPlaces();
 }
 
-Contents read()
+PausedControllerRecord::Reading PausedControllerRecord::readPlaces()
 {
-    const std::string where = path();
-    const files::FileText text = files::readWholeFile(where, largestRecord);
-    if (text.tooLarge)
-        return {{}, "it is larger than 64 KiB"};
-    if (!text.read && !text.missing) {
-        const std::string problem = files::unreadReason(text, where);
-        const std::string prefix = where + ": ";
-        return {{}, problem.compare(0, prefix.size(), prefix) == 0 ? problem.substr(prefix.size()) : problem};
+    places_.clear();
+    unreadable_.clear();
+    writePlace_ = 0;
+    read_ = true;
+    Reading reading;
+    for (const Folder &folder : folders_)
+        readPlace(folder, reading);
+    unreadable_ = reading.unreadable;
+    std::unordered_set<std::string> seen;
+    for (const Place &place : places_) {
+        for (const std::string &uniqueId : place.uniqueIds) {
+            if (seen.insert(uniqueId).second)
+                reading.uniqueIds.push_back(uniqueId);
+        }
     }
-    return {parse(text.text), {}};
+    return reading;
 }
 
-std::string add(const std::string &uniqueId)
+void PausedControllerRecord::readPlace(const Folder &folder, Reading &reading)
 {
-    std::lock_guard lock(guard);
-    Contents contents = read();
-    if (!contents.problem.empty())
-        return contents.problem;
-    if (std::find(contents.uniqueIds.begin(), contents.uniqueIds.end(), uniqueId) != contents.uniqueIds.end())
-        return {};
-    contents.uniqueIds.push_back(uniqueId);
-    return write(contents.uniqueIds);
+    EngineFile walked = walkTo(files::nativePath(folder.windowsPath + fileName), folder.make);
+    Place place;
+    place.path = walked.place ? walked.place->path() : files::shownPath(folder.windowsPath + fileName);
+    if (!walked.place) {
+        place.refused = walked.reason;
+        // Nothing there, or no folder: no record to read. Another user's link on the way, or a
+        // folder this user may not look into: what may be there is not this user's.
+        if (walked.error == EACCES)
+            reading.passedOver.push_back({place.path, place.refused});
+        else if (walked.error != ENOENT && walked.error != ENOTDIR)
+            reading.unreadable.push_back({place.path, place.refused});
+        places_.push_back(std::move(place));
+        return;
+    }
+    if (reachedBefore(*walked.place))
+        return;
+    place.at = std::move(walked.place);
+    readFile(place, reading);
+    places_.push_back(std::move(place));
 }
 
-std::string remove(const std::string &uniqueId)
+void PausedControllerRecord::readFile(Place &place, Reading &reading)
 {
-    std::lock_guard lock(guard);
-    Contents contents = read();
-    if (!contents.problem.empty())
-        return contents.problem;
-    const auto named = std::remove(contents.uniqueIds.begin(), contents.uniqueIds.end(), uniqueId);
-    if (named == contents.uniqueIds.end())
-        return {};
-    contents.uniqueIds.erase(named, contents.uniqueIds.end());
-    return write(contents.uniqueIds);
+    struct stat status {};
+    if (::fstatat(place.at->folder, place.at->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    if (!files::mayReplace(*place.at)) {
+        place.refused = "it belongs to another user in a folder that others can write";
+        reading.passedOver.push_back({place.path, place.refused});
+        return;
+    }
+    const files::FileText text = files::readGuardedFile(*place.at, largestRecord);
+    if (text.tooLarge) {
+        place.refused = "it is larger than 64 KiB";
+    } else if (!text.read && !text.missing) {
+        place.refused = withoutPath(text.problem, place.path);
+        // A hard link that another user may have made is theirs, as their link would be.
+        if (text.error == EPERM) {
+            reading.passedOver.push_back({place.path, place.refused});
+            return;
+        }
+    } else {
+        Parsed parsed = parse(text.text);
+        if (!parsed.damaged) {
+            place.uniqueIds = std::move(parsed.uniqueIds);
+            return;
+        }
+        place.refused = "it is damaged: it holds a control byte that no run writes there";
+    }
+    reading.unreadable.push_back({place.path, place.refused});
 }
 
-std::vector<std::string> parse(std::string_view text)
+bool PausedControllerRecord::reachedBefore(const files::GuardedPath &at) const
 {
-    std::vector<std::string> uniqueIds;
+    struct stat folder {};
+    if (::fstat(at.folder, &folder) != 0)
+        return false;
+    return std::any_of(places_.begin(), places_.end(), [&](const Place &place) {
+        struct stat earlier {};
+        return place.at && place.at->name == at.name && ::fstat(place.at->folder, &earlier) == 0 &&
+               earlier.st_dev == folder.st_dev && earlier.st_ino == folder.st_ino;
+    });
+}
+
+std::optional<PausedControllerRecord::Refusal> PausedControllerRecord::add(const std::string &uniqueId)
+{
+    std::lock_guard lock(guard_);
+    if (!read_)
+        readPlaces();
+    if (!unreadable_.empty())
+        return Refusal{true, unreadable_};
+    if (std::any_of(places_.begin(), places_.end(), [&](const Place &place) { return names(place.uniqueIds, uniqueId); }))
+        return std::nullopt;
+    Refusal refusal;
+    for (std::size_t at = writePlace_; at < places_.size(); ++at) {
+        Place &place = places_[at];
+        if (!place.refused.empty()) {
+            refusal.problems.push_back({place.path, place.refused});
+            continue;
+        }
+        std::vector<std::string> uniqueIds = place.uniqueIds;
+        uniqueIds.push_back(uniqueId);
+        if (write(place, uniqueIds)) {
+            writePlace_ = at;
+            return std::nullopt;
+        }
+        refusal.problems.push_back({place.path, std::strerror(errno)});
+    }
+    return refusal;
+}
+
+std::vector<PausedControllerRecord::Problem> PausedControllerRecord::remove(const std::string &uniqueId)
+{
+    std::lock_guard lock(guard_);
+    std::vector<Problem> stillNaming;
+    for (Place &place : places_) {
+        if (!names(place.uniqueIds, uniqueId))
+            continue;
+        std::vector<std::string> uniqueIds = place.uniqueIds;
+        std::erase(uniqueIds, uniqueId);
+        if (!write(place, uniqueIds))
+            stillNaming.push_back({place.path, std::strerror(errno)});
+    }
+    return stillNaming;
+}
+
+std::vector<std::string> PausedControllerRecord::pathsNaming(const std::string &uniqueId) const
+{
+    std::lock_guard lock(guard_);
+    std::vector<std::string> paths;
+    for (const Place &place : places_) {
+        if (names(place.uniqueIds, uniqueId))
+            paths.push_back(place.path);
+    }
+    return paths;
+}
+
+bool PausedControllerRecord::write(Place &place, const std::vector<std::string> &uniqueIds)
+{
+    // A record that names nothing is not there; another user's that this user may still replace is
+    // emptied instead.
+    if (uniqueIds.empty() && (files::removeGuarded(*place.at) || errno == ENOENT)) {
+        place.uniqueIds.clear();
+        return true;
+    }
+    if (!place.cleaned) {
+        files::removeAbandonedSaves(*place.at);
+        place.cleaned = true;
+    }
+    if (!files::replaceGuardedFile(*place.at, format(uniqueIds), files::NewFileOwner::Creator))
+        return false;
+    place.uniqueIds = uniqueIds;
+    return true;
+}
+
+PausedControllerRecord::Parsed PausedControllerRecord::parse(std::string_view text)
+{
+    Parsed parsed;
+    if (std::any_of(text.begin(), text.end(), [](char c) { return foreign(static_cast<unsigned char>(c)); })) {
+        parsed.damaged = true;
+        return parsed;
+    }
+    std::unordered_set<std::string> seen;
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
-        if (end != 0)
-            uniqueIds.push_back(decoded(text.substr(0, end)));
+        std::string uniqueId = decoded(text.substr(0, end));
+        if (!uniqueId.empty() && seen.insert(uniqueId).second)
+            parsed.uniqueIds.push_back(std::move(uniqueId));
         text.remove_prefix(std::min(end + 1, text.size()));
     }
-    return uniqueIds;
+    return parsed;
 }
 
-std::string format(const std::vector<std::string> &uniqueIds)
+std::string PausedControllerRecord::format(const std::vector<std::string> &uniqueIds)
 {
     std::string text;
     for (const std::string &id : uniqueIds) {
@@ -147,5 +276,3 @@ std::string format(const std::vector<std::string> &uniqueIds)
     }
     return text;
 }
-
-} // namespace PausedControllerRecord

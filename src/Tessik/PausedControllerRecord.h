@@ -1,41 +1,103 @@
 #pragma once
 
+#include "platform/files/GuardedPath.h"
+
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // The record of the controllers whose background activity a flash run paused and has not seen
-// resumed: "PausedControllers.txt" beside the engine log, in the folder where the session writes
-// it (the engine's log folder, engineLogFolder, unless that cannot be used), one controller unique
-// id a line, a backslash or a control byte of an id written as "\xHH". A controller is added
-// before anything pauses it and taken out once its resume went through, so a run that ended without
-// its resume (killed, the resume refused, the controller away) leaves it named for the next run.
-// The file is there only while it names a controller, and is replaced whole, as one step, through
-// the guarded path walk. Calls of one process are serialised; runs of two processes are kept apart
-// by the host's own lock.
-namespace PausedControllerRecord {
+// resumed: "PausedControllers.txt", one controller unique id a line, a backslash or a control byte
+// of an id written as "\xHH". It is machine state, not a log: it may lie in each of the session's
+// places (the engine's log folder, the program folder, the current folder), a run writes it at the
+// first place that takes it, and every run reads it at every place (a folder reached twice counts
+// once), so that a run finds what a killed run had to keep elsewhere. A controller is added before
+// anything pauses it and taken out of every place naming it once its resume went through. A file is
+// there only while it names a controller, and is replaced whole, as one step, on the disk before
+// the pause.
+//
+// A run walks to the places once, when it reads them, and keeps each checked folder open and what
+// its file names in memory: adding and taking out write relative to the folder held, and an
+// uninterrupted flash costs one file made and one removed per controller. Nothing else writes the
+// record meanwhile: the host holds its state lock for the whole run, and the engine's calls are
+// serialised (the lock below only keeps the worker and the caller apart).
+//
+// A run as root keeps its record root's, also in another user's folder: a user who could change it
+// could hide a paused controller from the next run. Another user's record in a sticky folder that
+// others can write, or one reached only through another user's link, is passed over: neither read
+// nor replaced. A record that cannot be read, or holds bytes that no run writes there, keeps every
+// controller from being paused while it is there: what it names is not known.
+class PausedControllerRecord {
+public:
+    struct Folder {
+        std::string windowsPath; // ending in its separator; empty for the current folder
+        files::MakeFolders make;
+    };
+    // The places, in the order a run writes at them; what was read is forgotten.
+    void keepIn(std::vector<Folder> folders);
 
-// The record's native path.
-std::string path();
-// From now on the record is kept in the folder (a Windows path ending in its separator, or empty
-// for the current folder), where the session writes its engine log.
-void keepIn(const std::string &windowsFolder);
+    // A file at one place, and why it is named.
+    struct Problem {
+        std::string path;
+        std::string reason;
+    };
+    struct Reading {
+        // Every controller that a place names, each once, in the places' order.
+        std::vector<std::string> uniqueIds;
+        // Records that cannot be read or are damaged: no controller is paused while one is there.
+        std::vector<Problem> unreadable;
+        // Another user's records, neither read nor replaced.
+        std::vector<Problem> passedOver;
+    };
+    // Walks to every place and reads what it holds.
+    Reading read();
 
-struct Contents {
-    std::vector<std::string> uniqueIds;
-    // Why the record cannot be read, after its path; empty when it was read or is not there.
-    std::string problem;
+    // Why a controller cannot be named before its pause: records that cannot be read, or every
+    // place with why it did not take the record.
+    struct Refusal {
+        bool unreadable = false;
+        std::vector<Problem> problems;
+    };
+    // Names the controller (once) before anything pauses it, at the first place that takes it; a
+    // controller that a place already names is named.
+    std::optional<Refusal> add(const std::string &uniqueId);
+    // Takes the controller out of every place naming it: the places that still name it, with why.
+    std::vector<Problem> remove(const std::string &uniqueId);
+    // The files that name the controller.
+    std::vector<std::string> pathsNaming(const std::string &uniqueId) const;
+
+    // The record's text and back: every id that `format` wrote comes back, each once; an escape
+    // that is not "\xHH" stays as its characters, and empty lines name nothing. A text holding a
+    // control byte other than the line's end was not written by `format`: it is damaged, and names
+    // nothing that could be trusted.
+    struct Parsed {
+        std::vector<std::string> uniqueIds;
+        bool damaged = false;
+    };
+    static Parsed parse(std::string_view text);
+    static std::string format(const std::vector<std::string> &uniqueIds);
+
+private:
+    struct Place {
+        std::string path;                     // the file, as its lines name it
+        std::optional<files::GuardedPath> at; // the checked place, held
+        std::string refused;                  // why the run cannot keep the record here; empty when it can
+        std::vector<std::string> uniqueIds;   // what the file there names
+        bool cleaned = false;                 // saves that a killed run left here are removed
+    };
+
+    Reading readPlaces();
+    void readPlace(const Folder &folder, Reading &reading);
+    void readFile(Place &place, Reading &reading);
+    bool reachedBefore(const files::GuardedPath &at) const;
+    bool write(Place &place, const std::vector<std::string> &uniqueIds);
+
+    mutable std::mutex guard_;
+    std::vector<Folder> folders_;
+    std::vector<Place> places_;
+    std::vector<Problem> unreadable_;
+    bool read_ = false;
+    std::size_t writePlace_ = 0;
 };
-Contents read();
-
-// Adds the unique id (once): empty, or why the record cannot be written, after its path.
-std::string add(const std::string &uniqueId);
-// Takes the unique id out: empty, or why the record cannot be written, after its path.
-std::string remove(const std::string &uniqueId);
-
-// The record's text and back: every id that `format` wrote comes back; an escape that is not
-// "\xHH" stays as its characters, and empty lines name nothing.
-std::vector<std::string> parse(std::string_view text);
-std::string format(const std::vector<std::string> &uniqueIds);
-
-} // namespace PausedControllerRecord

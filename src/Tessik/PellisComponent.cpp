@@ -2,7 +2,6 @@
 
 #include "src/Tessik/EngineFiles.h"
 #include "src/Tessik/EngineText.h"
-#include "src/Tessik/PausedControllerRecord.h"
 
 #include "foundation/Format.h"
 #include "foundation/Logging.h"
@@ -138,6 +137,11 @@ void PellisComponent::openLogs()
     const EngineFolder folder = engineLogFolder();
     openSessionLog(folder.windowsPath, folder.make);
     openEngineLog(folder.windowsPath, folder.make);
+    // The record is machine state: kept at the first of the logs' places that takes it, whichever
+    // took this run's logs, and looked for at all of them.
+    pausedControllers_.keepIn({{folder.windowsPath, folder.make},
+                               {programFolder_, files::MakeFolders::No},
+                               {std::string(), files::MakeFolders::No}});
 }
 
 void PellisComponent::openSessionLog(const std::string &folder, files::MakeFolders make)
@@ -173,8 +177,6 @@ void PellisComponent::openEngineLog(const std::string &folder, files::MakeFolder
         written = path;
         break;
     }
-    // The record of paused controllers stays beside the engine log, wherever that has to go.
-    PausedControllerRecord::keepIn(written.empty() ? folder : written.substr(0, written.size() - engineLogName_.size()));
     if (written != folder + engineLogName_)
         reportUnwritableEngineLog(notices_->engineLogUnwritable, files::nativePath(folder + engineLogName_), refused,
                                   written.empty() ? written : files::nativePath(written));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "src/Tessik/PausedControllerRecord.h"
+
 #include "foundation/Singleton.h"
 
 #include <atomic>
@@ -10,14 +12,11 @@
 #include <utility>
 #include <vector>
 
-namespace files {
-enum class MakeFolders;
-}
-
 // The session under the flash engine: its options and status, the session log ("zovsetup.log",
 // appended to) and the engine log (the foundation logger's output, set aside as ".old" once it
-// holds more than 1 MiB), both in the system drive's "\zovsystem\log" folder, and the banner.
-// Until `run` opens the logs, the session log is standard error.
+// holds more than 1 MiB), both in the system drive's "\zovsystem\log" folder, the record of
+// paused controllers at the same places, and the banner. Until `run` opens the logs, the session
+// log is standard error.
 class PellisComponent : public ie::Singleton<PellisComponent> {
 public:
     PellisComponent();
@@ -73,6 +72,8 @@ public:
         softwareKeys_.emplace_back(name, expectedPath);
     }
 
+    PausedControllerRecord &pausedControllers() { return pausedControllers_; }
+
     const std::string &getProgramFolder() const { return programFolder_; }
     const std::string &getProgramName() const { return programName_; }
 
@@ -100,6 +101,7 @@ protected:
     std::string sessionLogPath_;
     std::string engineLogName_ = "QevFlash.log";
     int engineLog_ = -1;
+    PausedControllerRecord pausedControllers_;
 
 private:
     // What the session has said on standard error about its logs, each once. Shared with the

@@ -181,8 +181,8 @@ int TessikFlash::runDiscovery()
     bringUpEngineLibrary();
     Core::DevicePtr root = Core::DeviceFactory().GetRoot();
     const Core::OperationReturnList results = root->Reenumerate(Core::Device::ReenumeratePredicate());
-    // What an earlier run left paused runs again before anything else is done.
-    resumeControllersLeftPaused(root);
+    // What an earlier run may have left paused runs again before anything else is done.
+    resumeControllersNamed(root);
     // A device that could not be discovered may be one to update: the session cannot succeed, and
     // a controller whose own devices were not all read is not inspected, since its cabling and its
     // processors' versions are not known.

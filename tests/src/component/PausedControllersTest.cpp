@@ -1,4 +1,5 @@
 #include "ComponentHost.h"
+#include "tests/support/PausedControllerLines.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,11 @@
 namespace {
 
 using componenttest::ComponentHost;
+using testsupport::mayBeRemoved;
+using testsupport::removingLetsItGoOn;
+using testsupport::resumedLine;
 
 constexpr std::int32_t installedOlder = 2;
-std::string resumedLine(const std::string &uniqueId)
-{
-    return "Resumed background activity and hot-plug events on the controller in slot 1 (" + uniqueId +
-           "), which an earlier run left paused.";
-}
 
 std::string readSource(const std::string &name)
 {
@@ -34,6 +33,35 @@ std::string readText(const std::filesystem::path &path)
 {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void writeText(const std::filesystem::path &path, const std::string &text)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The line with the record's path in place of "RECORD".
+std::string naming(std::string line, const std::filesystem::path &record)
+{
+    if (const std::size_t at = line.find("RECORD"); at != std::string::npos)
+        line.replace(at, 6, record.string());
+    return line;
+}
+
+// How often the line is logged followed by the next one.
+std::size_t timesSaid(const std::vector<std::string> &lines, const std::string &line, const std::string &next)
+{
+    std::size_t times = 0;
+    for (std::size_t at = 0; at + 1 < lines.size(); ++at)
+        times += lines[at] == line && lines[at + 1] == next ? 1 : 0;
+    return times;
+}
+
+std::size_t count(const std::vector<std::string> &lines, const std::string &text)
+{
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string &line) { return line.find(text) != std::string::npos; }));
 }
 
 // Every resume that reaches the controller from now on is refused, after the controller saw it.
@@ -115,9 +143,101 @@ TEST(PausedControllers, AControllerLeftPausedByRefusedResumesIsResumedFirstByThe
     }
 }
 
-// A record that cannot be written stops the flash before anything pauses the controller, with a
-// line that names the record and why.
-TEST(PausedControllers, ARecordThatCannotBeWrittenStopsTheFlashBeforeThePause)
+// A record that a killed run had to keep at any of the places where the engine keeps it (the log
+// folder, the program folder, the current folder) is read by the next run, whichever place its own
+// logs take; a controller named at several places is resumed once and taken out of every place.
+TEST(PausedControllers, TheRecordIsReadAtEveryPlaceAndEachControllerResumedOnce)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> places; // under the drive root, or "." for the current folder
+    };
+    const Case cases[] = {
+        {"the log folder", {"C/zovsystem/log"}},
+        {"the program folder", {"C/tools"}},
+        {"the current folder", {"."}},
+        {"the log folder and the current folder", {"C/zovsystem/log", "."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ComponentHost host;
+        host.loadForUpdate();
+        std::vector<std::filesystem::path> records;
+        for (const std::string &place : c.places) {
+            records.push_back((place == "." ? host.folder() : host.driveRoot() + "/" + place) +
+                              "/PausedControllers.txt");
+            writeText(records.back(), "AC:SIMCTL0001\n");
+        }
+        ASSERT_EQ(host.installStatus().status, installedOlder);
+        EXPECT_EQ(OstrelSim::controllerState("ctl0")->resumes, 1u);
+        EXPECT_EQ(count(host.logLines(), resumedLine("AC:SIMCTL0001")), 1u);
+        for (const std::filesystem::path &record : records)
+            EXPECT_FALSE(std::filesystem::exists(record)) << record;
+    }
+}
+
+// What the record holds, as the next run reads it: a controller named many times is resumed once; a
+// controller that is running (a run killed between the record and the pause leaves it so) is resumed
+// and said as named, never as left paused; one not found stays named, with what the file is for; a
+// damaged record names nothing, stops every flash before the pause and is never written over.
+TEST(PausedControllers, WhatTheRecordHoldsIsResumedOnceAndSaidAsItIs)
+{
+    std::string repeated;
+    for (int line = 0; line < 4000; ++line)
+        repeated += "AC:SIMCTL0001\n";
+    const char binary[] = "AC:SIMCTL0001\n\x7f" "ELF\x02\x01\x01\0\0\0\n";
+    const std::string damaged(binary, sizeof binary - 1);
+    struct Case {
+        const char *name;
+        std::string record;
+        std::size_t resumes; // at the discovery
+        bool flashes;        // the flash pauses the controller
+        std::string line;    // RECORD stands for the record's path
+        std::string next;    // the line after it, when the line is about the record
+        std::string left;    // the record after the run
+    };
+    const Case cases[] = {
+        {"a running controller", "AC:SIMCTL0001\n", 1, true, resumedLine("AC:SIMCTL0001"), "", ""},
+        {"one controller on 4,000 lines", repeated, 1, true, resumedLine("AC:SIMCTL0001"), "", ""},
+        {"a controller not found", "AC:GONE\n", 0, true,
+         "The controller (AC:GONE), which an earlier run named in the record of paused controllers RECORD and ended "
+         "before resuming, is not found: a later run resumes it.",
+         mayBeRemoved, "AC:GONE\n"},
+        {"a damaged record", damaged, 0, false,
+         "The record of paused controllers RECORD cannot be read: it is damaged: it holds a control byte that no run "
+         "writes there. The controllers it names are not resumed, and no flash pauses a controller while it is there.",
+         removingLetsItGoOn, damaged},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ComponentHost host;
+        host.loadForUpdate();
+        writeText(recordOf(host), c.record);
+        ASSERT_EQ(host.installStatus().status, installedOlder);
+        EXPECT_EQ(OstrelSim::controllerState("ctl0")->resumes, c.resumes);
+        EXPECT_EQ(install(host), c.flashes ? 1 : 0);
+        EXPECT_EQ(OstrelSim::controllerState("ctl0")->pauses, c.flashes ? 1u : 0u);
+        const std::string line = naming(c.line, recordOf(host));
+        const std::vector<std::string> lines = host.logLines();
+        EXPECT_EQ(count(lines, line), 1u) << line;
+        if (!c.next.empty())
+            EXPECT_EQ(timesSaid(lines, line, c.next), 1u) << line;
+        EXPECT_EQ(count(lines, "left paused"), 0u);
+        EXPECT_EQ(readText(recordOf(host)), c.left);
+        if (!c.flashes) {
+            EXPECT_EQ(timesSaid(lines,
+                                "Not continuing with the flash: the record of paused controllers " +
+                                    recordOf(host).string() + " cannot be read: it is damaged: it holds a control "
+                                    "byte that no run writes there. The controller's background activity is not paused.",
+                                removingLetsItGoOn),
+                      1u);
+        }
+    }
+}
+
+// A record that cannot be read stops the flash before anything pauses the controller, with a line
+// that names the record, why, what it is for and what the user can do.
+TEST(PausedControllers, ARecordThatCannotBeReadStopsTheFlashBeforeThePause)
 {
     for (const Fleet &fleet : fleets) {
         SCOPED_TRACE(fleet.name);
@@ -129,9 +249,12 @@ TEST(PausedControllers, ARecordThatCannotBeWrittenStopsTheFlashBeforeThePause)
 
         EXPECT_EQ(install(host), 0);
         EXPECT_EQ(OstrelSim::controllerState("ctl0")->pauses, 0u);
-        EXPECT_TRUE(host.logged("Not continuing with the flash: the record of paused controllers " +
-                                recordOf(host).string() + " cannot be written: " + recordOf(host).string() +
-                                " is a folder. The controller's background activity is not paused."));
+        EXPECT_EQ(timesSaid(host.logLines(),
+                            "Not continuing with the flash: the record of paused controllers " +
+                                recordOf(host).string() + " cannot be read: " + recordOf(host).string() +
+                                " is a folder. The controller's background activity is not paused.",
+                            removingLetsItGoOn),
+                  1u);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "tools/state/StateSandbox.h"
+#include "tests/support/PausedControllerLines.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,9 @@
 namespace {
 
 using namespace statesandbox;
+using testsupport::mayBeRemoved;
+using testsupport::removingLetsItGoOn;
+using testsupport::resumedLine;
 using namespace std::chrono_literals;
 
 constexpr char notice[] = "kiva-update: asked to stop: the run stops once the flash in progress has ended and "
@@ -40,16 +44,39 @@ const Fleet dualDomain{"the dual-domain fleet",
                        {"ctl0/sep0", "ctl0/sep1", "ctl0/sep2", "ctl0/sep3", "ctl0/sep4", "ctl0/sep5", "ctl0/sep6",
                         "ctl0/sep7"}};
 
+
+
 class HostInterrupt : public StateSandbox {
 protected:
-    fs::path engineLog() const { return drives() / "C" / "zovsystem" / "log" / "Qev-Z7100.log"; }
-    fs::path record() const { return drives() / "C" / "zovsystem" / "log" / "PausedControllers.txt"; }
+    fs::path logFolder() const { return drives() / "C" / "zovsystem" / "log"; }
+    fs::path engineLog() const { return logFolder() / "Qev-Z7100.log"; }
+    fs::path record() const { return logFolder() / "PausedControllers.txt"; }
+    // What the engine logged, wherever its log had to go: the log folder or the package folder.
+    std::string engineLogs() const { return readText(engineLog()) + readText(package() / "Qev-Z7100.log"); }
+    void emptyEngineLogs() const
+    {
+        for (const fs::path &log : {engineLog(), package() / "Qev-Z7100.log"}) {
+            std::error_code absent;
+            fs::resize_file(log, 0, absent);
+        }
+    }
+    // The user's, when the tests run as root.
+    static void giveToUser(const fs::path &path)
+    {
+        if (::geteuid() == 0)
+            ::lchown(path.c_str(), ordinaryUser, ordinaryUser);
+    }
 
-    // The settings that run the fleet, on a machine where nothing ran yet.
+    // The settings that run the fleet, on a machine where nothing ran yet: no logs, no record, the
+    // drive as a new machine has it.
     std::vector<std::string> freshMachine(const Fleet &fleet) const
     {
         fs::remove(stateFile());
-        fs::remove(engineLog());
+        if (fs::is_directory(logFolder()))
+            fs::permissions(logFolder(), fs::perms::owner_all);
+        fs::remove_all(drives() / "C");
+        for (const char *name : {"Qev-Z7100.log", "zovsetup.log", "PausedControllers.txt"})
+            fs::remove(package() / name);
         if (fleet.file == nullptr)
             return {};
         const std::string source = std::string(std::getenv("KIVA_SOURCE_DIR")) + "/tests/src/component/sweep/";
@@ -144,7 +171,7 @@ TEST_F(HostInterrupt, ASignalDuringAFlashEndsTheRunOnlyOnceTheControllerIsResume
 
         const Run again = run(update, settings);
         EXPECT_EQ(again.exitCode(), 0) << again.errors;
-        EXPECT_FALSE(has(again.output, "which an earlier run left paused")) << again.output;
+        EXPECT_FALSE(has(again.output, "which an earlier run")) << again.output;
         EXPECT_EQ(pausedInState(), std::vector<std::string>{});
     }
 }
@@ -174,52 +201,227 @@ TEST_F(HostInterrupt, ASignalOutsideAFlashEndsTheRunAtOnce)
     }
 }
 
-// A host killed between the pause and the resume leaves the controller paused and named in the
-// record; the next run resumes it before it inspects anything, says so, and updates.
+// A host killed once the record names the controller and the state shows it paused (in some cases
+// once every processor runs the new version, so that the next run has nothing to flash) leaves
+// both; the next run resumes it before it inspects anything, says so, and updates, wherever the
+// killed run had to keep the record and wherever the next run's logs go: (a) the package folder,
+// where a file stood in the log folder's way, taken away before the next run; (b) a run as root in
+// a log folder of another user that everybody may write (sticky): the next run refuses the engine
+// log there, but the record stays root's and is read; (c) a log folder made read-only after the
+// kill: the record is read but cannot be taken out, which every later run says, resuming it again.
 TEST_F(HostInterrupt, AControllerThatAKilledRunLeftPausedIsResumedFirstByTheNextRun)
 {
-    for (const Fleet *fleet : {&defaultFleet, &dualDomain}) {
-        SCOPED_TRACE(fleet->name);
-        const std::vector<std::string> settings = freshMachine(*fleet);
+    const auto nothing = [] {};
+    struct Case {
+        const char *name;
+        const Fleet &fleet;
+        bool asRoot;
+        std::function<void()> before;  // the drive before the killed run
+        std::function<void()> between; // after the kill
+        fs::path record;               // where the killed run keeps it
+        bool takenOut;
+        bool updatedWhenKilled;
+    };
+    const Case cases[] = {
+        {"the log folder", defaultFleet, false, nothing, nothing, record(), true, false},
+        {"the log folder, dual domain", dualDomain, false, nothing, nothing, record(), true, false},
+        {"(a) a file in the log folder's way, taken away before the next run", defaultFleet, false,
+         [&] {
+             fs::create_directories(drives() / "C");
+             giveToUser(drives() / "C");
+             writeFile(drives() / "C" / "zovsystem", "in the way\n");
+         },
+         [&] { fs::remove(drives() / "C" / "zovsystem"); }, package() / "PausedControllers.txt", true, true},
+        {"(b) as root, another user's log folder that everybody may write", defaultFleet, true,
+         [&] {
+             fs::create_directories(logFolder());
+             for (fs::path made = logFolder(); made != drives(); made = made.parent_path())
+                 giveToUser(made);
+             ::chmod(logFolder().c_str(), 01777);
+         },
+         nothing, record(), true, true},
+        {"(c) a log folder made read-only after the kill", defaultFleet, false, nothing,
+         [&] { ::chmod(logFolder().c_str(), 0555); }, record(), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asRoot && ::geteuid() != 0)
+            continue;
+        runsAsRoot = c.asRoot;
+        const std::vector<std::string> settings = freshMachine(c.fleet);
+        c.before();
         const int output = nullOutput();
         const pid_t host = start(update, output, settings);
         ::close(output);
-        ASSERT_TRUE(await([&] { return pausedInState() == std::vector<std::string>{"ctl0"}; })) << readText(errors());
+        ASSERT_TRUE(await([&] {
+            return pausedInState() == std::vector<std::string>{"ctl0"} && fs::exists(c.record) &&
+                   (!c.updatedWhenKilled || allUpdated(c.fleet));
+        })) << readText(errors());
         ASSERT_EQ(::kill(host, SIGKILL), 0);
         wait(host);
         EXPECT_EQ(pausedInState(), std::vector<std::string>{"ctl0"});
-        EXPECT_EQ(readText(record()), fleet->controller + std::string("\n"));
+        EXPECT_EQ(readText(c.record), c.fleet.controller + std::string("\n"));
+        struct stat kept {};
+        if (::geteuid() == 0 && ::stat(c.record.c_str(), &kept) == 0)
+            EXPECT_EQ(kept.st_uid, c.asRoot ? 0u : ordinaryUser) << "a run as root keeps its record root's";
+        c.between();
 
-        const Run next = run(update, settings);
-        EXPECT_EQ(next.exitCode(), 0) << next.errors;
-        const std::size_t resumed =
-            next.output.find("Resumed background activity and hot-plug events on the controller in slot 1 (" +
-                             std::string(fleet->controller) + "), which an earlier run left paused.");
-        EXPECT_NE(resumed, std::string::npos) << next.output;
-        EXPECT_LT(resumed, next.output.find("Inspecting Controller:")) << next.output;
-        EXPECT_EQ(pausedInState(), std::vector<std::string>{});
-        EXPECT_FALSE(fs::exists(record()));
-        EXPECT_TRUE(allUpdated(*fleet));
+        for (const char *later : {"the next run", "the run after"}) {
+            SCOPED_TRACE(later);
+            emptyEngineLogs();
+            const Run next = run(update, settings);
+            EXPECT_EQ(next.exitCode(), 0) << next.errors;
+            EXPECT_EQ(has(next.output, "Nothing to update"),
+                      c.updatedWhenKilled || later != std::string("the next run"))
+                << next.output;
+            const std::string log = engineLogs();
+            const std::size_t resumed = log.find(resumedLine(c.fleet.controller));
+            const bool resumes = !c.takenOut || later == std::string("the next run");
+            EXPECT_EQ(resumed != std::string::npos, resumes) << log;
+            if (resumes)
+                EXPECT_LT(resumed, log.find("Inspecting Controller:")) << log;
+            EXPECT_EQ(pausedInState(), std::vector<std::string>{});
+            EXPECT_TRUE(allUpdated(c.fleet));
+            EXPECT_EQ(fs::exists(c.record), !c.takenOut);
+            EXPECT_EQ(has(log, "The record of paused controllers " + fs::absolute(c.record).string() +
+                                   " still names the controller in slot 1 (" + c.fleet.controller +
+                                   ") after its resume: Permission denied. A later run resumes it again.\n"),
+                      !c.takenOut)
+                << log;
+            EXPECT_EQ(has(log, mayBeRemoved), !c.takenOut) << log;
+        }
     }
 }
 
-// A record of paused controllers that cannot be written stops the flash before the pause, naming
-// the record and why: nothing is flashed, and the controller runs.
-TEST_F(HostInterrupt, ARecordThatCannotBeWrittenStopsTheFlashBeforeThePause)
+// What a record that an earlier run left holds, as the next run meets it: a controller that runs
+// (a run killed between the record and the pause leaves it so) is said as named, never as left
+// paused; one named on 4,000 lines is resumed once; one not found stays named, with what the file is
+// for. A record that cannot be read, or is damaged, stops the flash before the pause and is never
+// written over, with a line that says what removing it does; removing it lets the update go on.
+// Another user's record, or another user's link in its place, is passed over: the update goes on.
+TEST_F(HostInterrupt, ARecordThatAnEarlierRunLeftIsSaidAsItIs)
 {
-    const std::vector<std::string> settings = freshMachine(defaultFleet);
-    fs::create_directories(record());
-    for (fs::path made = record(); ::geteuid() == 0 && made != drives(); made = made.parent_path())
-        ::lchown(made.c_str(), ordinaryUser, ordinaryUser);
-    const Run result = run(update, settings);
-    EXPECT_EQ(result.exitCode(), 1) << result.errors;
+    enum class Shape { Text, Fifo, Folder, Unreadable, OthersLink, OthersInSharedFolder };
+    std::string repeated;
+    for (int line = 0; line < 4000; ++line)
+        repeated += "AC:SIMCTL0001\n";
+    const char binary[] = "AC:SIMCTL0001\n\x7f" "ELF\x02\x01\x01\0\0\0\n";
+    const std::string damaged(binary, sizeof binary - 1);
+    const std::string unread =
+        " The controllers it names are not resumed, and no flash pauses a controller while it is there.";
+    const std::string passedOver = " This run neither reads nor replaces it.";
+    struct Case {
+        const char *name;
+        Shape shape;
+        std::string text;
+        bool stopsTheFlash;
+        std::string said; // RECORD stands for the record's path
+        std::size_t resumed;
+        bool left; // the record is still there, as it was
+        std::string next() const
+        {
+            if (resumed != 0)
+                return {};
+            return stopsTheFlash ? removingLetsItGoOn : mayBeRemoved;
+        }
+    };
+    const Case cases[] = {
+        {"a controller that runs", Shape::Text, "AC:SIMCTL0001\n", false, resumedLine("AC:SIMCTL0001"), 1, false},
+        {"one controller on 4,000 lines", Shape::Text, repeated, false, resumedLine("AC:SIMCTL0001"), 1, false},
+        {"a controller not found", Shape::Text, "AC:GONE\n", false,
+         "The controller (AC:GONE), which an earlier run named in the record of paused controllers RECORD and ended "
+         "before resuming, is not found: a later run resumes it.",
+         0, true},
+        {"a damaged record", Shape::Text, damaged, true,
+         "The record of paused controllers RECORD cannot be read: it is damaged: it holds a control byte that no run "
+         "writes there." + unread,
+         0, true},
+        {"over 64 KiB", Shape::Text, std::string(70000, 'A') + "\n", true,
+         "The record of paused controllers RECORD cannot be read: it is larger than 64 KiB." + unread, 0, true},
+        {"a FIFO", Shape::Fifo, "", true,
+         "The record of paused controllers RECORD cannot be read: it is not a regular file." + unread, 0, true},
+        {"a folder", Shape::Folder, "", true,
+         "The record of paused controllers RECORD cannot be read: RECORD is a folder." + unread, 0, true},
+        {"unreadable", Shape::Unreadable, "AC:SIMCTL0001\n", true,
+         "The record of paused controllers RECORD cannot be read: Permission denied." + unread, 0, true},
+        {"another user's link", Shape::OthersLink, "", false,
+         "The record of paused controllers RECORD is passed over: the symbolic link RECORD belongs to user 1, "
+         "neither this user nor root." + passedOver,
+         0, true},
+        {"another user's record in a folder that everybody may write", Shape::OthersInSharedFolder, "AC:SIMCTL0001\n",
+         false,
+         "The record of paused controllers RECORD is passed over: it belongs to another user in a folder that others "
+         "can write." + passedOver,
+         0, true},
+    };
     const std::string shown = fs::absolute(record()).string();
-    EXPECT_TRUE(has(result.output, "Not continuing with the flash: the record of paused controllers " + shown +
-                                       " cannot be written: " + shown + " is a folder."))
-        << result.output;
-    EXPECT_FALSE(has(result.output, "Requesting SEP flash.")) << result.output;
-    EXPECT_EQ(pausedInState(), std::vector<std::string>{});
-    EXPECT_FALSE(allUpdated(defaultFleet));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool othersFile = c.shape == Shape::OthersLink || c.shape == Shape::OthersInSharedFolder;
+        if (othersFile && ::geteuid() != 0)
+            continue;
+        const std::vector<std::string> settings = freshMachine(defaultFleet);
+        fs::create_directories(logFolder());
+        for (fs::path made = logFolder(); made != drives(); made = made.parent_path())
+            giveToUser(made);
+        switch (c.shape) {
+        case Shape::Fifo:
+            ASSERT_EQ(::mkfifo(record().c_str(), 0600), 0);
+            giveToUser(record());
+            break;
+        case Shape::Folder:
+            fs::create_directories(record());
+            giveToUser(record());
+            break;
+        case Shape::OthersLink:
+            fs::create_symlink("/etc/hostname", record());
+            ::lchown(record().c_str(), 1, 1);
+            break;
+        case Shape::OthersInSharedFolder:
+            ::chmod(logFolder().c_str(), 01777);
+            writeFile(record(), c.text);
+            ::lchown(record().c_str(), 1, 1);
+            break;
+        default:
+            writeFile(record(), c.text);
+            if (c.shape == Shape::Unreadable)
+                ::chmod(record().c_str(), 0);
+        }
+        const Run result = run(update, settings);
+        std::string said = c.said;
+        for (std::size_t at; (at = said.find("RECORD")) != std::string::npos;)
+            said.replace(at, 6, shown);
+        EXPECT_TRUE(has(result.output, said + "\n")) << result.output;
+        EXPECT_TRUE(has(result.output, c.next())) << result.output;
+        EXPECT_FALSE(has(result.output, "left paused")) << result.output;
+        std::size_t resumed = 0;
+        for (std::size_t at = 0; (at = result.output.find("Resumed background activity", at)) != std::string::npos; ++at)
+            ++resumed;
+        EXPECT_EQ(resumed, c.resumed);
+        EXPECT_EQ(fs::symlink_status(record()).type() != fs::file_type::not_found, c.left);
+        if (c.left && fs::is_regular_file(fs::symlink_status(record())) && c.shape != Shape::Unreadable)
+            EXPECT_EQ(readText(record()), c.text) << "never written over";
+        if (!c.stopsTheFlash) {
+            EXPECT_EQ(result.exitCode(), 0) << result.errors;
+            EXPECT_TRUE(allUpdated(defaultFleet));
+            continue;
+        }
+        EXPECT_EQ(result.exitCode(), 1) << result.errors;
+        EXPECT_TRUE(has(result.output, "Not continuing with the flash: the record of paused controllers " + shown +
+                                           " cannot be read: "))
+            << result.output;
+        EXPECT_TRUE(has(result.output, "The controller's background activity is not paused.\n" + removingLetsItGoOn +
+                                           "\n"))
+            << "on the console";
+        EXPECT_FALSE(has(result.output, "Requesting SEP flash.")) << result.output;
+        EXPECT_EQ(pausedInState(), std::vector<std::string>{});
+        EXPECT_FALSE(allUpdated(defaultFleet));
+
+        fs::remove_all(record());
+        const Run afterRemoval = run(update, settings);
+        EXPECT_EQ(afterRemoval.exitCode(), 0) << afterRemoval.errors;
+        EXPECT_TRUE(allUpdated(defaultFleet));
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "OutputSandbox.h"
 
+#include "tests/support/PausedControllerLines.h"
 #include "tests/support/SmallFileSystem.h"
 
 #include <gtest/gtest.h>
@@ -122,8 +123,8 @@ TEST_F(OutputSandbox, OutputThatCannotBeWrittenIsSaidOnce)
 
 // A log whose writes fail past a file-size limit or on a full disk is said once, with the system's
 // reason, and the update runs on to its usual end; on a full disk the record of paused controllers
-// beside the logs cannot be written either, and the flash stops before it pauses anything, saying
-// why on the console.
+// is kept in the package folder instead, and where that cannot be written either the flash stops
+// before it pauses anything, saying why on the console.
 TEST_F(OutputSandbox, LogsThatCannotBeWrittenAreSaidOnce)
 {
     const std::string engineLog = (logFolder() / "Qev-Z7100.log").string();
@@ -151,16 +152,34 @@ TEST_F(OutputSandbox, LogsThatCannotBeWrittenAreSaidOnce)
     std::ofstream(sessionLog).flush();
     giveToUser(root());
     disk.fill();
-    const HostRun result = run(update);
-    EXPECT_EQ(result.exitCode, 1) << result.err;
-    EXPECT_TRUE(has(result.out, "Not continuing with the flash: the record of paused controllers " +
-                                    (logFolder() / "PausedControllers.txt").string() +
-                                    " cannot be written: No space left on device."))
-        << result.out;
-    EXPECT_EQ(count(result.err, "cannot be written"), 2u) << result.err;
-    for (const std::string &log : {"The engine log " + engineLog, "The session log " + sessionLog})
-        EXPECT_TRUE(has(result.err, log + " cannot be written: No space left on device; the run goes on without it\n"))
-            << result.err;
+    for (const bool packageWritable : {true, false}) {
+        SCOPED_TRACE(packageWritable ? "the package folder takes the record" : "nowhere takes the record");
+        fs::remove_all(stateFile().parent_path());
+        fs::create_directories(stateFile().parent_path());
+        giveToUser(root());
+        fs::permissions(package(), packageWritable ? fs::perms::all : fs::perms::owner_read | fs::perms::owner_exec);
+        const HostRun result = run(update);
+        fs::permissions(package(), fs::perms::all);
+        EXPECT_EQ(count(result.err, "cannot be written"), 2u) << result.err;
+        for (const std::string &log : {"The engine log " + engineLog, "The session log " + sessionLog})
+            EXPECT_TRUE(
+                has(result.err, log + " cannot be written: No space left on device; the run goes on without it\n"))
+                << result.err;
+        EXPECT_FALSE(fs::exists(package() / "PausedControllers.txt"));
+        if (packageWritable) {
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_TRUE(has(result.out, "Updated: the enclosure processors now run 2.14.\n")) << result.out;
+            continue;
+        }
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_TRUE(has(result.out, "Not continuing with the flash: the record of paused controllers cannot be "
+                                    "written at any of its places: " +
+                                        (logFolder() / "PausedControllers.txt").string() +
+                                        ": No space left on device; " + (package() / "PausedControllers.txt").string() +
+                                        ": Permission denied. The controller's background activity is not paused.\n" +
+                                        testsupport::aPlaceLetsItGoOn + "\n"))
+            << result.out;
+    }
 }
 
 } // namespace

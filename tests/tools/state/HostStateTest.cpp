@@ -234,7 +234,7 @@ TEST_F(HostState, ARunShortOfDescriptorsNeverFlashesWhatItCannotSave)
         EXPECT_EQ(revisions(), notUpdated);
         if (result.exitCode() == 1) {
             EXPECT_TRUE(has(result.output, "the record of paused controllers")) << result.output;
-            EXPECT_TRUE(has(result.output, "cannot be written: Too many open files")) << result.output;
+            EXPECT_TRUE(has(result.output, ": Too many open files")) << result.output;
             continue;
         }
         EXPECT_EQ(result.exitCode(), 2) << result.errors;

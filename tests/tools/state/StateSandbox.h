@@ -3,7 +3,7 @@
 // A sandbox for runs of the host program whose environment misbehaves: each case gets a folder of
 // its own with the staged package, a drive root and a state folder, given to an ordinary user
 // (65534) when the tests run as root, and every run is that user's, as a new user runs the README's
-// command. A run is started directly (no shell), so that a case can signal it, close its output,
+// command, unless a case runs it as root (runsAsRoot). A run is started directly (no shell), so that a case can signal it, close its output,
 // or give it limits of its own; its standard error goes to a file.
 
 #include "platform/ostrel/include/ostrel_sim.h"
@@ -128,8 +128,8 @@ protected:
             std::signal(signal, SIG_DFL);
         if (::chdir(root().c_str()) != 0 || ::dup2(output, 1) < 0 || ::dup2(error, 2) < 0)
             ::_exit(120);
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(ordinaryUser) != 0 ||
-                                 ::setuid(ordinaryUser) != 0))
+        if (::geteuid() == 0 && !runsAsRoot &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(ordinaryUser) != 0 || ::setuid(ordinaryUser) != 0))
             ::_exit(121);
         for (const Limit &limit : limits) {
             const rlimit value{limit.value, limit.value};
@@ -201,6 +201,8 @@ protected:
     }
 
     testsupport::ScratchFolder folder;
+    // When the tests run as root, the runs are root's too.
+    bool runsAsRoot = false;
 };
 
 } // namespace statesandbox

@@ -1,0 +1,26 @@
+#pragma once
+
+// What the engine says about the record of paused controllers, as a user reads it in its log and on
+// the console. Header-only.
+
+#include <string>
+
+namespace testsupport {
+
+// A controller of slot 1 that the record named, resumed by the next run.
+inline std::string resumedLine(const std::string &uniqueId)
+{
+    return "Resumed background activity and hot-plug events on the controller in slot 1 (" + uniqueId +
+           "), which an earlier run named in the record of paused controllers and ended before resuming.";
+}
+
+// What the record is for and what the user can do, on the line after each line about it.
+inline const std::string recordPurpose = "The record of paused controllers names the controllers whose background "
+                                         "activity an update paused and has not seen resumed, so that a later run "
+                                         "resumes them; ";
+inline const std::string mayBeRemoved = recordPurpose + "once the controllers it names run normally, it can be removed.";
+inline const std::string removingLetsItGoOn =
+    recordPurpose + "once the controllers it names run normally, removing it lets the update go on.";
+inline const std::string aPlaceLetsItGoOn = recordPurpose + "the update goes on once one of its places takes it.";
+
+} // namespace testsupport
