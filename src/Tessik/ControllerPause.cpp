@@ -167,6 +167,24 @@ bool recordPause(const Core::DevicePtr &controller)
     return false;
 }
 
+void recordPauses(const std::vector<Core::DevicePtr> &controllers)
+{
+    std::vector<std::string> uniqueIds;
+    for (const Core::DevicePtr &controller : controllers)
+        uniqueIds.emplace_back(controller->GetUniqueId().c_str());
+    engine().pausedControllers().beginRun(uniqueIds);
+}
+
+void settlePauses()
+{
+    for (const PausedControllerRecord::Problem &stillNaming : engine().pausedControllers().endRun()) {
+        logAboutRecord("The record of paused controllers " + Common::printable(stillNaming.path) +
+                           " still names controllers that this run resumed or did not pause: " +
+                           Common::printable(stillNaming.reason) + ". A later run resumes them again.",
+                       Remedy::Remove);
+    }
+}
+
 void forgetPause(const Core::DevicePtr &controller)
 {
     takeOut(controller);

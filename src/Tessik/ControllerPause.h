@@ -4,6 +4,8 @@
 #include "core/DeviceOperation.h"
 #include "core/OperationReturn.h"
 
+#include <vector>
+
 // The pause and the resume of a controller's background activity and hot-plug events around a
 // flash, through the library's background-activity operation, kept in the record of paused
 // controllers (PausedControllerRecord): nothing pauses a controller that the record does not name,
@@ -24,6 +26,13 @@ Core::OperationReturn setBackgroundActivity(const Core::DevicePtr &controller,
 // console and in the log that names the record and why, when a record cannot be read or no place
 // takes it: then nothing may pause it.
 bool recordPause(const Core::DevicePtr &controller);
+// Before a flash run's first pause: names every controller that it may pause, in one write on the
+// disk, so that each pause finds its controller named. When the record cannot take them, nothing is
+// named: each pause then names its own controller, and says why it cannot.
+void recordPauses(const std::vector<Core::DevicePtr> &controllers);
+// After the run's last resume: takes out its controllers that it resumed or did not pause, and says
+// a record that still names them.
+void settlePauses();
 // After a resume that went through outside the engine's own (the controller flash resumes itself):
 // takes it out of the record, and says a record that still names it.
 void forgetPause(const Core::DevicePtr &controller);

@@ -241,6 +241,24 @@ int TessikFlash::flashAll(const std::vector<FlashTarget> &targets)
     // From the first pause to the last resume a request to stop the process waits for the flash in
     // progress and its resume; no further target is flashed after it.
     kernel::StopRequestHold hold;
+    // The record is on the disk before each pause: one write for the whole run, rather than one
+    // wait for the disk per controller.
+    std::vector<Core::DevicePtr> controllers;
+    for (const FlashTarget &target : targets)
+        controllers.push_back(target.device);
+    recordPauses(controllers);
+    try {
+        const int answer = flashTargets(targets);
+        settlePauses();
+        return answer;
+    } catch (...) {
+        settlePauses();
+        throw;
+    }
+}
+
+int TessikFlash::flashTargets(const std::vector<FlashTarget> &targets)
+{
     std::vector<std::string> flashed;
     for (const FlashTarget &target : targets) {
         if (kernel::stopRequested())

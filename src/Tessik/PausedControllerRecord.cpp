@@ -91,6 +91,7 @@ PausedControllerRecord::Reading PausedControllerRecord::readPlaces()
 {
     places_.clear();
     unreadable_.clear();
+    run_.clear();
     writePlace_ = 0;
     read_ = true;
     Reading reading;
@@ -178,10 +179,60 @@ std::optional<PausedControllerRecord::Refusal> PausedControllerRecord::add(const
     std::lock_guard lock(guard_);
     if (!read_)
         readPlaces();
+    if (const auto named = run_.find(uniqueId); named != run_.end()) {
+        named->second = RunState::Paused;
+        return std::nullopt;
+    }
+    if (unreadable_.empty() && namedAnywhere(uniqueId))
+        return std::nullopt;
+    return name({uniqueId});
+}
+
+std::vector<PausedControllerRecord::Problem> PausedControllerRecord::remove(const std::string &uniqueId)
+{
+    std::lock_guard lock(guard_);
+    if (const auto named = run_.find(uniqueId); named != run_.end()) {
+        named->second = RunState::Resumed;
+        return {};
+    }
+    return takeOut({uniqueId});
+}
+
+void PausedControllerRecord::beginRun(const std::vector<std::string> &uniqueIds)
+{
+    std::lock_guard lock(guard_);
+    if (!read_)
+        readPlaces();
+    run_.clear();
+    // A controller that a place names already is an earlier run's: it is taken out only once its
+    // own resume went through.
+    std::vector<std::string> unnamed;
+    for (const std::string &uniqueId : uniqueIds) {
+        if (!namedAnywhere(uniqueId) && !names(unnamed, uniqueId))
+            unnamed.push_back(uniqueId);
+    }
+    if (unnamed.empty() || name(unnamed))
+        return;
+    for (const std::string &uniqueId : unnamed)
+        run_[uniqueId] = RunState::Named;
+}
+
+std::vector<PausedControllerRecord::Problem> PausedControllerRecord::endRun()
+{
+    std::lock_guard lock(guard_);
+    std::vector<std::string> done;
+    for (const auto &[uniqueId, state] : run_) {
+        if (state != RunState::Paused)
+            done.push_back(uniqueId);
+    }
+    run_.clear();
+    return takeOut(done);
+}
+
+std::optional<PausedControllerRecord::Refusal> PausedControllerRecord::name(const std::vector<std::string> &uniqueIds)
+{
     if (!unreadable_.empty())
         return Refusal{true, unreadable_};
-    if (std::any_of(places_.begin(), places_.end(), [&](const Place &place) { return names(place.uniqueIds, uniqueId); }))
-        return std::nullopt;
     Refusal refusal;
     for (std::size_t at = writePlace_; at < places_.size(); ++at) {
         Place &place = places_[at];
@@ -189,9 +240,9 @@ std::optional<PausedControllerRecord::Refusal> PausedControllerRecord::add(const
             refusal.problems.push_back({place.path, place.refused});
             continue;
         }
-        std::vector<std::string> uniqueIds = place.uniqueIds;
-        uniqueIds.push_back(uniqueId);
-        if (write(place, uniqueIds)) {
+        std::vector<std::string> named = place.uniqueIds;
+        named.insert(named.end(), uniqueIds.begin(), uniqueIds.end());
+        if (write(place, named)) {
             writePlace_ = at;
             return std::nullopt;
         }
@@ -200,19 +251,23 @@ std::optional<PausedControllerRecord::Refusal> PausedControllerRecord::add(const
     return refusal;
 }
 
-std::vector<PausedControllerRecord::Problem> PausedControllerRecord::remove(const std::string &uniqueId)
+std::vector<PausedControllerRecord::Problem>
+PausedControllerRecord::takeOut(const std::vector<std::string> &uniqueIds)
 {
-    std::lock_guard lock(guard_);
     std::vector<Problem> stillNaming;
     for (Place &place : places_) {
-        if (!names(place.uniqueIds, uniqueId))
-            continue;
-        std::vector<std::string> uniqueIds = place.uniqueIds;
-        std::erase(uniqueIds, uniqueId);
-        if (!write(place, uniqueIds))
+        std::vector<std::string> kept = place.uniqueIds;
+        std::erase_if(kept, [&](const std::string &uniqueId) { return names(uniqueIds, uniqueId); });
+        if (kept.size() != place.uniqueIds.size() && !write(place, kept))
             stillNaming.push_back({place.path, std::strerror(errno)});
     }
     return stillNaming;
+}
+
+bool PausedControllerRecord::namedAnywhere(const std::string &uniqueId) const
+{
+    return std::any_of(places_.begin(), places_.end(),
+                       [&](const Place &place) { return names(place.uniqueIds, uniqueId); });
 }
 
 std::vector<std::string> PausedControllerRecord::pathsNaming(const std::string &uniqueId) const

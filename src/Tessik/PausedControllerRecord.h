@@ -2,6 +2,7 @@
 
 #include "platform/files/GuardedPath.h"
 
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,10 +20,12 @@
 // the pause.
 //
 // A run walks to the places once, when it reads them, and keeps each checked folder open and what
-// its file names in memory: adding and taking out write relative to the folder held, and an
-// uninterrupted flash costs one file made and one removed per controller. Nothing else writes the
-// record meanwhile: the host holds its state lock for the whole run, and the engine's calls are
-// serialised (the lock below only keeps the worker and the caller apart).
+// its file names in memory: adding and taking out write relative to the folder held. A flash run
+// names all its controllers at once, before its first pause, and takes them out after its last
+// resume (beginRun, endRun): an uninterrupted run costs one file made and flushed to the disk and
+// one removed, however many controllers it flashes. Nothing else writes the record meanwhile: the
+// host holds its state lock for the whole run, and the engine's calls are serialised (the lock
+// below only keeps the worker and the caller apart).
 //
 // A run as root keeps its record root's, also in another user's folder: a user who could change it
 // could hide a paused controller from the next run. Another user's record in a sticky folder that
@@ -65,6 +68,16 @@ public:
     std::optional<Refusal> add(const std::string &uniqueId);
     // Takes the controller out of every place naming it: the places that still name it, with why.
     std::vector<Problem> remove(const std::string &uniqueId);
+
+    // Names the controllers of a flash run at once, before its first pause. Until endRun, adding one
+    // of them only notes that it may be paused, and taking it out only notes its resume: they stay
+    // named until the run's end, so a run killed at any moment leaves named every controller it may
+    // have paused (the next run resumes them all, which does no harm). When nothing can be named
+    // so, each pause names its controller itself, and says why it cannot.
+    void beginRun(const std::vector<std::string> &uniqueIds);
+    // Takes out the run's controllers that it resumed or did not pause: the places that still name
+    // them, with why.
+    std::vector<Problem> endRun();
     // The files that name the controller.
     std::vector<std::string> pathsNaming(const std::string &uniqueId) const;
 
@@ -88,7 +101,14 @@ private:
         bool cleaned = false;                 // saves that a killed run left here are removed
     };
 
+    // What a flash run did with a controller that it named (beginRun).
+    enum class RunState { Named, Paused, Resumed };
+
     Reading readPlaces();
+    bool namedAnywhere(const std::string &uniqueId) const;
+    // Names controllers that no place names, at the first place that takes them.
+    std::optional<Refusal> name(const std::vector<std::string> &uniqueIds);
+    std::vector<Problem> takeOut(const std::vector<std::string> &uniqueIds);
     void readPlace(const Folder &folder, Reading &reading);
     void readFile(Place &place, Reading &reading);
     bool reachedBefore(const files::GuardedPath &at) const;
@@ -100,4 +120,5 @@ private:
     std::vector<Problem> unreadable_;
     bool read_ = false;
     std::size_t writePlace_ = 0;
+    std::map<std::string, RunState> run_;
 };

@@ -87,6 +87,7 @@ public:
     // On the worker: the targets in order, up to the first that fails; answers the last answer, 0
     // without a target.
     int flashAll(const std::vector<FlashTarget> &targets);
+    int flashTargets(const std::vector<FlashTarget> &targets);
     int flashTarget(const FlashTarget &target);
     int flashSep(const Core::DevicePtr &device, const std::string &productId);
     int flashSepsBehindController(const FlashTarget &target);

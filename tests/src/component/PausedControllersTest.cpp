@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,10 +69,10 @@ std::size_t count(const std::vector<std::string> &lines, const std::string &text
 }
 
 // Every resume that reaches the controller from now on is refused, after the controller saw it.
-void refuseEveryResume()
+void refuseEveryResume(const std::string &controller = "ctl0")
 {
     OstrelSim::Fault fault;
-    fault.match.device = "ctl0";
+    fault.match.device = controller;
     fault.match.controlCode = 0x8001;
     fault.match.code = 0x99;
     fault.scsiStatus = 2;
@@ -141,6 +145,38 @@ TEST(PausedControllers, AControllerLeftPausedByRefusedResumesIsResumedFirstByThe
             EXPECT_EQ(lineAt(host.logLines(), resumedLine(fleet.controller), laterStart), host.logLines().size());
         }
     }
+}
+
+// A flash run names all its controllers in one write, on the disk before its first pause, and
+// keeps them named until its end, so that a kill at any moment leaves named every controller it may
+// have paused; at its end it takes out those it resumed, and keeps the one whose resume the
+// controller refused.
+TEST(PausedControllers, AFlashRunNamesItsControllersInOneWriteAndKeepsOnlyWhatItLeftPaused)
+{
+    ComponentHost host;
+    host.loadFleet(componenttest::fleetOfControllers({"2.10", "2.10", "2.10"}));
+    host.loadForUpdate();
+    ASSERT_EQ(host.installStatus().status, installedOlder);
+    std::set<std::pair<dev_t, ino_t>> recordFiles;
+    std::set<std::string> recordTexts;
+    std::mutex seen;
+    host.onSleep([&](std::chrono::milliseconds) {
+        struct stat status {};
+        std::lock_guard lock(seen);
+        if (::stat(recordOf(host).c_str(), &status) == 0)
+            recordFiles.insert({status.st_dev, status.st_ino});
+        recordTexts.insert(readText(recordOf(host)));
+    });
+    refuseEveryResume("ctl2");
+    install(host);
+    host.onSleep({});
+
+    for (const char *controller : {"ctl0", "ctl1", "ctl2"})
+        EXPECT_EQ(OstrelSim::controllerState(controller)->pauses, 1u) << controller;
+    EXPECT_EQ(recordFiles.size(), 1u) << "one write for the whole run";
+    EXPECT_EQ(recordTexts, std::set<std::string>{"AC:SIMCTL000\nAC:SIMCTL001\nAC:SIMCTL002\n"});
+    EXPECT_TRUE(OstrelSim::controllerState("ctl2")->backgroundActivityPaused);
+    EXPECT_EQ(readText(recordOf(host)), "AC:SIMCTL002\n");
 }
 
 // A record that a killed run had to keep at any of the places where the engine keeps it (the log
