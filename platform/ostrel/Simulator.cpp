@@ -138,7 +138,7 @@ Simulator &Simulator::instance()
     return *simulator;
 }
 
-Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription()))
+Simulator::Simulator()
 {
     addControllerParameters(responders_);
     addCacheCommands(responders_);
@@ -171,9 +171,13 @@ Simulator::Simulator() : fleet_(FleetLoader::parse(defaultFleetDescription()))
     addEraseRequests(responders_);
 }
 
+// The built-in fleet is parsed when a call first needs it: a reset that a fleet of the caller's own
+// follows, as in most test scenes, does not spend a parse on it.
 std::shared_ptr<Fleet> Simulator::fleet() const
 {
     std::lock_guard lock(fleetMutex_);
+    if (!fleet_)
+        fleet_ = FleetLoader::parse(defaultFleetDescription());
     return fleet_;
 }
 
@@ -504,7 +508,7 @@ LoadResult Simulator::loadFleet(const std::string &path)
 
 void Simulator::useDefaultFleet()
 {
-    replaceFleet(FleetLoader::parse(defaultFleetDescription()));
+    replaceFleet(nullptr);
 }
 
 namespace {

@@ -95,7 +95,8 @@ private:
 
     ResponderTable responders_;
     mutable std::mutex fleetMutex_;
-    std::shared_ptr<Fleet> fleet_;
+    // Null until a call needs the built-in fleet.
+    mutable std::shared_ptr<Fleet> fleet_;
     std::atomic<bool> ready_{true};
     std::atomic<uint32_t> busRescan_{1};
     mutable std::mutex latencyMutex_;
