@@ -67,7 +67,10 @@ endfunction()
 # Tests that start threads carry the label "threads": every test of a program labelled so, or the
 # suites named after THREADS, which then run as a second process of their own. They alone are
 # built and run in a ThreadSanitizer build (KIVA_TSAN), through the target threads_tests.
-# SHARDS splits a long program's cases over n processes, so that ctest runs them side by side.
+# SHARDS splits a long program's cases over n processes, so that ctest runs them side by side; a
+# sweep program's processes (label "sweep") each run every case, and share each sweep's indexes.
+# Under ThreadSanitizer a sweep runs a spread of its indexes: the sanitized build of the test
+# command tries every index, and the threads start at every one alike.
 function(kiva_test name)
   cmake_parse_arguments(ARG "" "SHARDS" "LIBS;LABELS;THREADS" ${ARGN})
   if(NOT ARG_SHARDS)
@@ -86,6 +89,9 @@ function(kiva_test name)
   kiva_test_program(${name})
   target_precompile_headers(${name} REUSE_FROM kiva_test_headers)
   set(environment "KIVA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(KIVA_TSAN AND "sweep" IN_LIST ARG_LABELS)
+    list(APPEND environment "KIVA_SWEEP_SPREAD=1")
+  endif()
   if(threaded_program OR ARG_THREADS)
     add_dependencies(threads_tests ${name})
   endif()
@@ -132,16 +138,27 @@ function(kiva_add_tests program shards suffix filter environment labels)
     kiva_add_program_test(${program}${suffix} ${program} "${filter_argument}" "${environment}" "${labels}")
     return()
   endif()
+  set(total GTEST_TOTAL_SHARDS)
+  set(index GTEST_SHARD_INDEX)
+  if("sweep" IN_LIST labels)
+    set(total KIVA_SWEEP_SHARDS)
+    set(index KIVA_SWEEP_SHARD)
+  endif()
   math(EXPR last "${shards} - 1")
   foreach(shard RANGE ${last})
     kiva_add_program_test(${program}${suffix}.shard${shard} ${program} "${filter_argument}"
-                          "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}" "${labels}")
+                          "${environment};${total}=${shards};${index}=${shard}" "${labels}")
   endforeach()
 endfunction()
 
 # A case that hangs fails its program after the timeout instead of holding the whole run; the longest
-# program takes under two minutes under the sanitizers on two cores.
+# program takes under two minutes under the sanitizers on two cores. The sweeps, the longest
+# entries, start first where ctest has not yet timed a run (a fresh clone), so that the short
+# programs fill the end rather than a sweep trailing alone.
 function(kiva_add_program_test test program arguments environment labels)
   add_test(NAME ${test} COMMAND ${program} ${arguments} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" LABELS "${labels}" TIMEOUT 900)
+  if("sweep" IN_LIST labels)
+    set_tests_properties(${test} PROPERTIES COST 100)
+  endif()
 endfunction()

@@ -189,10 +189,10 @@ TEST_P(ComponentLibraryCallSweep, TheHostNeverExitsZeroUnlessTheProcessorsRunThe
 
     std::vector<std::size_t> indexes(firstDiscovery);
     std::iota(indexes.begin(), indexes.end(), std::size_t{0});
-    for (const std::size_t later : sweep::indexesToSweep(baseline.size() - firstDiscovery, 16))
+    for (const std::size_t later : sweep::spreadOf(baseline.size() - firstDiscovery, 16))
         indexes.push_back(firstDiscovery + later);
     SweepTally tally;
-    for (const std::size_t index : indexes) {
+    for (const std::size_t index : sweep::shareOf(indexes)) {
         const sweep::CallKey &key = baseline[index];
         SCOPED_TRACE(testing::Message() << scenario.name << ", library call " << index << " (function "
                                         << int(std::get<0>(key)) << " on '" << std::get<1>(key) << "' code "
