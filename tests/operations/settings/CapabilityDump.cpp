@@ -3,8 +3,8 @@
 #include "operations/settings/CacheVocabulary.h"
 
 #include "core/Vocabulary.h"
+#include "tests/support/source/SourceFolder.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -57,8 +57,7 @@ std::string dumpCapability(const Core::CapabilityPtr &root)
 
 std::string goldenText(const std::string &name)
 {
-    const char *source = std::getenv("KIVA_SOURCE_DIR");
-    std::ifstream file(std::string(source != nullptr ? source : ".") + "/tests/operations/settings/golden/" + name);
+    std::ifstream file(testsupport::sourceFolder() + "/tests/operations/settings/golden/" + name);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();

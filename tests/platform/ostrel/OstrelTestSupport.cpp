@@ -1,7 +1,6 @@
 #include "OstrelTestSupport.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/ostrel/DefaultFleet.h"
+#include "tests/support/source/SourceFolder.h"
 
 namespace OstrelTest {
 
@@ -277,9 +277,7 @@ Transfer download(void *controller, const std::array<uint8_t, 8> &sep, const std
 
 std::vector<uint8_t> sampleImage()
 {
-    const char *root = std::getenv("KIVA_SOURCE_DIR");
-    std::ifstream file(std::string(root == nullptr ? "." : root) + "/platform/ostrel/images/sample-sep-2.14.srec",
-                       std::ios::binary);
+    std::ifstream file(testsupport::sourceFolder() + "/platform/ostrel/images/sample-sep-2.14.srec", std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 

@@ -2,6 +2,7 @@
 
 #include "tests/support/SmallFileSystem.h"
 #include "tests/support/planted/UserPlants.h"
+#include "tests/support/source/SourceFolder.h"
 
 #include "src/Tessik/DiscoveryReport.h"
 #include "src/Tessik/EngineState.h"
@@ -69,8 +70,7 @@ TEST_F(DiscoveryReport, ListsEachApplicableProcessorAsTheGoldenFileShows)
     EXPECT_FALSE(engine.inspectSeps(controller, enclosure, "", seps, matched));
     closeDiscoveryReport();
 
-    const std::string golden =
-        readFile(std::string(std::getenv("KIVA_SOURCE_DIR")) + "/tests/src/Tessik/golden/discovery-report.xml");
+    const std::string golden = readFile(testsupport::sourceFolder() + "/tests/src/Tessik/golden/discovery-report.xml");
     EXPECT_EQ(readFile(reportPath()), golden);
     EXPECT_TRUE(wellFormed(reportPath()));
     EXPECT_TRUE(log->has("Writing Discovery XML to C:\\report.xml"));

@@ -12,6 +12,7 @@
 #include "platform/files/WindowsPath.h"
 #include "platform/process/ProcessControl.h"
 #include "platform/process/StopRequests.h"
+#include "tests/support/source/SourceFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -515,8 +516,7 @@ TEST(FlashRun, WritesTheReportInsteadOfFlashingInDiscoveryMode)
 
     EXPECT_EQ(engine.getStatus(), STATUS_NOTHING_TO_FLASH);
     EXPECT_EQ(EngineTest::readFile(session.folder() + "/C/report.xml"),
-              EngineTest::readFile(std::string(std::getenv("KIVA_SOURCE_DIR")) +
-                                   "/tests/src/Tessik/golden/dual-domain-report.xml"));
+              EngineTest::readFile(testsupport::sourceFolder() + "/tests/src/Tessik/golden/dual-domain-report.xml"));
     EXPECT_EQ(session.revisionOf("ctl0/sep0"), "2.10");
     EXPECT_EQ(OstrelSim::controllerState("ctl0")->pauses, 0u);
 }
@@ -591,8 +591,8 @@ TEST(FlashRun, ARediscoveryInDiscoveryModeLeavesOneWholeReport)
 
     EXPECT_EQ(engine.getStatus(), STATUS_NOTHING_TO_FLASH);
     EXPECT_EQ(descriptorsOpenOn(report), 0);
-    EXPECT_EQ(EngineTest::readFile(report), EngineTest::readFile(std::string(std::getenv("KIVA_SOURCE_DIR")) +
-                                                                 "/tests/src/Tessik/golden/dual-domain-report.xml"));
+    EXPECT_EQ(EngineTest::readFile(report),
+              EngineTest::readFile(testsupport::sourceFolder() + "/tests/src/Tessik/golden/dual-domain-report.xml"));
 }
 
 // A processor's revision is a device's bytes: a control character, or a character cut in half by

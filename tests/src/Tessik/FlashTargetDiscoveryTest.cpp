@@ -9,6 +9,7 @@
 #include "operations/common/OperationVocabulary.h"
 #include "schema/Vocabulary.h"
 #include "foundation/DebugLog.h"
+#include "tests/support/source/SourceFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -203,8 +204,7 @@ TEST(FlashTargetDiscovery, FindsAnUpgradeInTheDefaultFleetForTheSampleImage)
 {
     EngineScene::Session session;
     session.loadFleet("");
-    const std::string image =
-        std::string(std::getenv("KIVA_SOURCE_DIR")) + "/platform/ostrel/images/sample-sep-2.14.srec";
+    const std::string image = testsupport::sourceFolder() + "/platform/ostrel/images/sample-sep-2.14.srec";
     TessikFlash &engine = session.start({"/i", image, "/t", "Qev26", "/v", "2.14"});
     const std::vector<FlashTarget> targets = discovered(engine);
     ASSERT_EQ(targets.size(), 1u);

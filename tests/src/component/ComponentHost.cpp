@@ -3,6 +3,7 @@
 #include "foundation/Utf.h"
 #include "platform/process/ProcessControl.h"
 #include "tests/support/EngineLogLines.h"
+#include "tests/support/source/SourceFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ ComponentHost::ComponentHost() : folder_(testsupport::ScratchFolder::Current::En
 {
     OstrelSim::reset();
     unsetenv("SYSTEMDRIVE");
-    const std::string package = std::string(std::getenv("KIVA_SOURCE_DIR")) + "/tools/package/";
+    const std::string package = testsupport::sourceFolder() + "/tools/package/";
     for (const char *file : {"zvQev26.xml", "install.xml"})
         folder_.write(file, readFile(package + file));
     kernel::control::setSleeper([this](std::chrono::milliseconds wait) {

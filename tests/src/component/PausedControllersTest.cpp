@@ -1,6 +1,8 @@
 #include "ComponentHost.h"
 #include "tests/support/PausedControllerLines.h"
 
+#include "tests/support/source/SourceFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +26,7 @@ constexpr std::int32_t installedOlder = 2;
 
 std::string readSource(const std::string &name)
 {
-    std::ifstream file(std::string(std::getenv("KIVA_SOURCE_DIR")) + "/tests/src/component/sweep/" + name);
+    std::ifstream file(testsupport::sourceFolder() + "/tests/src/component/sweep/" + name);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 

@@ -1,12 +1,12 @@
 #include "ComponentHost.h"
 
 #include "tests/support/FaultSweep.h"
+#include "tests/support/source/SourceFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <numeric>
@@ -49,7 +49,7 @@ Scenario dualDomain()
 
 std::string readSource(const std::string &name)
 {
-    const std::string path = std::string(std::getenv("KIVA_SOURCE_DIR")) + "/tests/src/component/sweep/" + name;
+    const std::string path = testsupport::sourceFolder() + "/tests/src/component/sweep/" + name;
     std::FILE *file = std::fopen(path.c_str(), "rb");
     std::string text;
     for (int c; file != nullptr && (c = std::fgetc(file)) != EOF;)
