@@ -44,6 +44,13 @@ void stopAfterTheFlashOnSignals()
     // The engine's own waits and reads go on as if nothing had happened.
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGQUIT})
+    for (const int signal : {SIGINT, SIGTERM, SIGQUIT}) {
+        // A signal that the run was started with ignored stays ignored throughout: a shell starts
+        // its background jobs with SIGINT and SIGQUIT ignored, so that Ctrl-C meant for the
+        // foreground leaves them alone.
+        struct sigaction inherited {};
+        if (::sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signal, &action, nullptr);
+    }
 }

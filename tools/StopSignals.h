@@ -4,5 +4,6 @@
 // controller's background activity to its last resume): the run says at once, in one line on
 // standard error, that it stops once the flash in progress has ended and background activity is
 // resumed, and the engine flashes no further controller; the run then ends with its outcome. Outside
-// that span each signal keeps its meaning and ends the run at once.
+// that span each signal keeps its meaning and ends the run at once. A signal that the run inherited
+// as ignored stays ignored for the whole run.
 void stopAfterTheFlashOnSignals();

@@ -1,6 +1,8 @@
 #include "tools/state/StateSandbox.h"
 #include "tests/support/PausedControllerLines.h"
 
+#include "tests/support/source/SourceFolder.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -32,19 +34,21 @@ const char *signalName(int signal)
 
 struct Fleet {
     const char *name;
-    const char *file; // of the component sweep's folder; null: the built-in fleet
+    const char *file;       // in the checkout; null: the built-in fleet
     const char *controller; // ctl0's unique id
     std::vector<std::string> seps;
 };
 
 const Fleet defaultFleet{"the default fleet", nullptr, "AC:SIMCTL0001", {"ctl0/enc0/sep0", "ctl0/enc1/sep0"}};
-const Fleet dualDomain{"the dual-domain fleet",
-                       "dual-domain-fleet.json",
-                       "AC:SIMCTL001",
-                       {"ctl0/sep0", "ctl0/sep1", "ctl0/sep2", "ctl0/sep3", "ctl0/sep4", "ctl0/sep5", "ctl0/sep6",
-                        "ctl0/sep7"}};
-
-
+const Fleet dualDomain{
+    "the dual-domain fleet",
+    "tests/src/component/sweep/dual-domain-fleet.json",
+    "AC:SIMCTL001",
+    {"ctl0/sep0", "ctl0/sep1", "ctl0/sep2", "ctl0/sep3", "ctl0/sep4", "ctl0/sep5", "ctl0/sep6", "ctl0/sep7"}};
+const Fleet threeControllers{"three controllers",
+                             "tests/tools/interrupt/three-controller-fleet.json",
+                             "AC:SIMCTL000",
+                             {"ctl0/sep0", "ctl1/sep0", "ctl2/sep0"}};
 
 class HostInterrupt : public StateSandbox {
 protected:
@@ -79,9 +83,9 @@ protected:
             fs::remove(package() / name);
         if (fleet.file == nullptr)
             return {};
-        const std::string source = std::string(std::getenv("KIVA_SOURCE_DIR")) + "/tests/src/component/sweep/";
-        writeFile(root() / fleet.file, readText(source + fleet.file));
-        return {"KIVA_FLEET_FILE=" + (root() / fleet.file).string()};
+        const fs::path file = root() / fs::path(fleet.file).filename();
+        writeFile(file, readText(testsupport::sourceFolder() + "/" + fleet.file));
+        return {"KIVA_FLEET_FILE=" + file.string()};
     }
 
     // Waits, a millisecond at a time and at most a minute, until the check holds.
@@ -198,6 +202,56 @@ TEST_F(HostInterrupt, ASignalOutsideAFlashEndsTheRunAtOnce)
         ::close(lock);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
         EXPECT_FALSE(has(readText(errors()), notice));
+    }
+}
+
+// A signal that the host was started with ignored (a shell's background job starts with SIGINT and
+// SIGQUIT ignored) changes nothing, before the flash or inside it: every controller is flashed. A
+// signal that it was not started with ignored keeps its meaning.
+TEST_F(HostInterrupt, ASignalInheritedAsIgnoredStaysIgnoredForTheWholeRun)
+{
+    struct Case {
+        std::vector<int> ignored;
+        const char *moment; // an engine log's line
+        int signal;
+        bool stops;
+    };
+    const Case cases[] = {
+        {{SIGINT}, "Inspecting Controller", SIGINT, false},
+        {{SIGTERM}, "Requesting SEP flash.", SIGTERM, false},
+        {{SIGQUIT}, "Requesting SEP flash.", SIGQUIT, false},
+        {{SIGINT, SIGQUIT}, "Requesting SEP flash.", SIGINT, false},
+        {{SIGINT, SIGQUIT}, "Requesting SEP flash.", SIGTERM, true},
+    };
+    for (const Case &c : cases) {
+        std::string ignored;
+        for (const int signal : c.ignored)
+            ignored += std::string(ignored.empty() ? "" : " and ") + signalName(signal);
+        SCOPED_TRACE(std::string(signalName(c.signal)) + " after " + c.moment + ", started with " + ignored +
+                     " ignored");
+        const std::vector<std::string> settings = freshMachine(threeControllers);
+        const int output = nullOutput();
+        const pid_t host = start(update, output, settings, {}, -1, c.ignored);
+        ::close(output);
+        ASSERT_TRUE(await([&] { return has(readText(engineLog()), c.moment); })) << readText(errors());
+        ASSERT_EQ(::kill(host, c.signal), 0);
+        const int status = wait(host);
+
+        const std::string said = readText(errors());
+        if (!WIFEXITED(status)) {
+            ADD_FAILURE() << "ended by signal " << WTERMSIG(status) << ": " << said;
+            continue;
+        }
+        const std::string log = readText(engineLog());
+        EXPECT_EQ(has(said, notice), c.stops) << said;
+        EXPECT_EQ(has(log, "Stopped on request"), c.stops) << log;
+        EXPECT_EQ(WEXITSTATUS(status), c.stops ? 1 : 0) << said;
+        // Stopped, the run flashes no controller after the first.
+        const char *later = c.stops ? "2.10" : "2.14";
+        const std::map<std::string, std::string> expected = {
+            {"ctl0/sep0", "2.14"}, {"ctl1/sep0", later}, {"ctl2/sep0", later}};
+        EXPECT_EQ(revisions(), expected);
+        EXPECT_EQ(pausedInState(), std::vector<std::string>{});
     }
 }
 

@@ -89,10 +89,11 @@ protected:
     }
 
     // Starts the host with its standard output on the descriptor, under the limits; a setting
-    // replaces the sandbox's own of its name. The child gets the default action for every signal a case sends.
+    // replaces the sandbox's own of its name. The child gets the default action for every signal a
+    // case sends, but for those it starts ignored, as a shell starts a background job.
     // Standard error goes to the descriptor given, else to errors().
     pid_t start(const std::vector<std::string> &options, int output, const std::vector<std::string> &settings = {},
-                const std::vector<Limit> &limits = {}, int errorOutput = -1) const
+                const std::vector<Limit> &limits = {}, int errorOutput = -1, const std::vector<int> &ignored = {}) const
     {
         std::vector<std::string> environment = {"HOME=" + (root() / "home").string(),
                                                 "KIVA_STATE_FILE=" + stateFile().string(),
@@ -126,6 +127,8 @@ protected:
         envp.push_back(nullptr);
         for (const int signal : {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGPIPE, SIGXFSZ})
             std::signal(signal, SIG_DFL);
+        for (const int signal : ignored)
+            std::signal(signal, SIG_IGN);
         if (::chdir(root().c_str()) != 0 || ::dup2(output, 1) < 0 || ::dup2(error, 2) < 0)
             ::_exit(120);
         if (::geteuid() == 0 && !runsAsRoot &&
