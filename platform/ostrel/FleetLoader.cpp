@@ -100,7 +100,7 @@ constexpr const char *kOtherDriveKeys[] = {"protocol",  "serialNumber", "rpm",  
                                            "blockSize", "solidState",   "vpdPages", "wear"};
 constexpr const char *kTapeKeys[] = {"number",         "serialNumber",   "bay",     "boxIndex", "paths", "activePath",
                                      "peripheralType", "vendorSpecific", "identify"};
-constexpr const char *kSepKeys[] = {"number",      "paths",         "activePath",   "sepType",
+constexpr const char *kSepKeys[] = {"number",      "paths",         "activePath",   "activePathAfterReset", "sepType",
                                     "imageFormat", "subcomponents", "elementTypes", "configurationMode"};
 constexpr const char *kExpanderKeys[] = {"number", "asicRevision"};
 constexpr const char *kTargetKeys[] = {"kind",

@@ -169,14 +169,17 @@ std::vector<TargetPath> paths(const FleetNode &device)
     return result;
 }
 
-uint8_t activePath(const FleetNode &device, std::size_t pathCount, uint8_t fallback)
+uint8_t pathIndex(const FleetNode &device, const char *key, std::size_t pathCount)
 {
-    if (!device.has("activePath"))
-        return fallback;
-    FleetNode node = device.at("activePath");
+    FleetNode node = device.at(key);
     if (pathCount == 0)
         node.fail("a device without paths has no active path");
     return static_cast<uint8_t>(node.integer(0, static_cast<int64_t>(pathCount) - 1));
+}
+
+uint8_t activePath(const FleetNode &device, std::size_t pathCount, uint8_t fallback)
+{
+    return device.has("activePath") ? pathIndex(device, "activePath", pathCount) : fallback;
 }
 
 uint8_t interfaceCode(const FleetNode &drive, uint8_t fallback)
@@ -363,6 +366,8 @@ TargetModel target(const FleetNode &node, const TargetModel &inherited)
         model.activePath = 0;
     }
     model.activePath = activePath(node, model.paths.size(), model.activePath);
+    if (node.has("activePathAfterReset"))
+        model.activePathAfterReset = pathIndex(node, "activePathAfterReset", model.paths.size());
     model.deviceType = interfaceCode(node, model.deviceType);
     model.rpm = static_cast<uint32_t>(node.unsignedInteger("rpm", UINT32_MAX, 0));
     model.blocks = node.unsignedInteger("blocks", UINT64_MAX, 0);

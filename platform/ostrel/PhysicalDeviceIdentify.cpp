@@ -39,6 +39,13 @@ std::string firmwareRevision(const Device &device)
     return device.firmware ? device.firmware->revision() : device.target->firmwareRevision;
 }
 
+uint8_t activePath(const Device &device)
+{
+    const TargetModel &target = *device.target;
+    const bool reset = device.firmware && device.firmware->state().activations != 0;
+    return reset && target.activePathAfterReset ? *target.activePathAfterReset : target.activePath;
+}
+
 void putDetails(_PHYSICAL_DRIVE_STATUS &reply, const DriveDetails &details)
 {
     const DriveIdentifyFields &fields = details.identify;
@@ -102,7 +109,7 @@ void identifyPhysicalDrive(Exchange &exchange)
         reply.wExtraDeviceFlags = reply.wExtraDeviceFlags | kSolidStateFlag;
     PayloadFields::putPathBlock(reinterpret_cast<uint8_t *>(&reply) +
                                     offsetof(_PHYSICAL_DRIVE_STATUS, bRedundantPathPresentMap),
-                                target.paths, target.activePath);
+                                target.paths, activePath(*device));
     exchange.sendRecord(reply);
 }
 

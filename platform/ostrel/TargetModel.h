@@ -55,6 +55,9 @@ struct TargetModel {
     uint8_t boxIndex = 255; // the enclosure's box index; 255 for devices of no enclosure
     std::vector<TargetPath> paths;
     uint8_t activePath = 0;
+    // SEPs: the path that they answer through once they have installed an image since the fleet
+    // was loaded, as when the cabling fails over across their reset.
+    std::optional<uint8_t> activePathAfterReset;
     uint32_t rpm = 0;
     uint64_t blocks = 0;
     uint16_t blockSize = 512;

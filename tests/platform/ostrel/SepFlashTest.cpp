@@ -82,6 +82,28 @@ TEST(SepFlash, SampleImageFlashesTheDefaultFleetsSepsAndRediscoveryFindsTheNewRe
     EXPECT_EQ(state.pendingBytes, 0u);
 }
 
+// A SEP whose cabling fails over across its reset answers through its own active path until it
+// has installed an image, and through the other one from then on; a refused image is no reset.
+TEST(SepFlash, ASepAnswersThroughThePathAfterItsResetOnceItHasInstalledAnImage)
+{
+    loadFleet(R"({"controllers": [{"name": "ctl", "multiPath": true, "seps": [
+      {"name": "moving", "number": 256, "productId": "Qev26", "firmwareRevision": "2.10",
+       "paths": [{"port": "1E", "box": 1}, {"port": "2E", "box": 1}], "activePath": 0, "activePathAfterReset": 1}
+    ]}]})");
+    void *controller = arrayControllers().at(0);
+    const std::array<uint8_t, 8> sep = lunAddress(256);
+    auto activePath = [&] {
+        return +recordOf<_PHYSICAL_DRIVE_STATUS>(sense(controller, 0x15, 2048, 0, 0x0100).data).bActivePathNumber;
+    };
+    EXPECT_EQ(activePath(), 0);
+    EXPECT_EQ(+activate(controller, sep).scsiStatus, 2); // nothing downloaded
+    EXPECT_EQ(activePath(), 0);
+    ASSERT_EQ(+download(controller, sep, sampleImage(), kDeferred, true).scsiStatus, 0);
+    EXPECT_EQ(activePath(), 0);
+    ASSERT_EQ(+activate(controller, sep).scsiStatus, 0);
+    EXPECT_EQ(activePath(), 1);
+}
+
 TEST(SepFlash, EveryDownloadModeInstallsTheImageItCarries)
 {
     struct Case {
