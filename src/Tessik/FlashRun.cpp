@@ -448,8 +448,9 @@ TessikFlash::PortOutcome TessikFlash::flashPort(const Core::DevicePtr &controlle
 }
 
 // Whether every processor inspected on the port came back after the reset: each one's WWID is
-// found again among the port's flashable processors. Each one that is not is named, in the log and
-// in the line for the host.
+// found again among the controller's flashable processors, behind whichever port it answers now (the
+// cabling may fail over across its reset); what it runs is read in the discovery after the run. Each
+// one that is not found is named, in the log and in the line for the host.
 bool TessikFlash::rediscoverPort(const Core::DevicePtr &controller, const std::string &port, std::size_t firstWwid,
                                  const std::vector<FlashedProcessors::Processor> &beforeReset)
 {
@@ -462,10 +463,8 @@ bool TessikFlash::rediscoverPort(const Core::DevicePtr &controller, const std::s
     }
     std::set<std::string> found;
     for (const Core::DevicePtr &sep :
-         devicesOfType(controller, ATTR_VALUE_TYPE_SEP, OPERATION_WRITE_FLASH_SEP_FIRMWARE)) {
-        if (getAttributeText(sep, ATTR_NAME_ACTIVE_PATH_PORT, "") == port)
-            found.insert(getAttributeText(sep, ATTR_NAME_WWID, ""));
-    }
+         devicesOfType(controller, ATTR_VALUE_TYPE_SEP, OPERATION_WRITE_FLASH_SEP_FIRMWARE))
+        found.insert(getAttributeText(sep, ATTR_NAME_WWID, ""));
     const std::vector<std::string> &expected = engineState().expectedWwids;
     std::vector<std::string> missing;
     for (auto wwid = expected.begin() + static_cast<std::ptrdiff_t>(firstWwid); wwid != expected.end(); ++wwid) {

@@ -1,5 +1,6 @@
 #include "platform/ostrel/include/ostrel_sim.h"
 #include "tests/support/scratch/ScratchFolder.h"
+#include "tests/support/source/SourceFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -302,6 +303,27 @@ TEST_F(HostRuns, AListingRunThatFlashedSaysUpdated)
     EXPECT_FALSE(has(again.output, "SEP flash")) << again.output;
     EXPECT_EQ(state(), flashed);
     EXPECT_TRUE(has(run(update).output, "Installed version:  2.14\n"));
+}
+
+// A dual-domain processor that answers behind the other port after its reset (the cabling failed
+// over) is found by its WWID: at the offered version the run has updated it, as a single-domain
+// processor found again at another number or in another enclosure.
+TEST_F(HostRuns, ADualDomainProcessorBackBehindTheOtherPortIsUpdated)
+{
+    nlohmann::json fleet = nlohmann::json::parse(
+        readText(testsupport::sourceFolder() + "/tests/src/component/sweep/dual-domain-fleet.json"));
+    // ctl0/sep0 goes from port 1E to 2E, ctl0/sep4 from 2E to 1E.
+    fleet["controllers"][0]["seps"][0]["activePathAfterReset"] = 1;
+    fleet["controllers"][0]["seps"][4]["activePathAfterReset"] = 0;
+    const std::filesystem::path file = folder.path() / "failing-over.json";
+    std::ofstream(file) << fleet.dump();
+    const HostRun result = run(update, "KIVA_FLEET_FILE='" + file.string() + "'");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(has(result.output, "Updated: the enclosure processors now run 2.14.\n")) << result.output;
+    const std::map<std::string, std::string> revisions = savedRevisions(stateFile());
+    EXPECT_EQ(revisions.size(), 8u);
+    for (const auto &[sep, revision] : revisions)
+        EXPECT_EQ(revision, "2.14") << sep;
 }
 
 // When one controller's processors have taken the image and it is refused for the next, the

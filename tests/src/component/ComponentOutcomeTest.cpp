@@ -69,6 +69,9 @@ std::string dualDomainFleet(const std::string &twinProcessor = "")
 
 constexpr char dualDomainPlace[] =
     R"(, "port": "1E", "box": 1, "paths": [{"port": "1E", "box": 1}, {"port": "2E", "box": 1}], "activePath": 0)";
+// The same box, reached through the other port.
+constexpr char otherPortPlace[] =
+    R"(, "port": "2E", "box": 1, "paths": [{"port": "1E", "box": 1}, {"port": "2E", "box": 1}], "activePath": 1)";
 
 // What the host reads of an update: the install's answer and message, then, after WrapUp, the
 // status and the installed version.
@@ -106,7 +109,8 @@ Outcome updateWithTheTwinComingBack(ComponentHost &host, const std::string &flas
 
 // A processor found again under its WWID is the processor that was flashed: as another product or at
 // another revision it fails the update by name, saying what it answers and what was offered; at
-// another number or in the other enclosure, running the offered version, it is updated.
+// another number, in the other enclosure or behind the other port, running the offered version, it
+// is updated.
 TEST(ComponentOutcome, AProcessorIsCountedByItsIdentityWhateverItAnswersAfterItsReset)
 {
     struct Case {
@@ -128,6 +132,8 @@ TEST(ComponentOutcome, AProcessorIsCountedByItsIdentityWhateverItAnswersAfterIts
          dual + "answers as KDQ450 at 2.10 after its reset; the offered image is Qev26 version 2.14"},
         {"dual domain, at another number at the offered version",
          dualDomainFleet(twin("9", "Qev26", "2.14", dualDomainPlace)), "ctl0/sep0", ""},
+        {"dual domain, behind the other port at the offered version",
+         dualDomainFleet(twin("9", "Qev26", "2.14", otherPortPlace)), "ctl0/sep0", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
