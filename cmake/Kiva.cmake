@@ -60,7 +60,7 @@ function(kiva_precompile_standard_headers name sources)
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>)
 endfunction()
 
-# kiva_test(NAME [SHARDS n] [LABELS label...] LIBS target... [THREADS suite...])
+# kiva_test(NAME [SHARDS n] [LABELS label...] LIBS target... [THREADS suite...] [ALONE suite...])
 # One test program per test folder, from every source in it, run by ctest as one process: every
 # fixture restores the process-wide state it changes, so the cases pass in any order and the
 # program starts once rather than once a case. A failing case is named in the program's output.
@@ -71,8 +71,10 @@ endfunction()
 # sweep program's processes (label "sweep") each run every case, and share each sweep's indexes.
 # Under ThreadSanitizer a sweep runs a spread of its indexes: the sanitized build of the test
 # command tries every index, and the threads start at every one alike.
+# ALONE runs each suite named after it as a process of its own (NAME.SUITE), as it is run by hand:
+# one whose cases must find the process as it starts, without what earlier cases left in it.
 function(kiva_test name)
-  cmake_parse_arguments(ARG "" "SHARDS" "LIBS;LABELS;THREADS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "LIBS;LABELS;THREADS;ALONE" ${ARGN})
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
@@ -94,6 +96,18 @@ function(kiva_test name)
   endif()
   if(threaded_program OR ARG_THREADS)
     add_dependencies(threads_tests ${name})
+  endif()
+  if(ARG_ALONE AND ARG_THREADS)
+    message(FATAL_ERROR "kiva_test(${name}): ALONE and THREADS do not go together")
+  endif()
+  if(ARG_ALONE)
+    foreach(suite IN LISTS ARG_ALONE)
+      kiva_add_tests(${name} 1 ".${suite}" "${suite}.*" "${environment}" "${ARG_LABELS}")
+    endforeach()
+    list(TRANSFORM ARG_ALONE APPEND ".*")
+    list(JOIN ARG_ALONE ":" alone)
+    kiva_add_tests(${name} ${ARG_SHARDS} "" "-${alone}" "${environment}" "${ARG_LABELS}")
+    return()
   endif()
   if(NOT ARG_THREADS)
     kiva_add_tests(${name} ${ARG_SHARDS} "" "" "${environment}" "${ARG_LABELS}")

@@ -1,11 +1,12 @@
 #include "foundation/DebugLog.h"
 
-#include "foundation/List.h"
 #include "foundation/StampedLine.h"
+#include "platform/kernel/NeverDestroyed.h"
 
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <list>
 #include <mutex>
 
 namespace Common {
@@ -13,15 +14,16 @@ namespace {
 
 struct State {
     std::mutex guard;
-    list<shared_ptr<OutputStream>> streams;
+    // Holds heap memory only while a stream is registered.
+    std::list<shared_ptr<OutputStream>> streams;
     bool disabled = false;
 };
 
-// Kept for the whole process, so a line written while the process ends still finds its streams.
+// Never destroyed, so a line written while the process ends still finds its streams.
 State &state()
 {
-    static State *instance = new State;
-    return *instance;
+    static kernel::NeverDestroyed<State> instance;
+    return instance.get();
 }
 
 constexpr int printfBufferSize = 2048;
@@ -33,6 +35,12 @@ void DebugLog::addStream(const shared_ptr<OutputStream> &stream)
 {
     std::lock_guard lock(state().guard);
     state().streams.push_back(stream);
+}
+
+void DebugLog::removeStream(const shared_ptr<OutputStream> &stream)
+{
+    std::lock_guard lock(state().guard);
+    state().streams.remove(stream);
 }
 
 void DebugLog::clearStreams()

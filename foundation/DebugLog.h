@@ -12,6 +12,8 @@ namespace Common {
 class DebugLog {
 public:
     static void addStream(const shared_ptr<OutputStream> &stream);
+    // Takes the stream out, wherever it was registered.
+    static void removeStream(const shared_ptr<OutputStream> &stream);
     static void clearStreams();
     static void disable();
     static void enable();

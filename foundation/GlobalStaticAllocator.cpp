@@ -5,6 +5,7 @@
 #include "foundation/Format.h"
 #include "foundation/Synchronization/ProcessMutex.h"
 #include "foundation/Synchronization/ScopedMutexLock.h"
+#include "platform/kernel/NeverDestroyed.h"
 
 #include <array>
 #include <atomic>
@@ -132,7 +133,7 @@ private:
     {
         if (m_base.load())
             return;
-        m_base = static_cast<std::byte *>(::operator new(poolSize));
+        m_base = m_memory.data();
         m_usage += poolSize;
         format();
     }
@@ -235,16 +236,18 @@ private:
     }
 
     std::atomic<std::byte *> m_base = nullptr;
+    // Within the pool, which is never destroyed: it goes only with its library.
+    std::array<std::byte, poolSize> m_memory;
     std::array<Segment, segmentCount> m_segments{};
     std::int32_t m_usage = 0;
 };
 
-// Never destroyed, like the pool's memory: objects held by other statics are still deleted, and
+// Never destroyed, with the pool's memory: objects held by other statics are still deleted, and
 // reach the pool's lock, while the process tears its statics down.
 Pool &pool()
 {
-    static Pool *instance = new Pool;
-    return *instance;
+    static kernel::NeverDestroyed<Pool> instance;
+    return instance.get();
 }
 
 // An object's storage starts on the first aligned byte past the block's start; the byte before it

@@ -1,25 +1,27 @@
 #include "foundation/Logger.h"
 
-#include "foundation/List.h"
-#include "foundation/Pair.h"
 #include "foundation/StampedLine.h"
+#include "platform/kernel/NeverDestroyed.h"
 
+#include <list>
 #include <mutex>
+#include <utility>
 
 namespace Common {
 namespace {
 
 struct LoggerState {
     std::mutex guard;
-    list<pair<unsigned char, shared_ptr<OutputStream>>> sinks;
+    // Holds heap memory only while a sink is registered.
+    std::list<std::pair<unsigned char, shared_ptr<OutputStream>>> sinks;
     bool disabled = false;
 };
 
-// Kept for the whole process, so a line written while the process ends still finds its sinks.
+// Never destroyed, so a line written while the process ends still finds its sinks.
 LoggerState &loggerState()
 {
-    static LoggerState *instance = new LoggerState;
-    return *instance;
+    static kernel::NeverDestroyed<LoggerState> instance;
+    return instance.get();
 }
 
 } // namespace
@@ -27,7 +29,7 @@ LoggerState &loggerState()
 void Logger::addSink(unsigned char mask, const shared_ptr<OutputStream> &stream)
 {
     std::lock_guard lock(loggerState().guard);
-    loggerState().sinks.push_back(pair<unsigned char, shared_ptr<OutputStream>>(mask, stream));
+    loggerState().sinks.emplace_back(mask, stream);
 }
 
 void Logger::clearSinks()

@@ -1,14 +1,17 @@
 #include "foundation/Logging.h"
+#include "foundation/LoggingReset.h"
 
 #include "foundation/Clock.h"
 #include "foundation/sys/MutexLock.h"
 #include "foundation/sys/UncheckedMutex.h"
 #include "platform/kernel/CountedFormat.h"
+#include "platform/kernel/NeverDestroyed.h"
 #include "platform/kernel/ThreadId.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <new>
 #include <utility>
 #include <unistd.h>
 
@@ -77,6 +80,19 @@ Logging::Logging() : m_creatorThreadId(kernel::currentThreadId())
     loggingMutex();
     startExitGuard();
     outputDescriptor = 2;
+}
+
+Logging *Logging::instance()
+{
+    static kernel::NeverDestroyed<Logging> logging;
+    return &logging.get();
+}
+
+void ForgetLoggingForTests()
+{
+    Logging *logging = Logging::instance();
+    logging->~Logging();
+    ::new (static_cast<void *>(logging)) Logging;
 }
 
 void Logging::setDebug(bool debug)

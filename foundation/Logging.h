@@ -1,7 +1,5 @@
 #pragma once
 
-#include "foundation/Singleton.h"
-
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
@@ -14,10 +12,14 @@ namespace util {
 // to the output descriptor (standard error until another is set). Whole lines are serialised by
 // one mutex, so any thread may log. Logging never raises; a failure loses the message, and the first
 // write that fails after a descriptor is set is handed to the failure report set for it.
-class Logging : public ie::Singleton<Logging> {
+class Logging {
 public:
     Logging();
     virtual ~Logging() = default;
+
+    // Made on first use and never destroyed, so that a line written while the process ends still
+    // finds it; it lies in its library's own storage and goes with it.
+    static Logging *instance();
 
     virtual void setDebug(bool debug);
     virtual bool isDebug() const;

@@ -2,6 +2,7 @@
 
 #include "platform/kernel/Faults.h"
 #include "platform/kernel/LastError.h"
+#include "platform/kernel/NeverDestroyed.h"
 #include "platform/kernel/ThreadId.h"
 #include "platform/kernel/Wait.h"
 
@@ -22,9 +23,9 @@ struct ThreadStates {
     std::mutex guard;
     std::condition_variable changed;
 };
-ThreadStates &states = *new ThreadStates;
-std::mutex &stateGuard = states.guard;
-std::condition_variable &stateChanged = states.changed;
+NeverDestroyed<ThreadStates> states;
+std::mutex &stateGuard = states.get().guard;
+std::condition_variable &stateChanged = states.get().changed;
 
 template <class Ready>
 std::uint32_t waitUntil(std::unique_lock<std::mutex> &lock, std::uint32_t milliseconds, Ready ready)

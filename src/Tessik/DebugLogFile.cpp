@@ -61,16 +61,6 @@ void DebugLogFile::restart()
         ::close(log.descriptor);
 }
 
-void DebugLogFile::close()
-{
-    std::lock_guard<std::mutex> lock(guard_);
-    if (file_ != nullptr)
-        std::fclose(file_);
-    file_ = nullptr;
-    saidUnwritable_ = false;
-    saidWriteFailed_ = false;
-}
-
 void DebugLogFile::write(const char *data, const int &length)
 {
     std::lock_guard<std::mutex> lock(guard_);

@@ -7,12 +7,11 @@
 #include <mutex>
 #include <string>
 
-// The library debug log's file stream of the engine: registered once per process, and rewritten
+// The library debug log's file stream of the engine: registered once per session, and rewritten
 // from the start by `restart` on every discovery run, so a rerun after WrapUp neither adds a second
-// stream (every line would be written twice) nor appends to the previous session's lines. A file
-// that cannot be opened (another user's link, anything but a regular file) swallows the lines, and
-// that is said once on standard error; so is a write that fails (a full disk, a file-size limit).
-// `close` ends a session: the lines go nowhere until the next `restart`, which may say both again.
+// stream (every line would be written twice) nor appends to the earlier run's lines. A file that
+// cannot be opened (another user's link, anything but a regular file) swallows the lines, and that
+// is said once on standard error; so is a write that fails (a full disk, a file-size limit).
 class DebugLogFile : public Common::OutputStream {
 public:
     explicit DebugLogFile(std::string path);
@@ -21,7 +20,6 @@ public:
     DebugLogFile &operator=(const DebugLogFile &) = delete;
 
     void restart();
-    void close();
     void write(const char *data, const int &length) override;
 
 private:

@@ -24,14 +24,15 @@ namespace {
 std::mutex bringUpLock;
 bool allowListAttached = false;
 
-// Made and registered with the first bring-up; null before it.
-DebugLogFile *debugLog = nullptr;
+// Made and registered with a session's first bring-up and taken out at its end, so that nothing of
+// it is left once the component is unloaded; null between sessions.
+Common::shared_ptr<DebugLogFile> debugLog;
 
 void startDebugLog()
 {
-    if (debugLog == nullptr) {
-        debugLog = new DebugLogFile("kivalog.txt");
-        Common::DebugLog::addStream(Common::shared_ptr<Common::OutputStream>(debugLog));
+    if (debugLog.get() == nullptr) {
+        debugLog = Common::shared_ptr<DebugLogFile>(new DebugLogFile("kivalog.txt"));
+        Common::DebugLog::addStream(debugLog);
         return;
     }
     debugLog->restart();
@@ -51,8 +52,10 @@ void attachAllowList()
 void closeEngineDebugLog()
 {
     const std::lock_guard<std::mutex> lock(bringUpLock);
-    if (debugLog != nullptr)
-        debugLog->close();
+    if (debugLog.get() == nullptr)
+        return;
+    Common::DebugLog::removeStream(debugLog);
+    debugLog = Common::shared_ptr<DebugLogFile>();
 }
 
 void ForgetEngineAttachmentForTests()

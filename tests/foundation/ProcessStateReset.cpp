@@ -1,6 +1,6 @@
 #include "foundation/DebugLog.h"
 #include "foundation/GlobalStaticAllocatorReset.h"
-#include "foundation/Logging.h"
+#include "foundation/LoggingReset.h"
 #include "foundation/sys/MicrosecondsTodayReset.h"
 #include "platform/kernel/Faults.h"
 #include "tests/support/CaseStartReset.h"
@@ -13,7 +13,7 @@ namespace {
 const bool installed = TestSupport::CaseStartReset::install([] {
     Common::DebugLog::clearStreams();
     Common::DebugLog::enable();
-    util::Logging::destroy();
+    util::ForgetLoggingForTests();
     kernel::clearFaults();
     sys::ForgetDayStartForTests();
     Common::EmptyGlobalStaticAllocatorForTests();

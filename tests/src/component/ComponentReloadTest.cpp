@@ -165,6 +165,9 @@ std::string lastTargetLine(const ComponentHost &host)
 TEST(ComponentReload, EachLoadAnswersAsAFreshProcessAndItsUnloadGivesBackWhatItTook)
 {
     const CodeLibraryKept codeOfEarlierCases;
+    // A runtime that starts a helper thread of its own with the process's first thread (the thread
+    // sanitizer's) has it before the count, also where this case is the first of its process.
+    std::thread([] {}).join();
     for (const bool keepCode : {true, false}) {
         SCOPED_TRACE(keepCode ? "the code library stays mapped" : "the loader may unmap the code library");
         unloadWhatEarlierCasesLeft();
