@@ -14,7 +14,10 @@
 #include "operations/configuration/Vocabulary.h"
 #include "operations/configuration/WriteAutoConfigureStorage.h"
 #include "operations/configuration/WriteConfigureUnassignedPhysicalDrive.h"
+#include "operations/discovery/DiscoverSEP.h"
 
+#include "core/DeviceOperationCreator.h"
+#include "core/OperationRegistration.h"
 #include "core/Vocabulary.h"
 #include "platform/ostrel/include/ostrel_sim.h"
 #include "schema/Vocabulary.h"
@@ -46,6 +49,18 @@ protected:
             logicalDrives = LogicalDriveFleet::logicalDrive(0, "[8]", 0, 0, 1, R"(, "spares": [9])");
         }
         discover(drives, logicalDrives);
+    }
+
+    // Six equal drives and an enclosure processor behind ctl0, each found as the module's discovery
+    // finds it: the processor list is a SCSI read of the controller, so a failure of it refuses no
+    // BMIC read.
+    void discoverDrivesAndProcessor()
+    {
+        discover(equalDrives(6), "", R"(, "seps": [{"number": 200, "productId": "Qev26"}])");
+        Core::registerOperationCreator(ATTR_VALUE_TYPE_ARRAY_CONTROLLER,
+                                       new DeviceOperationCreator<Operations::DiscoverSEP>());
+        Core::attachOperation(ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_DISCOVER_SEPS);
+        reenumerate();
     }
 
     Core::OperationReturn configure(const char *raid, const char *assignSpare = nullptr)
@@ -311,33 +326,46 @@ TEST_F(ConfigureUnassignedDrives, GivesTheNewArraysTheirSpares)
 
 namespace {
 
-// The controller is read again after each pass. A read it refuses there leaves the tree showing the
-// controller unreachable or without its drives, though nothing was written: the run fails naming
-// that read, and the tree is read again, so that the controller and its six drives are seen again.
-TEST_F(ConfigureUnassignedDrives, ARefusedReadAfterAPassFailsNamingItAndTheTreeIsReadAgain)
+// The controller is read again after each pass. A read that fails there leaves the tree showing the
+// controller unreachable or without its devices, though nothing was written: the run fails, naming
+// the read where the controller refused one, and the tree is read again, so that the controller, its
+// six drives and its processor are seen again.
+TEST_F(ConfigureUnassignedDrives, AFailedReadAfterAPassFailsTheRunAndTheTreeIsReadAgain)
 {
     struct Case {
         const char *name;
         Core::DeviceOperation *(*make)();
-        uint8_t opcode;
+        OstrelSim::Fault fault;
         const char *refused;
     };
     const auto unassigned = []() -> Core::DeviceOperation * {
         return new Operations::WriteConfigureUnassignedPhysicalDrive();
     };
     const auto automatic = []() -> Core::DeviceOperation * { return new Operations::WriteAutoConfigureStorage(); };
+    const auto refusedRead = [](uint8_t opcode) {
+        OstrelSim::Fault fault;
+        fault.match = {OstrelSim::Function::ControlObject, "ctl0", 0x8001, opcode};
+        fault.commandStatus = 4;
+        return fault;
+    };
+    OstrelSim::Fault processorList;
+    processorList.match.device = "ctl0";
+    processorList.match.code = 0xC3;
+    processorList.libraryStatus = 0x80000004;
     const Case cases[] = {
-        {"configure unassigned drives, identify controller", unassigned, 0x11, "BMIC 0x11 index 0: command status 4"},
-        {"configure unassigned drives, sense physical drive", unassigned, 0x15, "BMIC 0x15 index 0: command status 4"},
-        {"auto-configure, identify controller", automatic, 0x11, "BMIC 0x11 index 0: command status 4"},
+        {"configure unassigned drives, identify controller", unassigned, refusedRead(0x11),
+         "BMIC 0x11 index 0: command status 4"},
+        {"configure unassigned drives, sense physical drive", unassigned, refusedRead(0x15),
+         "BMIC 0x15 index 0: command status 4"},
+        {"auto-configure, identify controller", automatic, refusedRead(0x11), "BMIC 0x11 index 0: command status 4"},
+        {"configure unassigned drives, the processor list", unassigned, processorList, "(absent)"},
+        {"auto-configure, the processor list", automatic, processorList, "(absent)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        discover(equalDrives(6));
-        OstrelSim::Fault fault;
-        fault.match = {OstrelSim::Function::ControlObject, "ctl0", 0x8001, c.opcode};
-        fault.commandStatus = 4;
-        OstrelSim::injectFault(fault);
+        discoverDrivesAndProcessor();
+        ASSERT_EQ(devicesOfType(ATTR_VALUE_TYPE_SEP).size(), 1u);
+        OstrelSim::injectFault(c.fault);
 
         const Core::OperationReturn result = perform(controller_, c.make(), {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
 
@@ -346,6 +374,7 @@ TEST_F(ConfigureUnassignedDrives, ARefusedReadAfterAPassFailsNamingItAndTheTreeI
         OstrelSim::clearFaults();
         EXPECT_EQ(attribute(ArrayCreationScene::controller(), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_OK);
         EXPECT_EQ(devicesOfType(ATTR_VALUE_TYPE_PHYSICAL_DRIVE).size(), 6u);
+        EXPECT_EQ(devicesOfType(ATTR_VALUE_TYPE_SEP).size(), 1u);
     }
 }
 
