@@ -15,9 +15,9 @@
 // places (the engine's log folder, the program folder, the current folder), a run writes it at the
 // first place that takes it, and every run reads it at every place (a folder reached twice counts
 // once), so that a run finds what a killed run had to keep elsewhere. A controller is added before
-// anything pauses it and taken out of every place naming it once its resume went through. A file is
-// there only while it names a controller, and is replaced whole, as one step, on the disk before
-// the pause.
+// anything pauses it and taken out of every place naming it once its resume went through (a flash
+// run's own, at the run's end). A file is there only while it names a controller, and is replaced
+// whole, as one step, on the disk before the pause.
 //
 // A run walks to the places once, when it reads them, and keeps each checked folder open and what
 // its file names in memory: adding and taking out write relative to the folder held. A flash run
