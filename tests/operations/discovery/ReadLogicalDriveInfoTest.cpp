@@ -8,7 +8,9 @@
 
 #include "core/AttributePublisher.h"
 #include "foundation/Map.h"
+#include "schema/LogicalDrive.h"
 #include "schema/PhysicalDrive.h"
+#include "schema/StorageSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -362,6 +364,38 @@ TEST_F(LogicalDriveScene, MarksTheDrivesBeingRebuiltByTheControllersNumbering)
         readInfo(drive);
         EXPECT_EQ(rebuildingDrives(), c.expected);
     }
+}
+
+// A box of 256 physical drives whose identification was refused when it was first found has the
+// default limits: its logical drives are read into replies of the record's size, without the part
+// that follows it. The next discovery reads the box's own limits, and a logical drive read after it
+// marks the drives being rebuilt, which that part names, as in a process that never met the refusal.
+TEST_F(LogicalDriveScene, ABoxFirstFoundWithoutItsIdentificationReadsItsLogicalDrivesWholeAfterTheNextDiscovery)
+{
+    const auto readAfterRediscovery = [this](bool refused) {
+        if (refused)
+            refuseFirstAfterNextLoad("box0", 0x11);
+        const Core::DevicePtr system = discoverStorageSystem(
+            R"({"hostBusAdapters": [{"name": "hba0", "remoteDevices": [{"name": "box0", "productId": "QEV2410s",
+            "chassisSerialNumber": "BOX1", "maxPhysicalDrives": 256,
+            "physicalDrives": [{"number": 0}, {"number": 1}],
+            "logicalDrives": [{"number": 0, "status": 5, "drives": [0, 1], "faultTolerance": 2,
+                               "state": {"rebuildPercent": [{"drive": 1, "percent": 50}]}}]}]}]})");
+        if (system.get() == nullptr)
+            return std::vector<std::string>{"(no storage system)"};
+        const Core::DevicePtr drive(new Schema::LogicalDrive(0, OstrelDeviceRecord(), false, ""));
+        system->AddChildDevice(drive);
+        addPhysicalDrives(system, {0, 1});
+        readInfo(drive);
+        // What the box's next reenumeration does first: it takes the records of the box found again.
+        dynamic_cast<Schema::StorageSystem &>(*system).RefreshDeviceRecords();
+        readInfo(drive);
+        return rebuildingDrives();
+    };
+    const std::vector<std::string> afterRefusal = readAfterRediscovery(true);
+    const std::vector<std::string> fresh = readAfterRediscovery(false);
+    EXPECT_EQ(afterRefusal, fresh);
+    EXPECT_EQ(fresh, std::vector<std::string>{"1"});
 }
 
 TEST_F(LogicalDriveScene, ListsEachActiveSpareWithTheDriveItReplaces)
