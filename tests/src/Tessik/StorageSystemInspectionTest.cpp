@@ -156,7 +156,8 @@ TEST(StorageSystemInspection, AControllerThatTheFlashLeftPausedIsResumedByTheNex
     session.startFlash("Qev26", "2.14").discover();
     EXPECT_FALSE(OstrelSim::controllerState("box0")->backgroundActivityPaused);
     EXPECT_TRUE(session.logged("Resumed background activity and hot-plug events on the controller (" + uniqueId +
-                               "), which an earlier run left paused."))
+                               "), which an earlier run named in the record of paused controllers and "
+                               "ended before resuming."))
         << testing::PrintToString(session.logLines());
 }
 
