@@ -238,15 +238,18 @@ void TessikFlash::runWorker()
 int TessikFlash::flashAll(const std::vector<FlashTarget> &targets)
 {
     engine();
-    // From the first pause to the last resume a request to stop the process waits for the flash in
-    // progress and its resume; no further target is flashed after it.
-    kernel::StopRequestHold hold;
     // The record is on the disk before each pause: one write for the whole run, rather than one
     // wait for the disk per controller.
     std::vector<Core::DevicePtr> controllers;
     for (const FlashTarget &target : targets)
         controllers.push_back(target.device);
     recordPauses(controllers);
+    // From the first pause to the last resume a request to stop the process waits for the flash in
+    // progress and its resume; no further target is flashed after it. Until then nothing is paused
+    // and a request ends the process at once: taken before the record's write, the hold would keep
+    // a run that has flashed nothing going through its wait for the disk. A request between the
+    // write and the hold leaves named controllers that run, which the next run resumes harmlessly.
+    kernel::StopRequestHold hold;
     try {
         const int answer = flashTargets(targets);
         settlePauses();
@@ -321,9 +324,10 @@ int TessikFlash::flashController(const Core::DevicePtr &controller)
     Core::DeviceOperationPtr operation = controller->GetOperation(flashName);
     addImage(operation);
     // The controller flash pauses the controller and resumes it itself, naming a resume it refused.
-    kernel::StopRequestHold hold;
+    // The hold comes after the record's write, as for a flash run: nothing is paused before it.
     if (!recordPause(controller))
         return STATUS_FLASH_FAILED;
+    kernel::StopRequestHold hold;
     logDuration("Requesting flash...", "Requesting flash - this could take up to %s...");
     util::log("Requesting array flash.");
     const Core::OperationReturn result = controller->Perform(operation);

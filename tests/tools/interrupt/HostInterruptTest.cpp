@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -202,6 +203,46 @@ TEST_F(HostInterrupt, ASignalOutsideAFlashEndsTheRunAtOnce)
         ::close(lock);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
         EXPECT_FALSE(has(readText(errors()), notice));
+    }
+}
+
+// A stop that comes while the record of paused controllers is written, before anything is paused,
+// ends the run at once, as any stop before the first pause does: no notice of a flash in progress,
+// nothing flashed or paused. The next run finds no record and updates.
+TEST_F(HostInterrupt, ASignalWhileTheRecordIsWrittenEndsTheRunAtOnce)
+{
+    const fs::path flush = root() / "flush";
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    for (const int signal : {SIGINT, SIGTERM, SIGQUIT}) {
+        SCOPED_TRACE(signalName(signal));
+        const std::vector<std::string> settings = freshMachine(threeControllers);
+        fs::remove_all(flush);
+        fs::create_directories(flush);
+        giveToUser(flush);
+        std::vector<std::string> held = settings;
+        // A sanitized g++ build loads the sanitizer's runtime as a library, which would refuse to come
+        // after the preloaded one.
+        held.insert(held.end(), {std::string("LD_PRELOAD=") + HELD_RECORD_FLUSH, "KIVA_TEST_HELD_FLUSH=" + flush.string(),
+                                 std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":verify_asan_link_order=0"});
+        const int output = nullOutput();
+        const pid_t host = start(update, output, held);
+        ::close(output);
+        ASSERT_TRUE(await([&] { return fs::exists(flush / "flushing"); })) << readText(errors());
+        ASSERT_EQ(::kill(host, signal), 0);
+        writeFile(flush / "go", "");
+        const int status = wait(host);
+
+        const std::string said = readText(errors());
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status << ": " << said;
+        EXPECT_FALSE(has(said, notice)) << said;
+        EXPECT_FALSE(has(readText(engineLog()), "Stopped on request")) << readText(engineLog());
+        EXPECT_EQ(pausedInState(), std::vector<std::string>{});
+        EXPECT_FALSE(has(readText(stateFile()), "2.14"));
+
+        const Run next = run(update, settings);
+        EXPECT_EQ(next.exitCode(), 0) << next.errors;
+        EXPECT_FALSE(has(next.output, "which an earlier run")) << next.output;
+        EXPECT_TRUE(allUpdated(threeControllers));
     }
 }
 
