@@ -1,6 +1,7 @@
 #include "EngineLogFollower.h"
 
 #include "platform/files/GuardedPath.h"
+#include "platform/process/ProcessControl.h"
 #include "platform/process/StandardOutput.h"
 
 #include <cerrno>
@@ -32,15 +33,6 @@ std::uintmax_t sizeOf(int descriptor)
 }
 
 } // namespace
-
-EngineLogFollower::EngineLogFollower(std::string path) : path_(std::move(path))
-{
-    const int log = openLog(path_);
-    if (log < 0)
-        return;
-    offset_ = sizeOf(log);
-    ::close(log);
-}
 
 EngineLogFollower::~EngineLogFollower()
 {
@@ -76,14 +68,33 @@ void EngineLogFollower::stop()
     showNewLines();
 }
 
+// A session that opens its log in another file is followed there from its first line; one that
+// opens the same file again goes on from where the follower is, unless the engine set the log aside
+// and started it anew.
+void EngineLogFollower::followWhereTold()
+{
+    const kernel::control::EngineLogPlace told = kernel::control::engineLogPlace();
+    if (told.tellings == tellings_)
+        return;
+    tellings_ = told.tellings;
+    if (told.path == path_ && told.start >= offset_)
+        return;
+    // A line that the earlier file left unfinished is not glued to the new file's first line.
+    if (!partial_.empty())
+        partial_ += '\n';
+    path_ = told.path;
+    offset_ = told.start;
+}
+
 void EngineLogFollower::showNewLines()
 {
     std::lock_guard lock(guard_);
+    followWhereTold();
     const int log = openLog(path_);
     if (log < 0)
         return;
     const std::uintmax_t size = sizeOf(log);
-    // The engine set the log aside as ".old" when it opened it: this run's lines start at 0.
+    // A log emptied under the follower starts again at its first line.
     if (size < offset_)
         offset_ = 0;
     std::string text(size - offset_, '\0');

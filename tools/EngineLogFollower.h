@@ -8,11 +8,11 @@
 #include <thread>
 
 // Shows the lines that the flash engine writes to its log while the host waits in the component:
-// from where the log ended when the follower started (from its start when the engine set the
-// old log aside since), each whole line as soon as it is written, on standard output.
+// from the file where the engine says it opened its log, wherever the log had to go, and from where
+// its session's lines start there, each whole line as soon as it is written, on standard output.
 class EngineLogFollower {
 public:
-    explicit EngineLogFollower(std::string path);
+    EngineLogFollower() = default;
     ~EngineLogFollower();
     EngineLogFollower(const EngineLogFollower &) = delete;
     EngineLogFollower &operator=(const EngineLogFollower &) = delete;
@@ -27,11 +27,13 @@ public:
 
 private:
     void showNewLines();
+    void followWhereTold();
 
     std::mutex guard_;
     std::string path_;
     std::uintmax_t offset_ = 0;
     std::string partial_;
+    unsigned long tellings_ = 0;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };

@@ -149,13 +149,6 @@ std::optional<std::string> proveStateSaves(const HostSettings &settings)
     return std::nullopt;
 }
 
-std::string engineLogPath()
-{
-    const char *drive = std::getenv("SYSTEMDRIVE");
-    return files::nativePath(std::string(drive != nullptr && *drive != '\0' ? drive : "C:") +
-                             "\\zovsystem\\log\\Qev-Z7100.log");
-}
-
 void showProperties(const ComponentLibrary &component, const ComponentLibrary::InstallStatus &status,
                     EngineLogFollower &log)
 {
@@ -314,7 +307,7 @@ int run(const std::vector<std::string> &options)
         return fail(BadUsage,
                     "the package folder " + settings.packageFolder + " cannot be entered: " + failure.message());
 
-    EngineLogFollower log(engineLogPath());
+    EngineLogFollower log;
     ComponentLibrary component;
     if (const std::optional<std::string> loadFailure = component.load(settings.componentLibrary))
         return fail(Failed, *loadFailure);

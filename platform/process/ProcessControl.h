@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -22,5 +23,15 @@ void setSleeper(std::function<void(std::chrono::milliseconds)> sleeper);
 bool noteStopRequest();
 // Forgets a noted request.
 void forgetStopRequest();
+
+// Where the engine last said that it writes its log (EngineLogPlace.h), and from which byte its
+// session's lines start; `tellings` counts what it said, so that a host sees a new session in the
+// same file. An empty path before the engine said anything, or when its session keeps no log.
+struct EngineLogPlace {
+    std::string path;
+    std::uintmax_t start = 0;
+    unsigned long tellings = 0;
+};
+EngineLogPlace engineLogPlace();
 
 } // namespace kernel::control

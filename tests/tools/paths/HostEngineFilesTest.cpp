@@ -40,6 +40,16 @@ protected:
 
 const std::string linkOf65534 = " belongs to user 65534, neither this user nor root";
 
+// Whether the console shows an engine log line (after its time stamp) that holds the text.
+bool shownFromLog(const std::string &output, const std::string &text)
+{
+    for (std::size_t at = output.find("  log | "); at != std::string::npos; at = output.find("  log | ", at + 1)) {
+        if (output.substr(at, output.find('\n', at) - at).find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 // A link or a pipe that another user left where a log goes is never written, emptied, moved or
 // waited on: the run goes on (the engine log and the debug log say where they could not go), this
 // time and the next.
@@ -166,6 +176,58 @@ TEST_F(HostEngineFiles, LogsThatRootMakesInAUsersDriveRootStayTheUsers)
     EXPECT_TRUE(has(byUser.output, "Updated: the enclosure processors now run 2.14.\n")) << byUser.output;
     EXPECT_FALSE(has(byUser.output, "The engine log ")) << byUser.output;
     EXPECT_GT(fs::file_size(logFolder() / "Qev-Z7100.log"), before);
+}
+
+// Wherever the engine log had to go, the console shows its lines as they are written, and only
+// this run's: a run that then finds nothing to update shows its own lines, not the update's.
+TEST_F(HostEngineFiles, TheConsoleShowsTheEngineLogWhereverItHadToGo)
+{
+    const std::string instead = "; it is written to " + (package() / "Qev-Z7100.log").string() + " instead\n";
+    struct Case {
+        const char *name;
+        std::function<void()> shape;
+        const char *launcher;
+    };
+    const Case cases[] = {
+        {"a file where the log folder should be",
+         [&] {
+             fs::remove(logFolder());
+             plantFile(logFolder(), "in the way\n", 0);
+         },
+         ""},
+        {"a read-only log folder", [&] { ::chmod(logFolder().c_str(), 0555); }, asOtherUser},
+        {"another user's log in a log folder that everybody may write",
+         [&] {
+             ::chmod(logFolder().c_str(), 01777);
+             plantFile(logFolder() / "Qev-Z7100.log", "the user's own\n", otherUser, 0644);
+         },
+         ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(drives());
+        fs::remove_all(stateFile().parent_path());
+        for (const char *log : {"Qev-Z7100.log", "zovsetup.log", "kivalog.txt"})
+            fs::remove(package() / log);
+        shareWithOtherUser();
+        makeUsersLogFolder();
+        c.shape();
+        const HostRun first = run(update, "", c.launcher);
+        EXPECT_EQ(first.exitCode, 0) << first.output;
+        EXPECT_TRUE(
+            has(first.output, "The engine log " + (logFolder() / "Qev-Z7100.log").string() + " cannot be written: "))
+            << first.output;
+        EXPECT_TRUE(has(first.output, instead)) << first.output;
+        EXPECT_TRUE(shownFromLog(first.output, "Requesting SEP flash.")) << first.output;
+        EXPECT_TRUE(has(first.output, "Updated: the enclosure processors now run 2.14.\n")) << first.output;
+
+        const HostRun again = run(update, "", c.launcher);
+        EXPECT_EQ(again.exitCode, 0) << again.output;
+        EXPECT_TRUE(shownFromLog(again.output, "Inspecting Controller: ")) << again.output;
+        EXPECT_FALSE(shownFromLog(again.output, "Requesting SEP flash.")) << again.output;
+        EXPECT_TRUE(has(again.output, "Nothing to update: the installed version is the offered one.\n"))
+            << again.output;
+    }
 }
 
 // A "/d" report that another user shaped is refused before anything runs (exit 2, one line naming
