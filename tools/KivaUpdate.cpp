@@ -149,6 +149,12 @@ std::optional<std::string> proveStateSaves(const HostSettings &settings)
     return std::nullopt;
 }
 
+void showStatus(const ComponentLibrary::InstallStatus &status)
+{
+    show("Install status:     " + std::to_string(status.status) + " (" + statusMeaning(status.status) + ")" +
+         (status.text.empty() ? "" : ": " + status.text));
+}
+
 void showProperties(const ComponentLibrary &component, const ComponentLibrary::InstallStatus &status,
                     EngineLogFollower &log)
 {
@@ -158,8 +164,7 @@ void showProperties(const ComponentLibrary &component, const ComponentLibrary::I
     show("Description:        " + component.text(COMPONENT_PROPERTY_DESCRIPTION));
     show("Installed version:  " + (installed.empty() ? std::string("(none found)") : installed));
     show("Offered version:    " + component.text(COMPONENT_PROPERTY_VERSION));
-    show("Install status:     " + std::to_string(status.status) + " (" + statusMeaning(status.status) + ")" +
-         (status.text.empty() ? "" : ": " + status.text));
+    showStatus(status);
 }
 
 // What the processors run after the install, as the component finds it in a new session: updated
@@ -318,9 +323,10 @@ int run(const std::vector<std::string> &options)
     // The help text was shown: nothing more to do.
     if (status.answer == 0 && status.status == install::HardwareAbsentNotInstalled)
         return Done;
-    // Before the other properties: with options it cannot use, the engine would still discover.
+    // Without the other properties: with options it cannot use, the engine would still discover.
     if (status.status == install::CannotInstall) {
         log.stop();
+        showStatus(status);
         return fail(BadUsage, status.text.empty() ? "the options or the image are not usable" : status.text);
     }
     showProperties(component, status, log);

@@ -223,6 +223,33 @@ TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
     }
 }
 
+// Install status 7 is printed as the other statuses are, with why, before the host's one line
+// that says the same and exits 2; no other property is read, since reading them would discover.
+TEST_F(HostRuns, InstallStatusSevenIsPrintedWithWhy)
+{
+    struct Case {
+        const char *options;
+        std::string why;
+    };
+    const std::string image = "The ROM image " + (package() / "").string();
+    const Case cases[] = {
+        {"/i missing.srec /t Qev26 /v 2.14", image + "missing.srec cannot be used: No such file or directory"},
+        {"/i . /t Qev26 /v 2.14", image + ". cannot be used: it is a folder"},
+        {"/i /dev/null /t Qev26 /v 2.14", "The ROM image /dev/null cannot be used: it is a device"},
+        {"/z", "The firmware update options are not valid. Run with /h to see them."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options);
+        const HostRun result = run(c.options);
+        EXPECT_EQ(result.exitCode, 2) << result.output;
+        const std::size_t status = result.output.find("Install status:     7 (cannot be installed): " + c.why + "\n");
+        EXPECT_NE(status, std::string::npos) << result.output;
+        EXPECT_LT(status, result.output.find("kiva-update: " + c.why + "\n")) << result.output;
+        EXPECT_EQ(count(result.output, "kiva-update:"), 1u) << result.output;
+        EXPECT_FALSE(has(result.output, "Installed version:")) << result.output;
+    }
+}
+
 // A package file that cannot be read is named, and nothing is discovered or flashed. One past the
 // package files' bound is refused before it is read, sparse (no room taken on the disk) or not.
 TEST_F(HostRuns, AnUnreadablePackageFileIsNamed)
