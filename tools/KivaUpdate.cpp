@@ -167,26 +167,59 @@ void showProperties(const ComponentLibrary &component, const ComponentLibrary::I
     showStatus(status);
 }
 
-// What the processors run after the install, as the component finds it in a new session: updated
-// only when every targeted processor runs the offered version, and every one that the run flashed
-// runs it as the product it was.
-int reportOutcome(const ComponentLibrary &component)
+// What the processors run after the install, as the component finds it in a new session: the
+// lowest version that a targeted processor runs, beside the offered one.
+struct VersionsNow {
+    ComponentLibrary::InstallStatus status;
+    std::string installed;
+    std::string offered;
+};
+
+VersionsNow versionsNow(const ComponentLibrary &component)
 {
     component.wrapUp();
-    const ComponentLibrary::InstallStatus after = component.installStatus();
-    const std::string offered = component.text(COMPONENT_PROPERTY_VERSION);
-    const std::string installed = component.text(COMPONENT_PROPERTY_INSTALLED_VERSION);
-    if (installed.empty())
-        return fail(Failed, "the update ran, but the version that the processors run now cannot be read" +
-                                (after.text.empty() ? std::string() : ": " + after.text));
+    VersionsNow now{component.installStatus(), {}, {}};
+    now.offered = component.text(COMPONENT_PROPERTY_VERSION);
+    now.installed = component.text(COMPONENT_PROPERTY_INSTALLED_VERSION);
+    return now;
+}
+
+bool allRunTheOffered(const VersionsNow &now)
+{
+    return now.status.answer == 1 && now.status.status == install::InstalledSameVersion;
+}
+
+// Both versions, as a closing line that is not "Updated:" names them.
+std::string versionsText(const VersionsNow &now)
+{
+    if (now.installed.empty())
+        return "the version that the processors run now cannot be read" +
+               (now.status.text.empty() ? std::string() : ": " + now.status.text);
+    if (allRunTheOffered(now))
+        return "the processors run the offered version " + now.offered;
+    return "the processors run " + now.installed + ", not the offered version " + now.offered;
+}
+
+// Updated only when every targeted processor runs the offered version, and every one that the run
+// flashed runs it as the product it was.
+int reportOutcome(const ComponentLibrary &component)
+{
+    const VersionsNow now = versionsNow(component);
     // A processor that the run flashed and that answers otherwise now is named.
-    if (after.answer != 1 && !after.text.empty())
-        return fail(Failed, after.text);
-    if (after.answer != 1 || after.status != install::InstalledSameVersion)
-        return fail(Failed,
-                    "the update ran, but the processors run " + installed + ", not the offered version " + offered);
-    show("Updated: the enclosure processors now run " + installed + ".");
+    if (!now.installed.empty() && now.status.answer != 1 && !now.status.text.empty())
+        return fail(Failed, now.status.text);
+    if (now.installed.empty() || !allRunTheOffered(now))
+        return fail(Failed, "the update ran, but " + versionsText(now));
+    show("Updated: the enclosure processors now run " + now.installed + ".");
     return Done;
+}
+
+// A failed install, a run stopped on request among them, says what the processors run now too.
+int reportFailure(const ComponentLibrary &component, const std::string &message)
+{
+    const std::string versions = versionsText(versionsNow(component));
+    return fail(Failed, "the update failed: " +
+                            (message.empty() ? versions + "; see the log above" : message + "; " + versions));
 }
 
 int installAndReport(const ComponentLibrary &component, const HostSettings &settings, EngineLogFollower &log,
@@ -210,8 +243,7 @@ int installAndReport(const ComponentLibrary &component, const HostSettings &sett
         if (asksForReport(options))
             return fail(Failed, "the discovery report " + files::shownPath(reportFile(options)) +
                                     " was not written: see the log above");
-        return fail(Failed, "the update failed" +
-                                (result.message.empty() ? std::string(": see the log above") : ": " + result.message));
+        return reportFailure(component, result.message);
     }
     // A relative name is taken from the package folder, where the engine runs: the line names the file.
     if (asksForReport(options)) {

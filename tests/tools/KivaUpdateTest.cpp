@@ -189,7 +189,8 @@ TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
         {"a processor that refuses the image", update,
          "KIVA_FLEET_FILE='" + (folder.path() / "refusing-fleet.json").string() + "' KIVA_STATE_FILE='" +
              (folder.path() / "refusing-state.json").string() + "'",
-         1, "kiva-update: the update failed"},
+         1,
+         "kiva-update: the update failed: the processors run 2.10, not the offered version 2.14; see the log above\n"},
         {"a state file of another fleet", update,
          "KIVA_STATE_FILE='" + (folder.path() / "foreign-state.json").string() + "'", 2, "no device ctl9/sep0"},
         {"a state file nested a hundred thousand deep", update,
@@ -374,7 +375,9 @@ TEST_F(HostRuns, AnUpdateAppliedInPartFails)
         SCOPED_TRACE(attempt);
         const HostRun result = run(options, environment);
         EXPECT_EQ(result.exitCode, 1) << result.output;
-        EXPECT_TRUE(has(result.output, "kiva-update: the update failed: see the log above\n")) << result.output;
+        EXPECT_TRUE(has(result.output, "kiva-update: the update failed: the processors run 2.10, not the offered "
+                                       "version 2.14; see the log above\n"))
+            << result.output;
         EXPECT_TRUE(has(result.output, "The update is applied in part: KDQ450 behind the controller in slot 1 "
                                        "flashed; the ROM image was refused for Qev26 behind the controller in "
                                        "slot 2."))

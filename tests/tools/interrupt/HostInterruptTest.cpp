@@ -286,6 +286,11 @@ TEST_F(HostInterrupt, ASignalInheritedAsIgnoredStaysIgnoredForTheWholeRun)
         const std::string log = readText(engineLog());
         EXPECT_EQ(has(said, notice), c.stops) << said;
         EXPECT_EQ(has(log, "Stopped on request"), c.stops) << log;
+        // A stopped run names what the processors run, as any run that did not update them all.
+        EXPECT_EQ(has(said, "kiva-update: the update failed: the processors run 2.10, not the offered version 2.14; "
+                            "see the log above\n"),
+                  c.stops)
+            << said;
         EXPECT_EQ(WEXITSTATUS(status), c.stops ? 1 : 0) << said;
         // Stopped, the run flashes no controller after the first.
         const char *later = c.stops ? "2.10" : "2.14";
