@@ -387,7 +387,10 @@ TEST(ComponentExports, AfterWrapUpTheStatusIsAskedOfTheImageAndTheReportAsTheyAr
 }
 
 // Options that were rejected, or that asked for the help text, ask for no install: whatever options
-// came before, the install flashes nothing, and answers as the options left the status.
+// came before, the install sends nothing to any device (no discovery, no pause, no flash), and
+// answers as the options left the status. Such a session names no place for the record of paused
+// controllers either, so a flash let through would stop at the record: what each row sees is that
+// nothing is sent at all.
 TEST(ComponentExports, AnInstallAfterOptionsThatAreNotUsedFlashesNothing)
 {
     struct Case {
@@ -406,8 +409,10 @@ TEST(ComponentExports, AnInstallAfterOptionsThatAreNotUsedFlashesNothing)
         host.loadFleet("");
         host.writeImage("2.14");
         host.load(c.commandLine);
+        const std::size_t before = requestsLogged();
         std::array<char16_t, 64> message{};
         EXPECT_EQ(host.install(0, nullptr, message.data(), message.size(), u"en"), c.install);
+        EXPECT_EQ(requestsLogged(), before) << "sent to the devices";
         for (const char *sep : {"ctl0/enc0/sep0", "ctl0/enc1/sep0"})
             EXPECT_EQ(OstrelSim::sepState(sep)->firmwareRevision, "2.10") << sep;
         EXPECT_EQ(OstrelSim::controllerState("ctl0")->pauses, 0u);
