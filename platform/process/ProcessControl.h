@@ -5,7 +5,8 @@
 #include <functional>
 #include <string>
 
-// What a host sets for every module of its process; the product never includes this.
+// What a host sets for every module of its process, and what it reads of them; the product never
+// includes this.
 namespace kernel::control {
 
 // The command line that every module of the process reads from now on.
