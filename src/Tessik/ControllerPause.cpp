@@ -131,6 +131,14 @@ void resumeNamed(const Core::DevicePtr &root, const std::string &uniqueId)
                    keepIt);
 }
 
+// Who can resume what a record names that this run passed over: its user, and root for a record
+// that is no link (root follows no other user's link either).
+std::string passedOverRemedy(std::optional<uid_t> owner)
+{
+    const std::string also = owner && *owner != 0 ? " or as root" : "";
+    return "a run as " + ownerText(owner) + also + " resumes the controllers it names.";
+}
+
 // Why nothing may be paused.
 std::string refusalText(const PausedControllerRecord::Refusal &refusal)
 {
@@ -256,7 +264,7 @@ void resumeControllersNamed(const Core::DevicePtr &root)
         logAboutRecord("The record of paused controllers " + Common::printable(passedOver.path) +
                            " is passed over: " + Common::printable(passedOver.reason) +
                            ". This run neither reads nor replaces it.",
-                       "a run as " + ownerText(passedOver.owner) + " resumes the controllers it names.");
+                       passedOverRemedy(passedOver.owner));
     }
     for (const std::string &uniqueId : record.uniqueIds)
         resumeNamed(root, uniqueId);

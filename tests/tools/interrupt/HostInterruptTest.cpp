@@ -569,7 +569,7 @@ TEST_F(HostInterrupt, ARecordThatAnEarlierRunLeftIsSaidAsItIs)
         {"another user's record in a folder that everybody may write", Shape::OthersInSharedFolder, "AC:SIMCTL0001\n",
          "The record of paused controllers RECORD is passed over: it belongs to user 1, neither this user nor root." +
              passedOver,
-         testsupport::recordPurpose + "a run as user 1 resumes the controllers it names.", 0, true,
+         testsupport::recordPurpose + "a run as user 1 or as root resumes the controllers it names.", 0, true,
          "RECORD is user 1's, which this run never replaces, so it cannot name the controllers it pauses there",
          testsupport::recordPurpose +
              "a run as user 1 resumes the controllers it names and takes them out; then the update goes on."},
