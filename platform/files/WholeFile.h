@@ -52,6 +52,9 @@ struct FileText {
     std::string problem;
     // The errno that stands for the problem, or for the missing file.
     int error = 0;
+    // The owner of the file that was opened, as its descriptor tells it (not a name that another
+    // file may have taken since); -1 when nothing was opened.
+    uid_t owner = static_cast<uid_t>(-1);
 };
 
 // Reads the checked file whole, up to a bound, without a walk: for a caller that holds the checked
@@ -70,7 +73,10 @@ inline FileText readGuardedFile(const GuardedPath &file, std::size_t limit)
     }
     // A regular file tells its size: one past the bound is refused without reading it.
     struct stat status {};
-    if (::fstat(descriptor, &status) == 0 && static_cast<std::uintmax_t>(status.st_size) > limit) {
+    const bool known = ::fstat(descriptor, &status) == 0;
+    if (known)
+        result.owner = status.st_uid;
+    if (known && static_cast<std::uintmax_t>(status.st_size) > limit) {
         ::close(descriptor);
         result.tooLarge = true;
         return result;

@@ -11,6 +11,10 @@
 #include "operations/flash/FlashVocabulary.h"
 #include "schema/Vocabulary.h"
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 namespace {
 
 // A controller left paused stops rebuilding and watching its drives: a resume that fails is tried
@@ -29,30 +33,29 @@ std::string controllerText(const Core::DevicePtr &controller, const std::string 
     return Common::printable((slot.empty() ? "" : "in slot " + slot + " ") + "(" + uniqueId + ")");
 }
 
-// What the user can do about the record, said with what it is for.
-enum class Remedy { Remove, RemoveToGoOn, MakeAPlace };
+// What the record is for, said before what the user can do about it.
+constexpr char recordPurpose[] = "The record of paused controllers names the controllers whose background activity an "
+                                 "update paused and has not seen resumed, so that a later run resumes them; ";
 
-std::string recordRole(Remedy remedy)
+// What the user can do, after what the record is for.
+constexpr char mayBeRemoved[] = "once the controllers it names run normally, it can be removed.";
+constexpr char removingLetsItGoOn[] = "once the controllers it names run normally, removing it lets the update go on.";
+constexpr char nothingToDo[] = "nothing needs doing about a controller that a run resumed.";
+constexpr char keepIt[] = "a later run tries the resume again: keep it until the controllers it names run normally.";
+
+std::string ownerText(std::optional<uid_t> owner)
 {
-    const std::string purpose = "The record of paused controllers names the controllers whose background activity an "
-                                "update paused and has not seen resumed, so that a later run resumes them; ";
-    switch (remedy) {
-    case Remedy::Remove:
-        return purpose + "once the controllers it names run normally, it can be removed.";
-    case Remedy::RemoveToGoOn:
-        return purpose + "once the controllers it names run normally, removing it lets the update go on.";
-    case Remedy::MakeAPlace:
-        break;
-    }
-    return purpose + "the update goes on once one of its places takes it.";
+    if (!owner)
+        return "the user it belongs to";
+    return *owner == 0 ? "root" : "user " + std::to_string(*owner);
 }
 
 // A line about the record, followed by what it is for and what the user can do, on a line of its
 // own: the log cuts a line at its length, and a path may be long.
-void logAboutRecord(const std::string &line, Remedy remedy)
+void logAboutRecord(const std::string &line, const std::string &whatToDo)
 {
     util::log("%s", line.c_str());
-    util::log("%s", recordRole(remedy).c_str());
+    util::log("%s%s", recordPurpose, whatToDo.c_str());
 }
 
 std::string joinedPaths(const std::vector<std::string> &paths)
@@ -69,11 +72,15 @@ void takeOut(const Core::DevicePtr &controller)
 {
     const std::string uniqueId = controller->GetUniqueId().c_str();
     for (const PausedControllerRecord::Problem &stillNaming : engine().pausedControllers().remove(uniqueId)) {
+        const std::string why = stillNaming.owner ? "it is " + ownerText(stillNaming.owner) +
+                                                        "'s, which this run reads but never writes. A run as " +
+                                                        ownerText(stillNaming.owner) + " takes it out."
+                                                  : Common::printable(stillNaming.reason) +
+                                                        ". A later run resumes it again.";
         logAboutRecord("The record of paused controllers " + Common::printable(stillNaming.path) +
                            " still names the controller " + controllerText(controller, uniqueId) +
-                           " after its resume: " + Common::printable(stillNaming.reason) +
-                           ". A later run resumes it again.",
-                       Remedy::Remove);
+                           " after its resume: " + why,
+                       mayBeRemoved);
     }
 }
 
@@ -107,31 +114,67 @@ void resumeNamed(const Core::DevicePtr &root, const std::string &uniqueId)
                            "), which an earlier run named in the record of paused controllers " +
                            joinedPaths(engine().pausedControllers().pathsNaming(uniqueId)) +
                            " and ended before resuming, is not found: a later run resumes it.",
-                       Remedy::Remove);
+                       keepIt);
         return;
     }
     if (resumed(controller, backgroundActivityOperation(controller))) {
-        util::log("Resumed background activity and hot-plug events on the controller %s, which an earlier run named "
-                  "in the record of paused controllers and ended before resuming.",
-                  controllerText(controller, uniqueId).c_str());
+        logAboutRecord("Resumed background activity and hot-plug events on the controller " +
+                           controllerText(controller, uniqueId) +
+                           ", which an earlier run named in the record of paused controllers and ended before resuming.",
+                       nothingToDo);
         return;
     }
-    util::log("Operation failed: Enable Background activity and Hotplug events on the controller %s, which an earlier "
-              "run named in the record of paused controllers and ended before resuming: a later run tries again.",
-              controllerText(controller, uniqueId).c_str());
+    logAboutRecord("Operation failed: Enable Background activity and Hotplug events on the controller " +
+                       controllerText(controller, uniqueId) +
+                       ", which an earlier run named in the record of paused controllers and ended before resuming: a "
+                       "later run tries again.",
+                   keepIt);
+}
+
+// Who can resume what a record names that this run passed over: its user, and root for a record
+// that is no link (root follows no other user's link either).
+std::string passedOverRemedy(std::optional<uid_t> owner)
+{
+    const std::string also = owner && *owner != 0 ? " or as root" : "";
+    return "a run as " + ownerText(owner) + also + " resumes the controllers it names.";
 }
 
 // Why nothing may be paused.
 std::string refusalText(const PausedControllerRecord::Refusal &refusal)
 {
-    if (refusal.unreadable) {
-        const PausedControllerRecord::Problem &first = refusal.problems.front();
-        return Common::printable(first.path) + " cannot be read: " + Common::printable(first.reason);
+    const PausedControllerRecord::Problem &first = refusal.problems.front();
+    const std::string path = Common::printable(first.path);
+    switch (refusal.obstacle) {
+    case PausedControllerRecord::Obstacle::Unreadable:
+        return path + " cannot be read: " + Common::printable(first.reason);
+    case PausedControllerRecord::Obstacle::Foreign:
+        return path + " is " + ownerText(first.owner) +
+               "'s, which this run never replaces, so it cannot name the controllers it pauses there";
+    case PausedControllerRecord::Obstacle::NoPlace:
+        break;
     }
-    std::string places;
-    for (const PausedControllerRecord::Problem &place : refusal.problems)
-        places += (places.empty() ? "" : "; ") + Common::printable(place.path) + ": " + Common::printable(place.reason);
-    return "cannot be written at any of its places: " + places;
+    return "cannot be written at its place: " + path + ": " + Common::printable(first.reason);
+}
+
+// What lets the update go on.
+std::string refusalRemedy(const PausedControllerRecord::Refusal &refusal)
+{
+    const PausedControllerRecord::Problem &first = refusal.problems.front();
+    switch (refusal.obstacle) {
+    case PausedControllerRecord::Obstacle::Unreadable:
+        return removingLetsItGoOn;
+    case PausedControllerRecord::Obstacle::Foreign:
+        if (refusal.resumedAll)
+            return "this run resumed every controller it names: once it is removed, or a run as " +
+                   ownerText(first.owner) + " has taken them out, the update goes on.";
+        return "a run as " + ownerText(first.owner) +
+               " resumes the controllers it names and takes them out; then the update goes on.";
+    case PausedControllerRecord::Obstacle::NoPlace:
+        break;
+    }
+    return "the update goes on once the folder " +
+           Common::printable(std::filesystem::path(first.path).parent_path().string()) +
+           " takes it: every later run looks for it there.";
 }
 
 } // namespace
@@ -159,11 +202,11 @@ bool recordPause(const Core::DevicePtr &controller)
         return true;
     const std::string line = "Not continuing with the flash: the record of paused controllers " +
                              refusalText(*refusal) + ". The controller's background activity is not paused.";
-    const Remedy remedy = refusal->unreadable ? Remedy::RemoveToGoOn : Remedy::MakeAPlace;
-    logAboutRecord(line, remedy);
+    const std::string whatToDo = refusalRemedy(*refusal);
+    logAboutRecord(line, whatToDo);
     // Also on the console: where the record cannot be written (a full disk), the logs may not be
     // either.
-    engine().print("%s\n%s\n", line.c_str(), recordRole(remedy).c_str());
+    engine().print("%s\n%s%s\n", line.c_str(), recordPurpose, whatToDo.c_str());
     return false;
 }
 
@@ -181,7 +224,7 @@ void settlePauses()
         logAboutRecord("The record of paused controllers " + Common::printable(stillNaming.path) +
                            " still names controllers that this run resumed or did not pause: " +
                            Common::printable(stillNaming.reason) + ". A later run resumes them again.",
-                       Remedy::Remove);
+                       mayBeRemoved);
     }
 }
 
@@ -204,17 +247,24 @@ void resumeControllersNamed(const Core::DevicePtr &root)
 {
     const PausedControllerRecord::Reading record = engine().pausedControllers().read();
     for (const PausedControllerRecord::Problem &unreadable : record.unreadable) {
-        logAboutRecord("The record of paused controllers " + Common::printable(unreadable.path) +
-                           " cannot be read: " + Common::printable(unreadable.reason) +
-                           ". The controllers it names are not resumed, and no flash pauses a controller while it "
-                           "is there.",
-                       Remedy::RemoveToGoOn);
+        const std::string line = "The record of paused controllers " + Common::printable(unreadable.path) +
+                                 " cannot be read: " + Common::printable(unreadable.reason) + ".";
+        // Another user's record is only read to resume what it names: it is theirs to mend.
+        if (unreadable.owner) {
+            logAboutRecord(line + " It is " + ownerText(unreadable.owner) +
+                               "'s: this run does not resume the controllers it names.",
+                           "a run as " + ownerText(unreadable.owner) + " says what to do about it.");
+            continue;
+        }
+        logAboutRecord(line + " The controllers it names are not resumed, and no flash pauses a controller while it "
+                              "is there.",
+                       removingLetsItGoOn);
     }
     for (const PausedControllerRecord::Problem &passedOver : record.passedOver) {
         logAboutRecord("The record of paused controllers " + Common::printable(passedOver.path) +
                            " is passed over: " + Common::printable(passedOver.reason) +
                            ". This run neither reads nor replaces it.",
-                       Remedy::Remove);
+                       passedOverRemedy(passedOver.owner));
     }
     for (const std::string &uniqueId : record.uniqueIds)
         resumeNamed(root, uniqueId);

@@ -23,8 +23,9 @@ Core::OperationReturn setBackgroundActivity(const Core::DevicePtr &controller,
                                             const Core::DeviceOperationPtr &operation, const char *state);
 
 // Before anything may pause the controller: names it in the record. False, with a line on the
-// console and in the log that names the record and why, when a record cannot be read or no place
-// takes it: then nothing may pause it.
+// console and in the log that names the record, why and what lets the update go on, when a record
+// of the run's own cannot be read, another user's is at the log folder, or the log folder takes no
+// record: then nothing may pause it.
 bool recordPause(const Core::DevicePtr &controller);
 // Before a flash run's first pause: names every controller that it may pause, in one write on the
 // disk, so that each pause finds its controller named. When the record cannot take them, nothing is
@@ -43,5 +44,6 @@ int resumeBackgroundActivity(const Core::DevicePtr &controller, const Core::Devi
 
 // Reads the record at every place and resumes each controller of the tree that it names, once,
 // logging each; one that is not found or that refuses the resume stays in the record for a later
-// run. A record that cannot be read or is passed over is said.
+// run. A record that cannot be read or is passed over is said, and so is one of another user that
+// still names what this run resumed.
 void resumeControllersNamed(const Core::DevicePtr &root);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <unordered_set>
 
 #include <sys/stat.h>
@@ -72,10 +73,11 @@ EngineFile walkTo(const std::string &path, files::MakeFolders make)
 
 } // namespace
 
-void PausedControllerRecord::keepIn(std::vector<Folder> folders)
+void PausedControllerRecord::keepIn(Folder home, std::vector<std::string> earlierFolders)
 {
     std::lock_guard lock(guard_);
-    folders_ = std::move(folders);
+    home_ = std::move(home);
+    earlierFolders_ = std::move(earlierFolders);
     places_.clear();
     unreadable_.clear();
     read_ = false;
@@ -92,12 +94,13 @@ PausedControllerRecord::Reading PausedControllerRecord::readPlaces()
     places_.clear();
     unreadable_.clear();
     run_.clear();
-    writePlace_ = 0;
     read_ = true;
     Reading reading;
-    for (const Folder &folder : folders_)
-        readPlace(folder, reading);
-    unreadable_ = reading.unreadable;
+    readPlace(home_.windowsPath, home_.make, reading);
+    for (const std::string &folder : earlierFolders_)
+        readPlace(folder, files::MakeFolders::No, reading);
+    std::copy_if(reading.unreadable.begin(), reading.unreadable.end(), std::back_inserter(unreadable_),
+                 [](const Problem &problem) { return !problem.owner; });
     std::unordered_set<std::string> seen;
     for (const Place &place : places_) {
         for (const std::string &uniqueId : place.uniqueIds) {
@@ -108,23 +111,23 @@ PausedControllerRecord::Reading PausedControllerRecord::readPlaces()
     return reading;
 }
 
-void PausedControllerRecord::readPlace(const Folder &folder, Reading &reading)
+void PausedControllerRecord::readPlace(const std::string &windowsPath, files::MakeFolders make, Reading &reading)
 {
-    EngineFile walked = walkTo(files::nativePath(folder.windowsPath + fileName), folder.make);
+    EngineFile walked = walkTo(files::nativePath(windowsPath + fileName), make);
     Place place;
-    place.path = walked.place ? walked.place->path() : files::shownPath(folder.windowsPath + fileName);
+    place.path = walked.place ? walked.place->path() : files::shownPath(windowsPath + fileName);
     if (!walked.place) {
         place.refused = walked.reason;
         // Nothing there, or no folder: no record to read. Another user's link on the way, or a
         // folder this user may not look into: what may be there is not this user's.
         if (walked.error == EACCES)
-            reading.passedOver.push_back({place.path, place.refused});
+            reading.passedOver.push_back({place.path, place.refused, {}});
         else if (walked.error != ENOENT && walked.error != ENOTDIR)
-            reading.unreadable.push_back({place.path, place.refused});
+            reading.unreadable.push_back({place.path, place.refused, {}});
         places_.push_back(std::move(place));
         return;
     }
-    if (reachedBefore(*walked.place))
+    if (!places_.empty() && reachedBefore(*walked.place))
         return;
     place.at = std::move(walked.place);
     readFile(place, reading);
@@ -136,30 +139,45 @@ void PausedControllerRecord::readFile(Place &place, Reading &reading)
     struct stat status {};
     if (::fstatat(place.at->folder, place.at->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return;
-    if (!files::mayReplace(*place.at)) {
-        place.refused = "it belongs to another user in a folder that others can write";
-        reading.passedOver.push_back({place.path, place.refused});
+    const files::FileText text = files::readGuardedFile(*place.at, largestRecord);
+    if (text.missing)
+        return;
+    // A hard link that another user may have made is theirs, as their link would be.
+    if (text.error == EPERM) {
+        place.refused = withoutPath(text.problem, place.path);
+        reading.passedOver.push_back({place.path, place.refused, {}});
         return;
     }
-    const files::FileText text = files::readGuardedFile(*place.at, largestRecord);
-    if (text.tooLarge) {
-        place.refused = "it is larger than 64 KiB";
-    } else if (!text.read && !text.missing) {
-        place.refused = withoutPath(text.problem, place.path);
-        // A hard link that another user may have made is theirs, as their link would be.
-        if (text.error == EPERM) {
-            reading.passedOver.push_back({place.path, place.refused});
+    // Whose the file is, as the file that was opened tells it; the name's, when none was opened.
+    const uid_t owner = text.owner != static_cast<uid_t>(-1) ? text.owner : status.st_uid;
+    if (owner != ::geteuid()) {
+        place.owner = owner;
+        place.refused = "it is another user's record";
+        // Only root's record, or in a run as root any user's, may be trusted to name controllers.
+        if (owner != 0 && ::geteuid() != 0) {
+            reading.passedOver.push_back(
+                {place.path, "it belongs to user " + std::to_string(owner) + ", neither this user nor root", owner});
             return;
         }
-    } else {
-        Parsed parsed = parse(text.text);
-        if (!parsed.damaged) {
-            place.uniqueIds = std::move(parsed.uniqueIds);
-            return;
-        }
-        place.refused = "it is damaged: it holds a control byte that no run writes there";
     }
-    reading.unreadable.push_back({place.path, place.refused});
+    std::string problem;
+    if (text.tooLarge) {
+        problem = "it is larger than 64 KiB";
+    } else if (!text.read) {
+        problem = withoutPath(text.problem, place.path);
+    } else if (Parsed parsed = parse(text.text); parsed.damaged) {
+        problem = "it is damaged: it holds a control byte that no run writes there";
+    } else {
+        place.uniqueIds = std::move(parsed.uniqueIds);
+        place.known = true;
+        // An empty record (an earlier engine could leave one) names nothing and goes.
+        if (place.uniqueIds.empty() && !place.owner)
+            files::removeGuarded(*place.at);
+        return;
+    }
+    if (!place.owner)
+        place.refused = problem;
+    reading.unreadable.push_back({place.path, problem, place.owner});
 }
 
 bool PausedControllerRecord::reachedBefore(const files::GuardedPath &at) const
@@ -183,7 +201,7 @@ std::optional<PausedControllerRecord::Refusal> PausedControllerRecord::add(const
         named->second = RunState::Paused;
         return std::nullopt;
     }
-    if (unreadable_.empty() && namedAnywhere(uniqueId))
+    if (unreadable_.empty() && namedAtHome(uniqueId))
         return std::nullopt;
     return name({uniqueId});
 }
@@ -204,16 +222,19 @@ void PausedControllerRecord::beginRun(const std::vector<std::string> &uniqueIds)
     if (!read_)
         readPlaces();
     run_.clear();
-    // A controller that a place names already is an earlier run's: it is taken out only once its
-    // own resume went through.
+    // A controller that an earlier run named is that run's: it is taken out only once its own resume
+    // went through. Named only at a place that not every run reads, it is named at the home too.
     std::vector<std::string> unnamed;
+    std::vector<std::string> ours;
     for (const std::string &uniqueId : uniqueIds) {
-        if (!namedAnywhere(uniqueId) && !names(unnamed, uniqueId))
+        if (!namedAtHome(uniqueId) && !names(unnamed, uniqueId))
             unnamed.push_back(uniqueId);
+        if (!leftByEarlierRun(uniqueId))
+            ours.push_back(uniqueId);
     }
-    if (unnamed.empty() || name(unnamed))
+    if (!unnamed.empty() && name(unnamed))
         return;
-    for (const std::string &uniqueId : unnamed)
+    for (const std::string &uniqueId : ours)
         run_[uniqueId] = RunState::Named;
 }
 
@@ -232,23 +253,18 @@ std::vector<PausedControllerRecord::Problem> PausedControllerRecord::endRun()
 std::optional<PausedControllerRecord::Refusal> PausedControllerRecord::name(const std::vector<std::string> &uniqueIds)
 {
     if (!unreadable_.empty())
-        return Refusal{true, unreadable_};
-    Refusal refusal;
-    for (std::size_t at = writePlace_; at < places_.size(); ++at) {
-        Place &place = places_[at];
-        if (!place.refused.empty()) {
-            refusal.problems.push_back({place.path, place.refused});
-            continue;
-        }
-        std::vector<std::string> named = place.uniqueIds;
-        named.insert(named.end(), uniqueIds.begin(), uniqueIds.end());
-        if (write(place, named)) {
-            writePlace_ = at;
-            return std::nullopt;
-        }
-        refusal.problems.push_back({place.path, std::strerror(errno)});
+        return Refusal{Obstacle::Unreadable, unreadable_, false};
+    Place &home = places_.front();
+    if (home.owner) {
+        return Refusal{Obstacle::Foreign, {{home.path, home.refused, home.owner}}, home.known && home.uniqueIds.empty()};
     }
-    return refusal;
+    if (!home.refused.empty())
+        return Refusal{Obstacle::NoPlace, {{home.path, home.refused, {}}}, false};
+    std::vector<std::string> named = home.uniqueIds;
+    named.insert(named.end(), uniqueIds.begin(), uniqueIds.end());
+    if (!write(home, named))
+        return Refusal{Obstacle::NoPlace, {{home.path, std::strerror(errno), {}}}, false};
+    return std::nullopt;
 }
 
 std::vector<PausedControllerRecord::Problem>
@@ -258,13 +274,25 @@ PausedControllerRecord::takeOut(const std::vector<std::string> &uniqueIds)
     for (Place &place : places_) {
         std::vector<std::string> kept = place.uniqueIds;
         std::erase_if(kept, [&](const std::string &uniqueId) { return names(uniqueIds, uniqueId); });
-        if (kept.size() != place.uniqueIds.size() && !write(place, kept))
-            stillNaming.push_back({place.path, std::strerror(errno)});
+        if (kept.size() == place.uniqueIds.size())
+            continue;
+        if (place.owner) {
+            place.uniqueIds = std::move(kept);
+            stillNaming.push_back({place.path, place.refused, place.owner});
+        } else if (!write(place, kept)) {
+            stillNaming.push_back({place.path, std::strerror(errno), {}});
+        }
     }
     return stillNaming;
 }
 
-bool PausedControllerRecord::namedAnywhere(const std::string &uniqueId) const
+bool PausedControllerRecord::namedAtHome(const std::string &uniqueId) const
+{
+    const Place &home = places_.front();
+    return !home.owner && names(home.uniqueIds, uniqueId);
+}
+
+bool PausedControllerRecord::leftByEarlierRun(const std::string &uniqueId) const
 {
     return std::any_of(places_.begin(), places_.end(),
                        [&](const Place &place) { return names(place.uniqueIds, uniqueId); });
@@ -283,9 +311,11 @@ std::vector<std::string> PausedControllerRecord::pathsNaming(const std::string &
 
 bool PausedControllerRecord::write(Place &place, const std::vector<std::string> &uniqueIds)
 {
-    // A record that names nothing is not there; another user's that this user may still replace is
-    // emptied instead.
-    if (uniqueIds.empty() && (files::removeGuarded(*place.at) || errno == ENOENT)) {
+    // A record that names nothing is not there: one that cannot be removed keeps what it named,
+    // never an empty file.
+    if (uniqueIds.empty()) {
+        if (!files::removeGuarded(*place.at) && errno != ENOENT)
+            return false;
         place.uniqueIds.clear();
         return true;
     }

@@ -9,15 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/types.h>
+
 // The record of the controllers whose background activity a flash run paused and has not seen
 // resumed: "PausedControllers.txt", one controller unique id a line, a backslash or a control byte
-// of an id written as "\xHH". It is machine state, not a log: it may lie in each of the session's
-// places (the engine's log folder, the program folder, the current folder), a run writes it at the
-// first place that takes it, and every run reads it at every place (a folder reached twice counts
-// once), so that a run finds what a killed run had to keep elsewhere. A controller is added before
-// anything pauses it and taken out of every place naming it once its resume went through (a flash
-// run's own, at the run's end). A file is there only while it names a controller, and is replaced
-// whole, as one step, on the disk before the pause.
+// of an id written as "\xHH". It is machine state, not a log: every later run must find it, whichever
+// package folder it starts from, whichever user starts it and wherever its own logs land. So a run
+// names controllers only in its home, the engine's log folder, which every run reads; where the home
+// takes no record, nothing is paused. Records that earlier engines kept in the program folder or the
+// current folder are read too, and the controllers they name resumed and taken out, but no run names
+// a controller there. A controller is added before anything pauses it and taken out of every place
+// naming it once its resume went through (a flash run's own, at the run's end). A file is there
+// only while it names a controller, and is replaced whole, as one step, on the disk before the pause.
 //
 // A run walks to the places once, when it reads them, and keeps each checked folder open and what
 // its file names in memory: adding and taking out write relative to the folder held. A flash run
@@ -27,44 +30,56 @@
 // host holds its state lock for the whole run, and the engine's calls are serialised (the lock
 // below only keeps the worker and the caller apart).
 //
-// A run as root keeps its record root's, also in another user's folder: a user who could change it
-// could hide a paused controller from the next run. Another user's record in a sticky folder that
-// others can write, or one reached only through another user's link, is passed over: neither read
-// nor replaced. A record that cannot be read, or holds bytes that no run writes there, keeps every
-// controller from being paused while it is there: what it names is not known.
+// A resume does no harm, so a run reads a record only to resume what it names wherever it may not
+// write it: root's record whoever runs, and, in a run as root, another user's own regular file
+// (its owner as the opened file tells it, never reached through another user's link). Such a
+// record is never written, replaced or removed, so another user cannot make root write through it
+// and root makes no file of theirs its own; the run says that it still names what it resumed. Any
+// other user's record, or one reached only through another user's link, is passed over. A record of
+// the run's own that cannot be read, or holds bytes that no run writes there, keeps every controller
+// from being paused while it is there: what it names is not known. Another user's is only said.
 class PausedControllerRecord {
 public:
     struct Folder {
         std::string windowsPath; // ending in its separator; empty for the current folder
         files::MakeFolders make;
     };
-    // The places, in the order a run writes at them; what was read is forgotten.
-    void keepIn(std::vector<Folder> folders);
+    // The home, and the folders where earlier engines kept the record; what was read is forgotten.
+    void keepIn(Folder home, std::vector<std::string> earlierFolders);
 
     // A file at one place, and why it is named.
     struct Problem {
         std::string path;
         std::string reason;
+        // The user whose record it is, when it is not this run's user's: read, never written.
+        std::optional<uid_t> owner;
     };
     struct Reading {
         // Every controller that a place names, each once, in the places' order.
         std::vector<std::string> uniqueIds;
-        // Records that cannot be read or are damaged: no controller is paused while one is there.
+        // Records that cannot be read or are damaged: while one of the run's own is there, no
+        // controller is paused.
         std::vector<Problem> unreadable;
-        // Another user's records, neither read nor replaced.
+        // Records that are not read: another user's that this run may not trust.
         std::vector<Problem> passedOver;
     };
     // Walks to every place and reads what it holds.
     Reading read();
 
-    // Why a controller cannot be named before its pause: records that cannot be read, or every
-    // place with why it did not take the record.
-    struct Refusal {
-        bool unreadable = false;
-        std::vector<Problem> problems;
+    // Why a controller cannot be named before its pause.
+    enum class Obstacle {
+        Unreadable, // a record of the run's own cannot be read: problems name them
+        Foreign,    // another user's record is at the home: its owner is in the problem
+        NoPlace     // the home takes no record: the problem says why
     };
-    // Names the controller (once) before anything pauses it, at the first place that takes it; a
-    // controller that a place already names is named.
+    struct Refusal {
+        Obstacle obstacle = Obstacle::NoPlace;
+        std::vector<Problem> problems;
+        // Foreign: this run resumed every controller that the record names.
+        bool resumedAll = false;
+    };
+    // Names the controller (once) at the home before anything pauses it; a controller that the home
+    // already names is named.
     std::optional<Refusal> add(const std::string &uniqueId);
     // Takes the controller out of every place naming it: the places that still name it, with why.
     std::vector<Problem> remove(const std::string &uniqueId);
@@ -97,7 +112,9 @@ private:
         std::string path;                     // the file, as its lines name it
         std::optional<files::GuardedPath> at; // the checked place, held
         std::string refused;                  // why the run cannot keep the record here; empty when it can
-        std::vector<std::string> uniqueIds;   // what the file there names
+        std::optional<uid_t> owner;           // another user's record: read only
+        std::vector<std::string> uniqueIds;   // what the file there names; another user's: not yet resumed
+        bool known = false;                   // the file was read: it names what uniqueIds holds
         bool cleaned = false;                 // saves that a killed run left here are removed
     };
 
@@ -105,20 +122,22 @@ private:
     enum class RunState { Named, Paused, Resumed };
 
     Reading readPlaces();
-    bool namedAnywhere(const std::string &uniqueId) const;
-    // Names controllers that no place names, at the first place that takes them.
+    bool namedAtHome(const std::string &uniqueId) const;
+    // Named by an earlier run, and not taken out since.
+    bool leftByEarlierRun(const std::string &uniqueId) const;
+    // Names controllers that the home does not name, at the home.
     std::optional<Refusal> name(const std::vector<std::string> &uniqueIds);
     std::vector<Problem> takeOut(const std::vector<std::string> &uniqueIds);
-    void readPlace(const Folder &folder, Reading &reading);
+    void readPlace(const std::string &windowsPath, files::MakeFolders make, Reading &reading);
     void readFile(Place &place, Reading &reading);
     bool reachedBefore(const files::GuardedPath &at) const;
     bool write(Place &place, const std::vector<std::string> &uniqueIds);
 
     mutable std::mutex guard_;
-    std::vector<Folder> folders_;
-    std::vector<Place> places_;
+    Folder home_;
+    std::vector<std::string> earlierFolders_;
+    std::vector<Place> places_; // the home first
     std::vector<Problem> unreadable_;
     bool read_ = false;
-    std::size_t writePlace_ = 0;
     std::map<std::string, RunState> run_;
 };

@@ -138,11 +138,10 @@ void PellisComponent::openLogs()
     const EngineFolder folder = engineLogFolder();
     openSessionLog(folder.windowsPath, folder.make);
     openEngineLog(folder.windowsPath, folder.make);
-    // The record is machine state: kept at the first of the logs' places that takes it, whichever
-    // took this run's logs, and looked for at all of them.
-    pausedControllers_.keepIn({{folder.windowsPath, folder.make},
-                               {programFolder_, files::MakeFolders::No},
-                               {std::string(), files::MakeFolders::No}});
+    // The record is machine state: kept only in the log folder, which every run reads whatever
+    // folder it starts from and wherever its logs land. Earlier engines also kept it in the program
+    // folder or the current folder: what they left there is still read.
+    pausedControllers_.keepIn({folder.windowsPath, folder.make}, {programFolder_, std::string()});
 }
 
 void PellisComponent::openSessionLog(const std::string &folder, files::MakeFolders make)

@@ -21,6 +21,17 @@ inline const std::string recordPurpose = "The record of paused controllers names
 inline const std::string mayBeRemoved = recordPurpose + "once the controllers it names run normally, it can be removed.";
 inline const std::string removingLetsItGoOn =
     recordPurpose + "once the controllers it names run normally, removing it lets the update go on.";
-inline const std::string aPlaceLetsItGoOn = recordPurpose + "the update goes on once one of its places takes it.";
+// The folder that every later run reads the record in, and that a flash run must be able to keep
+// it in.
+inline std::string aPlaceLetsItGoOn(const std::string &logFolder)
+{
+    return recordPurpose + "the update goes on once the folder " + logFolder +
+           " takes it: every later run looks for it there.";
+}
+// After a controller that the record named is resumed.
+inline const std::string nothingToDo = recordPurpose + "nothing needs doing about a controller that a run resumed.";
+// After a resume that the controller refused.
+inline const std::string keepIt =
+    recordPurpose + "a later run tries the resume again: keep it until the controllers it names run normally.";
 
 } // namespace testsupport

@@ -794,7 +794,8 @@ TEST_F(HostRuns, ARunAsRootLeavesAUsersStateTheUsers)
 }
 
 // An engine log that cannot be written where the host follows it is said once on standard error,
-// with where it goes instead, and the update goes on.
+// with where it goes instead, and the update goes on; where the log folder cannot be made at all,
+// the record of paused controllers has no place either, and the flash stops before the pause.
 TEST_F(HostRuns, AnEngineLogThatCannotBeWrittenIsSaidOnce)
 {
     std::ofstream(folder.path() / "drives-file").flush();
@@ -804,27 +805,31 @@ TEST_F(HostRuns, AnEngineLogThatCannotBeWrittenIsSaidOnce)
         const char *name;
         std::string environment;
         std::string line;
+        int exitCode;
+        std::string outcome;
     };
+    const std::string driveFile = (folder.path() / "drives-file").string();
     const Case cases[] = {
-        {"a drive root that is a file",
-         "KIVA_DRIVE_ROOT='" + (folder.path() / "drives-file").string() + "' KIVA_STATE_FILE=state-a.json",
-         "The engine log " + (folder.path() / "drives-file").string() +
-             "/C/zovsystem/log/Qev-Z7100.log cannot be written: " + (folder.path() / "drives-file").string() +
-             " is not a folder; it is written to " +
-             (package() / "Qev-Z7100.log").string() + " instead\n"},
+        {"a drive root that is a file", "KIVA_DRIVE_ROOT='" + driveFile + "' KIVA_STATE_FILE=state-a.json",
+         "The engine log " + driveFile + "/C/zovsystem/log/Qev-Z7100.log cannot be written: " + driveFile +
+             " is not a folder; it is written to " + (package() / "Qev-Z7100.log").string() + " instead\n",
+         1,
+         "Not continuing with the flash: the record of paused controllers cannot be written at its place: " +
+             driveFile + "/C/zovsystem/log/PausedControllers.txt: " + driveFile + " is not a folder."},
         {"a folder where the log should be", "KIVA_STATE_FILE=state-b.json",
          "The engine log " + (logFolder / "Qev-Z7100.log").string() +
              " cannot be written: " + (logFolder / "Qev-Z7100.log").string() + " is a folder; it is written to " +
              (package() / "Qev-Z7100.log").string() +
-             " instead\n"},
+             " instead\n",
+         0, "Updated: the enclosure processors now run 2.14.\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const HostRun result = run(update, c.environment);
-        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
         EXPECT_EQ(count(result.output, "The engine log "), 1u) << result.output;
         EXPECT_TRUE(has(result.output, c.line)) << result.output;
-        EXPECT_TRUE(has(result.output, "Updated: the enclosure processors now run 2.14.\n")) << result.output;
+        EXPECT_TRUE(has(result.output, c.outcome)) << result.output;
     }
 }
 

@@ -439,8 +439,10 @@ TEST(FlashRun, AWorkerPastTheLimitKeepsItsTargetsAndCannotTurnTheStatusBack)
     EXPECT_TRUE(session.logged("Setting PRODUCT_ID to Qev22           "));
 }
 
-// An exception on the worker is a failed flash: the controller is resumed and the exception's
-// text is in the log, also when the worker has ended before the runner looks at it.
+// An exception on the worker is a failed flash: the controller is resumed, taken out of the record
+// of paused controllers (a later run would resume it again and say that this one ended before its
+// resume), and the exception's text is in the log, also when the worker has ended before the runner
+// looks at it.
 TEST(FlashRun, AnExceptionOnTheWorkerFailsTheRunAndResumesTheController)
 {
     struct Case {
@@ -474,6 +476,7 @@ TEST(FlashRun, AnExceptionOnTheWorkerFailsTheRunAndResumesTheController)
 
         EXPECT_EQ(engine.getStatus(), STATUS_FLASH_FAILED);
         EXPECT_FALSE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
+        EXPECT_FALSE(std::filesystem::exists(session.folder() + "/C/zovsystem/log/PausedControllers.txt"));
         const std::vector<std::string> lines = session.logLines();
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string &line) {
             return line.find("the flash broke") != std::string::npos;

@@ -72,6 +72,17 @@ std::string fleetOfControllers(const std::vector<std::string> &revisions)
     return fleetWithProcessors(processors);
 }
 
+void refuseEveryDownload(const std::string &sep)
+{
+    OstrelSim::Fault refused;
+    refused.match.device = sep;
+    refused.match.code = 0x3B;
+    refused.scsiStatus = 2;
+    refused.sense = {5, 0x24, 0};
+    refused.times = OstrelSim::kAlways;
+    OstrelSim::injectFault(refused);
+}
+
 ComponentHost::ComponentHost() : folder_(testsupport::ScratchFolder::Current::Enter)
 {
     OstrelSim::reset();

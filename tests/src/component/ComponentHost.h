@@ -23,6 +23,8 @@ namespace componenttest {
 std::string fleetOfControllers(const std::vector<std::string> &revisions);
 // Controllers ctl0, ctl1, ... as above, each with the processors of its fleet "seps" list text.
 std::string fleetWithProcessors(const std::vector<std::string> &processors);
+// From now on the processor refuses every download (WRITE BUFFER) as an invalid field.
+void refuseEveryDownload(const std::string &sep);
 
 class ComponentHost {
 public:

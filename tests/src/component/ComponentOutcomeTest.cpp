@@ -241,13 +241,7 @@ int installAgain(ComponentHost &host, std::string &message)
 // its processors after their reset: its own rediscovery drops the processor from the tree.
 void firstInstallLosingAProcessor(ComponentHost &host)
 {
-    OstrelSim::Fault refused;
-    refused.match.device = "ctl0/sep2";
-    refused.match.code = 0x3B;
-    refused.scsiStatus = 2;
-    refused.sense = {5, 0x24, 0};
-    refused.times = OstrelSim::kAlways;
-    OstrelSim::injectFault(refused);
+    componenttest::refuseEveryDownload("ctl0/sep2");
     host.onSleep([](std::chrono::milliseconds wait) {
         if (wait == resetWait)
             OstrelSim::setAttached("ctl0/sep2", false);

@@ -14,11 +14,14 @@
 #include <set>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using componenttest::ComponentHost;
+using testsupport::keepIt;
 using testsupport::mayBeRemoved;
+using testsupport::nothingToDo;
 using testsupport::removingLetsItGoOn;
 using testsupport::resumedLine;
 
@@ -137,7 +140,8 @@ TEST(PausedControllers, AControllerLeftPausedByRefusedResumesIsResumedFirstByThe
             EXPECT_FALSE(std::filesystem::exists(recordOf(host)));
             const std::vector<std::string> lines = host.logLines();
             const std::size_t resumed = lineAt(lines, resumedLine(fleet.controller), runStart);
-            EXPECT_LT(resumed, lines.size());
+            ASSERT_LT(resumed + 1, lines.size());
+            EXPECT_EQ(lines[resumed + 1], nothingToDo) << "what the record is for and what to do";
             EXPECT_LT(resumed, lineAt(lines, "Inspecting Controller:", runStart)) << "resumed before anything else";
 
             // Found resumed, the run after says nothing of it.
@@ -181,9 +185,150 @@ TEST(PausedControllers, AFlashRunNamesItsControllersInOneWriteAndKeepsOnlyWhatIt
     EXPECT_EQ(readText(recordOf(host)), "AC:SIMCTL002\n");
 }
 
-// A record that a killed run had to keep at any of the places where the engine keeps it (the log
-// folder, the program folder, the current folder) is read by the next run, whichever place its own
-// logs take; a controller named at several places is resumed once and taken out of every place.
+// A controller that an earlier run named and that refuses its resume again stays named at the end
+// of a run that never reaches it (an earlier controller's download failed): it is still paused, and
+// only its own resume may take it out.
+TEST(PausedControllers, AControllerThatAnEarlierRunNamedStaysNamedWhenTheRunNeverReachesIt)
+{
+    ComponentHost host;
+    host.loadFleet(componenttest::fleetOfControllers({"2.10", "2.10", "2.10"}));
+    writeText(host.folder() + "/paused.json", R"({"backgroundActivityPaused": ["ctl1"]})");
+    ASSERT_TRUE(OstrelSim::loadFleetState(host.folder() + "/paused.json").ok);
+    host.loadForUpdate();
+    writeText(recordOf(host), "AC:SIMCTL001\n");
+    refuseEveryResume("ctl1");
+    componenttest::refuseEveryDownload("ctl0/sep0");
+    ASSERT_EQ(host.installStatus().status, installedOlder);
+    install(host);
+
+    EXPECT_EQ(OstrelSim::controllerState("ctl0")->pauses, 1u);
+    EXPECT_EQ(OstrelSim::controllerState("ctl1")->pauses, 0u) << "never reached";
+    EXPECT_TRUE(OstrelSim::controllerState("ctl1")->backgroundActivityPaused);
+    EXPECT_EQ(readText(recordOf(host)), "AC:SIMCTL001\n");
+    EXPECT_EQ(timesSaid(host.logLines(),
+                        "Operation failed: Enable Background activity and Hotplug events on the controller in slot 2 "
+                        "(AC:SIMCTL001), which an earlier run named in the record of paused controllers and ended "
+                        "before resuming: a later run tries again.",
+                        keepIt),
+              1u);
+}
+
+// A controller that only an earlier engine's record in the program folder names, and that refuses
+// its resume, is named in the log folder too before a flash pauses it, so that a run from any other
+// folder finds it.
+TEST(PausedControllers, AControllerNamedOnlyWhereNotEveryRunLooksIsNamedInTheLogFolderBeforeItsPause)
+{
+    ComponentHost host;
+    host.loadForUpdate();
+    const std::filesystem::path earlier = host.driveRoot() + "/C/tools/PausedControllers.txt";
+    writeText(earlier, "AC:SIMCTL0001\n");
+    refuseEveryResume();
+    ASSERT_EQ(host.installStatus().status, installedOlder);
+    std::set<std::string> atThePause;
+    host.onSleep([&](std::chrono::milliseconds) { atThePause.insert(readText(recordOf(host))); });
+    install(host);
+    host.onSleep({});
+
+    EXPECT_EQ(OstrelSim::controllerState("ctl0")->pauses, 1u);
+    EXPECT_EQ(atThePause, std::set<std::string>{"AC:SIMCTL0001\n"});
+    EXPECT_EQ(readText(recordOf(host)), "AC:SIMCTL0001\n");
+}
+
+// A record is there only while it names a controller: a run as root reads another user's record to
+// resume what it names and leaves it as it is, never empty; an empty record of the run's own, which
+// an earlier engine could leave, goes.
+TEST(PausedControllers, NoRunLeavesAnEmptyRecord)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's record needs root";
+    constexpr uid_t ordinaryUser = 65534;
+    struct Case {
+        const char *name;
+        std::string text;
+        uid_t owner;
+        bool left; // the record is still there, as it was
+        std::string line;
+        std::string next;
+    };
+    const Case cases[] = {
+        {"another user's record", "AC:SIMCTL0001\n", ordinaryUser, true,
+         "The record of paused controllers RECORD still names the controller in slot 1 (AC:SIMCTL0001) after its "
+         "resume: it is user 65534's, which this run reads but never writes. A run as user 65534 takes it out.",
+         mayBeRemoved},
+        {"an empty record of the run's own", "", 0, false, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ComponentHost host;
+        host.loadForUpdate();
+        writeText(recordOf(host), c.text);
+        ASSERT_EQ(::chown(recordOf(host).c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(host.installStatus().status, installedOlder);
+
+        EXPECT_EQ(OstrelSim::controllerState("ctl0")->resumes, c.text.empty() ? 0u : 1u);
+        EXPECT_EQ(std::filesystem::exists(recordOf(host)), c.left);
+        if (c.left)
+            EXPECT_EQ(readText(recordOf(host)), c.text);
+        if (!c.line.empty())
+            EXPECT_EQ(timesSaid(host.logLines(), naming(c.line, recordOf(host)), c.next), 1u);
+    }
+}
+
+// Another user's record that cannot be read, where an earlier engine kept records, is said as theirs,
+// never written, and keeps no flash of root's from pausing a controller: only a run as its user can
+// know what it names.
+TEST(PausedControllers, AnotherUsersRecordThatCannotBeReadStopsNoFlashOfRoot)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's record needs root";
+    const char binary[] = "AC:SIMCTL0001\n\x7f" "ELF\x02\x01\x01\0\0\0\n";
+    const std::string damaged(binary, sizeof binary - 1);
+    ComponentHost host;
+    host.loadForUpdate();
+    const std::filesystem::path earlier = host.driveRoot() + "/C/tools/PausedControllers.txt";
+    writeText(earlier, damaged);
+    ASSERT_EQ(::chown(earlier.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(host.installStatus().status, installedOlder);
+    install(host);
+
+    EXPECT_EQ(OstrelSim::controllerState("ctl0")->pauses, 1u);
+    EXPECT_EQ(readText(earlier), damaged);
+    EXPECT_EQ(timesSaid(host.logLines(),
+                        "The record of paused controllers " + earlier.string() +
+                            " cannot be read: it is damaged: it holds a control byte that no run writes there. It is "
+                            "user 65534's: this run does not resume the controllers it names.",
+                        testsupport::recordPurpose + "a run as user 65534 says what to do about it."),
+              1u);
+}
+
+// A record that the run's end cannot rewrite or remove (here a folder took its place during the
+// flash) is said, with why, what it is for and what to do: a later run resumes its controllers again.
+TEST(PausedControllers, ARecordThatTheRunsEndCannotTakeOutIsSaid)
+{
+    ComponentHost host;
+    host.loadForUpdate();
+    ASSERT_EQ(host.installStatus().status, installedOlder);
+    host.onSleep([&](std::chrono::milliseconds) {
+        if (!std::filesystem::is_regular_file(recordOf(host)))
+            return;
+        std::filesystem::rename(recordOf(host), recordOf(host).string() + ".aside");
+        std::filesystem::create_directory(recordOf(host));
+    });
+    EXPECT_EQ(install(host), 1);
+    host.onSleep({});
+
+    EXPECT_FALSE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
+    EXPECT_EQ(timesSaid(host.logLines(),
+                        "The record of paused controllers " + recordOf(host).string() +
+                            " still names controllers that this run resumed or did not pause: Operation not "
+                            "permitted. A later run resumes them again.",
+                        mayBeRemoved),
+              1u);
+}
+
+// A record that an earlier engine kept at any of the places where it kept one (the log folder, the
+// program folder, the current folder) is read by the next run, whichever place its own logs take; a
+// controller named at several places is resumed once and taken out of every place.
 TEST(PausedControllers, TheRecordIsReadAtEveryPlaceAndEachControllerResumedOnce)
 {
     struct Case {
@@ -240,7 +385,7 @@ TEST(PausedControllers, WhatTheRecordHoldsIsResumedOnceAndSaidAsItIs)
         {"a controller not found", "AC:GONE\n", 0, true,
          "The controller (AC:GONE), which an earlier run named in the record of paused controllers RECORD and ended "
          "before resuming, is not found: a later run resumes it.",
-         mayBeRemoved, "AC:GONE\n"},
+         keepIt, "AC:GONE\n"},
         {"a damaged record", damaged, 0, false,
          "The record of paused controllers RECORD cannot be read: it is damaged: it holds a control byte that no run "
          "writes there. The controllers it names are not resumed, and no flash pauses a controller while it is there.",

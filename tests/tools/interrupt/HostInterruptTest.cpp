@@ -21,6 +21,7 @@ namespace {
 
 using namespace statesandbox;
 using testsupport::mayBeRemoved;
+using testsupport::nothingToDo;
 using testsupport::removingLetsItGoOn;
 using testsupport::resumedLine;
 using namespace std::chrono_literals;
@@ -121,6 +122,54 @@ protected:
     }
 
     static int nullOutput() { return ::open("/dev/null", O_WRONLY | O_CLOEXEC); }
+
+    // Whether a line ending in `line` is followed by one ending in `next`, whatever the log or the
+    // console puts in front of each.
+    static bool saidThen(const std::string &text, const std::string &line, const std::string &next)
+    {
+        for (std::size_t at = 0; (at = text.find(line + "\n", at)) != std::string::npos; ++at) {
+            const std::size_t start = at + line.size() + 1;
+            const std::size_t end = text.find('\n', start);
+            if (end != std::string::npos && end - start >= next.size() &&
+                text.compare(end - next.size(), next.size(), next) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    // Starts an update and kills it outright once the state shows ctl0 paused and the record is at
+    // the path (and, when asked, every processor runs the new version); one that ends before that
+    // ends by itself. Whether it was killed.
+    bool killOnceCtl0Paused(const std::vector<std::string> &settings, const fs::path &recordAt,
+                            bool updated = false, const Fleet &fleet = defaultFleet)
+    {
+        const int output = nullOutput();
+        const pid_t host = start(update, output, settings);
+        ::close(output);
+        bool ended = false;
+        const bool reached = await([&] {
+            int status = 0;
+            ended = ended || ::waitpid(host, &status, WNOHANG) == host;
+            return ended || (pausedInState() == std::vector<std::string>{"ctl0"} && fs::exists(recordAt) &&
+                             (!updated || allUpdated(fleet)));
+        });
+        EXPECT_TRUE(reached) << readText(errors());
+        if (ended)
+            return false;
+        ::kill(host, SIGKILL);
+        wait(host);
+        return true;
+    }
+
+    // A run of its own as root or as the ordinary user, whichever the fixture's runs are.
+    Run runAs(bool asRoot, const std::vector<std::string> &settings)
+    {
+        const bool before = runsAsRoot;
+        runsAsRoot = asRoot;
+        Run result = run(update, settings);
+        runsAsRoot = before;
+        return result;
+    }
 };
 
 // A signal to stop at a spread of moments of a flash, from the pause to the resume: the host says
@@ -304,11 +353,10 @@ TEST_F(HostInterrupt, ASignalInheritedAsIgnoredStaysIgnoredForTheWholeRun)
 // A host killed once the record names the controller and the state shows it paused (in some cases
 // once every processor runs the new version, so that the next run has nothing to flash) leaves
 // both; the next run resumes it before it inspects anything, says so, and updates, wherever the
-// killed run had to keep the record and wherever the next run's logs go: (a) the package folder,
-// where a file stood in the log folder's way, taken away before the next run; (b) a run as root in
-// a log folder of another user that everybody may write (sticky): the next run refuses the engine
-// log there, but the record stays root's and is read; (c) a log folder made read-only after the
-// kill: the record is read but cannot be taken out, which every later run says, resuming it again.
+// next run's logs go: (b) a run as root in a log folder of another user that everybody may write
+// (sticky): the next run refuses the engine log there, but the record stays root's and is read; (c)
+// a log folder made read-only after the kill: the record is read but cannot be taken out, which
+// every later run says, resuming it again.
 TEST_F(HostInterrupt, AControllerThatAKilledRunLeftPausedIsResumedFirstByTheNextRun)
 {
     const auto nothing = [] {};
@@ -325,13 +373,6 @@ TEST_F(HostInterrupt, AControllerThatAKilledRunLeftPausedIsResumedFirstByTheNext
     const Case cases[] = {
         {"the log folder", defaultFleet, false, nothing, nothing, record(), true, false},
         {"the log folder, dual domain", dualDomain, false, nothing, nothing, record(), true, false},
-        {"(a) a file in the log folder's way, taken away before the next run", defaultFleet, false,
-         [&] {
-             fs::create_directories(drives() / "C");
-             giveToUser(drives() / "C");
-             writeFile(drives() / "C" / "zovsystem", "in the way\n");
-         },
-         [&] { fs::remove(drives() / "C" / "zovsystem"); }, package() / "PausedControllers.txt", true, true},
         {"(b) as root, another user's log folder that everybody may write", defaultFleet, true,
          [&] {
              fs::create_directories(logFolder());
@@ -350,15 +391,7 @@ TEST_F(HostInterrupt, AControllerThatAKilledRunLeftPausedIsResumedFirstByTheNext
         runsAsRoot = c.asRoot;
         const std::vector<std::string> settings = freshMachine(c.fleet);
         c.before();
-        const int output = nullOutput();
-        const pid_t host = start(update, output, settings);
-        ::close(output);
-        ASSERT_TRUE(await([&] {
-            return pausedInState() == std::vector<std::string>{"ctl0"} && fs::exists(c.record) &&
-                   (!c.updatedWhenKilled || allUpdated(c.fleet));
-        })) << readText(errors());
-        ASSERT_EQ(::kill(host, SIGKILL), 0);
-        wait(host);
+        ASSERT_TRUE(killOnceCtl0Paused(settings, c.record, c.updatedWhenKilled, c.fleet));
         EXPECT_EQ(pausedInState(), std::vector<std::string>{"ctl0"});
         EXPECT_EQ(readText(c.record), c.fleet.controller + std::string("\n"));
         struct stat kept {};
@@ -393,12 +426,135 @@ TEST_F(HostInterrupt, AControllerThatAKilledRunLeftPausedIsResumedFirstByTheNext
     }
 }
 
+// The record lies where every later run looks, whichever package folder it starts from (a newer
+// package is commonly unpacked to a new folder): the log folder. Where a file stands in the way of
+// the log folder, a run keeps no record in its package folder instead: its flash stops before the
+// pause, and says which folder must take the record; a run from another package folder, with the
+// log folder still in the way or usable again, finds no controller paused by the first.
+TEST_F(HostInterrupt, AKilledRunLeavesNoControllerPausedForARunFromAnotherPackageFolder)
+{
+    const fs::path otherPackage = root() / "newer-package";
+    fs::create_directories(otherPackage);
+    for (const auto &file : fs::directory_iterator(package()))
+        writeFile(otherPackage / file.path().filename(), readText(file.path()));
+    giveToUser(otherPackage);
+    const std::string stopped =
+        "Not continuing with the flash: the record of paused controllers cannot be written at its place: " +
+        record().string() + ": " + (drives() / "C" / "zovsystem").string() +
+        " is not a folder. The controller's background activity is not paused.\n" +
+        testsupport::aPlaceLetsItGoOn(logFolder().string()) + "\n";
+    for (const bool asRoot : {true, false}) {
+        SCOPED_TRACE(asRoot ? "as root" : "as an ordinary user");
+        if (asRoot && ::geteuid() != 0)
+            continue;
+        runsAsRoot = asRoot;
+        std::vector<std::string> settings = freshMachine(defaultFleet);
+        fs::create_directories(drives() / "C");
+        giveToUser(drives() / "C");
+        writeFile(drives() / "C" / "zovsystem", "in the way\n");
+        killOnceCtl0Paused(settings, package() / "PausedControllers.txt");
+        EXPECT_FALSE(fs::exists(package() / "PausedControllers.txt"));
+
+        settings.push_back("KIVA_PACKAGE_DIR=" + otherPackage.string());
+        for (const bool blocked : {true, false}) {
+            SCOPED_TRACE(blocked ? "the log folder still in the way" : "the log folder usable again");
+            if (!blocked)
+                fs::remove(drives() / "C" / "zovsystem");
+            const Run next = run(update, settings);
+            EXPECT_EQ(pausedInState(), std::vector<std::string>{});
+            EXPECT_EQ(next.exitCode(), blocked ? 1 : 0) << next.errors;
+            EXPECT_EQ(has(next.output, stopped), blocked) << next.output;
+            EXPECT_EQ(allUpdated(defaultFleet), !blocked);
+            EXPECT_FALSE(fs::exists(otherPackage / "PausedControllers.txt"));
+        }
+        EXPECT_FALSE(fs::exists(record()));
+    }
+}
+
+// A resume does no harm, so a record that a run may not write is still read to resume what it
+// names: root's record by any user's run, another user's own record by a run as root. It is never
+// written, replaced or removed by that run, which says whose it is and which run takes it out; that
+// run does. A flash that finds another user's record where it must keep its own stops before the
+// pause, and says what lets it go on.
+TEST_F(HostInterrupt, ARecordThatARunMayNotWriteIsReadToResumeWhatItNames)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "two users' runs need root";
+    struct Case {
+        const char *name;
+        bool killedAsRoot;
+        uid_t folderOwner;
+        bool updatedWhenKilled;
+    };
+    const Case cases[] = {
+        {"(a) root's record in the user's sticky log folder", true, ordinaryUser, true},
+        {"(b) the user's record in the user's sticky log folder", false, ordinaryUser, true},
+        {"(b) the user's record in root's sticky log folder", false, 0, true},
+        {"(b) the user's record in root's sticky log folder, with processors to flash", false, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> settings = freshMachine(defaultFleet);
+        fs::create_directories(logFolder());
+        for (fs::path made = logFolder(); made != drives(); made = made.parent_path())
+            ::lchown(made.c_str(), c.folderOwner, c.folderOwner);
+        ::chmod(logFolder().c_str(), 01777);
+        runsAsRoot = c.killedAsRoot;
+        ASSERT_TRUE(killOnceCtl0Paused(settings, record(), c.updatedWhenKilled));
+        const std::string killedRecord = readText(record());
+        EXPECT_EQ(killedRecord, "AC:SIMCTL0001\n");
+        const std::string owner = c.killedAsRoot ? "root" : "user 65534";
+
+        emptyEngineLogs();
+        const Run next = runAs(!c.killedAsRoot, settings);
+        const std::string log = engineLogs();
+        EXPECT_EQ(pausedInState(), std::vector<std::string>{}) << log;
+        EXPECT_TRUE(saidThen(log, resumedLine("AC:SIMCTL0001"), nothingToDo)) << log;
+        EXPECT_TRUE(saidThen(log,
+                             "The record of paused controllers " + record().string() +
+                                 " still names the controller in slot 1 (AC:SIMCTL0001) after its resume: it is " +
+                                 owner + "'s, which this run reads but never writes. A run as " + owner +
+                                 " takes it out.",
+                             mayBeRemoved))
+            << log;
+        EXPECT_FALSE(has(log, "passed over")) << log;
+        EXPECT_EQ(readText(record()), killedRecord) << "never written";
+        struct stat kept {};
+        ASSERT_EQ(::stat(record().c_str(), &kept), 0);
+        EXPECT_EQ(kept.st_uid, c.killedAsRoot ? 0u : ordinaryUser);
+        if (c.updatedWhenKilled) {
+            EXPECT_EQ(next.exitCode(), 0) << next.errors;
+            EXPECT_TRUE(has(next.output, "Nothing to update")) << next.output;
+        } else {
+            EXPECT_EQ(next.exitCode(), 1) << next.errors;
+            EXPECT_TRUE(has(next.output,
+                            "Not continuing with the flash: the record of paused controllers " + record().string() +
+                                " is " + owner + "'s, which this run never replaces, so it cannot name the controllers "
+                                "it pauses there. The controller's background activity is not paused.\n" +
+                                testsupport::recordPurpose +
+                                "this run resumed every controller it names: once it is removed, or a run as " + owner +
+                                " has taken them out, the update goes on.\n"))
+                << next.output;
+            EXPECT_FALSE(has(next.output, "Requesting SEP flash.")) << next.output;
+        }
+
+        // The record's own user takes it out, and updates.
+        const Run owners = runAs(c.killedAsRoot, settings);
+        EXPECT_EQ(owners.exitCode(), 0) << owners.errors;
+        EXPECT_FALSE(fs::exists(record()));
+        EXPECT_TRUE(allUpdated(defaultFleet));
+        EXPECT_EQ(pausedInState(), std::vector<std::string>{});
+    }
+}
+
 // What a record that an earlier run left holds, as the next run meets it: a controller that runs
 // (a run killed between the record and the pause leaves it so) is said as named, never as left
 // paused; one named on 4,000 lines is resumed once; one not found stays named, with what the file is
 // for. A record that cannot be read, or is damaged, stops the flash before the pause and is never
 // written over, with a line that says what removing it does; removing it lets the update go on.
-// Another user's record, or another user's link in its place, is passed over: the update goes on.
+// Another user's record, or another user's link in its place, is passed over, with no advice to
+// remove what the run did not resume; in the one place where the run would keep its own record, it
+// stops the flash before the pause too, and the record's user's run, or its removal, lets it go on.
 TEST_F(HostInterrupt, ARecordThatAnEarlierRunLeftIsSaidAsItIs)
 {
     enum class Shape { Text, Fifo, Folder, Unreadable, OthersLink, OthersInSharedFolder };
@@ -410,51 +566,66 @@ TEST_F(HostInterrupt, ARecordThatAnEarlierRunLeftIsSaidAsItIs)
     const std::string unread =
         " The controllers it names are not resumed, and no flash pauses a controller while it is there.";
     const std::string passedOver = " This run neither reads nor replaces it.";
+    const std::string cannotBeRead = "RECORD cannot be read: ";
     struct Case {
         const char *name;
         Shape shape;
         std::string text;
-        bool stopsTheFlash;
         std::string said; // RECORD stands for the record's path
+        std::string next; // the line after it
         std::size_t resumed;
         bool left; // the record is still there, as it was
-        std::string next() const
-        {
-            if (resumed != 0)
-                return {};
-            return stopsTheFlash ? removingLetsItGoOn : mayBeRemoved;
-        }
+        // Where the flash stops before the pause: why (after "the record of paused controllers "), and
+        // what lets it go on.
+        std::string stop;
+        std::string goesOn;
     };
     const Case cases[] = {
-        {"a controller that runs", Shape::Text, "AC:SIMCTL0001\n", false, resumedLine("AC:SIMCTL0001"), 1, false},
-        {"one controller on 4,000 lines", Shape::Text, repeated, false, resumedLine("AC:SIMCTL0001"), 1, false},
-        {"a controller not found", Shape::Text, "AC:GONE\n", false,
+        {"a controller that runs", Shape::Text, "AC:SIMCTL0001\n", resumedLine("AC:SIMCTL0001"), nothingToDo, 1,
+         false, "", ""},
+        {"one controller on 4,000 lines", Shape::Text, repeated, resumedLine("AC:SIMCTL0001"), nothingToDo, 1, false,
+         "", ""},
+        {"a controller not found", Shape::Text, "AC:GONE\n",
          "The controller (AC:GONE), which an earlier run named in the record of paused controllers RECORD and ended "
          "before resuming, is not found: a later run resumes it.",
-         0, true},
-        {"a damaged record", Shape::Text, damaged, true,
+         testsupport::keepIt, 0, true, "", ""},
+        {"a damaged record", Shape::Text, damaged,
          "The record of paused controllers RECORD cannot be read: it is damaged: it holds a control byte that no run "
          "writes there." + unread,
-         0, true},
-        {"over 64 KiB", Shape::Text, std::string(70000, 'A') + "\n", true,
-         "The record of paused controllers RECORD cannot be read: it is larger than 64 KiB." + unread, 0, true},
-        {"a FIFO", Shape::Fifo, "", true,
-         "The record of paused controllers RECORD cannot be read: it is not a regular file." + unread, 0, true},
-        {"a folder", Shape::Folder, "", true,
-         "The record of paused controllers RECORD cannot be read: RECORD is a folder." + unread, 0, true},
-        {"unreadable", Shape::Unreadable, "AC:SIMCTL0001\n", true,
-         "The record of paused controllers RECORD cannot be read: Permission denied." + unread, 0, true},
-        {"another user's link", Shape::OthersLink, "", false,
+         removingLetsItGoOn, 0, true, cannotBeRead, removingLetsItGoOn},
+        {"over 64 KiB", Shape::Text, std::string(70000, 'A') + "\n",
+         "The record of paused controllers RECORD cannot be read: it is larger than 64 KiB." + unread,
+         removingLetsItGoOn, 0, true, cannotBeRead, removingLetsItGoOn},
+        {"a FIFO", Shape::Fifo, "",
+         "The record of paused controllers RECORD cannot be read: it is not a regular file." + unread,
+         removingLetsItGoOn, 0, true, cannotBeRead, removingLetsItGoOn},
+        {"a folder", Shape::Folder, "",
+         "The record of paused controllers RECORD cannot be read: RECORD is a folder." + unread, removingLetsItGoOn, 0,
+         true, cannotBeRead, removingLetsItGoOn},
+        {"unreadable", Shape::Unreadable, "AC:SIMCTL0001\n",
+         "The record of paused controllers RECORD cannot be read: Permission denied." + unread, removingLetsItGoOn, 0,
+         true, cannotBeRead, removingLetsItGoOn},
+        {"another user's link", Shape::OthersLink, "",
          "The record of paused controllers RECORD is passed over: the symbolic link RECORD belongs to user 1, "
          "neither this user nor root." + passedOver,
-         0, true},
+         testsupport::recordPurpose + "a run as the user it belongs to resumes the controllers it names.", 0, true,
+         "cannot be written at its place: RECORD: the symbolic link RECORD belongs to user 1, neither this user nor "
+         "root",
+         testsupport::aPlaceLetsItGoOn(logFolder().string())},
         {"another user's record in a folder that everybody may write", Shape::OthersInSharedFolder, "AC:SIMCTL0001\n",
-         false,
-         "The record of paused controllers RECORD is passed over: it belongs to another user in a folder that others "
-         "can write." + passedOver,
-         0, true},
+         "The record of paused controllers RECORD is passed over: it belongs to user 1, neither this user nor root." +
+             passedOver,
+         testsupport::recordPurpose + "a run as user 1 or as root resumes the controllers it names.", 0, true,
+         "RECORD is user 1's, which this run never replaces, so it cannot name the controllers it pauses there",
+         testsupport::recordPurpose +
+             "a run as user 1 resumes the controllers it names and takes them out; then the update goes on."},
     };
     const std::string shown = fs::absolute(record()).string();
+    const auto naming = [&](std::string line) {
+        for (std::size_t at; (at = line.find("RECORD")) != std::string::npos;)
+            line.replace(at, 6, shown);
+        return line;
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const bool othersFile = c.shape == Shape::OthersLink || c.shape == Shape::OthersInSharedFolder;
@@ -488,11 +659,7 @@ TEST_F(HostInterrupt, ARecordThatAnEarlierRunLeftIsSaidAsItIs)
                 ::chmod(record().c_str(), 0);
         }
         const Run result = run(update, settings);
-        std::string said = c.said;
-        for (std::size_t at; (at = said.find("RECORD")) != std::string::npos;)
-            said.replace(at, 6, shown);
-        EXPECT_TRUE(has(result.output, said + "\n")) << result.output;
-        EXPECT_TRUE(has(result.output, c.next())) << result.output;
+        EXPECT_TRUE(saidThen(result.output, naming(c.said), c.next)) << result.output;
         EXPECT_FALSE(has(result.output, "left paused")) << result.output;
         std::size_t resumed = 0;
         for (std::size_t at = 0; (at = result.output.find("Resumed background activity", at)) != std::string::npos; ++at)
@@ -501,18 +668,16 @@ TEST_F(HostInterrupt, ARecordThatAnEarlierRunLeftIsSaidAsItIs)
         EXPECT_EQ(fs::symlink_status(record()).type() != fs::file_type::not_found, c.left);
         if (c.left && fs::is_regular_file(fs::symlink_status(record())) && c.shape != Shape::Unreadable)
             EXPECT_EQ(readText(record()), c.text) << "never written over";
-        if (!c.stopsTheFlash) {
+        if (c.stop.empty()) {
             EXPECT_EQ(result.exitCode(), 0) << result.errors;
             EXPECT_TRUE(allUpdated(defaultFleet));
             continue;
         }
         EXPECT_EQ(result.exitCode(), 1) << result.errors;
-        EXPECT_TRUE(has(result.output, "Not continuing with the flash: the record of paused controllers " + shown +
-                                           " cannot be read: "))
+        EXPECT_TRUE(has(result.output, "Not continuing with the flash: the record of paused controllers " + naming(c.stop)))
             << result.output;
-        EXPECT_TRUE(has(result.output, "The controller's background activity is not paused.\n" + removingLetsItGoOn +
-                                           "\n"))
-            << "on the console";
+        EXPECT_TRUE(has(result.output, "The controller's background activity is not paused.\n" + c.goesOn + "\n"))
+            << "on the console: " << result.output;
         EXPECT_FALSE(has(result.output, "Requesting SEP flash.")) << result.output;
         EXPECT_EQ(pausedInState(), std::vector<std::string>{});
         EXPECT_FALSE(allUpdated(defaultFleet));

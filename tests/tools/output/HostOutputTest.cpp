@@ -123,8 +123,10 @@ TEST_F(OutputSandbox, OutputThatCannotBeWrittenIsSaidOnce)
 
 // A log whose writes fail past a file-size limit or on a full disk is said once, with the system's
 // reason, and the update runs on to its usual end; on a full disk the record of paused controllers
-// is kept in the package folder instead, and where that cannot be written either the flash stops
-// before it pauses anything, saying why on the console.
+// cannot be kept in the log folder, where every later run looks for it, and the flash stops before
+// it pauses anything, saying why and which folder must take it on the console, whether the package
+// folder could take the record or not: a later run from another package folder would not find it
+// there.
 TEST_F(OutputSandbox, LogsThatCannotBeWrittenAreSaidOnce)
 {
     const std::string engineLog = (logFolder() / "Qev-Z7100.log").string();
@@ -153,7 +155,7 @@ TEST_F(OutputSandbox, LogsThatCannotBeWrittenAreSaidOnce)
     giveToUser(root());
     disk.fill();
     for (const bool packageWritable : {true, false}) {
-        SCOPED_TRACE(packageWritable ? "the package folder takes the record" : "nowhere takes the record");
+        SCOPED_TRACE(packageWritable ? "the package folder could take the record" : "the package folder is read-only");
         fs::remove_all(stateFile().parent_path());
         fs::create_directories(stateFile().parent_path());
         giveToUser(root());
@@ -166,18 +168,13 @@ TEST_F(OutputSandbox, LogsThatCannotBeWrittenAreSaidOnce)
                 has(result.err, log + " cannot be written: No space left on device; the run goes on without it\n"))
                 << result.err;
         EXPECT_FALSE(fs::exists(package() / "PausedControllers.txt"));
-        if (packageWritable) {
-            EXPECT_EQ(result.exitCode, 0) << result.err;
-            EXPECT_TRUE(has(result.out, "Updated: the enclosure processors now run 2.14.\n")) << result.out;
-            continue;
-        }
         EXPECT_EQ(result.exitCode, 1) << result.err;
         EXPECT_TRUE(has(result.out, "Not continuing with the flash: the record of paused controllers cannot be "
-                                    "written at any of its places: " +
+                                    "written at its place: " +
                                         (logFolder() / "PausedControllers.txt").string() +
-                                        ": No space left on device; " + (package() / "PausedControllers.txt").string() +
-                                        ": Permission denied. The controller's background activity is not paused.\n" +
-                                        testsupport::aPlaceLetsItGoOn + "\n"))
+                                        ": No space left on device. The controller's background activity is not "
+                                        "paused.\n" +
+                                        testsupport::aPlaceLetsItGoOn(logFolder().string()) + "\n"))
             << result.out;
     }
 }

@@ -52,7 +52,8 @@ bool shownFromLog(const std::string &output, const std::string &text)
 
 // A link or a pipe that another user left where a log goes is never written, emptied, moved or
 // waited on: the run goes on (the engine log and the debug log say where they could not go), this
-// time and the next.
+// time and the next. Where the link takes the log folder's place, the record of paused controllers
+// has no place either: the flash stops before the pause, this time and the next.
 TEST_F(HostEngineFiles, LogsNeverGoThroughWhatAnotherUserPlanted)
 {
     const std::string engineLog = (logFolder() / "Qev-Z7100.log").string();
@@ -63,6 +64,7 @@ TEST_F(HostEngineFiles, LogsNeverGoThroughWhatAnotherUserPlanted)
         std::function<void()> plant;
         std::vector<fs::path> planted;
         std::string line; // what standard error says; empty: nothing about the engine's files
+        bool flashes = true;
     };
     const Case cases[] = {
         {"the engine log links to a root-only file",
@@ -83,7 +85,8 @@ TEST_F(HostEngineFiles, LogsNeverGoThroughWhatAnotherUserPlanted)
          },
          {userFolder() / "Qev-Z7100.log", userFolder() / "Qev-Z7100.log.old", logFolder()},
          "The engine log " + engineLog + " cannot be written: the symbolic link " + logFolder().string() +
-             linkOf65534 + instead},
+             linkOf65534 + instead,
+         false},
         {"the engine log is a pipe", [&] { plantPipe(engineLog); }, {engineLog},
          "The engine log " + engineLog + " cannot be written: it is not a regular file" + instead},
         {"the session log is a pipe", [&] { plantPipe(logFolder() / "zovsetup.log"); }, {logFolder() / "zovsetup.log"},
@@ -109,11 +112,15 @@ TEST_F(HostEngineFiles, LogsNeverGoThroughWhatAnotherUserPlanted)
             before.push_back(mark(path));
         const char *expected[] = {"Updated: the enclosure processors now run 2.14.\n",
                                   "Nothing to update: the installed version is the offered one.\n"};
+        const std::string stopped = "Not continuing with the flash: the record of paused controllers cannot be "
+                                    "written at its place: " +
+                                    (logFolder() / "PausedControllers.txt").string() + ": the symbolic link " +
+                                    logFolder().string() + linkOf65534;
         for (const char *outcome : expected) {
             SCOPED_TRACE(outcome);
             const HostRun result = run(update);
-            EXPECT_EQ(result.exitCode, 0) << result.output;
-            EXPECT_TRUE(has(result.output, outcome)) << result.output;
+            EXPECT_EQ(result.exitCode, c.flashes ? 0 : 1) << result.output;
+            EXPECT_TRUE(has(result.output, c.flashes ? outcome : stopped)) << result.output;
             if (!c.line.empty())
                 EXPECT_TRUE(has(result.output, c.line)) << result.output;
             EXPECT_FALSE(has(result.output, "cannot be written") && c.line.empty()) << result.output;
