@@ -190,10 +190,14 @@ TEST_F(HostEngineFiles, LogsThatRootMakesInAUsersDriveRootStayTheUsers)
 TEST_F(HostEngineFiles, TheConsoleShowsTheEngineLogWhereverItHadToGo)
 {
     const std::string instead = "; it is written to " + (package() / "Qev-Z7100.log").string() + " instead\n";
+    const std::string noRecord = "Not continuing with the flash: the record of paused controllers";
+    // Where the log folder takes no file, it takes no record of paused controllers either, and the
+    // flash stops before its pause; the lines that say so are the engine log's too.
     struct Case {
         const char *name;
         std::function<void()> shape;
         const char *launcher;
+        bool flashes;
     };
     const Case cases[] = {
         {"a file where the log folder should be",
@@ -201,14 +205,14 @@ TEST_F(HostEngineFiles, TheConsoleShowsTheEngineLogWhereverItHadToGo)
              fs::remove(logFolder());
              plantFile(logFolder(), "in the way\n", 0);
          },
-         ""},
-        {"a read-only log folder", [&] { ::chmod(logFolder().c_str(), 0555); }, asOtherUser},
+         "", false},
+        {"a read-only log folder", [&] { ::chmod(logFolder().c_str(), 0555); }, asOtherUser, false},
         {"another user's log in a log folder that everybody may write",
          [&] {
              ::chmod(logFolder().c_str(), 01777);
              plantFile(logFolder() / "Qev-Z7100.log", "the user's own\n", otherUser, 0644);
          },
-         ""},
+         "", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,19 +224,21 @@ TEST_F(HostEngineFiles, TheConsoleShowsTheEngineLogWhereverItHadToGo)
         makeUsersLogFolder();
         c.shape();
         const HostRun first = run(update, "", c.launcher);
-        EXPECT_EQ(first.exitCode, 0) << first.output;
+        EXPECT_EQ(first.exitCode, c.flashes ? 0 : 1) << first.output;
         EXPECT_TRUE(
             has(first.output, "The engine log " + (logFolder() / "Qev-Z7100.log").string() + " cannot be written: "))
             << first.output;
         EXPECT_TRUE(has(first.output, instead)) << first.output;
-        EXPECT_TRUE(shownFromLog(first.output, "Requesting SEP flash.")) << first.output;
-        EXPECT_TRUE(has(first.output, "Updated: the enclosure processors now run 2.14.\n")) << first.output;
+        EXPECT_TRUE(shownFromLog(first.output, "Inspecting Controller: ")) << first.output;
+        EXPECT_EQ(shownFromLog(first.output, "Requesting SEP flash."), c.flashes) << first.output;
+        EXPECT_EQ(shownFromLog(first.output, noRecord), !c.flashes) << first.output;
+        EXPECT_EQ(has(first.output, "Updated: the enclosure processors now run 2.14.\n"), c.flashes) << first.output;
 
         const HostRun again = run(update, "", c.launcher);
-        EXPECT_EQ(again.exitCode, 0) << again.output;
+        EXPECT_EQ(again.exitCode, c.flashes ? 0 : 1) << again.output;
         EXPECT_TRUE(shownFromLog(again.output, "Inspecting Controller: ")) << again.output;
         EXPECT_FALSE(shownFromLog(again.output, "Requesting SEP flash.")) << again.output;
-        EXPECT_TRUE(has(again.output, "Nothing to update: the installed version is the offered one.\n"))
+        EXPECT_EQ(has(again.output, "Nothing to update: the installed version is the offered one.\n"), c.flashes)
             << again.output;
     }
 }
