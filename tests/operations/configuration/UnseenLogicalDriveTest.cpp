@@ -227,6 +227,22 @@ void failedDrive1()
     CapabilityMask::Set(CapabilityMask::EXPERIMENTAL, true);
 }
 
+// ctl0 with drives of the blocks given and the logical drives on them, discovered with the
+// operations that make and fill arrays offered.
+std::function<void()> creationScene(int driveCount, uint64_t blocks, const std::string &logicalDrives)
+{
+    return [=] {
+        ArrayCreationScene::discover(
+            ArrayCreationScene::fleetWith(ArrayCreationScene::equalDrives(driveCount, blocks), logicalDrives));
+    };
+}
+
+Core::DevicePtr firstArray()
+{
+    const Core::DeviceList arrays = devicesOfType(ATTR_VALUE_TYPE_ARRAY);
+    return arrays.empty() ? Core::DevicePtr() : *arrays.begin();
+}
+
 struct Case {
     const char *name;
     std::function<void()> scene;
@@ -296,9 +312,26 @@ void judge(const Case &c)
     }
 }
 
+Core::OperationReturn createOn(const Core::DevicePtr &array, const char *blocks, const char *volumes)
+{
+    return perform(array, new Operations::WriteCreateLogicalDrive(),
+                   {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1},
+                    {ATTR_NAME_STRIPE_SIZE, "16"},
+                    {ATTR_NAME_USEABLE_BLOCKS, blocks},
+                    {ATTR_NAME_VOLUMES_TO_CREATE, volumes}});
+}
+
 TEST(UnseenLogicalDrive, AWriteOnATreeThatLacksALogicalDriveDoesWhatItDoesOnTheWholeTreeOrSendsNothing)
 {
     const Case cases[] = {
+        {"create two volumes beside an unseen drive of the array",
+         resizeScene(logicalDrive(0, "[0, 1]", 2, 0) + ", " + logicalDrive(2, "[0, 1]", 2, 8160, 1, kHidden)), 2,
+         [] { return createOn(ArrayResizeScene::arrayOf(0), "65280", "2"); }},
+        {"create two volumes while another array's drive is unseen",
+         resizeScene(logicalDrive(0, "[0, 1]", 2, 0) + ", " + logicalDrive(2, "[2, 3]", 2, 0, 1, kHidden)), 2,
+         [] { return createOn(ArrayResizeScene::arrayOf(0), "65280", "2"); }},
+        {"create one volume", resizeScene(twoMirrored()), 1,
+         [] { return createOn(ArrayResizeScene::arrayOf(0), "32640", "1"); }},
         {"delete the array", resizeScene(twoMirrored()), 1,
          [] { return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteDeleteArray()); }},
         {"delete the array, the unseen drive's number refused", resizeScene(twoMirrored()), 1,
@@ -368,6 +401,27 @@ TEST(UnseenLogicalDrive, AWriteOnATreeThatLacksALogicalDriveDoesWhatItDoesOnTheW
              return perform(LogicalDriveFleet::logicalDriveDevice(0), new Operations::WriteMigrateLogicalDrive(),
                             {{ATTR_NAME_RAID, ATTR_VALUE_RAID_0}, {ATTR_NAME_STRIPE_SIZE, "16"}});
          }},
+        {"automatic configuration", creationScene(6, 1000000, twoMirrored()), 1,
+         [] {
+             return perform(firstController(), new Operations::WriteAutoConfigureStorage(),
+                            {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+         }},
+        {"configure unused space",
+         creationScene(3, 3000000000ull,
+                       logicalDrive(0, "[0, 1, 2]", 0, 0) + ", " + logicalDrive(1, "[0, 1, 2]", 0, 2720, 1, kHidden)),
+         1,
+         [] {
+             return perform(firstArray(), new Operations::WriteConfigureUnusedSpace(),
+                            {{ATTR_NAME_RAID, ATTR_VALUE_RAID_0}});
+         }},
+        {"configure unassigned drives", creationScene(6, 1000000, twoMirrored()), 1,
+         [] {
+             return perform(firstController(), new Operations::WriteConfigureUnassignedPhysicalDrive(),
+                            {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+         },
+         false},
+        {"create an array of drives 2 and 3", creationScene(6, 1000000, twoMirrored()), 1,
+         [] { return perform(firstController(), new Operations::WriteCreateArray(), drivesNamed({2, 3})); }, false},
     };
     for (const Case &c : cases)
         judge(c);
@@ -389,6 +443,8 @@ TEST(UnseenLogicalDrive, APhysicalDriveWhoseRecordIsRefusedIsWrittenAsOnTheWhole
                        drivesNamed({2, 3}, {{ATTR_NAME_EXPAND_TYPE, ATTR_VALUE_EXPAND_TYPE_ORIGINAL}}));
     };
     const Case cases[] = {
+        {"create one volume beside data drive 0", whole, -1,
+         [] { return createOn(ArrayResizeScene::arrayOf(0), "32640", "1"); }, true, dataDrive},
         {"delete the array of data drive 0", whole, -1,
          [] { return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteDeleteArray()); }, true, dataDrive},
         {"expand over data drive 0", whole, -1, expand, true, dataDrive},
