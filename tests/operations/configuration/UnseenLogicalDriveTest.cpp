@@ -237,6 +237,48 @@ std::function<void()> creationScene(int driveCount, uint64_t blocks, const std::
     };
 }
 
+// The logical drives over six physical drives, discovered and read, split mirrors supported.
+std::function<void()> mirrorScene(const std::string &logicalDrives)
+{
+    return [=] { SplitJoinScene::discover(logicalDrives, 6); };
+}
+
+// Logical drive 0 with its cache disabled and logical drive 1 (unseen) with it on, on a controller
+// with a battery-backed cache.
+void acceleratorScene()
+{
+    attachArraysAndLogicalDrives();
+    Core::registerOperationCreator(ATTR_VALUE_TYPE_LOGICAL_DRIVE,
+                                   new DeviceOperationCreator<Operations::ReadLogicalDriveInfo>());
+    Core::attachOperation(ATTR_VALUE_TYPE_LOGICAL_DRIVE, OPERATION_READ_LOGICAL_DRIVE_INFO);
+    loadFleet(fleetOf(twoMirrored(R"(, "state": {"cacheDisabled": true})"), 2,
+                      R"(, "cache": {"memoryMB": 256, "readPercent": 61, "batteries": 1})"));
+    reenumerate();
+    readEverything();
+}
+
+// The accelerator added for logical drive 0, which keeps every other drive's as it is.
+Core::OperationReturn accelerateDrive0()
+{
+    const Core::DeviceOperationPtr operation(new Operations::WriteManageArrayAccelerator());
+    operation->AddArgument(Core::DeviceOperation::ACTION_ADD, ATTR_NAME_UNIQUE_ID,
+                           Core::AttributeValue(attribute(logicalDriveDevice(0), ATTR_NAME_UNIQUE_ID).c_str()));
+    return firstController()->Perform(operation);
+}
+
+// A mirrored logical drive 0 and a RAID 0 logical drive 1 (unseen), each with spare 2, on a
+// controller that offers predictive spare rebuild, in legacy mode.
+void spareModeScene()
+{
+    SpareScene::arrayWithDrives(fleetOf(logicalDrive(0, "[0, 1]", 2, 0, 1, R"(, "spares": [2])") + ", " +
+                                            logicalDrive(1, "[0, 1]", 0, 8160, 1, R"(, "spares": [2])" + kHidden),
+                                        6, R"(, "raid": {"predictiveSpareRebuild": true})"));
+    const Core::DevicePtr controller = firstController();
+    setPrivateText(controller, ATTR_NAME_PREDICTIVE_SPARE_REBUILD_SUPPORTED,
+                   ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_SUPPORTED_TRUE);
+    SpareScene::setPredictiveSpareRebuild(controller, false);
+}
+
 Core::DevicePtr firstArray()
 {
     const Core::DeviceList arrays = devicesOfType(ATTR_VALUE_TYPE_ARRAY);
@@ -321,6 +363,11 @@ Core::OperationReturn createOn(const Core::DevicePtr &array, const char *blocks,
                     {ATTR_NAME_VOLUMES_TO_CREATE, volumes}});
 }
 
+Core::OperationReturn manageSpares(std::initializer_list<int> spares)
+{
+    return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteManageSpareDrive(), drivesNamed(spares));
+}
+
 TEST(UnseenLogicalDrive, AWriteOnATreeThatLacksALogicalDriveDoesWhatItDoesOnTheWholeTreeOrSendsNothing)
 {
     const Case cases[] = {
@@ -361,6 +408,11 @@ TEST(UnseenLogicalDrive, AWriteOnATreeThatLacksALogicalDriveDoesWhatItDoesOnTheW
                  ArrayResizeScene::arrayOf(0), new Operations::WriteReplaceArray(),
                  drivesNamed({2, 3}, {{ATTR_NAME_REPLACE_TYPE, ATTR_VALUE_REPLACE_TYPE_NEW_ARRAY}}));
          }},
+        {"spare drive 3", resizeScene(twoMirrored()), 1, [] { return manageSpares({3}); }},
+        {"spare drives 3 and 4", resizeScene(twoMirrored()), 1, [] { return manageSpares({3, 4}); }},
+        {"spare drive 3 in place of spare 2",
+         resizeScene(twoMirrored(R"(, "spares": [2])", R"(, "spares": [2])" + kHidden)), 1,
+         [] { return manageSpares({3}); }},
         {"heal the array with drive 2 for failed drive 1",
          resizeScene(twoMirrored(R"(, "status": 1, "failedDrives": [1])",
                                  R"(, "status": 3, "failedDrives": [1])" + kHidden),
@@ -422,6 +474,29 @@ TEST(UnseenLogicalDrive, AWriteOnATreeThatLacksALogicalDriveDoesWhatItDoesOnTheW
          false},
         {"create an array of drives 2 and 3", creationScene(6, 1000000, twoMirrored()), 1,
          [] { return perform(firstController(), new Operations::WriteCreateArray(), drivesNamed({2, 3})); }, false},
+        {"split the mirror", mirrorScene(SplitJoinScene::mirrorDrive(0, "[0, 1, 2, 3]", 2, 0, 0x1111) + ", " +
+                                         SplitJoinScene::mirrorDrive(1, "[0, 1, 2, 3]", 2, 4080, 0x3333, 0, 0, kHidden)),
+         1,
+         [] {
+             return perform(SplitJoinScene::arrayHolding(0), new Operations::WriteSplitArray(),
+                            drivesNamed({0, 1}, {{ATTR_NAME_HIDE_BACKUP_VOLUME, ATTR_VALUE_HIDE_BACKUP_VOLUME_TRUE}}));
+         }},
+        {"join the halves of a split",
+         mirrorScene(SplitJoinScene::mirrorDrive(0, "[0, 1]", 0, 0, 11, 22) + ", " +
+                     SplitJoinScene::mirrorDrive(1, "[0, 1]", 0, 4080, 33, 44, 0, kHidden) + ", " +
+                     SplitJoinScene::mirrorDrive(2, "[2, 3]", 0, 0, 22, 11, 2) + ", " +
+                     SplitJoinScene::mirrorDrive(3, "[2, 3]", 0, 4080, 44, 33, 2)),
+         1,
+         [] {
+             return perform(SplitJoinScene::arrayHolding(0), new Operations::WriteJoinArray(),
+                            {{ATTR_NAME_UNIQUE_ID, SplitJoinScene::idOf(SplitJoinScene::arrayHolding(2))}});
+         }},
+        {"the array accelerator added for drive 0", acceleratorScene, 1, accelerateDrive0},
+        {"predictive spare rebuild, which takes the RAID 0 drives' spares", spareModeScene, 1,
+         [] {
+             return perform(firstController(), new Operations::WriteSetSpareMode(),
+                            {{ATTR_NAME_SPARE_MODE, ATTR_VALUE_SPARE_MODE_PREDICTIVE_SPARE_REBUILD}});
+         }},
     };
     for (const Case &c : cases)
         judge(c);
@@ -454,6 +529,7 @@ TEST(UnseenLogicalDrive, APhysicalDriveWhoseRecordIsRefusedIsWrittenAsOnTheWhole
              return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteMoveArray(), drivesNamed({2, 3}));
          },
          true, unassignedDrive},
+        {"spare drive 2", whole, -1, [] { return manageSpares({2}); }, true, unassignedDrive},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
