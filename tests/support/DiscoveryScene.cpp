@@ -53,6 +53,13 @@ std::vector<std::pair<std::string, uint8_t>> &refusalsForNextLoad()
     return refusals;
 }
 
+// The faults that the next fleet load injects; see injectAfterNextLoad.
+std::vector<OstrelSim::Fault> &faultsForNextLoad()
+{
+    static std::vector<OstrelSim::Fault> faults;
+    return faults;
+}
+
 } // namespace
 
 namespace {
@@ -79,12 +86,20 @@ void loadFleet(const std::string &json)
     for (const auto &[device, opcode] : refusalsForNextLoad())
         failBmic(device, opcode, {5, 0x24, 0}, 1);
     refusalsForNextLoad().clear();
+    for (const OstrelSim::Fault &fault : faultsForNextLoad())
+        OstrelSim::injectFault(fault);
+    faultsForNextLoad().clear();
     OstrelSim::clearRequestLog();
 }
 
 void refuseFirstAfterNextLoad(const std::string &device, uint8_t opcode)
 {
     refusalsForNextLoad().emplace_back(device, opcode);
+}
+
+void injectAfterNextLoad(const OstrelSim::Fault &fault)
+{
+    faultsForNextLoad().push_back(fault);
 }
 
 void answerBmic(const std::string &device, uint8_t opcode, const void *reply, std::size_t length, uint32_t times)
