@@ -3,6 +3,7 @@
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/InitiatorVocabulary.h"
 #include "operations/common/OperationVocabulary.h"
+#include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/Vocabulary.h"
 
 #include "core/Device.h"
@@ -33,6 +34,9 @@ const DefaultSetting kDefaults[] = {
 Core::OperationReturn ApplyControllerDefaults(const Core::DevicePtr &controller)
 {
     Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
+    // Its last drive is known to go only when the tree shows every drive it holds.
+    if (!EveryLogicalDriveSeen(controller, result))
+        return result;
     for (const DefaultSetting &setting : kDefaults) {
         if (!controller->HasOperation(setting.operation))
             continue;

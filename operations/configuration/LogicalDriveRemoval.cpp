@@ -5,6 +5,7 @@
 #include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/configuration/AttributeNumber.h"
 #include "operations/configuration/ControllerRescan.h"
+#include "operations/configuration/EveryLogicalDriveSeen.h"
 
 #include "commands/CommandRunners.h"
 #include "commands/LogicalDriveCommand.h"
@@ -87,6 +88,9 @@ void tellLibraryDriveChanges(LogicalDrive &drive)
 Core::OperationReturn RemoveLogicalDrives(const Core::DevicePtr &device)
 {
     Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
+    // A drive the tree lacks would be left behind on the controller, holding its blocks.
+    if (!Operations::EveryLogicalDriveSeen(device, result))
+        return result;
     Core::DeviceList drives;
     Core::DeviceFinder finder(device);
     finder.AddAttribute(Core::Attribute(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_LOGICAL_DRIVE));

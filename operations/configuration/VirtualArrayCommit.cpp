@@ -1,5 +1,7 @@
 #include "operations/configuration/VirtualArray.h"
 
+#include "operations/configuration/EveryLogicalDriveSeen.h"
+
 #include "commands/CommandRunners.h"
 #include "commands/LogicalDriveCommand.h"
 #include "commands/ReadCommandTraits.h"
@@ -208,6 +210,9 @@ bool VirtualArray::GapClosesWithoutLoss(const Core::DevicePtr &array, uint16_t d
 Core::OperationReturn VirtualArray::Commit(Core::OperationReturn &result, bool heal)
 {
     result = Core::OperationReturn();
+    // A plan lacks the logical drives that the tree lacks: it would lay drives over their blocks.
+    if (!EveryLogicalDriveSeen(arrayDevice, result))
+        return result;
     auto *array = dynamic_cast<Schema::Array *>(arrayDevice.get());
     if (array == nullptr || !Validate(heal) || !KeepsSizes() || !RangesHold()) {
         result = failure();

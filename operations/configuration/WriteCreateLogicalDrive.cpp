@@ -14,6 +14,7 @@
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/ControllerRescan.h"
+#include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/FaultToleranceTable.h"
 #include "operations/configuration/FilterCreateLogicalDrive.h"
 #include "operations/configuration/LogicalDriveAccelerator.h"
@@ -364,6 +365,19 @@ bool holdsDrive(BMICDevice &facet, unsigned short number)
     return runBmicCommand(sense, &facet, sensed) && sensed.IsSuccess() && sense.payload()->wAssignedDrives != 0;
 }
 
+// Whether the controller holds no drive at any of the numbers after the first, which was sensed
+// for the configuration the run starts from: a set over a configured number would lay a drive over
+// another, and a failure would then name that drive as the run's.
+bool unconfigured(BMICDevice &facet, const std::vector<unsigned short> &numbers, Core::OperationReturn &result)
+{
+    for (std::size_t next = 1; next < numbers.size(); ++next) {
+        SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> sense(numbers[next], 0, 0);
+        if (!runBmicCommand(sense, &facet, result) || !result.IsSuccess() || sense.payload()->wAssignedDrives != 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Core::OperationReturn WriteCreateLogicalDrive::Visit(Schema::Array &array)
@@ -380,6 +394,10 @@ Core::OperationReturn WriteCreateLogicalDrive::Visit(Schema::Array &array)
     if (!readRequest(arguments, run, request, result))
         return result;
 
+    // Free numbers are those that no drive of the tree holds: a tree that lacks a drive would give
+    // its number away.
+    if (!EveryLogicalDriveSeen(controller, result))
+        return result;
     std::vector<unsigned short> numbers = freeNumbers(controller, 1);
     if (numbers.empty())
         return failure();
@@ -442,7 +460,7 @@ Core::OperationReturn WriteCreateLogicalDrive::Visit(Schema::Array &array)
         return failure(reason);
     if (volumes > 1)
         numbers = freeNumbers(controller, volumes);
-    if (numbers.size() < volumes)
+    if (numbers.size() < volumes || !unconfigured(*facet, numbers, result))
         return failure();
 
     const bool storageSystem = controller->GetAttribute(ATTR_NAME_TYPE) == ATTR_VALUE_TYPE_STORAGE_SYSTEM;

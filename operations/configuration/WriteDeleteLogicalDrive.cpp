@@ -10,6 +10,7 @@
 #include "operations/configuration/ApplyControllerDefaults.h"
 #include "operations/configuration/ArraySpares.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
+#include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/LogicalDriveRemoval.h"
 #include "operations/configuration/TransformationFilters.h"
 #include "operations/configuration/VirtualArray.h"
@@ -123,6 +124,10 @@ Core::OperationReturn WriteDeleteLogicalDrive::Visit(Schema::LogicalDrive &drive
     auto *array = dynamic_cast<Schema::Array *>(arrayDevice.get());
     if (array == nullptr)
         return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+    // The drives behind it close its gap and the controller's last drive takes its defaults with
+    // it: both are told from the drives the tree shows, which must then be all of them.
+    if (!EveryLogicalDriveSeen(controller, result))
+        return result;
     const uint16_t number = drive.GetDriveNumber();
     if (!VirtualArray::GapClosesWithoutLoss(arrayDevice, number))
         return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));

@@ -11,6 +11,7 @@
 #include "operations/configuration/AttributeNumber.h"
 #include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/ConfigurationWrite.h"
+#include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/MirrorArrayChecks.h"
 #include "operations/configuration/SplitJoinVocabulary.h"
 #include "operations/configuration/Vocabulary.h"
@@ -272,11 +273,15 @@ Core::OperationReturn WriteJoinArray::Visit(Schema::Array &array)
     const Core::DevicePtr controller = Schema::FindController(array.GetSharedThis());
     const bool expose = HasArgumentValue(ATTR_NAME_EXPOSE_JOIN_VOLUME, ATTR_VALUE_EXPOSE_JOIN_VOLUME_TRUE);
     auto *facet = dynamic_cast<BMICDevice *>(controller.get());
+    // The pairs are the halves' drives by offset: a drive the tree lacks on either side would pair
+    // the others wrongly. Asked before the pause, so that nothing is sent.
+    Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
+    if (!EveryLogicalDriveSeen(controller, result))
+        return result;
     if (!expose || facet == nullptr)
         return Join(array, controller, expose);
     // Resumed on every path that sent the pause, also after a refused one: a failing command status
     // does not show that nothing was paused.
-    Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
     if (pauseBackgroundActivity(*facet, kPause, result))
         result = Join(array, controller, expose);
     resumeBackgroundActivity(*facet, kResume, result);

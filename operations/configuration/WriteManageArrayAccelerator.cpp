@@ -9,6 +9,7 @@
 #include "operations/common/TreeSearches.h"
 #include "operations/common/Vocabulary.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
+#include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/FilterConfiguredController.h"
 #include "operations/configuration/Vocabulary.h"
 #include "operations/discovery/switches/CapabilityMask.h"
@@ -263,6 +264,9 @@ Core::OperationReturn WriteManageArrayAccelerator::visit(Core::Device &device, B
     CacheDisabledMap enabled(bmic);
     uint8_t flags = cache->bCacheConfigurationFlags;
     if (applyArguments(self, enabled, flags)) {
+        // The map is made afresh from the drives the tree shows: one it lacks would lose its cache.
+        if (!EveryLogicalDriveSeen(self, result))
+            return result;
         cache->bDisableFlag = 0;
         if (enabled.Count() == 0)
             cache->bDisableFlag = 1;

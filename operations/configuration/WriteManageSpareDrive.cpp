@@ -12,6 +12,7 @@
 #include "operations/common/Vocabulary.h"
 #include "operations/configuration/AttributeNumber.h"
 #include "operations/configuration/EditLogicalDriveConfiguration.h"
+#include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/ArrayResizeVocabulary.h"
 #include "operations/configuration/SpareVocabulary.h"
 #include "operations/configuration/VirtualLogicalDrive.h"
@@ -332,6 +333,9 @@ Core::OperationReturn WriteManageSpareDrive::Visit(Schema::Array &array)
         spares.SetBit(deviceNumberOf(drive), true);
     }
     if (!result.IsSuccess())
+        return result;
+    // Every drive of the array gets the map: one the tree lacks would keep the spares it had.
+    if (!EveryLogicalDriveSeen(context.array, result))
         return result;
     // A drive that its configuration, written back with the new map, would cut short or lay out
     // over the drive behind it fails the operation before anything is sent or shown.

@@ -12,6 +12,7 @@
 #include "operations/configuration/AttributeNumber.h"
 #include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/EditLogicalDriveConfiguration.h"
+#include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/FilterConfiguredController.h"
 #include "operations/configuration/SpareVocabulary.h"
 #include "operations/configuration/VirtualLogicalDrive.h"
@@ -156,6 +157,9 @@ Core::OperationReturn WriteSetSpareMode::Visit(Schema::ArrayController &controll
     if ((requested == ATTR_VALUE_SPARE_MODE_PREDICTIVE_SPARE_REBUILD) == predictive)
         return result;
     const Core::DevicePtr self = controller.GetSharedThis();
+    // Every RAID 0 drive loses its spares: one the tree lacks would keep them.
+    if (!EveryLogicalDriveSeen(self, result))
+        return result;
     // A RAID 0 drive that its configuration, written back with no spares, would cut short or lay
     // out over the drive behind it fails the change before anything is sent.
     const Core::DeviceList raid0 = raid0Drives(self);

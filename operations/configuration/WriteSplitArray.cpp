@@ -8,6 +8,7 @@
 #include "operations/common/Vocabulary.h"
 #include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
+#include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/LogicalDriveCreationVocabulary.h"
 #include "operations/configuration/MirrorArrayChecks.h"
 #include "operations/configuration/MirrorLayout.h"
@@ -226,6 +227,10 @@ Core::OperationReturn WriteSplitArray::Visit(Schema::Array &array)
         SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_INVALID, ATTR_NAME_UNIQUE_ID, result);
         return result;
     }
+    // The new numbers are those no drive of the tree holds: a tree that lacks one would give its
+    // number away.
+    if (!EveryLogicalDriveSeen(self, result))
+        return result;
     const auto numbers = newNumbers(array, controller);
     if (!numbers)
         return failure(ATTR_VALUE_OPERATION_FAILURE_REASON_VOLUME_COUNT_TOO_BIG);

@@ -94,6 +94,11 @@ void refuseFirstAfterNextLoad(const std::string &device, uint8_t opcode)
     afterNextLoad([device, opcode] { failBmic(device, opcode, {5, 0x24, 0}, 1); });
 }
 
+void injectAfterNextLoad(const OstrelSim::Fault &fault)
+{
+    afterNextLoad([fault] { OstrelSim::injectFault(fault); });
+}
+
 void answerBmic(const std::string &device, uint8_t opcode, const void *reply, std::size_t length, uint32_t times)
 {
     OstrelSim::ScriptedReply script;

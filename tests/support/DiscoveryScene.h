@@ -27,6 +27,9 @@ void afterNextLoad(std::function<void()> action);
 // The next loadFleet has the first BMIC request of the opcode to the named device end in CHECK
 // CONDITION once the fleet is loaded, so that a scene's first discovery meets the refusal.
 void refuseFirstAfterNextLoad(const std::string &device, uint8_t opcode);
+// The next loadFleet injects the fault once the fleet is loaded, so that a scene's first discovery
+// meets it (a library-information read refused, say).
+void injectAfterNextLoad(const OstrelSim::Fault &fault);
 
 // The next BMIC requests of the opcode to the named device (every one by default) get these bytes
 // as their reply; replies set up earlier are used up first.

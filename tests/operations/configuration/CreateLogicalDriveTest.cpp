@@ -329,13 +329,14 @@ TEST(CreateLogicalDrive, AVolumeOffsetPastTheNarrowFieldStopsTheCreateBeforeItsW
     const Core::DevicePtr array = gappedNumbers();
     // The second volume as the controller reads it back: it ends past what a 32-bit offset holds,
     // on a controller without the wide fields. Unchecked, the third would be written where the
-    // second is.
+    // second is. The create senses number 4 before its first write, to know it free, and reads it
+    // back after its write: both get this reply.
     _LOGICAL_DRIVE_CONFIG second{};
     second.dwDataOffset = 0xFFFFF000u;
     second.dwBlocksPerDrive = 0x2000u;
     std::vector<uint8_t> reply(sizeof second);
     std::memcpy(reply.data(), &second, sizeof second);
-    OstrelSim::scriptReply({.match = {.device = "ctl0", .code = kSenseConfiguration, .index = 4}, .data = reply});
+    OstrelSim::scriptReply({.match = {.device = "ctl0", .code = kSenseConfiguration, .index = 4}, .data = reply, .times = 2});
 
     const Core::OperationReturn result = create(array, raid5("100000", {{ATTR_NAME_VOLUMES_TO_CREATE, "3"}}));
     OstrelSim::clearScripts();
@@ -344,6 +345,25 @@ TEST(CreateLogicalDrive, AVolumeOffsetPastTheNarrowFieldStopsTheCreateBeforeItsW
     EXPECT_EQ(text(result, ATTR_NAME_OPERATION_FAILURE_REASON),
               ATTR_VALUE_OPERATION_FAILURE_REASON_NOT_ALL_VOLUMES_CREATED);
     EXPECT_EQ(setNumbers(), (std::vector<int>{2, 4}));
+}
+
+// Numbers are chosen from the drives the tree shows, but a number is used only once the controller
+// has said it holds no drive there: a set over one would lay the new drive over it.
+TEST(CreateLogicalDrive, ANumberTheControllerHoldsStopsTheCreateBeforeItsFirstWrite)
+{
+    const Core::DevicePtr array = gappedNumbers();
+    _LOGICAL_DRIVE_CONFIG held{};
+    held.wAssignedDrives = 3;
+    std::vector<uint8_t> reply(sizeof held);
+    std::memcpy(reply.data(), &held, sizeof held);
+    OstrelSim::scriptReply({.match = {.device = "ctl0", .code = kSenseConfiguration, .index = 5}, .data = reply});
+
+    const Core::OperationReturn result = create(array, raid5("100000", {{ATTR_NAME_VOLUMES_TO_CREATE, "3"}}));
+    OstrelSim::clearScripts();
+
+    EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+    EXPECT_EQ(text(result, ATTR_NAME_DRIVE_NUMBER), "(absent)");
+    EXPECT_EQ(setNumbers(), std::vector<int>{});
 }
 
 TEST(CreateLogicalDrive, TheAcceleratorOfANewDriveIsSwitchedAloneInTheCacheMap)

@@ -1,0 +1,547 @@
+#include "tests/operations/configuration/ArrayCreationScene.h"
+#include "tests/operations/configuration/ArrayResizeScene.h"
+#include "tests/operations/configuration/ConfigurationScene.h"
+#include "tests/operations/configuration/LogicalDriveFleet.h"
+#include "tests/operations/configuration/SpareScene.h"
+#include "tests/operations/configuration/SplitJoinScene.h"
+#include "tests/support/DiscoveryScene.h"
+#include "tests/support/ModuleStateReset.h"
+
+#include "operations/configuration/WriteAutoConfigureStorage.h"
+#include "operations/configuration/WriteClearConfiguration.h"
+#include "operations/configuration/WriteConfigureUnassignedPhysicalDrive.h"
+#include "operations/configuration/WriteConfigureUnusedSpace.h"
+#include "operations/configuration/WriteCreateArray.h"
+#include "operations/configuration/WriteCreateLogicalDrive.h"
+#include "operations/configuration/WriteDeleteArray.h"
+#include "operations/configuration/WriteDeleteLogicalDrive.h"
+#include "operations/configuration/WriteExpandArray.h"
+#include "operations/configuration/WriteExtendLogicalDrive.h"
+#include "operations/configuration/WriteHealArray.h"
+#include "operations/configuration/WriteJoinArray.h"
+#include "operations/configuration/WriteManageArrayAccelerator.h"
+#include "operations/configuration/WriteManageSpareDrive.h"
+#include "operations/configuration/WriteMigrateLogicalDrive.h"
+#include "operations/configuration/WriteMoveArray.h"
+#include "operations/configuration/WriteMoveLogicalDrive.h"
+#include "operations/configuration/WriteRemoveArrayGaps.h"
+#include "operations/configuration/WriteReplaceArray.h"
+#include "operations/configuration/WriteSetSpareMode.h"
+#include "operations/configuration/WriteShrinkArray.h"
+#include "operations/configuration/WriteSplitArray.h"
+
+#include "commands/FieldMaps.h"
+#include "commands/LogicalDriveCommand.h"
+#include "commands/ReadCommandTraits.h"
+#include "core/DeviceAssociation.h"
+#include "core/DeviceOperationCreator.h"
+#include "core/DeviceOperationRegistry.h"
+#include "core/OperationRegistration.h"
+#include "core/Vocabulary.h"
+#include "operations/common/ArrayInfoVocabulary.h"
+#include "operations/common/AssociationVocabulary.h"
+#include "operations/common/ControllerVocabulary.h"
+#include "operations/common/DriveVocabulary.h"
+#include "operations/common/LogicalDriveVocabulary.h"
+#include "operations/common/OperationVocabulary.h"
+#include "operations/common/StorageVocabulary.h"
+#include "operations/configuration/ArrayResizeVocabulary.h"
+#include "operations/configuration/AutoConfigurationVocabulary.h"
+#include "operations/configuration/ConfigurationVocabulary.h"
+#include "operations/configuration/LogicalDriveCreationVocabulary.h"
+#include "operations/configuration/SpareVocabulary.h"
+#include "operations/configuration/SplitJoinVocabulary.h"
+#include "operations/discovery/ReadArrayInfo.h"
+#include "operations/discovery/ReadLogicalDriveInfo.h"
+#include "operations/discovery/switches/CapabilityMask.h"
+#include "platform/ostrel/include/ostrel.h"
+#include "platform/ostrel/include/ostrel_sim.h"
+#include "schema/Array.h"
+#include "schema/LogicalDrive.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace DiscoveryScene;
+using namespace ConfigurationScene;
+using namespace LogicalDriveFleet;
+
+using Arguments = std::vector<std::pair<const char *, std::string>>;
+
+// The logical drive whose library record the scenes refuse goes by this name in the fleet.
+const std::string kHidden = R"(, "name": "ctl0/hidden")";
+
+// A library record that the library refuses to give, whichever call asks for it, until the faults
+// are cleared.
+struct Refused {
+    const char *device;
+    uint32_t record;
+};
+constexpr Refused kHiddenRecord{"ctl0/hidden", OSTREL_INFO_LOGICAL_DRIVE};
+
+OstrelSim::Fault refusal(const Refused &refused)
+{
+    OstrelSim::Fault fault;
+    fault.match.function = OstrelSim::Function::GetObjectInfo;
+    fault.match.device = refused.device;
+    fault.match.code = refused.record;
+    fault.libraryStatus = OSTREL_STATUS_INVALID_HANDLE;
+    fault.times = OstrelSim::kAlways;
+    return fault;
+}
+
+std::string positions(const DriveMap &map)
+{
+    std::string text;
+    for (uint32_t bit = 0; bit < map.BitCount(); ++bit)
+        if (map.IsSet(bit))
+            text += (text.empty() ? "" : " ") + std::to_string(bit);
+    return "[" + text + "]";
+}
+
+// The drives and spares that the controller's configuration of the logical drive names.
+std::string configuredDrives(Schema::Array &array, unsigned short number)
+{
+    SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> sense(number, 0, 0);
+    if (!sense.execute(array))
+        return "(not sensed)";
+    return positions(DriveAssignmentMap(array, sense.payload())) + " spares " +
+           positions(SpareAssignmentMap(array, sense.payload()));
+}
+
+// What the controller holds, as a healthy discovery reads it: each logical drive with its layout,
+// its array's drives and the drives and spares its own configuration names.
+std::string configuration()
+{
+    std::map<int, std::string> drives;
+    for (const Core::DevicePtr &device : devicesOfType(ATTR_VALUE_TYPE_LOGICAL_DRIVE)) {
+        auto *drive = dynamic_cast<Schema::LogicalDrive *>(device.get());
+        auto *array = dynamic_cast<Schema::Array *>(device->GetParent().get());
+        if (drive == nullptr || array == nullptr)
+            continue;
+        const unsigned short number = drive->GetDriveNumber();
+        drives[number] = "ld " + std::to_string(number) + " " + attributeOrAbsent(device, ATTR_NAME_RAID) + " offset " +
+                         attributeOrAbsent(device, ATTR_NAME_DATA_OFFSET) + " blocks " +
+                         attributeOrAbsent(device, ATTR_NAME_USEABLE_BLOCKS) + " per drive " +
+                         attributeOrAbsent(device, ATTR_NAME_BLOCKS_PER_DRIVE) + " " +
+                         attributeOrAbsent(device, ATTR_NAME_STATUS) + " " +
+                         attributeOrAbsent(device, ATTR_NAME_ARRAY_ACCELERATOR) + ", array on " +
+                         positions(array->GetDataDrives()) + ", configured on " + configuredDrives(*array, number);
+    }
+    std::string text;
+    for (const auto &[number, line] : drives)
+        text += line + "\n";
+    return text;
+}
+
+std::set<std::string> driveNumbers()
+{
+    std::set<std::string> numbers;
+    for (const Core::DevicePtr &device : devicesOfType(ATTR_VALUE_TYPE_LOGICAL_DRIVE))
+        numbers.insert(attribute(device, ATTR_NAME_DRIVE_NUMBER));
+    return numbers;
+}
+
+// The requests that changed a device: BMIC and SCSI requests that are not reads, and the library
+// told of a changed logical drive. The bus rescan and the library's notice that a reading of the
+// tree sends are left out: a failed write has the tree read again.
+std::vector<std::string> writesSent()
+{
+    constexpr uint32_t kLogicalDrivesChanged = 0x6002;
+    constexpr uint8_t kRescan = 0x02;
+    std::vector<std::string> writes;
+    for (const OstrelSim::LogEntry &entry : OstrelSim::requestLog()) {
+        if (entry.function == OstrelSim::Function::SetObjectInfo && entry.code == kLogicalDrivesChanged)
+            writes.push_back("logical drives changed");
+        if (entry.function != OstrelSim::Function::ControlObject || entry.direction == 1)
+            continue;
+        if (entry.code == OSTREL_CONTROL_BMIC)
+            writes.push_back("BMIC " + std::to_string(entry.opcode) + " index " + std::to_string(entry.bmicIndex));
+        else if (entry.opcode != kRescan)
+            writes.push_back("SCSI " + std::to_string(entry.opcode));
+    }
+    return writes;
+}
+
+Core::DevicePtr arrayWithDrive(int number)
+{
+    for (const Core::DevicePtr &device : devicesOfType(ATTR_VALUE_TYPE_ARRAY)) {
+        auto *array = dynamic_cast<Schema::Array *>(device.get());
+        if (array != nullptr && array->GetDataDrives().IsSet(number))
+            return device;
+    }
+    return Core::DevicePtr();
+}
+
+Arguments drivesNamed(std::initializer_list<int> numbers, Arguments arguments = {})
+{
+    for (int number : numbers)
+        arguments.emplace_back(ATTR_NAME_UNIQUE_ID, ArrayResizeScene::physicalDriveId(number));
+    return arguments;
+}
+
+// Mirrored logical drives 0 and 1 of 8,160 blocks, one after the other on drives 0 and 1.
+std::string twoMirrored(const std::string &keys0 = "", const std::string &keys1 = kHidden)
+{
+    return logicalDrive(0, "[0, 1]", 2, 0, 1, keys0) + ", " + logicalDrive(1, "[0, 1]", 2, 8160, 1, keys1);
+}
+
+// The fleet's logical drives over six physical drives, discovered and read, on a controller that
+// transforms arrays, changes their capacity and moves logical drives; then what the case sets up.
+std::function<void()> resizeScene(const std::string &logicalDrives, const std::function<void()> &then = {})
+{
+    return [=] {
+        ArrayResizeScene::discoverArray(logicalDrives, 6);
+        // An array that a write plans is read as discovery reads one.
+        Core::registerTypeRegistry(ATTR_VALUE_TYPE_ARRAY, DeviceOperationRegistry<Schema::Array>::GetOperationList());
+        Core::registerOperationCreator(ATTR_VALUE_TYPE_ARRAY, new DeviceOperationCreator<Operations::ReadArrayInfo>());
+        Core::attachOperation(ATTR_VALUE_TYPE_ARRAY, OPERATION_READ_ARRAY_INFO);
+        const Core::DevicePtr controller = firstController();
+        setPrivateText(controller, ATTR_NAME_UFQ_SUPPORTED, ATTR_VALUE_UFQ_SUPPORTED_TRUE);
+        setPrivateText(controller, ATTR_NAME_MOVE_LUN_SUPPORTED, ATTR_VALUE_MOVE_LUN_SUPPORTED_TRUE);
+        if (then)
+            then();
+        OstrelSim::clearRequestLog();
+    };
+}
+
+// Drive 1 of the array has failed; the switch that offers healing is on.
+void failedDrive1()
+{
+    const Core::DevicePtr array = ArrayResizeScene::arrayOf(0);
+    set(ArrayResizeScene::physicalDrive(1), ATTR_NAME_STATUS, ATTR_VALUE_STATUS_FAILED);
+    set(array, ATTR_NAME_STATUS, ATTR_VALUE_STATUS_HAS_FAILED_PHYSICAL_DRIVE);
+    set(array, ATTR_NAME_INTERFACE, ATTR_VALUE_INTERFACE_SAS);
+    Core::DeviceAssociationPtr data(new Core::DeviceAssociation(ASSOCIATION_DATA_DRIVE));
+    data->AddDevice(ArrayResizeScene::physicalDrive(0));
+    data->AddDevice(ArrayResizeScene::physicalDrive(1));
+    array->AddAssociation(data);
+    CapabilityMask::Set(CapabilityMask::EXPERIMENTAL, true);
+}
+
+// ctl0 with drives of the blocks given and the logical drives on them, discovered with the
+// operations that make and fill arrays offered.
+std::function<void()> creationScene(int driveCount, uint64_t blocks, const std::string &logicalDrives)
+{
+    return [=] {
+        ArrayCreationScene::discover(
+            ArrayCreationScene::fleetWith(ArrayCreationScene::equalDrives(driveCount, blocks), logicalDrives));
+    };
+}
+
+// The logical drives over six physical drives, discovered and read, split mirrors supported.
+std::function<void()> mirrorScene(const std::string &logicalDrives)
+{
+    return [=] { SplitJoinScene::discover(logicalDrives, 6); };
+}
+
+// Logical drive 0 with its cache disabled and logical drive 1 (unseen) with it on, on a controller
+// with a battery-backed cache.
+void acceleratorScene()
+{
+    attachArraysAndLogicalDrives();
+    Core::registerOperationCreator(ATTR_VALUE_TYPE_LOGICAL_DRIVE,
+                                   new DeviceOperationCreator<Operations::ReadLogicalDriveInfo>());
+    Core::attachOperation(ATTR_VALUE_TYPE_LOGICAL_DRIVE, OPERATION_READ_LOGICAL_DRIVE_INFO);
+    loadFleet(fleetOf(twoMirrored(R"(, "state": {"cacheDisabled": true})"), 2,
+                      R"(, "cache": {"memoryMB": 256, "readPercent": 61, "batteries": 1})"));
+    reenumerate();
+    readEverything();
+}
+
+// The accelerator added for logical drive 0, which keeps every other drive's as it is.
+Core::OperationReturn accelerateDrive0()
+{
+    const Core::DeviceOperationPtr operation(new Operations::WriteManageArrayAccelerator());
+    operation->AddArgument(Core::DeviceOperation::ACTION_ADD, ATTR_NAME_UNIQUE_ID,
+                           Core::AttributeValue(attribute(logicalDriveDevice(0), ATTR_NAME_UNIQUE_ID).c_str()));
+    return firstController()->Perform(operation);
+}
+
+// A mirrored logical drive 0 and a RAID 0 logical drive 1 (unseen), each with spare 2, on a
+// controller that offers predictive spare rebuild, in legacy mode.
+void spareModeScene()
+{
+    SpareScene::arrayWithDrives(fleetOf(logicalDrive(0, "[0, 1]", 2, 0, 1, R"(, "spares": [2])") + ", " +
+                                            logicalDrive(1, "[0, 1]", 0, 8160, 1, R"(, "spares": [2])" + kHidden),
+                                        6, R"(, "raid": {"predictiveSpareRebuild": true})"));
+    const Core::DevicePtr controller = firstController();
+    setPrivateText(controller, ATTR_NAME_PREDICTIVE_SPARE_REBUILD_SUPPORTED,
+                   ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_SUPPORTED_TRUE);
+    SpareScene::setPredictiveSpareRebuild(controller, false);
+}
+
+Core::DevicePtr firstArray()
+{
+    const Core::DeviceList arrays = devicesOfType(ATTR_VALUE_TYPE_ARRAY);
+    return arrays.empty() ? Core::DevicePtr() : *arrays.begin();
+}
+
+struct Case {
+    const char *name;
+    std::function<void()> scene;
+    // The logical drive that the tree lacks; -1 for none (a physical drive's record is refused).
+    int unseen;
+    std::function<Core::OperationReturn()> write;
+    // False for a write that only plans, and leaves the controller as it was.
+    bool changes = true;
+    Refused refused = kHiddenRecord;
+};
+
+enum class Hidden { Never, AtDiscovery, Always };
+
+struct Outcome {
+    Core::OperationReturn result;
+    std::vector<std::string> writes;
+    std::string before;
+    std::set<std::string> numbersBefore;
+    std::string after;
+};
+
+Outcome run(const Case &c, Hidden hidden)
+{
+    ModuleStateReset::restore();
+    if (hidden != Hidden::Never)
+        injectAfterNextLoad(refusal(c.refused));
+    c.scene();
+    Outcome outcome;
+    outcome.before = configuration();
+    outcome.numbersBefore = driveNumbers();
+    if (hidden != Hidden::Never && c.unseen >= 0)
+        EXPECT_EQ(LogicalDriveFleet::logicalDriveDevice(c.unseen).get(), nullptr) << "the drive is seen";
+    if (hidden == Hidden::AtDiscovery)
+        OstrelSim::clearFaults();
+    OstrelSim::clearRequestLog();
+    outcome.result = c.write();
+    outcome.writes = writesSent();
+    OstrelSim::clearFaults();
+    ArrayResizeScene::rediscover();
+    outcome.after = configuration();
+    return outcome;
+}
+
+// A write on a tree that lacks a logical drive answers success only with the controller as the
+// same write leaves it on the whole tree; any other answer sends nothing, leaves every logical drive
+// as it was, names the drive that could not be read and names none as made.
+void judge(const Case &c)
+{
+    SCOPED_TRACE(c.name);
+    const Outcome whole = run(c, Hidden::Never);
+    ASSERT_EQ(text(whole.result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS) << "the scene does not show the write";
+    ASSERT_EQ(whole.after != whole.before, c.changes);
+    for (const Hidden hidden : {Hidden::AtDiscovery, Hidden::Always}) {
+        SCOPED_TRACE(hidden == Hidden::AtDiscovery ? "refused at the discovery" : "refused at every call");
+        const Outcome unseen = run(c, hidden);
+        if (text(unseen.result, ATTR_NAME_STATUS) == ATTR_VALUE_STATUS_SUCCESS) {
+            EXPECT_EQ(unseen.after, whole.after);
+            continue;
+        }
+        EXPECT_EQ(unseen.writes, std::vector<std::string>{});
+        EXPECT_EQ(unseen.after, whole.before);
+        EXPECT_EQ(text(unseen.result, ATTR_NAME_REFUSED_READ),
+                  "logical drive " + std::to_string(c.unseen) + ": read failed");
+        EXPECT_FALSE(unseen.result.HasAttribute(ATTR_NAME_DRIVE_NUMBER) &&
+                     whole.numbersBefore.contains(text(unseen.result, ATTR_NAME_DRIVE_NUMBER)))
+            << "names drive " << text(unseen.result, ATTR_NAME_DRIVE_NUMBER) << " as made";
+    }
+}
+
+Core::OperationReturn createOn(const Core::DevicePtr &array, const char *blocks, const char *volumes)
+{
+    return perform(array, new Operations::WriteCreateLogicalDrive(),
+                   {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1},
+                    {ATTR_NAME_STRIPE_SIZE, "16"},
+                    {ATTR_NAME_USEABLE_BLOCKS, blocks},
+                    {ATTR_NAME_VOLUMES_TO_CREATE, volumes}});
+}
+
+Core::OperationReturn manageSpares(std::initializer_list<int> spares)
+{
+    return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteManageSpareDrive(), drivesNamed(spares));
+}
+
+TEST(UnseenLogicalDrive, AWriteOnATreeThatLacksALogicalDriveDoesWhatItDoesOnTheWholeTreeOrSendsNothing)
+{
+    const Case cases[] = {
+        {"create two volumes beside an unseen drive of the array",
+         resizeScene(logicalDrive(0, "[0, 1]", 2, 0) + ", " + logicalDrive(2, "[0, 1]", 2, 8160, 1, kHidden)), 2,
+         [] { return createOn(ArrayResizeScene::arrayOf(0), "65280", "2"); }},
+        {"create two volumes while another array's drive is unseen",
+         resizeScene(logicalDrive(0, "[0, 1]", 2, 0) + ", " + logicalDrive(2, "[2, 3]", 2, 0, 1, kHidden)), 2,
+         [] { return createOn(ArrayResizeScene::arrayOf(0), "65280", "2"); }},
+        {"create one volume", resizeScene(twoMirrored()), 1,
+         [] { return createOn(ArrayResizeScene::arrayOf(0), "32640", "1"); }},
+        {"delete the array", resizeScene(twoMirrored()), 1,
+         [] { return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteDeleteArray()); }},
+        {"delete the array, the unseen drive's number refused", resizeScene(twoMirrored()), 1,
+         [] { return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteDeleteArray()); }, true,
+         {"ctl0/hidden", OSTREL_INFO_LOGICAL_DRIVE_NUMBER}},
+        {"delete the array whose only drive is unseen",
+         resizeScene(logicalDrive(0, "[0, 1]", 2, 0) + ", " + logicalDrive(1, "[2, 3]", 2, 0, 1, kHidden)), 1,
+         [] { return perform(arrayWithDrive(2), new Operations::WriteDeleteArray()); }},
+        {"clear the configuration", resizeScene(twoMirrored()), 1,
+         [] { return perform(firstController(), new Operations::WriteClearConfiguration()); }},
+        {"delete logical drive 0", resizeScene(twoMirrored()), 1,
+         [] {
+             return perform(LogicalDriveFleet::logicalDriveDevice(0), new Operations::WriteDeleteLogicalDrive());
+         }},
+        {"expand with drives 2 and 3", resizeScene(twoMirrored()), 1,
+         [] {
+             return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteExpandArray(),
+                            drivesNamed({2, 3}, {{ATTR_NAME_EXPAND_TYPE, ATTR_VALUE_EXPAND_TYPE_ORIGINAL}}));
+         }},
+        {"move the array to drives 2 and 3", resizeScene(twoMirrored()), 1,
+         [] {
+             return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteMoveArray(), drivesNamed({2, 3}));
+         }},
+        {"replace the array by drives 2 and 3", resizeScene(twoMirrored()), 1,
+         [] {
+             return perform(
+                 ArrayResizeScene::arrayOf(0), new Operations::WriteReplaceArray(),
+                 drivesNamed({2, 3}, {{ATTR_NAME_REPLACE_TYPE, ATTR_VALUE_REPLACE_TYPE_NEW_ARRAY}}));
+         }},
+        {"spare drive 3", resizeScene(twoMirrored()), 1, [] { return manageSpares({3}); }},
+        {"spare drives 3 and 4", resizeScene(twoMirrored()), 1, [] { return manageSpares({3, 4}); }},
+        {"spare drive 3 in place of spare 2",
+         resizeScene(twoMirrored(R"(, "spares": [2])", R"(, "spares": [2])" + kHidden)), 1,
+         [] { return manageSpares({3}); }},
+        {"heal the array with drive 2 for failed drive 1",
+         resizeScene(twoMirrored(R"(, "status": 1, "failedDrives": [1])",
+                                 R"(, "status": 3, "failedDrives": [1])" + kHidden),
+                     failedDrive1),
+         1,
+         [] { return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteHealArray(), drivesNamed({2})); }},
+        {"remove the array's gaps around an unseen middle drive",
+         resizeScene(logicalDrive(0, "[0, 1]", 2, 0) + ", " + logicalDrive(1, "[0, 1]", 2, 8160, 1, kHidden) + ", " +
+                     logicalDrive(2, "[0, 1]", 2, 24480)),
+         1, [] { return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteRemoveArrayGaps()); }},
+        {"extend drive 0 over the unseen drive's blocks", resizeScene(twoMirrored()), 1,
+         [] {
+             return perform(LogicalDriveFleet::logicalDriveDevice(0), new Operations::WriteExtendLogicalDrive(),
+                            {{ATTR_NAME_USEABLE_BLOCKS, "16320"}});
+         }},
+        {"extend drive 2 over the unseen drive's blocks",
+         resizeScene(logicalDrive(0, "[0, 1]", 2, 0) + ", " + logicalDrive(1, "[0, 1]", 2, 16320, 1, kHidden) + ", " +
+                     logicalDrive(2, "[0, 1]", 2, 8160)),
+         1,
+         [] {
+             return perform(LogicalDriveFleet::logicalDriveDevice(2), new Operations::WriteExtendLogicalDrive(),
+                            {{ATTR_NAME_USEABLE_BLOCKS, "16320"}});
+         }},
+        {"shrink the RAID 5 array by drive 3",
+         resizeScene(logicalDrive(0, "[0, 1, 2, 3]", 3, 0) + ", " + logicalDrive(1, "[0, 1, 2, 3]", 3, 2720, 1, kHidden)),
+         1,
+         [] {
+             return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteShrinkArray(),
+                            drivesNamed({3}, {{ATTR_NAME_SHRINK_TYPE, ATTR_VALUE_SHRINK_TYPE_ORIGINAL}}));
+         }},
+        {"move logical drive 0 to a new array of drives 2 and 3", resizeScene(twoMirrored()), 1,
+         [] {
+             return perform(LogicalDriveFleet::logicalDriveDevice(0), new Operations::WriteMoveLogicalDrive(),
+                            drivesNamed({2, 3}, {{ATTR_NAME_MOVE_TYPE, ATTR_VALUE_MOVE_TYPE_NEW_ARRAY}}));
+         }},
+        {"migrate logical drive 0 to RAID 0", resizeScene(twoMirrored()), 1,
+         [] {
+             return perform(LogicalDriveFleet::logicalDriveDevice(0), new Operations::WriteMigrateLogicalDrive(),
+                            {{ATTR_NAME_RAID, ATTR_VALUE_RAID_0}, {ATTR_NAME_STRIPE_SIZE, "16"}});
+         }},
+        {"automatic configuration", creationScene(6, 1000000, twoMirrored()), 1,
+         [] {
+             return perform(firstController(), new Operations::WriteAutoConfigureStorage(),
+                            {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+         }},
+        {"configure unused space",
+         creationScene(3, 3000000000ull,
+                       logicalDrive(0, "[0, 1, 2]", 0, 0) + ", " + logicalDrive(1, "[0, 1, 2]", 0, 2720, 1, kHidden)),
+         1,
+         [] {
+             return perform(firstArray(), new Operations::WriteConfigureUnusedSpace(),
+                            {{ATTR_NAME_RAID, ATTR_VALUE_RAID_0}});
+         }},
+        {"configure unassigned drives", creationScene(6, 1000000, twoMirrored()), 1,
+         [] {
+             return perform(firstController(), new Operations::WriteConfigureUnassignedPhysicalDrive(),
+                            {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+         },
+         false},
+        {"create an array of drives 2 and 3", creationScene(6, 1000000, twoMirrored()), 1,
+         [] { return perform(firstController(), new Operations::WriteCreateArray(), drivesNamed({2, 3})); }, false},
+        {"split the mirror", mirrorScene(SplitJoinScene::mirrorDrive(0, "[0, 1, 2, 3]", 2, 0, 0x1111) + ", " +
+                                         SplitJoinScene::mirrorDrive(1, "[0, 1, 2, 3]", 2, 4080, 0x3333, 0, 0, kHidden)),
+         1,
+         [] {
+             return perform(SplitJoinScene::arrayHolding(0), new Operations::WriteSplitArray(),
+                            drivesNamed({0, 1}, {{ATTR_NAME_HIDE_BACKUP_VOLUME, ATTR_VALUE_HIDE_BACKUP_VOLUME_TRUE}}));
+         }},
+        {"join the halves of a split",
+         mirrorScene(SplitJoinScene::mirrorDrive(0, "[0, 1]", 0, 0, 11, 22) + ", " +
+                     SplitJoinScene::mirrorDrive(1, "[0, 1]", 0, 4080, 33, 44, 0, kHidden) + ", " +
+                     SplitJoinScene::mirrorDrive(2, "[2, 3]", 0, 0, 22, 11, 2) + ", " +
+                     SplitJoinScene::mirrorDrive(3, "[2, 3]", 0, 4080, 44, 33, 2)),
+         1,
+         [] {
+             return perform(SplitJoinScene::arrayHolding(0), new Operations::WriteJoinArray(),
+                            {{ATTR_NAME_UNIQUE_ID, SplitJoinScene::idOf(SplitJoinScene::arrayHolding(2))}});
+         }},
+        {"the array accelerator added for drive 0", acceleratorScene, 1, accelerateDrive0},
+        {"predictive spare rebuild, which takes the RAID 0 drives' spares", spareModeScene, 1,
+         [] {
+             return perform(firstController(), new Operations::WriteSetSpareMode(),
+                            {{ATTR_NAME_SPARE_MODE, ATTR_VALUE_SPARE_MODE_PREDICTIVE_SPARE_REBUILD}});
+         }},
+    };
+    for (const Case &c : cases)
+        judge(c);
+}
+
+} // namespace
+
+namespace {
+
+// A physical drive whose library record cannot be read is still found from the controller's own
+// maps: the writes over it do what they do on the whole tree.
+TEST(UnseenLogicalDrive, APhysicalDriveWhoseRecordIsRefusedIsWrittenAsOnTheWholeTree)
+{
+    constexpr Refused dataDrive{"ctl0/pd0", OSTREL_INFO_DRIVE_NUMBER};
+    constexpr Refused unassignedDrive{"ctl0/pd2", OSTREL_INFO_DRIVE_NUMBER};
+    const auto whole = resizeScene(twoMirrored("", ""));
+    const auto expand = [] {
+        return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteExpandArray(),
+                       drivesNamed({2, 3}, {{ATTR_NAME_EXPAND_TYPE, ATTR_VALUE_EXPAND_TYPE_ORIGINAL}}));
+    };
+    const Case cases[] = {
+        {"create one volume beside data drive 0", whole, -1,
+         [] { return createOn(ArrayResizeScene::arrayOf(0), "32640", "1"); }, true, dataDrive},
+        {"delete the array of data drive 0", whole, -1,
+         [] { return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteDeleteArray()); }, true, dataDrive},
+        {"expand over data drive 0", whole, -1, expand, true, dataDrive},
+        {"expand with drive 2", whole, -1, expand, true, unassignedDrive},
+        {"move the array to drives 2 and 3", whole, -1,
+         [] {
+             return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteMoveArray(), drivesNamed({2, 3}));
+         },
+         true, unassignedDrive},
+        {"spare drive 2", whole, -1, [] { return manageSpares({2}); }, true, unassignedDrive},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome expected = run(c, Hidden::Never);
+        ASSERT_EQ(text(expected.result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        for (const Hidden hidden : {Hidden::AtDiscovery, Hidden::Always}) {
+            SCOPED_TRACE(hidden == Hidden::AtDiscovery ? "refused at the discovery" : "refused at every call");
+            const Outcome refused = run(c, hidden);
+            EXPECT_EQ(text(refused.result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+            EXPECT_EQ(refused.after, expected.after);
+        }
+    }
+}
+
+} // namespace
