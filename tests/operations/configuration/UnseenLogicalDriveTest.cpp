@@ -315,8 +315,9 @@ Outcome run(const Case &c, Hidden hidden)
     Outcome outcome;
     outcome.before = configuration();
     outcome.numbersBefore = driveNumbers();
-    if (hidden != Hidden::Never && c.unseen >= 0)
+    if (hidden != Hidden::Never && c.unseen >= 0) {
         EXPECT_EQ(LogicalDriveFleet::logicalDriveDevice(c.unseen).get(), nullptr) << "the drive is seen";
+    }
     if (hidden == Hidden::AtDiscovery)
         OstrelSim::clearFaults();
     OstrelSim::clearRequestLog();
