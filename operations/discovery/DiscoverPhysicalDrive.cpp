@@ -135,7 +135,11 @@ Core::OperationReturn discoverDrives(Core::Device &visited, BMICDevice &facet)
     SenseControllerCommand<IdentifyControllerTrait> identify(0, 0);
     if (!runBmicCommand(identify, &facet, result) || !result.IsSuccess())
         return result;
-    const PhysicalDriveMap cages = BuildDriveCageMap(visited, facet, *identify.payload());
+    // A box that could not be read fails the visit and places nothing, as a failed logical-drive
+    // read does, rather than placing its drives here as well as under their cage.
+    const std::optional<PhysicalDriveMap> cages = BuildDriveCageMap(visited, facet, *identify.payload());
+    if (!cages)
+        return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
     const Core::DevicePtr controller = Schema::FindController(visited.GetSharedThis());
     DriveMaps maps(facet);
     addTreeArrays(controller, maps);
@@ -147,7 +151,7 @@ Core::OperationReturn discoverDrives(Core::Device &visited, BMICDevice &facet)
     for (unsigned n = 0; n < maps.data.BitCount(); ++n) {
         const bool known =
             maps.data.IsSet(n) || maps.transient.IsSet(n) || maps.spare.IsSet(n) || maps.unassigned.IsSet(n);
-        if (known && PlacedHere(visited, cages, n))
+        if (known && PlacedHere(visited, *cages, n))
             visited.AddChildDevice(makeDrive(maps, n, library.handleOf(n)));
     }
     return result;

@@ -2,6 +2,7 @@
 
 #include "operations/common/AttributeWriter.h"
 #include "operations/common/ControllerVocabulary.h"
+#include "operations/discovery/EmptyBoxPosition.h"
 #include "operations/discovery/EnclosureHealth.h"
 #include "operations/common/FilterControllerStatus.h"
 
@@ -32,8 +33,6 @@ constexpr uint16_t EXTERNAL_CONNECTION = 0x0001;
 constexpr uint16_t CABLING_NOT_RECOMMENDED = 0x6000;
 constexpr int PATH_COUNT = 8;
 constexpr uint8_t LAST_SAS_POSITION = 254;
-constexpr uint8_t CHECK_CONDITION = 0x02;
-constexpr uint8_t ILLEGAL_REQUEST = 0x05;
 
 // Storage systems always qualify; a local controller while its controller group is discovered
 // and in order; nothing else.
@@ -350,20 +349,12 @@ void addEnclosure(ScanState &scan, const Position &position)
     Core::DevicePublisher::Publish(&scan.visited, device);
 }
 
-// A controller refuses the question for a position that holds nothing with ILLEGAL REQUEST; any
-// other failure leaves the position unknown.
-bool isEmptyPosition(const SCSIStatus &outcome)
-{
-    return outcome.getLowLevelStatus() == 0 && outcome.getScsiStatus() == CHECK_CONDITION &&
-           outcome.getSenseKey() == ILLEGAL_REQUEST;
-}
-
 // True when an enclosure answers at the position.
 bool discover(ScanState &scan, uint8_t bus, uint8_t box)
 {
     BusParametersCommand sense(box * 256u + bus, 0);
     if (!sense.execute(scan.bmic)) {
-        scan.senseFailed = scan.senseFailed || !isEmptyPosition(sense);
+        scan.senseFailed = scan.senseFailed || !IsEmptyBoxPosition(sense);
         return false;
     }
     const _SENSE_BUS_PARAMETERS &reply = *sense.payload();

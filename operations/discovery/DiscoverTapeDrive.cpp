@@ -147,7 +147,11 @@ Core::OperationReturn discoverTapes(Core::Device &visited, BMICDevice &facet)
     if (!runBmicCommand(identify, &facet, result) || !result.IsSuccess())
         return result;
     const bool enclosureAddressing = AddressesByEnclosure(*identify.payload());
-    const PhysicalDriveMap cages = BuildDriveCageMap(visited, facet, *identify.payload());
+    // A box that could not be read fails the visit and places nothing, as a failed logical-drive
+    // read does, rather than placing its drives here as well as under their cage.
+    const std::optional<PhysicalDriveMap> cages = BuildDriveCageMap(visited, facet, *identify.payload());
+    if (!cages)
+        return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
     const PhysicalDriveMap candidates(NonDiskMap(facet, identify.payload()));
     TapeScene scene{Schema::FindController(visited.GetSharedThis()), enclosureAddressing, false, false};
     if (scene.controller.get() == nullptr)
@@ -156,7 +160,7 @@ Core::OperationReturn discoverTapes(Core::Device &visited, BMICDevice &facet)
     scene.multiPath = SupportsMultiPath(scene.controller);
     const LibraryDrives library(scene.controller, OSTREL_CLASS_TAPE_DRIVE, enclosureAddressing);
     for (unsigned n = 0; n < candidates.BitCount(); ++n) {
-        if (!candidates.IsSet(n) || !PlacedHere(visited, cages, n))
+        if (!candidates.IsSet(n) || !PlacedHere(visited, *cages, n))
             continue;
         Core::DevicePtr tape = tapeAt(facet, n, scene, library);
         if (tape.get() != nullptr)

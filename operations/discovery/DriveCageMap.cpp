@@ -1,6 +1,7 @@
 #include "operations/discovery/DriveCageMap.h"
 
 #include "operations/common/DriveVocabulary.h"
+#include "operations/discovery/EmptyBoxPosition.h"
 
 #include "commands/ControllerCommand.h"
 #include "commands/FieldMaps.h"
@@ -33,30 +34,42 @@ void setCage(PhysicalDriveMap &map, unsigned first)
         map.SetBit(bit, true);
 }
 
-void addEnclosureBoxes(PhysicalDriveMap &map, BMICDevice &facet, const _IDENTIFY_CONTROLLER &identify)
+// False when fewer boxes answered than the controller counts: a box that could not be read, whose
+// drives would otherwise read as the controller's own.
+bool addEnclosureBoxes(PhysicalDriveMap &map, BMICDevice &facet, const _IDENTIFY_CONTROLLER &identify)
 {
     unsigned taken = 0;
+    unsigned answered = 0;
     for (unsigned box = 0; box <= kLastBoxIndex && taken < identify.bEnclosureCount; ++box) {
         BusParametersCommand sense(box, 0);
         if (!sense.execute(facet))
             continue;
+        ++answered;
         if (!isMakersCage(*sense.payload()) && sense.payload()->bBayCount == 0)
             continue;
         map |= BusMap(facet, sense.payload());
         ++taken;
     }
+    return answered >= identify.bEnclosureCount;
 }
 
-void addParallelBoxes(PhysicalDriveMap &map, BMICDevice &facet, const _IDENTIFY_CONTROLLER &identify)
+// False when a position failed otherwise than as empty: a cage may sit there.
+bool addParallelBoxes(PhysicalDriveMap &map, BMICDevice &facet, const _IDENTIFY_CONTROLLER &identify)
 {
     const unsigned boxesPerBus = identify.bDrivesPerBus / 16u;
+    bool known = true;
     for (unsigned box = 0; box < 2; ++box) {
         for (unsigned bus = 0; bus < identify.bProtocolChipCount; ++bus) {
             BusParametersCommand sense(box << 8 | bus, 0);
-            if (sense.execute(facet) && isMakersCage(*sense.payload()))
+            if (!sense.execute(facet)) {
+                known = known && IsEmptyBoxPosition(sense);
+                continue;
+            }
+            if (isMakersCage(*sense.payload()))
                 setCage(map, (bus * boxesPerBus + box) * kDrivesPerCage);
         }
     }
+    return known;
 }
 
 } // namespace
@@ -66,7 +79,8 @@ bool AddressesByEnclosure(const _IDENTIFY_CONTROLLER &identify)
     return (identify.bMoreControllerFlags & kEnclosureAddressing) != 0;
 }
 
-PhysicalDriveMap BuildDriveCageMap(Core::Device &visited, BMICDevice &facet, const _IDENTIFY_CONTROLLER &identify)
+std::optional<PhysicalDriveMap> BuildDriveCageMap(Core::Device &visited, BMICDevice &facet,
+                                                  const _IDENTIFY_CONTROLLER &identify)
 {
     PhysicalDriveMap map(facet);
     if (auto *cage = dynamic_cast<Schema::DriveCage *>(&visited)) {
@@ -76,10 +90,10 @@ PhysicalDriveMap BuildDriveCageMap(Core::Device &visited, BMICDevice &facet, con
         setCage(map, (cage->GetPortNumber() * boxesPerBus + cage->GetBoxNumber()) * kDrivesPerCage);
         return map;
     }
-    if (AddressesByEnclosure(identify))
-        addEnclosureBoxes(map, facet, identify);
-    else
-        addParallelBoxes(map, facet, identify);
+    const bool known =
+        AddressesByEnclosure(identify) ? addEnclosureBoxes(map, facet, identify) : addParallelBoxes(map, facet, identify);
+    if (!known)
+        return std::nullopt;
     return map;
 }
 

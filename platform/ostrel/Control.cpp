@@ -53,6 +53,10 @@ void setRequestLogging(bool on)
 {
     Simulator::instance().log.setEnabled(on);
 }
+void setRequestTap(std::function<void(const LogEntry &)> tap)
+{
+    Simulator::instance().log.setTap(std::move(tap));
+}
 
 std::vector<EventRegistration> eventRegistrations()
 {

@@ -605,6 +605,7 @@ void Simulator::reset()
     scripts.clear();
     log.clear();
     log.setEnabled(true);
+    log.setTap({});
     events.clear();
     keepFleetState({});
 }

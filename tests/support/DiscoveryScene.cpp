@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 namespace DiscoveryScene {
@@ -46,18 +47,11 @@ OstrelSim::Match bmicTo(const std::string &device, uint8_t opcode)
     return match;
 }
 
-// The refusals that the next fleet load leaves in place; see refuseFirstAfterNextLoad.
-std::vector<std::pair<std::string, uint8_t>> &refusalsForNextLoad()
+// What the next fleet load does once the fleet is loaded; see afterNextLoad.
+std::vector<std::function<void()>> &actionsAfterNextLoad()
 {
-    static std::vector<std::pair<std::string, uint8_t>> refusals;
-    return refusals;
-}
-
-// The faults that the next fleet load injects; see injectAfterNextLoad.
-std::vector<OstrelSim::Fault> &faultsForNextLoad()
-{
-    static std::vector<OstrelSim::Fault> faults;
-    return faults;
+    static std::vector<std::function<void()>> actions;
+    return actions;
 }
 
 } // namespace
@@ -83,23 +77,26 @@ void loadFleet(const std::string &json)
     ASSERT_NO_FATAL_FAILURE(loadFleetFile("{}"));
     Core::DeviceFactory().GetRoot()->Reenumerate(Core::Device::ReenumeratePredicate());
     ASSERT_NO_FATAL_FAILURE(loadFleetFile(json));
-    for (const auto &[device, opcode] : refusalsForNextLoad())
-        failBmic(device, opcode, {5, 0x24, 0}, 1);
-    refusalsForNextLoad().clear();
-    for (const OstrelSim::Fault &fault : faultsForNextLoad())
-        OstrelSim::injectFault(fault);
-    faultsForNextLoad().clear();
+    const std::vector<std::function<void()>> actions = std::move(actionsAfterNextLoad());
+    actionsAfterNextLoad().clear();
+    for (const std::function<void()> &action : actions)
+        action();
     OstrelSim::clearRequestLog();
+}
+
+void afterNextLoad(std::function<void()> action)
+{
+    actionsAfterNextLoad().push_back(std::move(action));
 }
 
 void refuseFirstAfterNextLoad(const std::string &device, uint8_t opcode)
 {
-    refusalsForNextLoad().emplace_back(device, opcode);
+    afterNextLoad([device, opcode] { failBmic(device, opcode, {5, 0x24, 0}, 1); });
 }
 
 void injectAfterNextLoad(const OstrelSim::Fault &fault)
 {
-    faultsForNextLoad().push_back(fault);
+    afterNextLoad([fault] { OstrelSim::injectFault(fault); });
 }
 
 void answerBmic(const std::string &device, uint8_t opcode, const void *reply, std::size_t length, uint32_t times)

@@ -12,6 +12,7 @@
 #include "platform/ostrel/include/ostrel_sim.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ namespace DiscoveryScene {
 // Has the library model the fleet that the JSON text describes, with no fault, script or logged
 // request, and a tree that holds no device of an earlier fleet.
 void loadFleet(const std::string &json);
+// The next loadFleet runs the action once the fleet is loaded, before anything reads it, so that a
+// scene's first discovery meets what it sets up (a fault of the library).
+void afterNextLoad(std::function<void()> action);
 // The next loadFleet has the first BMIC request of the opcode to the named device end in CHECK
 // CONDITION once the fleet is loaded, so that a scene's first discovery meets the refusal.
 void refuseFirstAfterNextLoad(const std::string &device, uint8_t opcode);

@@ -51,11 +51,11 @@ inline std::vector<RequestKey> controlRequests()
 // reached (the parent of an enumeration), the class or information type, and the enumeration index.
 using CallKey = std::tuple<OstrelSim::Function, std::string, uint32_t, uint32_t>;
 
-inline std::vector<CallKey> libraryCalls()
+inline std::vector<CallKey> libraryCalls(const std::vector<OstrelSim::LogEntry> &entries = OstrelSim::requestLog())
 {
     using OstrelSim::Function;
     std::vector<CallKey> keys;
-    for (const OstrelSim::LogEntry &entry : OstrelSim::requestLog()) {
+    for (const OstrelSim::LogEntry &entry : entries) {
         if (entry.function == Function::InitStatus || entry.function == Function::OpenObject ||
             entry.function == Function::GetObjectInfo)
             keys.emplace_back(entry.function, entry.device, entry.code, 0);

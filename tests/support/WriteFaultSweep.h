@@ -3,9 +3,12 @@
 // The single-fault sweeps of a write operation: one fault at each library request of a fault-free
 // run (a spread of them with KIVA_SWEEP_SPREAD=1), and then the tree as the operation left it, when
 // it did not answer success, against the tree that a fresh discovery finds; the sweep of answers
-// also holds a success to the fault-free run's outcome. Attributes that the scene sets by hand,
-// which a discovery reads otherwise, are not compared. Header-only.
+// also holds a success to the fault-free run's outcome. Both also fail each of the library's other
+// calls (object information, enumeration, open, readiness), one at a time, in the discovery that
+// the write plans from and in the write itself. Attributes that the scene sets by hand, which a
+// discovery reads otherwise, are not compared. Header-only.
 
+#include "tests/support/DiscoveryScene.h"
 #include "tests/support/FaultSweep.h"
 
 #include "core/Device.h"
@@ -102,13 +105,179 @@ inline void expectTreeAsDiscovered(const std::function<void()> &rediscover, cons
     EXPECT_EQ(differences(after, snapshot(), handSet), std::vector<std::string>{});
 }
 
+// After an answer other than success on a tree that may lack what a failed library read hid: either
+// the tree is what a fresh discovery finds, or the write changed nothing on the controller and left
+// the tree as it found it (`before`); `whole` is what a fresh discovery finds of the untouched scene.
+inline void expectTreeAsDiscoveredOrUntouched(const Snapshot &before, const Snapshot &whole,
+                                              const std::function<void()> &rediscover,
+                                              const std::set<std::string> &handSet)
+{
+    const Snapshot after = snapshot();
+    rediscover();
+    const Snapshot fresh = snapshot();
+    if (differences(after, before, {}).empty() && differences(fresh, whole, handSet).empty())
+        return;
+    EXPECT_EQ(differences(after, fresh, handSet), std::vector<std::string>{});
+}
+
+inline const char *callName(OstrelSim::Function function)
+{
+    switch (function) {
+    case OstrelSim::Function::InitStatus:
+        return "readiness";
+    case OstrelSim::Function::OpenObject:
+        return "open";
+    case OstrelSim::Function::EnumObject:
+        return "enumeration";
+    default:
+        return "object information";
+    }
+}
+
+inline std::string describe(const std::vector<CallKey> &calls, std::size_t index)
+{
+    const CallKey &call = calls[index];
+    return std::string(callName(std::get<0>(call))) + " " + std::to_string(std::get<2>(call)) + " of '" +
+           std::get<1>(call) + "' (call " + std::to_string(index) + ")";
+}
+
+// What a run without faults leaves: the machine as text and the tree that a fresh discovery then
+// finds, but for what differs between two such runs (a new drive's identifier, made from its
+// handle) and what the scene sets by hand; and what the run asked of the library: its control
+// requests, and the library's other calls of the scene's discovery and of the write.
+struct FaultFreeRun {
+    std::string machine;
+    Snapshot tree;
+    std::set<std::string> varying;
+    std::vector<RequestKey> requests;
+    std::vector<CallKey> discoveryCalls;
+    std::vector<CallKey> writeCalls;
+};
+
+inline std::string machineOf(const WriteCase &c)
+{
+    return c.machine ? c.machine() : std::string();
+}
+
+// The library's calls of the scene's discovery, from the load of its fleet on, which the scene's own
+// fresh start of the request log does not hide.
+inline std::vector<CallKey> sceneLibraryCalls(const WriteCase &c)
+{
+    std::vector<OstrelSim::LogEntry> calls;
+    DiscoveryScene::afterNextLoad([&calls] {
+        OstrelSim::setRequestTap([&calls](const OstrelSim::LogEntry &entry) { calls.push_back(entry); });
+    });
+    c.scene();
+    OstrelSim::setRequestTap({});
+    return libraryCalls(calls);
+}
+
+inline void runWithoutFaults(const WriteCase &c, const std::function<void()> &rediscover,
+                             const std::set<std::string> &handSet, FaultFreeRun &run)
+{
+    run.varying = handSet;
+    for (int pass = 0; pass < 2; ++pass) {
+        run.discoveryCalls = sceneLibraryCalls(c);
+        OstrelSim::clearRequestLog();
+        ASSERT_TRUE(c.perform().IsSuccess()) << c.name;
+        run.requests = controlRequests();
+        run.writeCalls = libraryCalls();
+        run.machine = machineOf(c);
+        rediscover();
+        const Snapshot outcome = snapshot();
+        if (pass == 0) {
+            run.tree = outcome;
+            continue;
+        }
+        for (const std::string &difference : differences(run.tree, outcome, {}))
+            run.varying.insert(attributeNameOf(difference.substr(0, difference.find(": "))));
+    }
+}
+
+// A success leaves the machine as the run without faults left it.
+inline void expectAsWithoutFaults(const WriteCase &c, const FaultFreeRun &run, const std::function<void()> &rediscover)
+{
+    EXPECT_EQ(machineOf(c), run.machine) << "answered success";
+    rediscover();
+    EXPECT_EQ(differences(snapshot(), run.tree, run.varying), std::vector<std::string>{}) << "answered success";
+}
+
+// What a fresh discovery finds of the scene before the write.
+inline Snapshot wholeScene(const WriteCase &c, const std::function<void()> &rediscover)
+{
+    c.scene();
+    rediscover();
+    return snapshot();
+}
+
+// The calls to fail in a write: each distinct call at its first occurrence, where the write plans
+// from what it reads, and at its last, where it leaves the tree to its caller. A write that reads
+// its controller again after each step repeats the same calls many times over.
+inline std::vector<std::size_t> firstAndLastOfEach(const std::vector<CallKey> &calls)
+{
+    std::map<CallKey, std::pair<std::size_t, std::size_t>> spans;
+    for (std::size_t index = 0; index < calls.size(); ++index) {
+        const auto [span, added] = spans.try_emplace(calls[index], index, index);
+        span->second.second = index;
+    }
+    std::set<std::size_t> chosen;
+    for (const auto &[call, span] : spans) {
+        chosen.insert(span.first);
+        chosen.insert(span.second);
+    }
+    return {chosen.begin(), chosen.end()};
+}
+
+// One failed library call at a time: each call of the scene's discovery (at that discovery only,
+// so that the write plans from a tree that may lack what the call would have shown), then the calls
+// of the write itself (firstAndLastOfEach). A success must leave the machine as the run without
+// faults left it; any other answer the tree as a fresh discovery finds it, or, where the write
+// changed nothing, as the write found it. A discovery fault that leaves the same tree as an earlier
+// one (most leave the whole tree, or lack the same device) plans the same write: the write runs
+// once per tree.
+inline void sweepLibraryCalls(const WriteCase &c, const std::function<void()> &rediscover,
+                              const std::set<std::string> &handSet, const FaultFreeRun &run, std::size_t spread)
+{
+    const Snapshot whole = wholeScene(c, rediscover);
+    const auto judge = [&](bool succeeded, const Snapshot &before) {
+        if (succeeded)
+            expectAsWithoutFaults(c, run, rediscover);
+        else
+            expectTreeAsDiscoveredOrUntouched(before, whole, rediscover, handSet);
+    };
+    const std::vector<CallKey> &discovery = run.discoveryCalls;
+    std::set<Snapshot> planned;
+    for (std::size_t index : indexesToSweep(discovery.size(), spread)) {
+        SCOPED_TRACE(std::string(c.name) + ", failed " + describe(discovery, index) + " in the discovery");
+        const CallKey call = discovery[index];
+        const uint32_t occurrence = occurrenceOf(discovery, index);
+        DiscoveryScene::afterNextLoad([call, occurrence] { failLibraryCallAt(call, occurrence); });
+        c.scene();
+        OstrelSim::clearFaults();
+        const Snapshot before = snapshot();
+        if (planned.insert(before).second)
+            judge(c.perform().IsSuccess(), before);
+    }
+    const std::vector<CallKey> &write = run.writeCalls;
+    const std::vector<std::size_t> chosen = firstAndLastOfEach(write);
+    for (std::size_t pick : indexesToSweep(chosen.size(), spread)) {
+        const std::size_t index = chosen[pick];
+        SCOPED_TRACE(std::string(c.name) + ", failed " + describe(write, index) + " in the write");
+        c.scene();
+        const Snapshot before = snapshot();
+        failLibraryCallAt(write[index], occurrenceOf(write, index));
+        const bool succeeded = c.perform().IsSuccess();
+        OstrelSim::clearFaults();
+        judge(succeeded, before);
+    }
+}
+
 inline void sweepWrite(const WriteCase &c, const std::function<void()> &rediscover, std::size_t spread = 8)
 {
     const std::set<std::string> handSet = handSetNames(c, rediscover);
-    c.scene();
-    OstrelSim::clearRequestLog();
-    ASSERT_TRUE(c.perform().IsSuccess()) << c.name;
-    const std::vector<RequestKey> requests = controlRequests();
+    FaultFreeRun run;
+    ASSERT_NO_FATAL_FAILURE(runWithoutFaults(c, rediscover, handSet, run));
+    const std::vector<RequestKey> &requests = run.requests;
     for (std::size_t index : indexesToSweep(requests.size(), spread)) {
         const FaultKind kind = index % 2 == 0 ? FaultKind::LibraryError : FaultKind::CommandStatus;
         SCOPED_TRACE(std::string(c.name) + ", " + kindName(kind) + " at request " + std::to_string(index));
@@ -121,6 +290,7 @@ inline void sweepWrite(const WriteCase &c, const std::function<void()> &rediscov
         if (!succeeded)
             expectTreeAsDiscovered(rediscover, handSet);
     }
+    sweepLibraryCalls(c, rediscover, handSet, run, spread);
 }
 
 // The sweep of what a write operation answers: one fault at each request of a fault-free run, a
@@ -128,33 +298,15 @@ inline void sweepWrite(const WriteCase &c, const std::function<void()> &rediscov
 // success must leave the machine as the fault-free run left it: a fresh discovery finds the same
 // tree, and what no discovery reads is the same. Any other answer must leave the tree as a fresh
 // discovery finds it.
-// `only` keeps the sweep to the requests it accepts (a spread is taken over them alone).
+// `only` keeps the sweep to the requests it accepts (a spread is taken over them alone), and leaves
+// the library's other calls to the case's whole sweep.
 inline void sweepAnswers(const WriteCase &c, const std::function<void()> &rediscover, std::size_t spread = 6,
                          const std::function<bool(const RequestKey &)> &only = {})
 {
     const std::set<std::string> handSet = handSetNames(c, rediscover);
-    const auto machine = [&c] { return c.machine ? c.machine() : std::string(); };
-    // Two runs without faults: what they leave differently (a new drive's identifier, made from its
-    // handle) is no part of the outcome.
-    std::vector<RequestKey> requests;
-    std::string askedMachine;
-    Snapshot asked;
-    std::set<std::string> varying = handSet;
-    for (int run = 0; run < 2; ++run) {
-        c.scene();
-        OstrelSim::clearRequestLog();
-        ASSERT_TRUE(c.perform().IsSuccess()) << c.name;
-        requests = controlRequests();
-        askedMachine = machine();
-        rediscover();
-        const Snapshot outcome = snapshot();
-        if (run == 0) {
-            asked = outcome;
-            continue;
-        }
-        for (const std::string &difference : differences(asked, outcome, {}))
-            varying.insert(attributeNameOf(difference.substr(0, difference.find(": "))));
-    }
+    FaultFreeRun run;
+    ASSERT_NO_FATAL_FAILURE(runWithoutFaults(c, rediscover, handSet, run));
+    const std::vector<RequestKey> &requests = run.requests;
     const FaultKind kinds[] = {FaultKind::LibraryError, FaultKind::CheckCondition, FaultKind::CommandStatus};
     std::vector<std::size_t> candidates;
     for (std::size_t index = 0; index < requests.size(); ++index)
@@ -174,10 +326,10 @@ inline void sweepAnswers(const WriteCase &c, const std::function<void()> &redisc
             expectTreeAsDiscovered(rediscover, handSet);
             continue;
         }
-        EXPECT_EQ(machine(), askedMachine) << "answered success";
-        rediscover();
-        EXPECT_EQ(differences(snapshot(), asked, varying), std::vector<std::string>{}) << "answered success";
+        expectAsWithoutFaults(c, run, rediscover);
     }
+    if (!only)
+        sweepLibraryCalls(c, rediscover, handSet, run, spread);
 }
 
 } // namespace sweep

@@ -195,6 +195,10 @@ OSTREL_SIM_API void clearRequestLog();
 // Whether calls are logged: on by default and after reset(). A program that never reads the log
 // switches it off, so the log holds nothing and costs nothing.
 OSTREL_SIM_API void setRequestLogging(bool on);
+// Hands each call that the log takes to the tap as well, from the calling thread, one at a time,
+// whatever clears the log meanwhile (a test scene that starts its log afresh); empty: none.
+// reset() removes it.
+OSTREL_SIM_API void setRequestTap(std::function<void(const LogEntry &)> tap);
 
 OSTREL_SIM_API std::vector<EventRegistration> eventRegistrations();
 // Calls every callback registered for the kind, from a thread of the library's own, and returns

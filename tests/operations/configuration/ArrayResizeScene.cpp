@@ -62,10 +62,13 @@ Core::DevicePtr discoverArray(const std::string &logicalDrives, int driveCount)
     attachPhysicalDrives();
     LogicalDriveFleet::discoveredArray(LogicalDriveFleet::fleetOf(logicalDrives, driveCount));
     readPhysicalDrives();
-    const Core::DevicePtr controller = firstController();
-    Core::AttributePublisher::PublishAttribute(*controller, Core::Attribute(ATTR_NAME_TRANSFORMATION_CACHE_SIZE, "8"));
-    Core::AttributePublisher::PublishAttribute(*controller,
-                                               Core::Attribute(ATTR_NAME_CACHE_STATUS, ATTR_VALUE_CACHE_STATUS_OK));
+    // A controller that the discovery could not read takes nothing.
+    if (const Core::DevicePtr controller = firstController(); controller.get() != nullptr) {
+        Core::AttributePublisher::PublishAttribute(*controller,
+                                                   Core::Attribute(ATTR_NAME_TRANSFORMATION_CACHE_SIZE, "8"));
+        Core::AttributePublisher::PublishAttribute(*controller,
+                                                   Core::Attribute(ATTR_NAME_CACHE_STATUS, ATTR_VALUE_CACHE_STATUS_OK));
+    }
     OstrelSim::clearRequestLog();
     return arrayOf(0);
 }

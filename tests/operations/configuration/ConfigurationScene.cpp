@@ -1,4 +1,5 @@
 #include "tests/operations/configuration/ConfigurationScene.h"
+#include "tests/support/PerformIfShown.h"
 
 #include "core/AttributePublisher.h"
 #include "core/Vocabulary.h"
@@ -20,6 +21,8 @@ std::string reasonOf(const Core::FilterReturn &answer)
 
 void set(const Core::DevicePtr &device, const char *name, const char *value)
 {
+    if (device.get() == nullptr)
+        return;
     device->RemoveAttribute(name);
     if (value != nullptr && *value != '\0')
         Core::AttributePublisher::Publish(*device, Core::Attribute(name, value));
@@ -27,6 +30,8 @@ void set(const Core::DevicePtr &device, const char *name, const char *value)
 
 void setPrivateText(const Core::DevicePtr &device, const char *name, const char *value)
 {
+    if (device.get() == nullptr)
+        return;
     device->SetPrivateAttribute(Core::PrivateAttribute(name, Common::Any(Common::string(value))));
 }
 
@@ -64,7 +69,7 @@ Core::OperationReturn perform(const Core::DevicePtr &device, Core::DeviceOperati
     const Core::DeviceOperationPtr held(operation);
     for (const auto &[name, value] : arguments)
         held->AddArgument(Core::DeviceOperation::ACTION_ABSOLUTE, name, Core::AttributeValue(value.c_str()));
-    return device->Perform(held);
+    return performIfShown(device, held);
 }
 
 } // namespace ConfigurationScene

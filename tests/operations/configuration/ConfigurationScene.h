@@ -21,7 +21,8 @@ namespace ConfigurationScene {
 std::string text(const Core::AttributeSource &source, const char *name);
 // "available", or the reason the filter gives.
 std::string reasonOf(const Core::FilterReturn &answer);
-// Replaces the attribute; null or empty text removes it.
+// Replaces the attribute; null or empty text removes it. A device that the tree lacks (a discovery
+// that could not read it) takes nothing, in this and the next.
 void set(const Core::DevicePtr &device, const char *name, const char *value);
 // Sets the private attribute to the text.
 void setPrivateText(const Core::DevicePtr &device, const char *name, const char *value);

@@ -109,6 +109,70 @@ TEST(DiscoverPhysicalDrive, HangsADriveUnderItsCageExactlyWhenTheCageMapHasIt)
     }
 }
 
+// Box 0 with bays holds drives 0 and 1; drive 2 hangs on the controller.
+std::string boxedFleet()
+{
+    return simctl001With(R"(, "enclosures": [{"boxIndex": 0, "bays": 8, "serialNumber": "E0"}],
+        "physicalDrives": [)" + drive(0, R"(, "boxIndex": 0)") + ", " + drive(1, R"(, "boxIndex": 0)") + ", " +
+                         drive(2) + "]");
+}
+
+std::size_t busParameterReadsOfCtl0()
+{
+    std::size_t reads = 0;
+    for (const OstrelSim::LogEntry &entry : OstrelSim::requestLog())
+        reads += entry.device == "ctl0" && entry.opcode == 0x65 ? 1 : 0;
+    return reads;
+}
+
+// A box that the controller cannot read keeps its drives out of the controller's place: whichever
+// read of the box's bus parameters is refused, each drive is found once, where a whole discovery
+// places it, or not at all.
+TEST(DiscoverPhysicalDrive, PlacesEachDriveOnceWhicheverBoxReadIsRefused)
+{
+    attachDriveDiscovery();
+    loadFleet(boxedFleet());
+    reenumerate();
+    const std::vector<std::string> whole = placements();
+    const std::size_t reads = busParameterReadsOfCtl0();
+    ASSERT_GE(reads, 2u);
+    for (std::size_t refused = 0; refused < reads; ++refused) {
+        SCOPED_TRACE("refused read " + std::to_string(refused));
+        loadFleet(boxedFleet());
+        OstrelSim::Fault pass;
+        pass.match.device = "ctl0";
+        pass.match.code = 0x65;
+        pass.times = static_cast<uint32_t>(refused);
+        if (refused > 0)
+            OstrelSim::injectFault(pass);
+        failBmic("ctl0", 0x65, {5, 0x24, 0}, 1);
+        reenumerate();
+        std::map<std::string, int> ids;
+        for (const Core::DevicePtr &found : devicesOfType(ATTR_VALUE_TYPE_PHYSICAL_DRIVE))
+            ++ids[attribute(found, ATTR_NAME_UNIQUE_ID)];
+        for (const auto &[id, count] : ids)
+            EXPECT_EQ(count, 1) << id;
+        for (const std::string &placed : placements())
+            EXPECT_NE(std::count(whole.begin(), whole.end(), placed), 0) << placed;
+    }
+}
+
+// The controller's own drives cannot be told from those of a box it could not read: its visit
+// places none of them and answers failure, as a failed logical-drive read does.
+TEST(DiscoverPhysicalDrive, AControllerThatCannotReadABoxPlacesNoDriveAndSaysSo)
+{
+    attachDriveDiscovery();
+    loadFleet(boxedFleet());
+    reenumerate();
+    Core::DevicePtr controller = firstController();
+    const std::vector<std::string> before = childIds(controller);
+    failBmic("ctl0", 0x65, {5, 0x24, 0}, 1);
+    const Core::OperationReturn result =
+        controller->Perform(Core::DeviceOperationPtr(new Operations::DiscoverPhysicalDrive()));
+    EXPECT_FALSE(result.IsSuccess());
+    EXPECT_EQ(childIds(controller), before);
+}
+
 TEST(DiscoverPhysicalDrive, GivesEachDriveItsRole)
 {
     struct Expected {

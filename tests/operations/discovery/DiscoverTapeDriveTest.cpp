@@ -134,4 +134,20 @@ TEST(DiscoverTapeDrive, AsksTheLibrarysNumberAndShowsNoLocationAfterAFailedIdent
     }
 }
 
+// A tape in a box that the controller cannot read could not be told from one of its own: the
+// controller's visit places no tape and answers failure, rather than placing it here as well as
+// under the box's cage.
+TEST(DiscoverTapeDrive, AControllerThatCannotReadABoxPlacesNoTapeAndSaysSo)
+{
+    attachTapeDiscovery();
+    loadFleet(fleetWithTape(R"(, "boxIndex": 0)", R"(, "enclosures": [{"boxIndex": 0, "bays": 8, "serialNumber": "E0"}])"));
+    reenumerate();
+    ASSERT_TRUE(devicesOfType(ATTR_VALUE_TYPE_TAPE_DRIVE).empty());
+    failBmic("ctl0", 0x65, {5, 0x24, 0}, 1);
+    const Core::OperationReturn result =
+        firstController()->Perform(Core::DeviceOperationPtr(new Operations::DiscoverTapeDrive()));
+    EXPECT_FALSE(result.IsSuccess());
+    EXPECT_TRUE(devicesOfType(ATTR_VALUE_TYPE_TAPE_DRIVE).empty());
+}
+
 } // namespace

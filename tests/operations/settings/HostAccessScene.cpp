@@ -1,4 +1,5 @@
 #include "tests/operations/settings/HostAccessScene.h"
+#include "tests/support/PerformIfShown.h"
 
 #include "tests/support/DiscoveryScene.h"
 #include "bench/support/LibraryBringUp.h"
@@ -111,7 +112,7 @@ Core::OperationReturn perform(const Core::DevicePtr &device, const Core::DeviceO
 {
     for (const Argument &argument : arguments)
         operation->AddArgument(argument.action, argument.name.c_str(), Core::AttributeValue(argument.value.c_str()));
-    return device->Perform(operation);
+    return performIfShown(device, operation);
 }
 
 } // namespace HostAccessScene

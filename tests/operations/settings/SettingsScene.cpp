@@ -1,4 +1,5 @@
 #include "tests/operations/settings/SettingsScene.h"
+#include "tests/support/PerformIfShown.h"
 
 #include "operations/common/OperationVocabulary.h"
 #include "operations/discovery/DiscoverPhysicalDrive.h"
@@ -28,7 +29,7 @@ Core::OperationReturn perform(const Core::DevicePtr &device, const Core::DeviceO
     for (const auto &[name, value] : arguments)
         operation->AddArgument(Core::DeviceOperation::ACTION_ABSOLUTE, name.c_str(),
                                Core::AttributeValue(value.c_str()));
-    return device->Perform(operation);
+    return performIfShown(device, operation);
 }
 
 std::string text(const Core::AttributeSource &source, const char *name)
