@@ -46,6 +46,9 @@ public:
     void AddDeviceRecord(const OstrelDeviceRecord &record);
     DeviceRecordList &GetDeviceRecords() { return records_; }
     void ClearDeviceRecords();
+    // Whether the first path is one the box prefers: only through such a path are the box's arrays
+    // read, so a box found through its other paths alone shows none, whatever it holds.
+    bool ShowsArrays() const { return !records_.empty() && records_.begin()->preferred != 0; }
     Common::string GetProductId() const { return productId_; }
     Common::string GetBusType() const { return busType_; }
 

@@ -1,5 +1,6 @@
 #include "operations/configuration/EveryLogicalDriveSeen.h"
 
+#include "operations/common/ControllerVocabulary.h"
 #include "operations/configuration/AutoConfigurationVocabulary.h"
 #include "operations/configuration/ConfigurationTree.h"
 
@@ -11,6 +12,7 @@
 #include "schema/Array.h"
 #include "schema/FindController.h"
 #include "schema/LogicalDrive.h"
+#include "schema/StorageSystem.h"
 #include "schema/Vocabulary.h"
 
 #include <optional>
@@ -47,6 +49,23 @@ std::optional<unsigned short> firstUnseen(const Core::DevicePtr &controller)
     return std::nullopt;
 }
 
+// A storage system found without a path its box prefers shows no array, so no map names what
+// it lacks: unless the box holds no logical drive, none of them was read.
+bool arraysUnread(const Core::DevicePtr &controller)
+{
+    const auto *system = dynamic_cast<const Schema::StorageSystem *>(controller.get());
+    return system != nullptr && !system->ShowsArrays() &&
+           controller->GetAttribute(ATTR_NAME_LOGICAL_DRIVE_COUNT) != Common::string("0");
+}
+
+bool refuse(const Common::string &unread, Core::OperationReturn &result)
+{
+    result = Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+    Core::AttributePublisher::PublishAttribute(result, Core::Attribute(ATTR_NAME_REFUSED_READ, unread + ": read failed"));
+    Core::WriteLedger::RequireRefresh();
+    return false;
+}
+
 } // namespace
 
 bool EveryLogicalDriveSeen(const Core::DevicePtr &device, Core::OperationReturn &result)
@@ -54,14 +73,12 @@ bool EveryLogicalDriveSeen(const Core::DevicePtr &device, Core::OperationReturn 
     const Core::DevicePtr controller = Schema::FindController(device);
     if (controller.get() == nullptr)
         return true;
+    if (arraysUnread(controller))
+        return refuse("arrays", result);
     const std::optional<unsigned short> unseen = firstUnseen(controller);
     if (!unseen)
         return true;
-    result = Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
-    const Common::string read = "logical drive " + Common::toString(*unseen) + ": read failed";
-    Core::AttributePublisher::PublishAttribute(result, Core::Attribute(ATTR_NAME_REFUSED_READ, read));
-    Core::WriteLedger::RequireRefresh();
-    return false;
+    return refuse("logical drive " + Common::toString(*unseen), result);
 }
 
 } // namespace Operations

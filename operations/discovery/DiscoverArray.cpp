@@ -32,8 +32,7 @@ public:
     {
         Core::FilterReturn answer;
         if (auto *system = dynamic_cast<Schema::StorageSystem *>(device.get())) {
-            const auto &records = system->GetDeviceRecords();
-            answer.SetAvailable(!records.empty() && records.begin()->preferred != 0);
+            answer.SetAvailable(system->ShowsArrays());
             return answer;
         }
         if (!device->HasAttributeValue(ATTR_NAME_LOCATION, ATTR_VALUE_LOCATION_LOCAL)) {

@@ -51,18 +51,23 @@
 #include "operations/configuration/LogicalDriveCreationVocabulary.h"
 #include "operations/configuration/SpareVocabulary.h"
 #include "operations/configuration/SplitJoinVocabulary.h"
+#include "operations/discovery/DiscoverArray.h"
+#include "operations/discovery/DiscoverLogicalDrive.h"
 #include "operations/discovery/ReadArrayInfo.h"
 #include "operations/discovery/ReadLogicalDriveInfo.h"
+#include "operations/discovery/ReadStorageSystemInfo.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 #include "platform/ostrel/include/ostrel.h"
 #include "platform/ostrel/include/ostrel_sim.h"
 #include "schema/Array.h"
 #include "schema/LogicalDrive.h"
+#include "schema/StorageSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -542,6 +547,99 @@ TEST(UnseenLogicalDrive, APhysicalDriveWhoseRecordIsRefusedIsWrittenAsOnTheWhole
             EXPECT_EQ(text(refused.result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
             EXPECT_EQ(refused.after, expected.after);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// BOX1 reached through hba0 on the path the box prefers and through hba1 on its standby path; each
+// remote controller holds the box's mirrored logical drive 0 on drives 0 and 1 of four.
+std::string boxOfTwoPaths()
+{
+    const std::string box = R"("productId": "QEV2410s", "chassisSerialNumber": "BOX1", "logicalDrives": [)" +
+                            logicalDrive(0, "[0, 1]", 2, 0) + R"(], "physicalDrives": [)" + physicalDrives(4) + "]";
+    return R"({"hostBusAdapters": [{"name": "hba0", "remoteDevices": [{"name": "box0", "serialNumber": "CTL1", )" +
+           box + R"(}]}, {"name": "hba1", "remoteDevices": [{"name": "box1", "serialNumber": "CTL2", )" +
+           R"("redundancy": {"supportedModes": 3, "mode": 1, "status": 0}, )" + box + "}]}]}";
+}
+
+Core::DevicePtr storageSystem()
+{
+    return deviceWith(ATTR_VALUE_TYPE_STORAGE_SYSTEM, ATTR_NAME_CHASSIS_SERIAL_NUMBER, "BOX1");
+}
+
+// The box discovered as the whole discovery finds it: its paths, its information, its drives and
+// the arrays and logical drives that its first path shows.
+void discoverBox()
+{
+    const Core::DevicePtr system = discoverStorageSystem(boxOfTwoPaths());
+    if (system.get() == nullptr)
+        return;
+    system->Perform(Core::DeviceOperationPtr(new Operations::ReadStorageSystemInfo()));
+    SpareScene::discoverDrivesBelow(system);
+    // Offered where the reenumeration offers it: a box's arrays are read only on a path it prefers.
+    const Core::DeviceOperationPtr arrays(new Operations::DiscoverArray());
+    if (arrays->GetFilter()->Evaluate(system).IsAvailable())
+        system->Perform(arrays);
+    for (const Core::DevicePtr &array : devicesOfType(ATTR_VALUE_TYPE_ARRAY))
+        array->Perform(Core::DeviceOperationPtr(new Operations::DiscoverLogicalDrive()));
+    readEverything();
+}
+
+struct BoxOutcome {
+    Core::OperationReturn result;
+    std::vector<std::string> writes;
+};
+
+BoxOutcome writeOnTheBox(const std::function<Core::OperationReturn()> &write, const std::optional<Refused> &refused)
+{
+    ModuleStateReset::restore();
+    if (refused)
+        injectAfterNextLoad(refusal(*refused));
+    discoverBox();
+    OstrelSim::clearFaults();
+    OstrelSim::clearRequestLog();
+    BoxOutcome outcome;
+    if (storageSystem().get() == nullptr)
+        return outcome;
+    outcome.result = write();
+    outcome.writes = writesSent();
+    return outcome;
+}
+
+Core::OperationReturn clearTheBox()
+{
+    return perform(storageSystem(), new Operations::WriteClearConfiguration());
+}
+
+// A storage system whose preferred path is hidden by a record that cannot be read is found through
+// its standby path alone, and shows no array: clearing its configuration there answers as on the
+// whole box, or sends nothing and names the arrays as not read.
+TEST(UnseenLogicalDrive, ClearingAStorageSystemFoundWithoutItsPreferredPathSendsNothing)
+{
+    struct BoxCase {
+        const char *name;
+        Refused hidden;
+    };
+    const BoxCase cases[] = {
+        {"the preferred path's adapter unread", {"hba0", OSTREL_INFO_HOST_DEVICE}},
+        {"the preferred path's remote controller unread", {"box0", OSTREL_INFO_REMOTE_DEVICE}},
+    };
+    const BoxOutcome whole = writeOnTheBox(clearTheBox, std::nullopt);
+    ASSERT_EQ(text(whole.result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS) << "the scene does not show the write";
+    ASSERT_NE(whole.writes, std::vector<std::string>{});
+    for (const BoxCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BoxOutcome partial = writeOnTheBox(clearTheBox, c.hidden);
+        EXPECT_EQ(devicesOfType(ATTR_VALUE_TYPE_ARRAY).size(), 0u) << "the preferred path is found";
+        if (text(partial.result, ATTR_NAME_STATUS) == ATTR_VALUE_STATUS_SUCCESS) {
+            EXPECT_EQ(partial.writes, whole.writes);
+            continue;
+        }
+        EXPECT_EQ(partial.writes, std::vector<std::string>{});
+        EXPECT_EQ(text(partial.result, ATTR_NAME_REFUSED_READ), "arrays: read failed");
     }
 }
 
