@@ -166,14 +166,16 @@ void flashAttachedDevice(Exchange &exchange)
 
 void addControllerFlash(ResponderTable &table)
 {
-    const DeviceKind kind = DeviceKind::ArrayController;
-    table.add(kind, RequestFamily::Bmic, kFreeCollectedBuffer, freeCollectedBuffer);
-    table.add(kind, RequestFamily::Bmic, kCollectBuffer, collectBuffer);
-    table.add(kind, RequestFamily::Bmic, kFlashControllerFirmware, flashControllerFirmware);
-    table.add(kind, RequestFamily::Bmic, kToggleActiveRom, toggleActiveRom);
-    table.add(kind, RequestFamily::Bmic, kSoftReset, softReset);
-    table.add(kind, RequestFamily::Bmic, kNvramPassThrough, nvramPassThrough);
-    table.add(kind, RequestFamily::Bmic, kFlashAttachedDevice, flashAttachedDevice);
+    // A storage system's controller is flashed as a local one is.
+    for (DeviceKind kind : {DeviceKind::ArrayController, DeviceKind::RemoteDevice}) {
+        table.add(kind, RequestFamily::Bmic, kFreeCollectedBuffer, freeCollectedBuffer);
+        table.add(kind, RequestFamily::Bmic, kCollectBuffer, collectBuffer);
+        table.add(kind, RequestFamily::Bmic, kFlashControllerFirmware, flashControllerFirmware);
+        table.add(kind, RequestFamily::Bmic, kToggleActiveRom, toggleActiveRom);
+        table.add(kind, RequestFamily::Bmic, kSoftReset, softReset);
+        table.add(kind, RequestFamily::Bmic, kNvramPassThrough, nvramPassThrough);
+        table.add(kind, RequestFamily::Bmic, kFlashAttachedDevice, flashAttachedDevice);
+    }
 }
 
 } // namespace OstrelSim

@@ -312,6 +312,40 @@ TEST(ControllerModels, AnImageOfTheLargestPieceCountIsCollectedWholeAndFlashed)
     OstrelSim::clearRequestLog();
 }
 
+// A storage system's controller is flashed as a local one is: the image goes out in pieces, and
+// runs after a soft reset.
+TEST(ControllerModels, AStorageSystemsControllerTakesAControllerFlash)
+{
+    loadFleet(R"({"hostBusAdapters": [{"name": "hba0", "remoteDevices": [{"name": "box0",
+      "productId": "QEV2410s", "firmwareRevision": "2.50"}]}]})");
+    void *box = enumerate(hostBusAdapters().at(0), OSTREL_CLASS_REMOTE_DEVICE).at(0);
+    const std::vector<uint8_t> image = OstrelSim::firmwareImage("3.00", OstrelSim::ImageFormat::Binary, 1000);
+    BmicCall release(0xD3, 0);
+    BmicCall piece(0xD2, static_cast<uint32_t>(image.size()));
+    std::copy(image.begin(), image.end(), piece.data.begin());
+    piece.record.parameter = 0x0101;
+    BmicCall flash(0xF7, 0);
+    BmicCall reset(0x40, 0);
+    struct Step {
+        const char *name;
+        BmicCall &call;
+        uint32_t direction;
+    };
+    const Step steps[] = {{"the buffer emptied", release, OSTREL_DIRECTION_NONE},
+                          {"the one piece", piece, OSTREL_DIRECTION_OUT},
+                          {"the flash", flash, OSTREL_DIRECTION_NONE},
+                          {"the soft reset", reset, OSTREL_DIRECTION_NONE}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_EQ(step.call.send(box, step.direction), OSTREL_STATUS_SUCCESS);
+        EXPECT_EQ(+step.call.record.scsiStatus, 0);
+    }
+    const std::optional<OstrelSim::ControllerState> state = OstrelSim::controllerState("box0");
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->firmwareFlashes, 1u);
+    EXPECT_EQ(state->firmwareRevision, "3.00");
+}
+
 TEST(ControllerModels, PauseAndResumeLeaveTheirStateOnTheController)
 {
     loadFleet(kControllers);

@@ -1,13 +1,20 @@
 #include "EngineScene.h"
+#include "FlushWatch.h"
 
 #include "src/Tessik/EngineState.h"
 #include "src/Tessik/EngineStatus.h"
 
 #include "core/Vocabulary.h"
 #include "module/DeviceFactory.h"
+#include "platform/process/ProcessControl.h"
 #include "schema/Vocabulary.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -161,6 +168,49 @@ TEST(StorageSystemInspection, AControllerThatTheFlashLeftPausedIsResumedByTheNex
         << testing::PrintToString(session.logLines());
 }
 
+// The controller flash pauses the box's controller: from the pause to its resume a stop (the host's
+// SIGINT, SIGTERM or SIGQUIT) waits for the flash, also at its request; before the pause, also while
+// the record of paused controllers is written, nothing is paused and a stop ends the run at once, as
+// after the flash.
+TEST(StorageSystemInspection, AStopWaitsForTheControllerFlashOnlyFromThePauseToTheResume)
+{
+    const std::map<std::uint8_t, std::string> requests = {
+        {0x98, "the pause"}, {0xF7, "the flash request"}, {0x99, "the resume"}};
+    EngineScene::Session session;
+    session.loadFleet("");
+    TessikFlash &engine = session.startFlash("Nalvo7300c", "3.10");
+    engine.discover();
+    ASSERT_NE(storageSystem().get(), nullptr);
+
+    // What a stop that came at the moment does, as the host's signal handler asks it.
+    std::vector<std::string> stops;
+    const auto stopAt = [&stops](const std::string &moment) {
+        const bool waits = kernel::control::noteStopRequest();
+        kernel::control::forgetStopRequest();
+        stops.push_back(moment + (waits ? ": waits" : ": ends the run"));
+    };
+    {
+        const EngineTest::FlushWatch record([&](const std::string &fileName) {
+            if (fileName.starts_with("PausedControllers.txt.saving-"))
+                stopAt("the record's write");
+        });
+        OstrelSim::setRequestTap([&](const OstrelSim::LogEntry &entry) {
+            const auto request = requests.find(entry.opcode);
+            if (entry.device == "box0" && entry.function == OstrelSim::Function::ControlObject &&
+                entry.code == OSTREL_CONTROL_BMIC && request != requests.end())
+                stopAt(request->second);
+        });
+        EXPECT_EQ(engine.inspectStorageSystem(storageSystem()), STATUS_FLASH_FAILED);
+        OstrelSim::setRequestTap({});
+    }
+    stopAt("after the flash");
+
+    EXPECT_EQ(stops, (std::vector<std::string>{"the record's write: ends the run", "the pause: waits",
+                                               "the flash request: waits", "the resume: waits",
+                                               "after the flash: ends the run"}));
+    EXPECT_FALSE(OstrelSim::controllerState("box0")->backgroundActivityPaused);
+}
+
 // A box without a name is announced by the default name; one without an array controller below it
 // has nothing more to inspect and does not end the walk.
 TEST(StorageSystemInspection, ABoxWithoutNameOrControllerIsAnnouncedAndLeftAlone)
@@ -182,7 +232,7 @@ TEST(StorageSystemInspection, ABoxWithoutNameOrControllerIsAnnouncedAndLeftAlone
 TEST(StorageSystemInspection, ARediscoveryTheBoxDoesNotOfferAnswersNine)
 {
     EngineScene::Session session;
-    TessikFlash &engine = session.discoveredFlash("");
+    session.discoveredFlash("");
     ASSERT_NE(storageSystem().get(), nullptr);
 
     EXPECT_EQ(TessikFlash::performOperation(storageSystem(), "OPERATION_DISCOVER_SEPS"), STATUS_FLASH_FAILED);
