@@ -49,13 +49,26 @@ std::optional<unsigned short> firstUnseen(const Core::DevicePtr &controller)
     return std::nullopt;
 }
 
-// A storage system found without a path its box prefers shows no array, so no map names what
-// it lacks: unless the box holds no logical drive, none of them was read.
+bool showsNoArray(const Core::DevicePtr &controller)
+{
+    for (const Core::DevicePtr &device : DevicesOfTypeBelow(controller, ATTR_VALUE_TYPE_ARRAY)) {
+        const auto *array = dynamic_cast<const Schema::Array *>(device.get());
+        if (array != nullptr && !array->IsPending())
+            return false;
+    }
+    return true;
+}
+
+// No map names what a controller lacks when it shows no array at all: a storage system found
+// without a path its box prefers, or a controller whose array walk failed at the discovery. Its own
+// logical-drive count, read apart from that walk, says whether it holds any.
 bool arraysUnread(const Core::DevicePtr &controller)
 {
-    const auto *system = dynamic_cast<const Schema::StorageSystem *>(controller.get());
-    return system != nullptr && !system->ShowsArrays() &&
-           controller->GetAttribute(ATTR_NAME_LOGICAL_DRIVE_COUNT) != Common::string("0");
+    if (controller->GetAttribute(ATTR_NAME_LOGICAL_DRIVE_COUNT) == Common::string("0"))
+        return false;
+    if (const auto *system = dynamic_cast<const Schema::StorageSystem *>(controller.get()); system != nullptr)
+        return !system->ShowsArrays() || showsNoArray(controller);
+    return controller->HasAttributeValue(ATTR_NAME_LOCATION, ATTR_VALUE_LOCATION_LOCAL) && showsNoArray(controller);
 }
 
 bool refuse(const Common::string &unread, Core::OperationReturn &result)
