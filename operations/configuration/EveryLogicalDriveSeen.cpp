@@ -59,22 +59,27 @@ bool showsNoArray(const Core::DevicePtr &controller)
     return true;
 }
 
-// No map names what a controller lacks when it shows no array at all: a storage system found
-// without a path its box prefers, or a controller whose array walk failed at the discovery. Its own
-// logical-drive count, read apart from that walk, says whether it holds any.
+// No map names what a controller lacks when it shows no array at all. A storage system found
+// without a path its box prefers holds none of them unless its count says so; a controller whose
+// array walk failed at the discovery is told by its own logical-drive count, which the information
+// read takes apart from that walk.
 bool arraysUnread(const Core::DevicePtr &controller)
 {
-    if (controller->GetAttribute(ATTR_NAME_LOGICAL_DRIVE_COUNT) == Common::string("0"))
-        return false;
-    if (const auto *system = dynamic_cast<const Schema::StorageSystem *>(controller.get()); system != nullptr)
-        return !system->ShowsArrays() || showsNoArray(controller);
-    return controller->HasAttributeValue(ATTR_NAME_LOCATION, ATTR_VALUE_LOCATION_LOCAL) && showsNoArray(controller);
+    const Common::string count = controller->GetAttribute(ATTR_NAME_LOGICAL_DRIVE_COUNT);
+    const auto *system = dynamic_cast<const Schema::StorageSystem *>(controller.get());
+    if (system != nullptr && !system->ShowsArrays())
+        return count != Common::string("0");
+    const bool walked =
+        system != nullptr || controller->HasAttributeValue(ATTR_NAME_LOCATION, ATTR_VALUE_LOCATION_LOCAL);
+    return walked && controller->HasAttribute(ATTR_NAME_LOGICAL_DRIVE_COUNT) && count != Common::string("0") &&
+           showsNoArray(controller);
 }
 
 bool refuse(const Common::string &unread, Core::OperationReturn &result)
 {
     result = Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
-    Core::AttributePublisher::PublishAttribute(result, Core::Attribute(ATTR_NAME_REFUSED_READ, unread + ": read failed"));
+    Core::AttributePublisher::PublishAttribute(result,
+                                               Core::Attribute(ATTR_NAME_REFUSED_READ, unread + ": read failed"));
     Core::WriteLedger::RequireRefresh();
     return false;
 }

@@ -682,9 +682,8 @@ bool matches(const OstrelSim::LogEntry &entry, const OstrelSim::Match &match)
 uint32_t walkOccurrence(const std::function<void()> &scene, const OstrelSim::Match &match)
 {
     std::vector<OstrelSim::LogEntry> calls;
-    afterNextLoad([&calls] {
-        OstrelSim::setRequestTap([&calls](const OstrelSim::LogEntry &entry) { calls.push_back(entry); });
-    });
+    afterNextLoad(
+        [&calls] { OstrelSim::setRequestTap([&calls](const OstrelSim::LogEntry &entry) { calls.push_back(entry); }); });
     ModuleStateReset::restore();
     scene();
     OstrelSim::setRequestTap({});
@@ -763,7 +762,8 @@ TEST(UnseenLogicalDrive, AWriteAfterTheArrayWalkFailedDoesWhatItDoesOnTheWholeTr
     for (const Write &w : writes) {
         SCOPED_TRACE(w.name);
         const WalkOutcome whole = writeAfterWalk(scene, w.perform, nullptr);
-        ASSERT_EQ(text(whole.result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS) << "the scene does not show the write";
+        ASSERT_EQ(text(whole.result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS)
+            << "the scene does not show the write";
         ASSERT_NE(whole.after, whole.before);
         for (const WalkFault &fault : faults) {
             SCOPED_TRACE(fault.name);
