@@ -757,6 +757,11 @@ TEST(UnseenLogicalDrive, AWriteAfterTheArrayWalkFailedDoesWhatItDoesOnTheWholeTr
     const Write writes[] = {
         {"clear the configuration",
          [] { return perform(firstController(), new Operations::WriteClearConfiguration()); }},
+        {"automatic configuration",
+         [] {
+             return perform(firstController(), new Operations::WriteAutoConfigureStorage(),
+                            {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+         }},
     };
     const auto scene = creationScene(6, 1000000, twoMirrored("", ""));
     for (const Write &w : writes) {
