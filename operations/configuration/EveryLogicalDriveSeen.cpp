@@ -49,19 +49,37 @@ std::optional<unsigned short> firstUnseen(const Core::DevicePtr &controller)
     return std::nullopt;
 }
 
-// A storage system found without a path its box prefers shows no array, so no map names what
-// it lacks: unless the box holds no logical drive, none of them was read.
+bool showsNoArray(const Core::DevicePtr &controller)
+{
+    for (const Core::DevicePtr &device : DevicesOfTypeBelow(controller, ATTR_VALUE_TYPE_ARRAY)) {
+        const auto *array = dynamic_cast<const Schema::Array *>(device.get());
+        if (array != nullptr && !array->IsPending())
+            return false;
+    }
+    return true;
+}
+
+// No map names what a controller lacks when it shows no array at all. A storage system found
+// without a path its box prefers holds none of them unless its count says so; a controller whose
+// array walk failed at the discovery is told by its own logical-drive count, which the information
+// read takes apart from that walk.
 bool arraysUnread(const Core::DevicePtr &controller)
 {
+    const Common::string count = controller->GetAttribute(ATTR_NAME_LOGICAL_DRIVE_COUNT);
     const auto *system = dynamic_cast<const Schema::StorageSystem *>(controller.get());
-    return system != nullptr && !system->ShowsArrays() &&
-           controller->GetAttribute(ATTR_NAME_LOGICAL_DRIVE_COUNT) != Common::string("0");
+    if (system != nullptr && !system->ShowsArrays())
+        return count != Common::string("0");
+    const bool walked =
+        system != nullptr || controller->HasAttributeValue(ATTR_NAME_LOCATION, ATTR_VALUE_LOCATION_LOCAL);
+    return walked && controller->HasAttribute(ATTR_NAME_LOGICAL_DRIVE_COUNT) && count != Common::string("0") &&
+           showsNoArray(controller);
 }
 
 bool refuse(const Common::string &unread, Core::OperationReturn &result)
 {
     result = Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
-    Core::AttributePublisher::PublishAttribute(result, Core::Attribute(ATTR_NAME_REFUSED_READ, unread + ": read failed"));
+    Core::AttributePublisher::PublishAttribute(result,
+                                               Core::Attribute(ATTR_NAME_REFUSED_READ, unread + ": read failed"));
     Core::WriteLedger::RequireRefresh();
     return false;
 }

@@ -10,11 +10,12 @@ namespace Operations {
 // own map (read with BMIC) still names it: a write planned without it would lay another drive
 // over its blocks, strand it on drives the array leaves, give its number away or leave it behind
 // a deleted array. True when every array of the device's controller has, below it, each logical
-// drive its map names, and a storage system shows its arrays. Otherwise the result fails naming
-// the first logical drive missing (ATTR_NAME_REFUSED_READ "logical drive N: read failed"), or the
-// arrays of a box found without a path it prefers, which none of its maps can name ("arrays: read
-// failed"); nothing may be sent, and the tree is read again once the operation is over, so that a
-// write asked again plans from a whole tree.
+// drive its map names, and a controller that shows no array says it holds no logical drive.
+// Otherwise the result fails naming the first logical drive missing (ATTR_NAME_REFUSED_READ "logical
+// drive N: read failed"), or the arrays ("arrays: read failed") of a box found without a path it
+// prefers or of a controller whose array walk failed at the discovery, which no map can name;
+// nothing may be sent, and the tree is read again once the operation is over, so that a write asked
+// again plans from a whole tree.
 bool EveryLogicalDriveSeen(const Core::DevicePtr &device, Core::OperationReturn &result);
 
 } // namespace Operations

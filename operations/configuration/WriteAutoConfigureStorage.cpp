@@ -4,6 +4,7 @@
 #include "operations/configuration/AutoConfigurationVocabulary.h"
 #include "operations/configuration/ConfigurationRefresh.h"
 #include "operations/configuration/ConfigurationTree.h"
+#include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/FilterConfigureUnassignedPhysicalDrive.h"
 #include "operations/configuration/FilterConfigureUnusedSpace.h"
 #include "operations/configuration/Vocabulary.h"
@@ -106,8 +107,14 @@ Core::OperationReturn WriteAutoConfigureStorage::Visit(Core::Device *device)
     const Core::DevicePtr controller = Schema::FindController(device->GetSharedThis());
     if (controller.get() == nullptr)
         return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_SUCCESS));
+    // The passes read the controller again between them: a tree that lacks a logical drive or the
+    // arrays would be whole only after the first pass, which planned from less than the controller
+    // holds. The tree is checked once, before anything is sent.
+    Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
+    if (!EveryLogicalDriveSeen(controller, result))
+        return result;
     const Core::WriteLedger::Scope reads;
-    Core::OperationReturn result = RunConfigureUnassignedPhysicalDrive(controller, raid, assignSpare);
+    result = RunConfigureUnassignedPhysicalDrive(controller, raid, assignSpare);
     if (!result.IsSuccess() || EndsAtRefusedRead(reads, result))
         return result;
     const bool anyRaid = FilterConfigureUnassignedPhysicalDrive().Apply(controller).IsAvailable();

@@ -5,6 +5,7 @@
 #include "tests/operations/configuration/SpareScene.h"
 #include "tests/operations/configuration/SplitJoinScene.h"
 #include "tests/support/DiscoveryScene.h"
+#include "tests/support/FaultSweep.h"
 #include "tests/support/ModuleStateReset.h"
 
 #include "operations/configuration/WriteAutoConfigureStorage.h"
@@ -640,6 +641,146 @@ TEST(UnseenLogicalDrive, ClearingAStorageSystemFoundWithoutItsPreferredPathSends
         }
         EXPECT_EQ(partial.writes, std::vector<std::string>{});
         EXPECT_EQ(text(partial.result, ATTR_NAME_REFUSED_READ), "arrays: read failed");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A read of the local controller's array discovery that fails at that discovery only: the BMIC
+// request of the opcode (at the logical drive given as its index), the occurrence-th of the
+// discovery's such requests, or the library's enumeration of the logical drives, refused at every
+// call.
+struct WalkFault {
+    const char *name;
+    OstrelSim::Match match;
+    // Whether the walk's own request fails (walkOccurrence) rather than the discovery's first.
+    bool walks = true;
+    uint32_t times = 1;
+};
+
+OstrelSim::Match bmicRequest(uint8_t opcode, std::optional<uint32_t> index = std::nullopt)
+{
+    OstrelSim::Match match;
+    match.device = "ctl0";
+    match.controlCode = OSTREL_CONTROL_BMIC;
+    match.code = opcode;
+    match.index = index;
+    return match;
+}
+
+bool matches(const OstrelSim::LogEntry &entry, const OstrelSim::Match &match)
+{
+    return entry.function == match.function && entry.device == match.device && entry.code == match.controlCode &&
+           entry.opcode == match.code && (!match.index || entry.bmicIndex == *match.index);
+}
+
+// The walk's own request of the match: the last of the scene's discovery requests that it selects,
+// up to the walk's sense of the status of logical drive 1, the scene's last. Earlier reads of the
+// discovery send some of the same requests.
+uint32_t walkOccurrence(const std::function<void()> &scene, const OstrelSim::Match &match)
+{
+    std::vector<OstrelSim::LogEntry> calls;
+    afterNextLoad(
+        [&calls] { OstrelSim::setRequestTap([&calls](const OstrelSim::LogEntry &entry) { calls.push_back(entry); }); });
+    ModuleStateReset::restore();
+    scene();
+    OstrelSim::setRequestTap({});
+    uint32_t seen = 0;
+    for (const OstrelSim::LogEntry &entry : calls) {
+        seen += matches(entry, match) ? 1 : 0;
+        if (matches(entry, bmicRequest(kSenseStatus, 1)))
+            break;
+    }
+    return seen == 0 ? 0 : seen - 1;
+}
+
+struct WalkOutcome {
+    Core::OperationReturn result;
+    std::vector<std::string> writes;
+    std::size_t arraysShown = 0;
+    std::string before;
+    std::string after;
+};
+
+WalkOutcome writeAfterWalk(const std::function<void()> &scene, const std::function<Core::OperationReturn()> &write,
+                           const WalkFault *fault)
+{
+    uint32_t occurrence = 0;
+    if (fault != nullptr && fault->walks)
+        occurrence = walkOccurrence(scene, fault->match);
+    ModuleStateReset::restore();
+    if (fault != nullptr) {
+        OstrelSim::Fault refused;
+        refused.match = fault->match;
+        refused.scsiStatus = 2;
+        refused.sense = {4, 0x44, 0};
+        refused.libraryStatus = fault->match.function == OstrelSim::Function::ControlObject ? 0 : 0x80000004;
+        refused.times = fault->times;
+        afterNextLoad([refused, occurrence] { sweep::injectAtOccurrence(refused, occurrence); });
+    }
+    scene();
+    WalkOutcome outcome;
+    outcome.arraysShown = devicesOfType(ATTR_VALUE_TYPE_ARRAY).size();
+    outcome.before = configuration();
+    OstrelSim::clearFaults();
+    OstrelSim::clearRequestLog();
+    outcome.result = write();
+    outcome.writes = writesSent();
+    ArrayResizeScene::rediscover();
+    outcome.after = configuration();
+    return outcome;
+}
+
+// A local controller whose array walk failed at a discovery shows no array, while its logical
+// drives stand on the controller: a write planned from that tree does what it does on the whole
+// tree, or sends nothing and names the arrays as not read.
+TEST(UnseenLogicalDrive, AWriteAfterTheArrayWalkFailedDoesWhatItDoesOnTheWholeTreeOrSendsNothing)
+{
+    OstrelSim::Match libraryEnumeration;
+    libraryEnumeration.function = OstrelSim::Function::EnumObject;
+    libraryEnumeration.device = "ctl0";
+    libraryEnumeration.code = OSTREL_CLASS_LOCAL_LOGICAL_DRIVE;
+    const WalkFault faults[] = {
+        {"the walk's identify refused", bmicRequest(0x11)},
+        {"logical drive 0's configuration refused", bmicRequest(kSenseConfiguration, 0)},
+        {"logical drive 0's status refused", bmicRequest(kSenseStatus, 0)},
+        {"logical drive 1's configuration refused", bmicRequest(kSenseConfiguration, 1)},
+        {"logical drive 1's status refused", bmicRequest(kSenseStatus, 1)},
+        {"the library's logical-drive enumeration refused", libraryEnumeration, false, OstrelSim::kAlways},
+    };
+    struct Write {
+        const char *name;
+        std::function<Core::OperationReturn()> perform;
+    };
+    const Write writes[] = {
+        {"clear the configuration",
+         [] { return perform(firstController(), new Operations::WriteClearConfiguration()); }},
+        {"automatic configuration",
+         [] {
+             return perform(firstController(), new Operations::WriteAutoConfigureStorage(),
+                            {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+         }},
+    };
+    const auto scene = creationScene(6, 1000000, twoMirrored("", ""));
+    for (const Write &w : writes) {
+        SCOPED_TRACE(w.name);
+        const WalkOutcome whole = writeAfterWalk(scene, w.perform, nullptr);
+        ASSERT_EQ(text(whole.result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS)
+            << "the scene does not show the write";
+        ASSERT_NE(whole.after, whole.before);
+        for (const WalkFault &fault : faults) {
+            SCOPED_TRACE(fault.name);
+            const WalkOutcome partial = writeAfterWalk(scene, w.perform, &fault);
+            if (text(partial.result, ATTR_NAME_STATUS) == ATTR_VALUE_STATUS_SUCCESS) {
+                EXPECT_EQ(partial.after, whole.after);
+                continue;
+            }
+            EXPECT_EQ(partial.writes, std::vector<std::string>{});
+            EXPECT_EQ(partial.after, whole.before);
+            EXPECT_EQ(text(partial.result, ATTR_NAME_REFUSED_READ), "arrays: read failed");
+        }
     }
 }
 
