@@ -300,6 +300,8 @@ struct Case {
     // False for a write that only plans, and leaves the controller as it was.
     bool changes = true;
     Refused refused = kHiddenRecord;
+    // A discovery, and what the scene sets by hand that a discovery does not read.
+    std::function<void()> readAgain = ArrayResizeScene::rediscover;
 };
 
 enum class Hidden { Never, AtDiscovery, Always };
@@ -310,6 +312,8 @@ struct Outcome {
     std::string before;
     std::set<std::string> numbersBefore;
     std::string after;
+    // After a failure, what the same write leaves when it is performed again on the tree read anew.
+    std::string afterAgain;
 };
 
 Outcome run(const Case &c, Hidden hidden)
@@ -332,12 +336,19 @@ Outcome run(const Case &c, Hidden hidden)
     OstrelSim::clearFaults();
     ArrayResizeScene::rediscover();
     outcome.after = configuration();
+    if (hidden == Hidden::Never || text(outcome.result, ATTR_NAME_STATUS) == ATTR_VALUE_STATUS_SUCCESS)
+        return outcome;
+    c.readAgain();
+    c.write();
+    ArrayResizeScene::rediscover();
+    outcome.afterAgain = configuration();
     return outcome;
 }
 
 // A write on a tree that lacks a logical drive answers success only with the controller as the
 // same write leaves it on the whole tree; any other answer sends nothing, leaves every logical drive
-// as it was, names the drive that could not be read and names none as made.
+// as it was, names the drive that could not be read and names none as made; performed again once
+// the tree is read whole, it does what it does on the whole tree.
 void judge(const Case &c)
 {
     SCOPED_TRACE(c.name);
@@ -358,6 +369,7 @@ void judge(const Case &c)
         EXPECT_FALSE(unseen.result.HasAttribute(ATTR_NAME_DRIVE_NUMBER) &&
                      whole.numbersBefore.contains(text(unseen.result, ATTR_NAME_DRIVE_NUMBER)))
             << "names drive " << text(unseen.result, ATTR_NAME_DRIVE_NUMBER) << " as made";
+        EXPECT_EQ(unseen.afterAgain, whole.after) << "performed again on the tree read whole";
     }
 }
 
@@ -425,7 +437,12 @@ TEST(UnseenLogicalDrive, AWriteOnATreeThatLacksALogicalDriveDoesWhatItDoesOnTheW
                                  R"(, "status": 3, "failedDrives": [1])" + kHidden),
                      failedDrive1),
          1,
-         [] { return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteHealArray(), drivesNamed({2})); }},
+         [] { return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteHealArray(), drivesNamed({2})); },
+         true, kHiddenRecord,
+         [] {
+             ArrayResizeScene::rediscover();
+             failedDrive1();
+         }},
         {"remove the array's gaps around an unseen middle drive",
          resizeScene(logicalDrive(0, "[0, 1]", 2, 0) + ", " + logicalDrive(1, "[0, 1]", 2, 8160, 1, kHidden) + ", " +
                      logicalDrive(2, "[0, 1]", 2, 24480)),
@@ -487,7 +504,8 @@ TEST(UnseenLogicalDrive, AWriteOnATreeThatLacksALogicalDriveDoesWhatItDoesOnTheW
          [] {
              return perform(SplitJoinScene::arrayHolding(0), new Operations::WriteSplitArray(),
                             drivesNamed({0, 1}, {{ATTR_NAME_HIDE_BACKUP_VOLUME, ATTR_VALUE_HIDE_BACKUP_VOLUME_TRUE}}));
-         }},
+         },
+         true, kHiddenRecord, SplitJoinScene::rediscover},
         {"join the halves of a split",
          mirrorScene(SplitJoinScene::mirrorDrive(0, "[0, 1]", 0, 0, 11, 22) + ", " +
                      SplitJoinScene::mirrorDrive(1, "[0, 1]", 0, 4080, 33, 44, 0, kHidden) + ", " +
@@ -497,7 +515,8 @@ TEST(UnseenLogicalDrive, AWriteOnATreeThatLacksALogicalDriveDoesWhatItDoesOnTheW
          [] {
              return perform(SplitJoinScene::arrayHolding(0), new Operations::WriteJoinArray(),
                             {{ATTR_NAME_UNIQUE_ID, SplitJoinScene::idOf(SplitJoinScene::arrayHolding(2))}});
-         }},
+         },
+         true, kHiddenRecord, SplitJoinScene::rediscover},
         {"the array accelerator added for drive 0", acceleratorScene, 1, accelerateDrive0},
         {"predictive spare rebuild, which takes the RAID 0 drives' spares", spareModeScene, 1,
          [] {
