@@ -1,6 +1,7 @@
 #include "tests/operations/configuration/ArrayCreationScene.h"
 #include "tests/operations/configuration/ArrayResizeScene.h"
 #include "tests/operations/configuration/ConfigurationScene.h"
+#include "tests/operations/configuration/ControllerDefaultStandIns.h"
 #include "tests/operations/configuration/LogicalDriveFleet.h"
 #include "tests/operations/configuration/SpareScene.h"
 #include "tests/operations/configuration/SplitJoinScene.h"
@@ -156,14 +157,17 @@ std::set<std::string> driveNumbers()
     return numbers;
 }
 
-// The requests that changed a device: BMIC and SCSI requests that are not reads, and the library
-// told of a changed logical drive. The bus rescan and the library's notice that a reading of the
-// tree sends are left out: a failed write has the tree read again.
+// The requests that changed a device: BMIC and SCSI requests that are not reads, the library told
+// of a changed logical drive, and the controller's settings taken to their defaults. The bus rescan
+// and the library's notice that a reading of the tree sends are left out: a failed write has the
+// tree read again.
 std::vector<std::string> writesSent()
 {
     constexpr uint32_t kLogicalDrivesChanged = 0x6002;
     constexpr uint8_t kRescan = 0x02;
     std::vector<std::string> writes;
+    for (const std::string &setting : ControllerDefaultStandIns::performed())
+        writes.push_back("default " + setting);
     for (const OstrelSim::LogEntry &entry : OstrelSim::requestLog()) {
         if (entry.function == OstrelSim::Function::SetObjectInfo && entry.code == kLogicalDrivesChanged)
             writes.push_back("logical drives changed");
@@ -216,6 +220,18 @@ std::function<void()> resizeScene(const std::string &logicalDrives, const std::f
         if (then)
             then();
         OstrelSim::clearRequestLog();
+    };
+}
+
+// The scene on a controller that offers settings with defaults, which clearing its last array takes
+// back to them.
+std::function<void()> offeringDefaults(const std::function<void()> &scene)
+{
+    return [=] {
+        attachArraysAndLogicalDrives();
+        ArrayResizeScene::attachPhysicalDrives();
+        ControllerDefaultStandIns::offerOnControllers();
+        scene();
     };
 }
 
@@ -331,6 +347,7 @@ Outcome run(const Case &c, Hidden hidden)
     if (hidden == Hidden::AtDiscovery)
         OstrelSim::clearFaults();
     OstrelSim::clearRequestLog();
+    ControllerDefaultStandIns::performed().clear();
     outcome.result = c.write();
     outcome.writes = writesSent();
     OstrelSim::clearFaults();
@@ -408,6 +425,12 @@ TEST(UnseenLogicalDrive, AWriteOnATreeThatLacksALogicalDriveDoesWhatItDoesOnTheW
          [] { return perform(arrayWithDrive(2), new Operations::WriteDeleteArray()); }},
         {"clear the configuration", resizeScene(twoMirrored()), 1,
          [] { return perform(firstController(), new Operations::WriteClearConfiguration()); }},
+        {"clear the configuration of a controller with default settings",
+         offeringDefaults(resizeScene(twoMirrored())), 1,
+         [] { return perform(firstController(), new Operations::WriteClearConfiguration()); }},
+        {"delete the only array of a controller with default settings",
+         offeringDefaults(resizeScene(twoMirrored())), 1,
+         [] { return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteDeleteArray()); }},
         {"delete logical drive 0", resizeScene(twoMirrored()), 1,
          [] {
              return perform(LogicalDriveFleet::logicalDriveDevice(0), new Operations::WriteDeleteLogicalDrive());
@@ -575,11 +598,12 @@ TEST(UnseenLogicalDrive, APhysicalDriveWhoseRecordIsRefusedIsWrittenAsOnTheWhole
 namespace {
 
 // BOX1 reached through hba0 on the path the box prefers and through hba1 on its standby path; each
-// remote controller holds the box's mirrored logical drive 0 on drives 0 and 1 of four.
-std::string boxOfTwoPaths()
+// remote controller holds the box's logical drives (by default mirrored logical drive 0 on drives 0
+// and 1) of four physical drives.
+std::string boxOfTwoPaths(const std::string &logicalDrives = logicalDrive(0, "[0, 1]", 2, 0))
 {
     const std::string box = R"("productId": "QEV2410s", "chassisSerialNumber": "BOX1", "logicalDrives": [)" +
-                            logicalDrive(0, "[0, 1]", 2, 0) + R"(], "physicalDrives": [)" + physicalDrives(4) + "]";
+                            logicalDrives + R"(], "physicalDrives": [)" + physicalDrives(4) + "]";
     return R"({"hostBusAdapters": [{"name": "hba0", "remoteDevices": [{"name": "box0", "serialNumber": "CTL1", )" +
            box + R"(}]}, {"name": "hba1", "remoteDevices": [{"name": "box1", "serialNumber": "CTL2", )" +
            R"("redundancy": {"supportedModes": 3, "mode": 1, "status": 0}, )" + box + "}]}]}";
@@ -592,9 +616,9 @@ Core::DevicePtr storageSystem()
 
 // The box discovered as the whole discovery finds it: its paths, its information, its drives and
 // the arrays and logical drives that its first path shows.
-void discoverBox()
+void discoverBox(const std::string &fleet = boxOfTwoPaths())
 {
-    const Core::DevicePtr system = discoverStorageSystem(boxOfTwoPaths());
+    const Core::DevicePtr system = discoverStorageSystem(fleet);
     if (system.get() == nullptr)
         return;
     system->Perform(Core::DeviceOperationPtr(new Operations::ReadStorageSystemInfo()));
@@ -613,12 +637,13 @@ struct BoxOutcome {
     std::vector<std::string> writes;
 };
 
-BoxOutcome writeOnTheBox(const std::function<Core::OperationReturn()> &write, const std::optional<Refused> &refused)
+BoxOutcome writeOnTheBox(const std::function<Core::OperationReturn()> &write, const std::optional<Refused> &refused,
+                         const std::string &fleet = boxOfTwoPaths())
 {
     ModuleStateReset::restore();
     if (refused)
         injectAfterNextLoad(refusal(*refused));
-    discoverBox();
+    discoverBox(fleet);
     OstrelSim::clearFaults();
     OstrelSim::clearRequestLog();
     BoxOutcome outcome;
@@ -634,19 +659,21 @@ Core::OperationReturn clearTheBox()
     return perform(storageSystem(), new Operations::WriteClearConfiguration());
 }
 
+struct BoxCase {
+    const char *name;
+    Refused hidden;
+};
+const BoxCase kPreferredPathHidden[] = {
+    {"the preferred path's adapter unread", {"hba0", OSTREL_INFO_HOST_DEVICE}},
+    {"the preferred path's remote controller unread", {"box0", OSTREL_INFO_REMOTE_DEVICE}},
+};
+
 // A storage system whose preferred path is hidden by a record that cannot be read is found through
 // its standby path alone, and shows no array: clearing its configuration there answers as on the
 // whole box, or sends nothing and names the arrays as not read.
 TEST(UnseenLogicalDrive, ClearingAStorageSystemFoundWithoutItsPreferredPathSendsNothing)
 {
-    struct BoxCase {
-        const char *name;
-        Refused hidden;
-    };
-    const BoxCase cases[] = {
-        {"the preferred path's adapter unread", {"hba0", OSTREL_INFO_HOST_DEVICE}},
-        {"the preferred path's remote controller unread", {"box0", OSTREL_INFO_REMOTE_DEVICE}},
-    };
+    const auto &cases = kPreferredPathHidden;
     const BoxOutcome whole = writeOnTheBox(clearTheBox, std::nullopt);
     ASSERT_EQ(text(whole.result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS) << "the scene does not show the write";
     ASSERT_NE(whole.writes, std::vector<std::string>{});
@@ -660,6 +687,25 @@ TEST(UnseenLogicalDrive, ClearingAStorageSystemFoundWithoutItsPreferredPathSends
         }
         EXPECT_EQ(partial.writes, std::vector<std::string>{});
         EXPECT_EQ(text(partial.result, ATTR_NAME_REFUSED_READ), "arrays: read failed");
+    }
+}
+
+// A box that holds no logical drive has none to miss, whichever path it was found through: it is
+// configured as the whole box is.
+TEST(UnseenLogicalDrive, AnEmptyStorageSystemFoundWithoutItsPreferredPathIsConfiguredAsOnTheWholeTree)
+{
+    const std::string emptyBox = boxOfTwoPaths("");
+    const auto configure = [] {
+        return perform(storageSystem(), new Operations::WriteAutoConfigureStorage(),
+                       {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+    };
+    const BoxOutcome whole = writeOnTheBox(configure, std::nullopt, emptyBox);
+    ASSERT_EQ(text(whole.result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS) << "the scene does not show the write";
+    for (const BoxCase &c : kPreferredPathHidden) {
+        SCOPED_TRACE(c.name);
+        const BoxOutcome partial = writeOnTheBox(configure, c.hidden, emptyBox);
+        EXPECT_EQ(text(partial.result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        EXPECT_EQ(partial.writes, whole.writes);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "tests/support/DiscoveryScene.h"
+#include "tests/support/FaultSweep.h"
 
 #include "operations/common/DriveVocabulary.h"
 #include "operations/common/OperationVocabulary.h"
@@ -171,6 +172,40 @@ TEST(DiscoverPhysicalDrive, AControllerThatCannotReadABoxPlacesNoDriveAndSaysSo)
         controller->Perform(Core::DeviceOperationPtr(new Operations::DiscoverPhysicalDrive()));
     EXPECT_FALSE(result.IsSuccess());
     EXPECT_EQ(childIds(controller), before);
+}
+
+// A parallel-bus controller with a cage box on bus 1: drive 3 is the controller's own, drive 33 the
+// cage's.
+const std::string kParallelBusKeys = R"(, "sas": false, "protocolChipCount": 2, "drivesPerBus": 32,
+    "enclosures": [{"boxIndex": 1, "selector": 0, "vendorId": "QUARN", "productId": "KERRIN  x7x", "serialNumber": "E1"}])";
+
+// On a parallel bus a box position that answers ILLEGAL REQUEST is empty; one that fails otherwise
+// may hold a cage, whose drives would read as the controller's own: whichever position fails, and
+// however, the controller's visit places none of its drives and answers failure.
+TEST(DiscoverPhysicalDrive, AParallelBusControllerThatCannotReadABoxPositionPlacesNoDriveAndSaysSo)
+{
+    attachDriveDiscovery();
+    loadFleet(simctl001With(kParallelBusKeys + R"(, "physicalDrives": [)" + drive(3) + ", " + drive(33) + "]"));
+    reenumerate();
+    Core::DevicePtr controller = firstController();
+    const std::vector<std::string> before = childIds(controller);
+    OstrelSim::clearRequestLog();
+    ASSERT_TRUE(controller->Perform(Core::DeviceOperationPtr(new Operations::DiscoverPhysicalDrive())).IsSuccess());
+    const std::size_t reads = busParameterReadsOfCtl0();
+    ASSERT_EQ(reads, 4u);
+    const sweep::RequestKey boxRead{"ctl0", OSTREL_CONTROL_BMIC, 0x65};
+    for (std::size_t refused = 0; refused < reads; ++refused) {
+        // A hardware error, or no answer at all: neither says that the position is empty.
+        for (const auto kind : {sweep::FaultKind::LibraryError, sweep::FaultKind::CheckCondition}) {
+            SCOPED_TRACE("box position " + std::to_string(refused) + ", " + sweep::kindName(kind));
+            sweep::injectAt(boxRead, static_cast<uint32_t>(refused), kind);
+            const Core::OperationReturn result =
+                controller->Perform(Core::DeviceOperationPtr(new Operations::DiscoverPhysicalDrive()));
+            OstrelSim::clearFaults();
+            EXPECT_FALSE(result.IsSuccess());
+            EXPECT_EQ(childIds(controller), before);
+        }
+    }
 }
 
 TEST(DiscoverPhysicalDrive, GivesEachDriveItsRole)

@@ -1,4 +1,5 @@
 #include "tests/support/DiscoveryScene.h"
+#include "tests/support/FaultSweep.h"
 
 #include "operations/common/DriveVocabulary.h"
 #include "operations/common/OperationVocabulary.h"
@@ -148,6 +149,34 @@ TEST(DiscoverTapeDrive, AControllerThatCannotReadABoxPlacesNoTapeAndSaysSo)
         firstController()->Perform(Core::DeviceOperationPtr(new Operations::DiscoverTapeDrive()));
     EXPECT_FALSE(result.IsSuccess());
     EXPECT_TRUE(devicesOfType(ATTR_VALUE_TYPE_TAPE_DRIVE).empty());
+}
+
+// On a parallel bus a box position that fails otherwise than as empty may hold a cage: whichever
+// position fails, and however, the controller's visit places no tape and answers failure, rather
+// than placing the cage's tape 33 as its own.
+TEST(DiscoverTapeDrive, AParallelBusControllerThatCannotReadABoxPositionPlacesNoTapeAndSaysSo)
+{
+    attachTapeDiscovery();
+    loadFleet(simctl001With(R"(, "sas": false, "protocolChipCount": 2, "drivesPerBus": 32,
+        "enclosures": [{"boxIndex": 1, "selector": 0, "vendorId": "QUARN", "productId": "KERRIN  x7x",
+                        "serialNumber": "E1"}],
+        "tapeDrives": [{"number": 33, "vendorId": "QUARN", "productId": "ULTRIUM 5", "serialNumber": "SIMTAPE33"}])"));
+    reenumerate();
+    Core::DevicePtr controller = firstController();
+    ASSERT_TRUE(devicesOfType(ATTR_VALUE_TYPE_TAPE_DRIVE).empty()) << "the cage's tape is placed as the controller's";
+    const sweep::RequestKey boxRead{"ctl0", OSTREL_CONTROL_BMIC, 0x65};
+    for (uint32_t refused = 0; refused < 4; ++refused) {
+        // A hardware error, or no answer at all: neither says that the position is empty.
+        for (const auto kind : {sweep::FaultKind::LibraryError, sweep::FaultKind::CheckCondition}) {
+            SCOPED_TRACE("box position " + std::to_string(refused) + ", " + sweep::kindName(kind));
+            sweep::injectAt(boxRead, refused, kind);
+            const Core::OperationReturn result =
+                controller->Perform(Core::DeviceOperationPtr(new Operations::DiscoverTapeDrive()));
+            OstrelSim::clearFaults();
+            EXPECT_FALSE(result.IsSuccess());
+            EXPECT_TRUE(devicesOfType(ATTR_VALUE_TYPE_TAPE_DRIVE).empty());
+        }
+    }
 }
 
 } // namespace
