@@ -345,12 +345,12 @@ int run(const std::vector<std::string> &options)
                     "the package folder " + settings.packageFolder + " cannot be entered: " + failure.message());
 
     EngineLogFollower log;
+    // Without its follower the run would flash with no progress shown: it ends before the load.
+    if (const std::optional<std::string> notFollowed = log.start())
+        return fail(Failed, "the engine log cannot be followed: " + *notFollowed);
     ComponentLibrary component;
     if (const std::optional<std::string> loadFailure = component.load(settings.componentLibrary))
         return fail(Failed, *loadFailure);
-    // Without its follower the run would flash with no progress shown: it ends before discovery.
-    if (const std::optional<std::string> notFollowed = log.start())
-        return fail(Failed, "the engine log cannot be followed: " + *notFollowed);
     const ComponentLibrary::InstallStatus status = component.installStatus();
     // The help text was shown: nothing more to do.
     if (status.answer == 0 && status.status == install::HardwareAbsentNotInstalled)
