@@ -358,9 +358,10 @@ TEST_F(HostInterrupt, ASignalInheritedAsIgnoredStaysIgnoredForTheWholeRun)
         const std::string log = readText(engineLog());
         EXPECT_EQ(has(said, notice), c.stops) << said;
         EXPECT_EQ(has(log, "Stopped on request"), c.stops) << log;
-        // A stopped run names what the processors run, as any run that did not update them all.
-        EXPECT_EQ(has(said, "kiva-update: the update failed: the processors run 2.10, not the offered version 2.14; "
-                            "see the log above\n"),
+        // A stopped run says that some processors still run the old version, as any run that did not
+        // update them all, never as if it had flashed none: ctl0's processor runs the new one.
+        EXPECT_EQ(has(said, "kiva-update: the update failed: not every processor runs the offered version 2.14 (one "
+                            "or more still run 2.10); see the log above\n"),
                   c.stops)
             << said;
         EXPECT_EQ(WEXITSTATUS(status), c.stops ? 1 : 0) << said;
