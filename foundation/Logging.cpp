@@ -22,8 +22,9 @@ constexpr int noOutput = -1;
 constexpr std::size_t lineArea = 498; // one spare byte follows for the line feed
 
 std::atomic<int> outputDescriptor = noOutput;
-// Guarded by the logging mutex.
+// Guarded by the logging mutex; the copy is read without it only to pass a logger with no output.
 std::function<void(int)> writeFailureReport;
+std::atomic<void (*)(std::string_view)> lineCopy = nullptr;
 
 sys::UncheckedMutex &loggingMutex()
 {
@@ -34,7 +35,11 @@ sys::UncheckedMutex &loggingMutex()
 // Made after the logging mutex, so it is destroyed before it: from then on, while the process
 // tears its statics down, nothing is written.
 struct ExitGuard {
-    ~ExitGuard() { outputDescriptor = noOutput; }
+    ~ExitGuard()
+    {
+        outputDescriptor = noOutput;
+        lineCopy = nullptr;
+    }
 };
 
 void startExitGuard()
@@ -58,6 +63,8 @@ int timePrefix(char *line)
 // The whole line, across short writes; a failure is reported once per descriptor.
 void writeLine(const char *line, std::size_t length)
 {
+    if (outputDescriptor == noOutput)
+        return;
     while (length > 0) {
         const ssize_t count = ::write(outputDescriptor, line, length);
         if (count < 0 && errno == EINTR)
@@ -118,7 +125,7 @@ void Logging::log(const char *format, ...)
 
 void Logging::vlog(const char *format, va_list arguments)
 {
-    if (outputDescriptor == noOutput)
+    if (outputDescriptor == noOutput && lineCopy == nullptr)
         return;
     try {
         sys::MutexLock lock(loggingMutex());
@@ -134,6 +141,8 @@ void Logging::vlog(const char *format, va_list arguments)
         if (written <= 0 || line[length - 1] != '\n')
             line[length++] = '\n';
         writeLine(line, length);
+        if (void (*const copy)(std::string_view) = lineCopy)
+            copy(std::string_view(line, length - 1));
     } catch (...) {
     }
 }
@@ -157,6 +166,7 @@ void Logging::setFileDescriptor(int descriptor)
         sys::MutexLock lock(loggingMutex());
         outputDescriptor = descriptor;
         writeFailureReport = nullptr;
+        lineCopy = nullptr;
     } catch (...) {
     }
 }
@@ -170,14 +180,24 @@ void Logging::setWriteFailureReport(std::function<void(int error)> report)
     }
 }
 
+void Logging::setLineCopy(void (*copy)(std::string_view line))
+{
+    try {
+        sys::MutexLock lock(loggingMutex());
+        lineCopy = copy;
+    } catch (...) {
+    }
+}
+
 void Logging::close()
 {
-    if (outputDescriptor == noOutput)
+    if (outputDescriptor == noOutput && lineCopy == nullptr)
         return;
     try {
         sys::MutexLock lock(loggingMutex());
         outputDescriptor = noOutput;
         writeFailureReport = nullptr;
+        lineCopy = nullptr;
     } catch (...) {
     }
 }

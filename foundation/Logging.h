@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace util {
 
@@ -11,7 +12,8 @@ namespace util {
 // for threads other than the one that made the logger, then the message, written with one write
 // to the output descriptor (standard error until another is set). Whole lines are serialised by
 // one mutex, so any thread may log. Logging never raises; a failure loses the message, and the first
-// write that fails after a descriptor is set is handed to the failure report set for it.
+// write that fails after a descriptor is set is handed to the failure report set for it. Each line
+// also goes to the line copy set for the descriptor, whether or not the descriptor took it.
 class Logging {
 public:
     Logging();
@@ -26,14 +28,18 @@ public:
     [[gnu::format(printf, 2, 3)]] virtual void log(const char *format, ...);
     virtual void vlog(const char *format, va_list arguments);
     [[gnu::format(printf, 2, 3)]] virtual void debugLog(const char *format, ...);
-    // Sets where lines go from now on, with no failure report.
+    // Sets where lines go from now on, with no failure report and no line copy.
     virtual void setFileDescriptor(int descriptor);
     // Called once, with the system's error number, when a line cannot be written whole to the
     // descriptor set last; later lines are still tried. Called under the logger's lock: it must
     // not log.
     void setWriteFailureReport(std::function<void(int error)> report);
+    // Hands each line from now on, without its line feed, to the copy, under the logger's lock and
+    // after its write, also after close(): a copy must not log. Until a descriptor is set or the
+    // output is closed again.
+    void setLineCopy(void (*copy)(std::string_view line));
 
-    // Stops all output (until a descriptor is set again).
+    // Stops all output, the line copy's too (until a descriptor or a copy is set again).
     static void close();
 
 private:

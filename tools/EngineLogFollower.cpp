@@ -1,35 +1,26 @@
 #include "EngineLogFollower.h"
 
-#include "platform/files/GuardedPath.h"
+#include "foundation/PrintableText.h"
 #include "platform/process/ProcessControl.h"
 #include "platform/process/StandardOutput.h"
 
-#include <cerrno>
-#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <string_view>
 #include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-// The log as the engine may write it: reached through no link but the user's own or root's, and a
-// regular file, opened without waiting. Anything else is shown as no log: a run as root never shows
-// a file that another user's link points at, nor waits on a FIFO in the log's place.
-int openLog(const std::string &path)
+std::string shownLines(const kernel::control::EngineLogLines &lines)
 {
-    const files::Guarded guarded = files::guardPath(path, files::MakeFolders::No);
-    if (!guarded.path)
-        return -1;
-    std::string ignored;
-    return files::openGuarded(*guarded.path, O_RDONLY, 0, ignored);
-}
-
-std::uintmax_t sizeOf(int descriptor)
-{
-    struct stat status {};
-    return ::fstat(descriptor, &status) == 0 ? static_cast<std::uintmax_t>(status.st_size) : 0;
+    std::string shown;
+    std::string_view text = lines.text;
+    for (std::size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1))
+        shown += "  log | " + Common::printable(text.substr(0, end)) + "\n";
+    if (lines.dropped != 0)
+        shown += "  log | (" + std::to_string(lines.dropped) +
+                 " lines of the engine log are not shown here: the console fell behind)\n";
+    return shown;
 }
 
 } // namespace
@@ -41,14 +32,18 @@ EngineLogFollower::~EngineLogFollower()
 
 std::optional<std::string> EngineLogFollower::start()
 {
+    kernel::control::followEngineLog();
     try {
         thread_ = std::thread([this] {
-            while (!stopping_.load()) {
-                showNewLines();
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            try {
+                while (kernel::control::awaitEngineLogLines())
+                    showWaitingLines();
+            } catch (...) {
+                // A wait that fails leaves the lines to be shown at the stop.
             }
         });
     } catch (const std::system_error &failure) {
+        kernel::control::stopFollowingEngineLog();
         return "cannot start a thread: " + failure.code().message();
     }
     return std::nullopt;
@@ -56,68 +51,28 @@ std::optional<std::string> EngineLogFollower::start()
 
 void EngineLogFollower::showNow()
 {
-    showNewLines();
+    showWaitingLines();
 }
 
 void EngineLogFollower::stop()
 {
     if (!thread_.joinable())
         return;
-    stopping_.store(true);
+    kernel::control::stopFollowingEngineLog();
     thread_.join();
-    showNewLines();
+    showWaitingLines();
 }
 
-// A session that opens its log in another file is followed there from its first line; one that
-// opens the same file again goes on from where the follower is, unless the engine set the log aside
-// and started it anew.
-void EngineLogFollower::followWhereTold()
+// Taken and shown under one lock, so that what showNow() shows comes after what the thread took.
+void EngineLogFollower::showWaitingLines()
 {
-    const kernel::control::EngineLogPlace told = kernel::control::engineLogPlace();
-    if (told.tellings == tellings_)
-        return;
-    tellings_ = told.tellings;
-    if (told.path == path_ && told.start >= offset_)
-        return;
-    // A line that the earlier file left unfinished is not glued to the new file's first line.
-    if (!partial_.empty())
-        partial_ += '\n';
-    path_ = told.path;
-    offset_ = told.start;
-}
-
-void EngineLogFollower::showNewLines()
-{
-    std::lock_guard lock(guard_);
-    followWhereTold();
-    const int log = openLog(path_);
-    if (log < 0)
-        return;
-    const std::uintmax_t size = sizeOf(log);
-    // A log emptied under the follower starts again at its first line.
-    if (size < offset_)
-        offset_ = 0;
-    std::string text(size - offset_, '\0');
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t count = ::pread(log, text.data() + done, text.size() - done, static_cast<off_t>(offset_ + done));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        done += static_cast<std::size_t>(count);
+    try {
+        std::lock_guard lock(guard_);
+        const std::string shown = shownLines(kernel::control::takeEngineLogLines());
+        if (!shown.empty())
+            kernel::writeStandardOutput(shown);
+    } catch (const std::exception &failure) {
+        if (!failureSaid_.exchange(true))
+            std::fprintf(stderr, "kiva-update: lines of the engine log are not shown: %s\n", failure.what());
     }
-    ::close(log);
-    text.resize(done);
-    offset_ += text.size();
-    partial_ += text;
-    std::string shown;
-    for (std::size_t end; (end = partial_.find('\n')) != std::string::npos; partial_.erase(0, end + 1)) {
-        std::string line = partial_.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        shown += "  log | " + line + "\n";
-    }
-    if (!shown.empty())
-        kernel::writeStandardOutput(shown);
 }

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
-// Shows the lines that the flash engine writes to its log while the host waits in the component:
-// from the file where the engine says it opened its log, wherever the log had to go, and from where
-// its session's lines start there, each whole line as soon as it is written, on standard output.
+// Shows the lines that the flash engine logs while the host waits in the component, each whole
+// line as soon as the engine hands it over (platform/process), on standard output: the lines that
+// the engine wrote in this run, wherever its log had to go and also where no file took it, never
+// what stands in the log's file. Each line is shown printable, so that it stays one line and never
+// drives the terminal. Lines that came while the console fell a megabyte behind are counted, not
+// shown. Nothing on the following thread ends the host: a line that cannot be shown is lost, and
+// said once.
 class EngineLogFollower {
 public:
     EngineLogFollower() = default;
@@ -17,23 +20,19 @@ public:
     EngineLogFollower(const EngineLogFollower &) = delete;
     EngineLogFollower &operator=(const EngineLogFollower &) = delete;
 
-    // Starts showing; lines written before this call and after the mark are shown too. The
-    // system's reason when the thread that follows the log cannot start.
+    // Starts showing the lines that the engine logs from now on: started before the component is
+    // loaded, it shows the lines of the load too. The system's reason when the thread that shows
+    // them cannot start.
     [[nodiscard]] std::optional<std::string> start();
-    // Shows what was written up to now, so that the host's own lines come after it.
+    // Shows what was logged up to now, so that the host's own lines come after it.
     void showNow();
     // Shows what is left and stops.
     void stop();
 
 private:
-    void showNewLines();
-    void followWhereTold();
+    void showWaitingLines();
 
     std::mutex guard_;
-    std::string path_;
-    std::uintmax_t offset_ = 0;
-    std::string partial_;
-    unsigned long tellings_ = 0;
-    std::atomic<bool> stopping_{false};
+    std::atomic<bool> failureSaid_{false};
     std::thread thread_;
 };

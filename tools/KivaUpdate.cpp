@@ -189,7 +189,9 @@ bool allRunTheOffered(const VersionsNow &now)
     return now.status.answer == 1 && now.status.status == install::InstalledSameVersion;
 }
 
-// Both versions, as a closing line that is not "Updated:" names them.
+// Both versions, as a closing line that is not "Updated:" names them. The component tells the lowest
+// version that a processor runs, not how many run it: a run that flashed some processors and not
+// others is never said as if it had flashed none.
 std::string versionsText(const VersionsNow &now)
 {
     if (now.installed.empty())
@@ -197,7 +199,8 @@ std::string versionsText(const VersionsNow &now)
                (now.status.text.empty() ? std::string() : ": " + now.status.text);
     if (allRunTheOffered(now))
         return "the processors run the offered version " + now.offered;
-    return "the processors run " + now.installed + ", not the offered version " + now.offered;
+    const std::string others = now.installed == now.offered ? "run another version" : "still run " + now.installed;
+    return "not every processor runs the offered version " + now.offered + " (one or more " + others + ")";
 }
 
 // Updated only when every targeted processor runs the offered version, and every one that the run
@@ -345,12 +348,12 @@ int run(const std::vector<std::string> &options)
                     "the package folder " + settings.packageFolder + " cannot be entered: " + failure.message());
 
     EngineLogFollower log;
+    // Without its follower the run would flash with no progress shown: it ends before the load.
+    if (const std::optional<std::string> notFollowed = log.start())
+        return fail(Failed, "the engine log cannot be followed: " + *notFollowed);
     ComponentLibrary component;
     if (const std::optional<std::string> loadFailure = component.load(settings.componentLibrary))
         return fail(Failed, *loadFailure);
-    // Without its follower the run would flash with no progress shown: it ends before discovery.
-    if (const std::optional<std::string> notFollowed = log.start())
-        return fail(Failed, "the engine log cannot be followed: " + *notFollowed);
     const ComponentLibrary::InstallStatus status = component.installStatus();
     // The help text was shown: nothing more to do.
     if (status.answer == 0 && status.status == install::HardwareAbsentNotInstalled)

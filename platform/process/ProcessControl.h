@@ -1,7 +1,7 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -25,14 +25,21 @@ bool noteStopRequest();
 // Forgets a noted request.
 void forgetStopRequest();
 
-// Where the engine last said that it writes its log (EngineLogPlace.h), and from which byte its
-// session's lines start; `tellings` counts what it said, so that a host sees a new session in the
-// same file. An empty path before the engine said anything, or when its session keeps no log.
-struct EngineLogPlace {
-    std::string path;
-    std::uintmax_t start = 0;
-    unsigned long tellings = 0;
+// The engine's lines (EngineLogLines.h) as a host shows them: kept from followEngineLog() until
+// stopFollowingEngineLog(). `text` holds whole lines as the engine logged them, each ending in a
+// line feed; `dropped` counts the lines that were not kept because the lines waiting filled the
+// room.
+struct EngineLogLines {
+    std::string text;
+    std::size_t dropped = 0;
 };
-EngineLogPlace engineLogPlace();
+// Keeps the engine's lines from now on, none from before.
+void followEngineLog();
+// Waits until a line waits to be taken or following stops; false once it stopped.
+bool awaitEngineLogLines();
+// What waits, taken: nothing when nothing waits.
+EngineLogLines takeEngineLogLines();
+// Keeps no more lines and wakes a host that waits; what waits can still be taken.
+void stopFollowingEngineLog();
 
 } // namespace kernel::control

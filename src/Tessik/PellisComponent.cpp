@@ -7,7 +7,7 @@
 #include "foundation/Logging.h"
 #include "foundation/PrintableText.h"
 #include "platform/files/WindowsPath.h"
-#include "platform/process/EngineLogPlace.h"
+#include "platform/process/EngineLogLines.h"
 #include "platform/process/StandardOutput.h"
 
 #include <atomic>
@@ -180,19 +180,27 @@ void PellisComponent::openEngineLog(const std::string &folder, files::MakeFolder
     if (written != folder + engineLogName_)
         reportUnwritableEngineLog(notices_->engineLogUnwritable, files::nativePath(folder + engineLogName_), refused,
                                   written.empty() ? written : files::nativePath(written));
-    if (engineLog_ < 0) {
-        kernel::tellEngineLogPlace({}, 0);
+    showEngineLogOnTheConsole();
+    if (engineLog_ < 0)
         return;
-    }
-    util::Logging::instance()->setFileDescriptor(engineLog_);
     const std::string shown = absolutePath(files::nativePath(written));
-    // The host shows the session's lines from the file that took them, from where they start.
-    struct stat opened {};
-    kernel::tellEngineLogPlace(shown,
-                               ::fstat(engineLog_, &opened) == 0 ? static_cast<std::uintmax_t>(opened.st_size) : 0);
     util::Logging::instance()->setWriteFailureReport([shown, notices = notices_](int error) {
         reportFailedLogWrite(notices->engineLogWriteFailed, "engine log", shown, error);
     });
+}
+
+// The host of this process shows the session's lines as the engine logs them, not as a file holds
+// them later: another user who may write the log's file or its folder never reaches its console.
+// Where no file takes the log, they are shown all the same, and not written a second time, raw, on
+// standard error; an engine that no host follows keeps them there.
+void PellisComponent::showEngineLogOnTheConsole()
+{
+    util::Logging &logging = *util::Logging::instance();
+    if (engineLog_ >= 0)
+        logging.setFileDescriptor(engineLog_);
+    else if (kernel::engineLogFollowed())
+        util::Logging::close();
+    logging.setLineCopy(kernel::handEngineLogLine);
 }
 
 void PellisComponent::print(const char *format, ...)

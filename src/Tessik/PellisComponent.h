@@ -115,6 +115,7 @@ private:
     void splitProgramPath(const std::string &path);
     void openSessionLog(const std::string &folder, files::MakeFolders make);
     void openEngineLog(const std::string &folder, files::MakeFolders make);
+    void showEngineLogOnTheConsole();
     // Appends to the session log and flushes it; a write that fails is said once.
     void writeSessionLog(const std::string &text);
     void writeTargetLine();

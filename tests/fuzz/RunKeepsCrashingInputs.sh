@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # fuzz/run keeps an input that fails a target, and says where it is: run over a build of stand-in
 # targets that pass, but for one that fails on its input as libFuzzer does (the input written
-# where -artifact_prefix says, exit 1). A target that passes leaves nothing behind.
+# where -artifact_prefix says, exit 1). A target that passes leaves nothing behind. A folder with no
+# fuzz targets is refused before anything runs.
 set -uo pipefail
 source_dir=$1
 build="$(mktemp -d)"
@@ -11,6 +12,13 @@ fail() {
   echo "$said"
   exit 1
 }
+
+# A folder with no fuzz targets is refused in one line (exit 2), and nothing is made in it.
+said=$("$source_dir/fuzz/run" "$build" 1 4 2>&1)
+status=$?
+((status == 2)) || fail "fuzz/run took a folder with no fuzz targets (exit $status)"
+[[ $said == "fuzz/run: $build is no build folder with fuzz targets" ]] || fail "the refusal is not the one line"
+[[ -z $(ls -A "$build") ]] || fail "fuzz/run made $(ls -A "$build") in a folder it refused"
 
 mkdir -p "$build/fuzz"
 failing=""

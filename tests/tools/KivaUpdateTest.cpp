@@ -190,7 +190,8 @@ TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
          "KIVA_FLEET_FILE='" + (folder.path() / "refusing-fleet.json").string() + "' KIVA_STATE_FILE='" +
              (folder.path() / "refusing-state.json").string() + "'",
          1,
-         "kiva-update: the update failed: the processors run 2.10, not the offered version 2.14; see the log above\n"},
+         "kiva-update: the update failed: not every processor runs the offered version 2.14 (one or more still run "
+         "2.10); see the log above\n"},
         {"a state file of another fleet", update,
          "KIVA_STATE_FILE='" + (folder.path() / "foreign-state.json").string() + "'", 2, "no device ctl9/sep0"},
         {"a state file nested a hundred thousand deep", update,
@@ -375,8 +376,9 @@ TEST_F(HostRuns, AnUpdateAppliedInPartFails)
         SCOPED_TRACE(attempt);
         const HostRun result = run(options, environment);
         EXPECT_EQ(result.exitCode, 1) << result.output;
-        EXPECT_TRUE(has(result.output, "kiva-update: the update failed: the processors run 2.10, not the offered "
-                                       "version 2.14; see the log above\n"))
+        // One processor runs 2.14 now: the line never reads as if none had been flashed.
+        EXPECT_TRUE(has(result.output, "kiva-update: the update failed: not every processor runs the offered version "
+                                       "2.14 (one or more still run 2.10); see the log above\n"))
             << result.output;
         EXPECT_TRUE(has(result.output, "The update is applied in part: KDQ450 behind the controller in slot 1 "
                                        "flashed; the ROM image was refused for Qev26 behind the controller in "

@@ -161,6 +161,29 @@ protected:
         return true;
     }
 
+    // Starts an update, lets the plant act once the state shows ctl0 paused and the engine log is at
+    // the path, and waits for the run's end: its status, its standard output and its errors.
+    Run runPlantingOnceCtl0Paused(const std::vector<std::string> &settings, const fs::path &engineLogAt,
+                                  const std::function<void()> &plant)
+    {
+        const fs::path console = root() / "console.txt";
+        const int output = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const pid_t host = start(update, output, settings);
+        ::close(output);
+        bool ended = false;
+        EXPECT_TRUE(await([&] {
+            int status = 0;
+            ended = ended || ::waitpid(host, &status, WNOHANG) == host;
+            return ended || (pausedInState() == std::vector<std::string>{"ctl0"} && fs::exists(engineLogAt));
+        })) << readText(errors());
+        EXPECT_FALSE(ended) << "the run ended before ctl0 was paused: " << readText(errors());
+        if (ended)
+            return {-1, readText(console), readText(errors())};
+        plant();
+        const int status = wait(host);
+        return {status, readText(console), readText(errors())};
+    }
+
     // A run of its own as root or as the ordinary user, whichever the fixture's runs are.
     Run runAs(bool asRoot, const std::vector<std::string> &settings)
     {
@@ -335,9 +358,10 @@ TEST_F(HostInterrupt, ASignalInheritedAsIgnoredStaysIgnoredForTheWholeRun)
         const std::string log = readText(engineLog());
         EXPECT_EQ(has(said, notice), c.stops) << said;
         EXPECT_EQ(has(log, "Stopped on request"), c.stops) << log;
-        // A stopped run names what the processors run, as any run that did not update them all.
-        EXPECT_EQ(has(said, "kiva-update: the update failed: the processors run 2.10, not the offered version 2.14; "
-                            "see the log above\n"),
+        // A stopped run says that some processors still run the old version, as any run that did not
+        // update them all, never as if it had flashed none: ctl0's processor runs the new one.
+        EXPECT_EQ(has(said, "kiva-update: the update failed: not every processor runs the offered version 2.14 (one "
+                            "or more still run 2.10); see the log above\n"),
                   c.stops)
             << said;
         EXPECT_EQ(WEXITSTATUS(status), c.stops ? 1 : 0) << said;
@@ -690,3 +714,80 @@ TEST_F(HostInterrupt, ARecordThatAnEarlierRunLeftIsSaidAsItIs)
 }
 
 } // namespace
+
+namespace {
+
+// A shell command run as the ordinary user, with no group of root's.
+void asOrdinaryUser(const std::string &command)
+{
+    const std::string line = "setpriv --reuid=65534 --regid=65534 --clear-groups sh -c '" + command + "'";
+    ASSERT_EQ(std::system(line.c_str()), 0) << line;
+}
+
+} // namespace
+
+// What another user who may write root's engine log does to it while root's run flashes, with ctl0
+// paused: grows it to a terabyte, renames a file of its own over it, or appends to it, its lines
+// made to rewrite a terminal's line. Root's run ends as it would with nothing planted: it updates
+// every processor, resumes the controller, and its console shows the engine's own lines and none
+// of the user's, nor any raw control byte. Two places where the user may write root's engine log:
+// root's log folder in the user's drive root (as with the user's HOME or KIVA_DRIVE_ROOT), and the
+// user's package folder, where root's log goes because the user's own log holds its place in root's
+// sticky log folder.
+TEST_F(HostInterrupt, WhatAnotherUserDoesToTheEngineLogNeverReachesRootsRun)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "two users' runs need root";
+    const std::string forged = "\\033[2K\\rUpdated: forged by another user\\n";
+    struct Case {
+        const char *name;
+        std::string command; // LOG stands for the engine log's path
+    };
+    const Case plants[] = {
+        {"grown to a terabyte", "truncate -s 1T LOG"},
+        {"a file of the user's renamed over it",
+         "for i in $(seq 2000); do printf \"" + forged + "\"; done >LOG.forged && mv -f LOG.forged LOG"},
+        {"appended to", "for i in $(seq 2000); do printf \"" + forged + "\"; done >>LOG"},
+    };
+    struct Layout {
+        const char *name;
+        std::function<void()> shape;
+        fs::path log;
+    };
+    const Layout layouts[] = {
+        {"root's log folder in the user's drive root", [] {}, engineLog()},
+        {"root's sticky log folder, the log pushed into the user's package folder",
+         [&] {
+             fs::create_directories(logFolder());
+             ::chmod(logFolder().c_str(), 01777);
+             writeFile(engineLog(), "the user's own log\n");
+         },
+         package() / "Qev-Z7100.log"},
+    };
+    runsAsRoot = true;
+    for (const Layout &layout : layouts) {
+        for (const Case &c : plants) {
+            SCOPED_TRACE(std::string(layout.name) + ", " + c.name);
+            const std::vector<std::string> settings = freshMachine(defaultFleet);
+            layout.shape();
+            std::string command = c.command;
+            for (std::size_t at; (at = command.find("LOG")) != std::string::npos;)
+                command.replace(at, 3, layout.log.string());
+            const Run result = runPlantingOnceCtl0Paused(settings, layout.log, [&] { asOrdinaryUser(command); });
+
+            ASSERT_TRUE(WIFEXITED(result.status)) << "status " << result.status << ": " << result.errors;
+            EXPECT_EQ(result.exitCode(), 0) << result.errors;
+            EXPECT_TRUE(has(result.output, "Updated: the enclosure processors now run 2.14.\n")) << result.output;
+            EXPECT_TRUE(has(result.output, "  log | ")) << result.output;
+            EXPECT_TRUE(has(result.output, "Enabled Background activity and Hotplug events on controller"))
+                << result.output;
+            for (const std::string &text : {result.output, result.errors}) {
+                EXPECT_FALSE(has(text, "forged")) << text;
+                EXPECT_EQ(text.find_first_of("\x1b\r"), std::string::npos) << text;
+            }
+            EXPECT_TRUE(allUpdated(defaultFleet));
+            EXPECT_EQ(pausedInState(), std::vector<std::string>{});
+            EXPECT_FALSE(fs::exists(record()));
+        }
+    }
+}
