@@ -89,8 +89,12 @@ void ArrayController::UpdateFrom(Core::DevicePtr twin)
 {
     ClearAttributes();
     auto *fresh = dynamic_cast<ArrayController *>(twin.get());
-    if (fresh != nullptr)
-        flags_ = fresh->flags_;
+    if (fresh == nullptr)
+        return;
+    flags_ = fresh->flags_;
+    // A controller first built while its identification failed has the default limits, and the
+    // sizes it learnt under them read every larger reply short.
+    takeLimits(fresh->getMaxLogicalDrives(), fresh->getMaxPhysicalDrives());
 }
 
 bool ArrayController::AddChild(Core::DevicePtr child)

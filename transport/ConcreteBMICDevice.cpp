@@ -67,6 +67,12 @@ uint32_t ConcreteBMICDevice::getTransferSize(uint8_t opcode)
     return transferSizes_[opcode];
 }
 
+Common::map<unsigned char, unsigned int> ConcreteBMICDevice::learntTransferSizes() const
+{
+    std::lock_guard<std::mutex> lock(transferSizesMutex_);
+    return transferSizes_;
+}
+
 void ConcreteBMICDevice::setTransferSize(uint8_t opcode, uint32_t size)
 {
     std::lock_guard<std::mutex> lock(transferSizesMutex_);

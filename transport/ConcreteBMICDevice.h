@@ -31,6 +31,8 @@ public:
     bool send(BmicRequest &request) override;
     uint32_t getTransferSize(uint8_t opcode) override;
     void setTransferSize(uint8_t opcode, uint32_t size) override;
+    // Every size learnt so far, by opcode; a copy.
+    Common::map<unsigned char, unsigned int> learntTransferSizes() const;
 
     void *getHandle() const { return handle_; }
     // Storage systems re-point their facets at the handle of their first controller path.

@@ -144,11 +144,14 @@ bool findLogicalDriveNumber(const Core::DevicePtr &device, const Core::Attribute
     return true;
 }
 
-void markAcceleratedLogicalDrives(const Core::DevicePtr &device, DriveMap &map)
+void markAcceleratedLogicalDrives(const Core::DevicePtr &device, const DriveMap &disabled, DriveMap &map)
 {
     for (const Core::DevicePtr &drive : logicalDrivesBelow(device)) {
-        if (drive->HasAttribute(ATTR_NAME_DRIVE_NUMBER) && isAccelerated(*drive))
-            map.SetBit(Common::toUInt16(drive->GetAttribute(ATTR_NAME_DRIVE_NUMBER)), true);
+        if (!drive->HasAttribute(ATTR_NAME_DRIVE_NUMBER))
+            continue;
+        const unsigned short number = Common::toUInt16(drive->GetAttribute(ATTR_NAME_DRIVE_NUMBER));
+        if (!disabled.IsSet(number))
+            map.SetBit(number, true);
     }
 }
 
@@ -212,7 +215,8 @@ const char *WriteManageArrayAccelerator::unresolvedDrive(const Core::DevicePtr &
     return nullptr;
 }
 
-bool WriteManageArrayAccelerator::applyArguments(const Core::DevicePtr &device, DriveMap &enabled, uint8_t &flags) const
+bool WriteManageArrayAccelerator::applyArguments(const Core::DevicePtr &device, const DriveMap &sensedDisabled,
+                                                 DriveMap &enabled, uint8_t &flags) const
 {
     bool namesDrives = false;
     bool currentLoaded = false;
@@ -236,9 +240,11 @@ bool WriteManageArrayAccelerator::applyArguments(const Core::DevicePtr &device, 
             continue;
         const bool relative = action == ACTION_ADD || action == ACTION_REMOVE;
         namesDrives = true;
-        // The first relative change starts from the state discovery read, once.
+        // The first relative change starts from the controller's own map, just sensed, once: the
+        // tree shows a drive whose cache status could not be read as off, and starting from it
+        // would turn that drive's cache off.
         if (relative && !currentLoaded) {
-            markAcceleratedLogicalDrives(device, enabled);
+            markAcceleratedLogicalDrives(device, sensedDisabled, enabled);
             currentLoaded = true;
         }
         unsigned short number = 0;
@@ -261,9 +267,10 @@ Core::OperationReturn WriteManageArrayAccelerator::visit(Core::Device &device, B
     if (!runBmicCommand(sense, &bmic, result) || !result.IsSuccess())
         return result;
     Common::copy_ptr<_CACHE_CONFIG_STATUS> cache = sense.payload();
+    const CacheDisabledMap sensedDisabled(bmic, cache);
     CacheDisabledMap enabled(bmic);
     uint8_t flags = cache->bCacheConfigurationFlags;
-    if (applyArguments(self, enabled, flags)) {
+    if (applyArguments(self, sensedDisabled, enabled, flags)) {
         // The map is made afresh from the drives the tree shows: one it lacks would lose its cache.
         if (!EveryLogicalDriveSeen(self, result))
             return result;

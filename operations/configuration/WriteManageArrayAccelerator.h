@@ -12,7 +12,7 @@ namespace Operations {
 // controller cache on or off per logical drive, and sets the no-battery write cache and whether
 // writes wait for room in the cache. The cache configuration is sensed (0xC1), edited and set back
 // (0xC0) on every run. Drives are named by unique id: given absolute (8 on, 2 off) over a map that
-// starts all off, or relative (1 on, 4 off) to the state discovery last read. Every named id must
+// starts all off, or relative (1 on, 4 off) to the state just sensed, for the drives the tree shows. Every named id must
 // be a logical drive with a number below the device, else the request is refused before anything is
 // sent. Without a working battery or the no-battery write cache, all cache memory goes to reading.
 class WriteManageArrayAccelerator : public Schema::VisitorStorageSystem,
@@ -37,7 +37,9 @@ private:
     // The first unique-id argument that names no logical drive with a number, or null.
     const char *unresolvedDrive(const Core::DevicePtr &device) const;
     // Applies the arguments to the cache-disabled map and the flags; true when a drive was named.
-    bool applyArguments(const Core::DevicePtr &device, DriveMap &enabled, uint8_t &flags) const;
+    // A relative change starts from the sensed map of drives whose cache is disabled.
+    bool applyArguments(const Core::DevicePtr &device, const DriveMap &sensedDisabled, DriveMap &enabled,
+                        uint8_t &flags) const;
 };
 
 // The first device at or below the device (depth first) whose attribute of the criterion's name
@@ -45,8 +47,8 @@ private:
 // true. Otherwise false, and the number stays as it was.
 bool findLogicalDriveNumber(const Core::DevicePtr &device, const Core::Attribute &criterion, unsigned short &number);
 
-// Sets in the map the bit of every logical drive below the device whose accelerator discovery read
-// as enabled; other bits stay.
-void markAcceleratedLogicalDrives(const Core::DevicePtr &device, DriveMap &map);
+// Sets in the map the bit of every numbered logical drive below the device that the controller's
+// own map of disabled caches does not name; other bits stay.
+void markAcceleratedLogicalDrives(const Core::DevicePtr &device, const DriveMap &disabled, DriveMap &map);
 
 } // namespace Operations

@@ -1,5 +1,7 @@
 #include "tests/operations/configuration/ConfigurationScene.h"
 #include "tests/support/DiscoveryScene.h"
+#include "tests/support/FaultSweep.h"
+#include "tests/support/ModuleStateReset.h"
 
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/LogicalDriveVocabulary.h"
@@ -14,6 +16,7 @@
 #include "core/DeviceOperationCreator.h"
 #include "core/OperationRegistration.h"
 #include "core/Vocabulary.h"
+#include "platform/ostrel/include/ostrel.h"
 #include "schema/PhysicalDrive.h"
 #include "schema/Vocabulary.h"
 
@@ -201,6 +204,38 @@ TEST(ArrayAccelerator, ARefusedProbeOfTheCacheStateChangesNoLaterCall)
     const Seen fresh = run(false);
     EXPECT_EQ(afterRefusal.fields(), fresh.fields());
     EXPECT_EQ(fresh.rediscovered, (Numbers{0, 1, 2})) << "the write took";
+}
+
+// A discovery in which logical drive 1's cache status read is refused shows its accelerator off,
+// though the controller has it on: the write that turns drive 2's on plans from the map it has
+// just sensed, and leaves drive 1's on.
+TEST(ArrayAccelerator, AddingOneDrivesAcceleratorKeepsAnotherWhoseCacheStatusWasNotRead)
+{
+    // The cache status reads of the discovery, in order, until the one that leaves drive 1 alone
+    // showing off.
+    bool refused = false;
+    for (uint32_t send = 0; send < 8 && !refused; ++send) {
+        // Each discovery attaches its reads once, as in a new process.
+        ModuleStateReset::restore();
+        afterNextLoad([send] {
+            sweep::injectAt({"ctl0", OSTREL_CONTROL_BMIC, kSenseCache}, send, sweep::FaultKind::CheckCondition);
+        });
+        discover(32);
+        std::vector<std::string> shown;
+        for (unsigned n = 0; n < kLogicalDrives; ++n) {
+            const Core::DevicePtr found = logicalDrive(n);
+            shown.push_back(found.get() == nullptr ? "(no drive)" : text(*found, ATTR_NAME_ARRAY_ACCELERATOR));
+        }
+        refused = shown == std::vector<std::string>{
+                               ATTR_VALUE_ARRAY_ACCELERATOR_ENABLED, ATTR_VALUE_ARRAY_ACCELERATOR_DISABLED,
+                               ATTR_VALUE_ARRAY_ACCELERATOR_DISABLED, ATTR_VALUE_ARRAY_ACCELERATOR_DISABLED};
+    }
+    ASSERT_TRUE(refused) << "no discovery showed drive 1's accelerator off";
+    OstrelSim::clearFaults();
+    EXPECT_EQ(text(manage({drive(kAdd, 2)}), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+    EXPECT_EQ(sentMap(lastDataOut(kSetCache), 32).accelerated, (Numbers{0, 1, 2}));
+    reenumerate();
+    EXPECT_EQ(acceleratedAfterDiscovery(), (Numbers{0, 1, 2}));
 }
 
 TEST(ArrayAccelerator, RefusesAnIdThatNamesNoNumberedLogicalDriveBeforeSending)
