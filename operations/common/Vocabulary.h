@@ -6,6 +6,10 @@
 // array, drive and host discovery, and why an operation is not offered), declared once, here; the
 // schema's and the core's names come in through schema/Vocabulary.h.
 
+// Private, never published: the discovery read that could not take a value the writes plan from
+// (a logical drive's layout, an array's drives and space), as text that names the read.
+inline constexpr char ATTR_NAME_UNREAD_VALUE[] = "ATTR_NAME_UNREAD_VALUE";
+
 // Why an operation failed: the device cannot carry out what was asked of it (a join of mirrored
 // halves without n-way mirroring; an erase or blink of a drive the controller's tables hold no
 // entry for).

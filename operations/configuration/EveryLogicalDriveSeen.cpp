@@ -1,13 +1,12 @@
 #include "operations/configuration/EveryLogicalDriveSeen.h"
 
 #include "operations/common/ControllerVocabulary.h"
-#include "operations/configuration/AutoConfigurationVocabulary.h"
+#include "operations/common/UnreadValueMark.h"
 #include "operations/configuration/ConfigurationTree.h"
+#include "operations/configuration/RefusedRead.h"
 
-#include "core/AttributePublisher.h"
 #include "core/Device.h"
 #include "core/Vocabulary.h"
-#include "core/WriteLedger.h"
 #include "foundation/NumberText.h"
 #include "schema/Array.h"
 #include "schema/FindController.h"
@@ -75,15 +74,6 @@ bool arraysUnread(const Core::DevicePtr &controller)
            showsNoArray(controller);
 }
 
-bool refuse(const Common::string &unread, Core::OperationReturn &result)
-{
-    result = Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
-    Core::AttributePublisher::PublishAttribute(result,
-                                               Core::Attribute(ATTR_NAME_REFUSED_READ, unread + ": read failed"));
-    Core::WriteLedger::RequireRefresh();
-    return false;
-}
-
 } // namespace
 
 bool EveryLogicalDriveSeen(const Core::DevicePtr &device, Core::OperationReturn &result)
@@ -92,11 +82,11 @@ bool EveryLogicalDriveSeen(const Core::DevicePtr &device, Core::OperationReturn 
     if (controller.get() == nullptr)
         return true;
     if (arraysUnread(controller))
-        return refuse("arrays", result);
-    const std::optional<unsigned short> unseen = firstUnseen(controller);
-    if (!unseen)
-        return true;
-    return refuse("logical drive " + Common::toString(*unseen), result);
+        return RefuseUnread("arrays", result);
+    if (const std::optional<unsigned short> unseen = firstUnseen(controller))
+        return RefuseUnread("logical drive " + Common::toString(*unseen), result);
+    const Common::string unread = UnreadValueMark::FirstBelow(controller);
+    return unread.empty() || RefuseUnread(unread, result);
 }
 
 } // namespace Operations

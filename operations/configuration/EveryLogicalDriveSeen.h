@@ -16,6 +16,12 @@ namespace Operations {
 // prefers or of a controller whose array walk failed at the discovery, which no map can name;
 // nothing may be sent, and the tree is read again once the operation is over, so that a write asked
 // again plans from a whole tree.
+// A write plans only from what was read, so the gate also fails, in the same way, where a read of
+// the discovery left a device without a value the writes plan from (its mark names the read:
+// "controller", its counts and limits; "logical drives", a walk that met the
+// controller's limit short of its own count; "array N", a data drive not identified or a logical
+// drive of the array not read; "logical drive N", its layout or status; "physical drives", a drive
+// visit that placed no drive).
 bool EveryLogicalDriveSeen(const Core::DevicePtr &device, Core::OperationReturn &result);
 
 } // namespace Operations

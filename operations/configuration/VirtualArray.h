@@ -103,6 +103,9 @@ private:
     Common::list<VirtualLogicalDrive>::iterator EntryOf(const VirtualLogicalDrive &drive);
     bool MayWriteNow(const VirtualLogicalDrive &drive);
     bool OffsetsFit(const Common::list<VirtualLogicalDrive> &drives) const;
+    // The commit's checks of the planned layout: valid (fitting each drive's space unless
+    // healing), keeping every size, ranges holding.
+    bool LayoutHolds(bool heal) const;
     bool HasGaps() const;
 };
 

@@ -202,9 +202,17 @@ bool VirtualArray::GapClosesWithoutLoss(const Core::DevicePtr &array, uint16_t d
 {
     const VirtualArrayPtr plan = Get(array);
     plan->DeleteLogicalDrive(driveNumber);
-    const bool kept = plan->KeepsSizes() && plan->RangesHold();
+    // The commit that closes the gap runs after the drive has left: what it refuses of the layout
+    // is refused here, or the drive would be gone and the gap left open. The order of the writes
+    // is left to it, since the drive that leaves still holds its range until then.
+    const bool kept = plan->LayoutHolds(false);
     Discard(plan);
     return kept;
+}
+
+bool VirtualArray::LayoutHolds(bool heal) const
+{
+    return Validate(heal) && KeepsSizes() && RangesHold();
 }
 
 Core::OperationReturn VirtualArray::Commit(Core::OperationReturn &result, bool heal)
@@ -214,11 +222,11 @@ Core::OperationReturn VirtualArray::Commit(Core::OperationReturn &result, bool h
     if (!EveryLogicalDriveSeen(arrayDevice, result))
         return result;
     auto *array = dynamic_cast<Schema::Array *>(arrayDevice.get());
-    if (array == nullptr || !Validate(heal) || !KeepsSizes() || !RangesHold()) {
+    const bool gaps = CapabilityMask::IsLDAlignmentEnabled() && HasGaps();
+    if (array == nullptr || !LayoutHolds(heal)) {
         result = failure();
         return result;
     }
-    const bool gaps = CapabilityMask::IsLDAlignmentEnabled() && HasGaps();
     bool complete = false;
     const Common::list<VirtualLogicalDrive> ordered = OrderChanges(complete);
     if (!complete || !OffsetsFit(ordered)) {

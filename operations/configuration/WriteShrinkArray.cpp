@@ -9,6 +9,7 @@
 #include "operations/common/SetArgumentStatus.h"
 #include "operations/common/TreeSearches.h"
 #include "operations/configuration/ArrayResizeContext.h"
+#include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/ArrayResizeVocabulary.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/NamedDrives.h"
@@ -232,6 +233,9 @@ Core::OperationReturn WriteShrinkArray::Visit(Schema::Array &array)
     if (!HasArgument(ATTR_NAME_SHRINK_TYPE))
         SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_MISSING, ATTR_NAME_SHRINK_TYPE, result);
     const Core::DevicePtr self = array.GetSharedThis();
+    // The counts below come from every logical drive's layout: none may be planned from unread.
+    if (result.IsSuccess() && !EveryLogicalDriveSeen(self, result))
+        return result;
     const ArrayResizeContext context(self);
     PhysicalDriveMap removal(VirtualLogicalDrive::ControllerMap(self));
     // Only this array's data drives may go: a drive of another array, or no drive at all, would

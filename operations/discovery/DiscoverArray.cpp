@@ -3,6 +3,7 @@
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/FilterControllerStatus.h"
 #include "operations/common/OperationVocabulary.h"
+#include "operations/common/UnreadValueMark.h"
 #include "operations/discovery/FilterControllerStatusHBAMode.h"
 
 #include "commands/CommandRunners.h"
@@ -69,6 +70,7 @@ struct WalkState {
     DiscoverArray::ArrayInfoList &arrays;
     NumberToArray &numbers;
     PhysicalDriveMap &currentDataDrives;
+    bool shortOfCount = false;
 };
 
 // Places logical drive j when it is configured; true when it is.
@@ -114,6 +116,9 @@ void walkLogicalDrives(WalkState &state)
         if (placeLogicalDrive(state, static_cast<unsigned short>(j)))
             ++found;
     }
+    // A walk that reached the controller's limit before its own count names fewer logical drives
+    // than it holds (limits not read): the arrays' maps lack the others.
+    state.shortOfCount = found < configured;
 }
 
 // Arrays that only the tree knows (deleted-marked ones too), unless pending or emptied of drives.
@@ -154,6 +159,7 @@ Core::OperationReturn discoverArrays(Core::Device &visited, ConcreteBMICDevice &
     PhysicalDriveMap currentDataDrives(device);
     WalkState state{device, result, arrays, numbers, currentDataDrives};
     walkLogicalDrives(state);
+    UnreadValueMark::Record(visited, "logical drives", result.IsSuccess() && state.shortOfCount);
     if (!result.IsSuccess())
         return result;
     keepTreeOnlyArrays(visited, device, arrays);

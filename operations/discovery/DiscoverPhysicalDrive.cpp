@@ -3,6 +3,7 @@
 #include "operations/common/AttributeWriter.h"
 #include "operations/common/DriveVocabulary.h"
 #include "operations/common/OperationVocabulary.h"
+#include "operations/common/UnreadValueMark.h"
 #include "operations/discovery/DriveCageMap.h"
 #include "operations/discovery/DrivePlacement.h"
 
@@ -157,6 +158,15 @@ Core::OperationReturn discoverDrives(Core::Device &visited, BMICDevice &facet)
     return result;
 }
 
+// A visit that failed places no drive; the mark keeps a write from taking the
+// drives it did not place for absent ones.
+Core::OperationReturn markedVisit(Core::Device &visited, BMICDevice &facet)
+{
+    const Core::OperationReturn result = discoverDrives(visited, facet);
+    UnreadValueMark::Record(visited, UnreadValueMark::kPhysicalDrives, !result.IsSuccess());
+    return result;
+}
+
 // Drive cages and storage systems always qualify; an array controller only where it is local.
 class DiscoverPhysicalDriveFilter : public Core::Filter {
 public:
@@ -186,17 +196,17 @@ Core::FilterPtr DiscoverPhysicalDrive::pFilterImpl() const
 
 Core::OperationReturn DiscoverPhysicalDrive::Visit(Schema::ArrayController &controller)
 {
-    return discoverDrives(controller, controller);
+    return markedVisit(controller, controller);
 }
 
 Core::OperationReturn DiscoverPhysicalDrive::Visit(Schema::DriveCage &cage)
 {
-    return discoverDrives(cage, cage);
+    return markedVisit(cage, cage);
 }
 
 Core::OperationReturn DiscoverPhysicalDrive::Visit(Schema::StorageSystem &system)
 {
-    return discoverDrives(system, system);
+    return markedVisit(system, system);
 }
 
 } // namespace Operations

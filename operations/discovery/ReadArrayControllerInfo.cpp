@@ -5,6 +5,7 @@
 #include "operations/discovery/ControllerIdentification.h"
 #include "operations/discovery/ControllerParameterAttributes.h"
 #include "operations/common/ControllerVocabulary.h"
+#include "operations/common/UnreadValueMark.h"
 #include "operations/discovery/switches/BusRescanSwitch.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 
@@ -163,6 +164,8 @@ Core::OperationReturn ReadArrayControllerInfo::Visit(Schema::ArrayController &co
         readIdentifiedController(controller, family, result);
     if (!result.IsSuccess())
         controller.SetFailed(ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_COMMUNICATION_ERROR);
+    // A failed read leaves the controller's counts and limits unread, which a write plans from.
+    UnreadValueMark::Record(controller, "controller", !result.IsSuccess());
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/FlagAttribute.h"
 #include "operations/common/OperationVocabulary.h"
+#include "operations/common/UnreadValueMark.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 
 #include "commands/CommandRunners.h"
@@ -308,6 +309,11 @@ Core::OperationReturn ReadArrayInfo::Visit(Schema::Array &array)
     Core::OperationReturn result;
     DriveSizes sizes = ReadPhysicalDriveSizes(array);
     ReadLogicalDriveLayout(array, sizes, result);
+    // A drive that could not be identified publishes the array failed with no space, and a failed
+    // logical-drive read leaves status and space out; the mark keeps a write from
+    // taking either for what the array holds.
+    UnreadValueMark::Record(array, "array " + Common::toString(array.GetArrayNumber()),
+                            !sizes.identified || !result.IsSuccess());
     const bool sparesSufficient = IsSpareSizeSufficient(array);
     if (result.IsSuccess())
         AttributeWriter(array).text(ATTR_NAME_STATUS, arrayStatus(array, sizes, sparesSufficient));
@@ -334,7 +340,8 @@ ReadArrayInfo::DriveSizes ReadArrayInfo::ReadPhysicalDriveSizes(Schema::Array &a
         Common::copy_ptr<_PHYSICAL_DRIVE_STATUS> reply;
         const Core::OperationReturn identify = Schema::IdentifyPhysicalDevice(controlling, array, number, reply);
         const _PHYSICAL_DRIVE_STATUS &drive = *reply;
-        sizes.usable = identify.IsSuccess() && (drive.bDeviceFlags & kDriveUsable) != 0;
+        sizes.identified = identify.IsSuccess();
+        sizes.usable = sizes.identified && (drive.bDeviceFlags & kDriveUsable) != 0;
         sizes.erasing = sizes.erasing || (drive.wExtraDeviceFlags & kEraseInProgress) != 0;
         interface = Schema::PhysicalDrive::DecodeInterface(reply);
         if (!sizes.usable) {

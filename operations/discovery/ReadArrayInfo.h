@@ -28,6 +28,8 @@ public:
     // The smallest usable data drive of the array, as the space arithmetic needs it.
     struct DriveSizes {
         bool usable = true;
+        // Every data drive answered its identify, usable or not.
+        bool identified = true;
         bool erasing = false;
         uint64_t blocks = 0;
         uint64_t reservedBlocks = 0;

@@ -4,6 +4,7 @@
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/common/OperationVocabulary.h"
+#include "operations/common/UnreadValueMark.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 
 #include "commands/CommandRunners.h"
@@ -12,6 +13,7 @@
 #include "commands/LogicalDriveCommand.h"
 #include "commands/ReadCommandTraits.h"
 #include "foundation/HexText.h"
+#include "foundation/NumberText.h"
 #include "schema/LogicalDrive.h"
 #include "transport/VolumeIdentification.h"
 
@@ -146,6 +148,10 @@ Core::OperationReturn ReadLogicalDriveInfo::Visit(Schema::LogicalDrive &drive)
         writer.remove(name);
     Core::OperationReturn result;
     const unsigned short number = drive.GetDriveNumber();
+    // A drive left without its layout or status is published as such; the mark keeps a
+    // write from planning it as an empty drive at offset 0.
+    const Common::string read = "logical drive " + Common::toString(number);
+    UnreadValueMark::Set(drive, read);
     SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> configuration(number, 0, 0);
     if (!runBmicCommand(configuration, &drive, result) || !result.IsSuccess())
         return result;
@@ -156,6 +162,7 @@ Core::OperationReturn ReadLogicalDriveInfo::Visit(Schema::LogicalDrive &drive)
     SenseLogicalDriveCommand<SenseLogicalDriveStatusTrait> status(number, 0, 0);
     if (!runBmicCommand(status, &drive, result) || !result.IsSuccess())
         return result;
+    UnreadValueMark::Clear(drive, read);
     ReadActiveSpares(drive, status.payload());
     ReadStatus(drive, status.payload());
     ReadSpareStatus(drive, status.payload());

@@ -7,6 +7,7 @@
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/SetArgumentStatus.h"
 #include "operations/common/StorageVocabulary.h"
+#include "operations/configuration/EveryPhysicalDriveSeen.h"
 #include "operations/configuration/NamedDrives.h"
 #include "operations/discovery/FilterSASControllerFeatures.h"
 
@@ -149,14 +150,22 @@ Core::CapabilityPtr WriteDeviceBlink::GetCapability(Core::DevicePtr)
     return root;
 }
 
+// Every drive below blinks only when the tree holds every drive the controller counts: a failed
+// drive visit would leave the ones it did not place dark.
 Core::OperationReturn WriteDeviceBlink::Visit(Schema::ArrayController &controller)
 {
+    Core::OperationReturn result;
+    if (!EveryPhysicalDriveSeen(controller.GetSharedThis(), result))
+        return result;
     return BlinkDrives(Schema::FindController(controller.GetSharedThis()), controller,
                        drivesBelow(controller, controller));
 }
 
 Core::OperationReturn WriteDeviceBlink::Visit(Schema::StorageSystem &system)
 {
+    Core::OperationReturn result;
+    if (!EveryPhysicalDriveSeen(system.GetSharedThis(), result))
+        return result;
     return BlinkDrives(Schema::FindController(system.GetSharedThis()), system, drivesBelow(system, system));
 }
 

@@ -1,6 +1,7 @@
 #include "tests/operations/configuration/ArrayCreationScene.h"
 #include "tests/operations/configuration/ArrayResizeScene.h"
 #include "tests/operations/configuration/ConfigurationScene.h"
+#include "tests/operations/configuration/ControllerConfiguration.h"
 #include "tests/operations/configuration/ControllerDefaultStandIns.h"
 #include "tests/operations/configuration/LogicalDriveFleet.h"
 #include "tests/operations/configuration/SpareScene.h"
@@ -67,6 +68,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -80,6 +82,7 @@ namespace {
 using namespace DiscoveryScene;
 using namespace ConfigurationScene;
 using namespace LogicalDriveFleet;
+using namespace ControllerConfiguration;
 
 using Arguments = std::vector<std::pair<const char *, std::string>>;
 
@@ -103,82 +106,6 @@ OstrelSim::Fault refusal(const Refused &refused)
     fault.libraryStatus = OSTREL_STATUS_INVALID_HANDLE;
     fault.times = OstrelSim::kAlways;
     return fault;
-}
-
-std::string positions(const DriveMap &map)
-{
-    std::string text;
-    for (uint32_t bit = 0; bit < map.BitCount(); ++bit)
-        if (map.IsSet(bit))
-            text += (text.empty() ? "" : " ") + std::to_string(bit);
-    return "[" + text + "]";
-}
-
-// The drives and spares that the controller's configuration of the logical drive names.
-std::string configuredDrives(Schema::Array &array, unsigned short number)
-{
-    SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> sense(number, 0, 0);
-    if (!sense.execute(array))
-        return "(not sensed)";
-    return positions(DriveAssignmentMap(array, sense.payload())) + " spares " +
-           positions(SpareAssignmentMap(array, sense.payload()));
-}
-
-// What the controller holds, as a healthy discovery reads it: each logical drive with its layout,
-// its array's drives and the drives and spares its own configuration names.
-std::string configuration()
-{
-    std::map<int, std::string> drives;
-    for (const Core::DevicePtr &device : devicesOfType(ATTR_VALUE_TYPE_LOGICAL_DRIVE)) {
-        auto *drive = dynamic_cast<Schema::LogicalDrive *>(device.get());
-        auto *array = dynamic_cast<Schema::Array *>(device->GetParent().get());
-        if (drive == nullptr || array == nullptr)
-            continue;
-        const unsigned short number = drive->GetDriveNumber();
-        drives[number] = "ld " + std::to_string(number) + " " + attributeOrAbsent(device, ATTR_NAME_RAID) + " offset " +
-                         attributeOrAbsent(device, ATTR_NAME_DATA_OFFSET) + " blocks " +
-                         attributeOrAbsent(device, ATTR_NAME_USEABLE_BLOCKS) + " per drive " +
-                         attributeOrAbsent(device, ATTR_NAME_BLOCKS_PER_DRIVE) + " " +
-                         attributeOrAbsent(device, ATTR_NAME_STATUS) + " " +
-                         attributeOrAbsent(device, ATTR_NAME_ARRAY_ACCELERATOR) + ", array on " +
-                         positions(array->GetDataDrives()) + ", configured on " + configuredDrives(*array, number);
-    }
-    std::string text;
-    for (const auto &[number, line] : drives)
-        text += line + "\n";
-    return text;
-}
-
-std::set<std::string> driveNumbers()
-{
-    std::set<std::string> numbers;
-    for (const Core::DevicePtr &device : devicesOfType(ATTR_VALUE_TYPE_LOGICAL_DRIVE))
-        numbers.insert(attribute(device, ATTR_NAME_DRIVE_NUMBER));
-    return numbers;
-}
-
-// The requests that changed a device: BMIC and SCSI requests that are not reads, the library told
-// of a changed logical drive, and the controller's settings taken to their defaults. The bus rescan
-// and the library's notice that a reading of the tree sends are left out: a failed write has the
-// tree read again.
-std::vector<std::string> writesSent()
-{
-    constexpr uint32_t kLogicalDrivesChanged = 0x6002;
-    constexpr uint8_t kRescan = 0x02;
-    std::vector<std::string> writes;
-    for (const std::string &setting : ControllerDefaultStandIns::performed())
-        writes.push_back("default " + setting);
-    for (const OstrelSim::LogEntry &entry : OstrelSim::requestLog()) {
-        if (entry.function == OstrelSim::Function::SetObjectInfo && entry.code == kLogicalDrivesChanged)
-            writes.push_back("logical drives changed");
-        if (entry.function != OstrelSim::Function::ControlObject || entry.direction == 1)
-            continue;
-        if (entry.code == OSTREL_CONTROL_BMIC)
-            writes.push_back("BMIC " + std::to_string(entry.opcode) + " index " + std::to_string(entry.bmicIndex));
-        else if (entry.opcode != kRescan)
-            writes.push_back("SCSI " + std::to_string(entry.opcode));
-    }
-    return writes;
 }
 
 Core::DevicePtr arrayWithDrive(int number)
@@ -322,27 +249,62 @@ struct Case {
 
 enum class Hidden { Never, AtDiscovery, Always };
 
-struct Outcome {
-    Core::OperationReturn result;
-    std::vector<std::string> writes;
-    std::string before;
-    std::set<std::string> numbersBefore;
-    std::string after;
-    // After a failure, what the same write leaves when it is performed again on the tree read anew.
-    std::string afterAgain;
-};
+// How the discovery fails to read the drive: the library refuses its record (the tree lacks it), or
+// the controller refuses the drive's own configuration read (0x50 of its information read) in one
+// of the three ways a request fails (the tree holds the drive without its layout).
+enum class Failure { Record, LibraryError, CheckCondition, CommandStatus };
 
-Outcome run(const Case &c, Hidden hidden)
+// The drive's own configuration read is the discovery's last 0x50 of its number: the logical
+// drive's information read comes after the walks and the array's read. Counted among the
+// discovery's 0x50 requests, whatever their number.
+uint32_t lastConfigurationRead(const Case &c)
 {
+    std::vector<uint32_t> indexes;
+    afterNextLoad([&indexes] {
+        OstrelSim::setRequestTap([&indexes](const OstrelSim::LogEntry &entry) {
+            if (entry.function == OstrelSim::Function::ControlObject && entry.device == "ctl0" &&
+                entry.code == OSTREL_CONTROL_BMIC && entry.opcode == kSenseConfiguration)
+                indexes.push_back(entry.bmicIndex);
+        });
+    });
+    ModuleStateReset::restore();
+    c.scene();
+    OstrelSim::setRequestTap({});
+    const auto last = std::find(indexes.rbegin(), indexes.rend(), static_cast<uint32_t>(c.unseen));
+    return last == indexes.rend() ? 0 : static_cast<uint32_t>(std::distance(last, indexes.rend()) - 1);
+}
+
+void injectFailure(const Case &c, Failure failure, uint32_t occurrence)
+{
+    if (failure == Failure::Record) {
+        injectAfterNextLoad(refusal(c.refused));
+        return;
+    }
+    const sweep::FaultKind kind = failure == Failure::LibraryError     ? sweep::FaultKind::LibraryError
+                                  : failure == Failure::CheckCondition ? sweep::FaultKind::CheckCondition
+                                                                       : sweep::FaultKind::CommandStatus;
+    afterNextLoad([kind, occurrence] {
+        sweep::injectAt({"ctl0", OSTREL_CONTROL_BMIC, kSenseConfiguration}, occurrence, kind);
+    });
+}
+
+using Outcome = WriteOutcome;
+
+Outcome run(const Case &c, Hidden hidden, Failure failure = Failure::Record)
+{
+    const uint32_t occurrence = failure == Failure::Record ? 0 : lastConfigurationRead(c);
     ModuleStateReset::restore();
     if (hidden != Hidden::Never)
-        injectAfterNextLoad(refusal(c.refused));
+        injectFailure(c, failure, occurrence);
     c.scene();
     Outcome outcome;
     outcome.before = configuration();
-    outcome.numbersBefore = driveNumbers();
-    if (hidden != Hidden::Never && c.unseen >= 0) {
+    outcome.numbersBefore = logicalDriveNumbers();
+    if (hidden != Hidden::Never && c.unseen >= 0 && failure == Failure::Record) {
         EXPECT_EQ(LogicalDriveFleet::logicalDriveDevice(c.unseen).get(), nullptr) << "the drive is seen";
+    }
+    if (hidden != Hidden::Never && failure != Failure::Record) {
+        EXPECT_NE(LogicalDriveFleet::logicalDriveDevice(c.unseen).get(), nullptr) << "the drive is not seen";
     }
     if (hidden == Hidden::AtDiscovery)
         OstrelSim::clearFaults();
@@ -366,27 +328,52 @@ Outcome run(const Case &c, Hidden hidden)
 // same write leaves it on the whole tree; any other answer sends nothing, leaves every logical drive
 // as it was, names the drive that could not be read and names none as made; performed again once
 // the tree is read whole, it does what it does on the whole tree.
-void judge(const Case &c)
+void judgeUnread(const Case &c, const Outcome &whole, Hidden hidden, Failure failure)
+{
+    const Outcome unseen = run(c, hidden, failure);
+    if (text(unseen.result, ATTR_NAME_STATUS) == ATTR_VALUE_STATUS_SUCCESS) {
+        EXPECT_EQ(unseen.after, whole.after);
+        return;
+    }
+    expectNothingDoneThenTheWholeJob(unseen, whole);
+    // A write whose filter reads the drive's unread status does not offer itself, which says as much.
+    if (failure == Failure::Record || !unseen.result.HasAttribute(ATTR_NAME_UNAVAILABLE_REASON))
+        EXPECT_EQ(text(unseen.result, ATTR_NAME_REFUSED_READ),
+                  "logical drive " + std::to_string(c.unseen) + ": read failed");
+}
+
+const char *failureName(Failure failure)
+{
+    switch (failure) {
+    case Failure::Record:
+        return "its library record refused";
+    case Failure::LibraryError:
+        return "its configuration read refused by the library";
+    case Failure::CheckCondition:
+        return "its configuration read ended in CHECK CONDITION";
+    default:
+        return "its configuration read failed by its command status";
+    }
+}
+
+// The library record is refused at the discovery and at every call; the configuration read at the
+// discovery only.
+void judge(const Case &c, const std::vector<Failure> &failures = {Failure::Record})
 {
     SCOPED_TRACE(c.name);
     const Outcome whole = run(c, Hidden::Never);
     ASSERT_EQ(text(whole.result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS) << "the scene does not show the write";
     ASSERT_EQ(whole.after != whole.before, c.changes);
-    for (const Hidden hidden : {Hidden::AtDiscovery, Hidden::Always}) {
-        SCOPED_TRACE(hidden == Hidden::AtDiscovery ? "refused at the discovery" : "refused at every call");
-        const Outcome unseen = run(c, hidden);
-        if (text(unseen.result, ATTR_NAME_STATUS) == ATTR_VALUE_STATUS_SUCCESS) {
-            EXPECT_EQ(unseen.after, whole.after);
+    for (const Failure failure : failures) {
+        SCOPED_TRACE(failureName(failure));
+        if (failure != Failure::Record) {
+            judgeUnread(c, whole, Hidden::AtDiscovery, failure);
             continue;
         }
-        EXPECT_EQ(unseen.writes, std::vector<std::string>{});
-        EXPECT_EQ(unseen.after, whole.before);
-        EXPECT_EQ(text(unseen.result, ATTR_NAME_REFUSED_READ),
-                  "logical drive " + std::to_string(c.unseen) + ": read failed");
-        EXPECT_FALSE(unseen.result.HasAttribute(ATTR_NAME_DRIVE_NUMBER) &&
-                     whole.numbersBefore.contains(text(unseen.result, ATTR_NAME_DRIVE_NUMBER)))
-            << "names drive " << text(unseen.result, ATTR_NAME_DRIVE_NUMBER) << " as made";
-        EXPECT_EQ(unseen.afterAgain, whole.after) << "performed again on the tree read whole";
+        for (const Hidden hidden : {Hidden::AtDiscovery, Hidden::Always}) {
+            SCOPED_TRACE(hidden == Hidden::AtDiscovery ? "refused at the discovery" : "refused at every call");
+            judgeUnread(c, whole, hidden, failure);
+        }
     }
 }
 
@@ -404,9 +391,10 @@ Core::OperationReturn manageSpares(std::initializer_list<int> spares)
     return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteManageSpareDrive(), drivesNamed(spares));
 }
 
-TEST(UnseenLogicalDrive, AWriteOnATreeThatLacksALogicalDriveDoesWhatItDoesOnTheWholeTreeOrSendsNothing)
+// The writes over a logical drive that discovery did not read, each named by the case.
+std::vector<Case> writesOverAnUnreadDrive()
 {
-    const Case cases[] = {
+    return {
         {"create two volumes beside an unseen drive of the array",
          resizeScene(logicalDrive(0, "[0, 1]", 2, 0) + ", " + logicalDrive(2, "[0, 1]", 2, 8160, 1, kHidden)), 2,
          [] { return createOn(ArrayResizeScene::arrayOf(0), "65280", "2"); }},
@@ -546,9 +534,29 @@ TEST(UnseenLogicalDrive, AWriteOnATreeThatLacksALogicalDriveDoesWhatItDoesOnTheW
              return perform(firstController(), new Operations::WriteSetSpareMode(),
                             {{ATTR_NAME_SPARE_MODE, ATTR_VALUE_SPARE_MODE_PREDICTIVE_SPARE_REBUILD}});
          }},
+        {"remove the gap before an unseen last drive",
+         resizeScene(logicalDrive(0, "[0, 1]", 2, 0) + ", " + logicalDrive(1, "[0, 1]", 2, 24480, 1, kHidden)), 1,
+         [] { return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteRemoveArrayGaps()); }},
+        {"remove the gaps after an unseen first drive",
+         resizeScene(logicalDrive(0, "[0, 1]", 2, 0, 1, kHidden) + ", " + logicalDrive(1, "[0, 1]", 2, 16320)), 0,
+         [] { return perform(ArrayResizeScene::arrayOf(1), new Operations::WriteRemoveArrayGaps()); }},
     };
-    for (const Case &c : cases)
+}
+
+TEST(UnseenLogicalDrive, AWriteOnATreeThatLacksALogicalDriveDoesWhatItDoesOnTheWholeTreeOrSendsNothing)
+{
+    for (const Case &c : writesOverAnUnreadDrive())
         judge(c);
+}
+
+// A logical drive whose own configuration read failed stays in the tree without its layout: a write
+// never takes it for an empty drive at offset 0. The three ways the read fails take turns.
+TEST(UnseenLogicalDrive, AWriteAfterALogicalDrivesConfigurationReadFailedDoesWhatItDoesOnTheWholeTreeOrSendsNothing)
+{
+    const Failure failures[] = {Failure::LibraryError, Failure::CheckCondition, Failure::CommandStatus};
+    const std::vector<Case> cases = writesOverAnUnreadDrive();
+    for (std::size_t index = 0; index < cases.size(); ++index)
+        judge(cases[index], {failures[index % std::size(failures)]});
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tests/operations/settings/SettingsScene.h"
 #include "tests/support/DiscoveryScene.h"
+#include "tests/support/FaultSweep.h"
+#include "tests/support/ModuleStateReset.h"
 
 #include "operations/settings/DeviceVocabulary.h"
 #include "operations/settings/WriteDeviceBlink.h"
@@ -10,11 +12,14 @@
 
 #include "commands/payloads/MaintenanceOperation.h"
 #include "core/Vocabulary.h"
+#include "operations/configuration/AutoConfigurationVocabulary.h"
+#include "platform/ostrel/include/ostrel.h"
 #include "schema/PhysicalDrive.h"
 #include "schema/Vocabulary.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -322,6 +327,56 @@ TEST(DeviceBlinkTest, AStorageSystemWithoutDrivesBlinksDriveZero)
     ASSERT_TRUE(box.has_value());
     EXPECT_EQ(box->blinkingDrives, (std::vector<uint16_t>{0}));
     EXPECT_EQ(box->blinkDuration, 301u);
+}
+
+// The IDENTIFY CONTROLLER requests that discoverController's discovery sends to ctl0.
+uint32_t identifiesOfTheDiscovery()
+{
+    uint32_t count = 0;
+    ModuleStateReset::restore();
+    DiscoveryScene::afterNextLoad([&count] {
+        OstrelSim::setRequestTap([&count](const OstrelSim::LogEntry &entry) {
+            count += entry.function == OstrelSim::Function::ControlObject && entry.device == "ctl0" &&
+                     entry.code == OSTREL_CONTROL_BMIC && entry.opcode == 0x11;
+        });
+    });
+    discoverController();
+    OstrelSim::setRequestTap({});
+    return count;
+}
+
+// A drive visit whose identify failed places no drive, and blinking every drive of the controller
+// would light drive 0 alone: the blink lights every drive or sends nothing and names the drives as
+// not read. Each identify of the discovery fails in turn, in each of the three ways.
+TEST(DeviceBlinkTest, BlinkingAControllerAfterAFailedDriveVisitLightsEveryDriveOrNothing)
+{
+    const uint32_t identifies = identifiesOfTheDiscovery();
+    uint32_t visitsFailed = 0;
+    for (uint32_t step = 0; step < identifies * 3; ++step) {
+        const uint32_t occurrence = step / 3;
+        const auto kind = static_cast<sweep::FaultKind>(step % 3);
+        SCOPED_TRACE("identify " + std::to_string(occurrence) + ", " + sweep::kindName(kind));
+        ModuleStateReset::restore();
+        DiscoveryScene::afterNextLoad([occurrence, kind] {
+            sweep::injectAt({"ctl0", OSTREL_CONTROL_BMIC, 0x11}, occurrence, kind);
+        });
+        discoverController();
+        OstrelSim::clearFaults();
+        OstrelSim::clearRequestLog();
+        const Core::DevicePtr controller = only(ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
+        if (controller.get() == nullptr || !DiscoveryScene::devicesOfType(ATTR_VALUE_TYPE_PHYSICAL_DRIVE).empty())
+            continue;
+        ++visitsFailed;
+        const Core::OperationReturn result = blink(controller, {{ATTR_NAME_BLINK_INTERVAL, "30"}});
+        if (text(result, ATTR_NAME_STATUS) == ATTR_VALUE_STATUS_SUCCESS) {
+            EXPECT_EQ(blinking(), (std::vector<uint16_t>{0, 1, 2, 3, 7}));
+            continue;
+        }
+        const std::vector<uint8_t> sent = DiscoveryScene::bmicOpcodesTo("ctl0");
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 0x16), 0);
+        EXPECT_EQ(text(result, ATTR_NAME_REFUSED_READ), "physical drives: read failed");
+    }
+    EXPECT_GT(visitsFailed, 0u) << "no identify fails the drive visit";
 }
 
 } // namespace

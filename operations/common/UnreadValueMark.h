@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/Device.h"
+#include "foundation/String.h"
+
+namespace Operations {
+
+// What a discovery read could not take stays published as its read leaves it (absent, 0, FAILED),
+// which a write cannot tell from a value read. The read that failed marks the device it read with
+// a private text naming itself (never published), and the same read, answered, takes its mark away;
+// a device carries the marks of several reads at once. The writes' gate refuses to plan below a
+// device that carries one.
+class UnreadValueMark {
+public:
+    // The read of a drive visit, on the controller, cage or storage system it visited.
+    static constexpr const char *kPhysicalDrives = "physical drives";
+
+    // Marks the device as read in part: `read` names the read, as "logical drive 1".
+    static void Set(Core::Device &device, const Common::string &read);
+    static void Clear(Core::Device &device, const Common::string &read);
+    // Set when the read failed, cleared when it answered.
+    static void Record(Core::Device &device, const Common::string &read, bool failed);
+    // Whether a device at or below the device carries the mark of the read.
+    static bool FoundBelow(const Core::DevicePtr &device, const Common::string &read);
+    // The read named by the first mark at or below the device in search order; empty when none.
+    static Common::string FirstBelow(const Core::DevicePtr &device);
+};
+
+} // namespace Operations
