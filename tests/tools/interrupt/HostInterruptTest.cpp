@@ -840,8 +840,6 @@ TEST_F(HostInterrupt, TheFlashsRefusalIsSaidOnceWhereNoEngineLogIsKept)
 // names the setting that lets the update go on; set, the update goes on.
 TEST_F(HostInterrupt, ARefusalForAUserWithoutAHomeNamesTheDriveRootSetting)
 {
-    if (::geteuid() == 0 && runsAsRoot)
-        GTEST_SKIP() << "root can make any folder";
     std::vector<std::string> settings = freshMachine(defaultFleet);
     settings.insert(settings.end(), {"HOME=/nonexistent", "KIVA_DRIVE_ROOT="});
     const Run homeless = run(update, settings);
