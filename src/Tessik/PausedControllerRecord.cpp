@@ -385,7 +385,9 @@ std::optional<PausedControllerRecord::Refusal> PausedControllerRecord::name(cons
         return Refusal{Obstacle::Unreadable, unreadable_};
     if (!homeFolder_)
         return Refusal{homeObstacle_, {{homePath_, homeRefused_, {}}}};
-    if (mine_) {
+    // The run's own record, while it still names controllers, takes these too; once an earlier
+    // install of the load took it out, a new one is made.
+    if (mine_ && !places_[*mine_].uniqueIds.empty()) {
         Place &mine = places_[*mine_];
         std::vector<std::string> named = mine.uniqueIds;
         named.insert(named.end(), uniqueIds.begin(), uniqueIds.end());
@@ -396,8 +398,11 @@ std::optional<PausedControllerRecord::Refusal> PausedControllerRecord::name(cons
     std::optional<Place> made = make(uniqueIds);
     if (!made)
         return Refusal{Obstacle::NoPlace, {{homePath_, std::strerror(errno), {}}}};
-    mine_ = places_.size();
-    places_.push_back(std::move(*made));
+    if (!mine_) {
+        mine_ = places_.size();
+        places_.emplace_back();
+    }
+    places_[*mine_] = std::move(*made);
     return std::nullopt;
 }
 
