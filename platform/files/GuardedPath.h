@@ -226,14 +226,15 @@ inline std::optional<std::string> linkText(int folder, const std::string &name)
 
 } // namespace detail
 
-// An untrusted link at any step, an empty path, a path ending in a slash, a final name that is a
-// folder, a link loop or a folder that is missing (and not to be made): a problem. Never throws.
-inline Guarded guardPath(const std::string &path, MakeFolders make)
+namespace detail {
+
+// The walk of guardPath; for a folder, its last name is entered as every other, and the place is
+// the folder itself (name ".").
+inline Guarded walkPath(const std::string &path, MakeFolders make, bool toFolder)
 {
-    using namespace detail;
     if (path.empty())
         return refused("\"\"", "the path is empty", EINVAL);
-    if (path.back() == '/')
+    if (path.back() == '/' && !toFolder)
         return refused(path, "the path ends in a slash, so it names a folder", EISDIR);
     Walk walk;
     if (path.front() == '/') {
@@ -251,7 +252,7 @@ inline Guarded guardPath(const std::string &path, MakeFolders make)
     while (!names.empty()) {
         const std::string name = std::move(names.front());
         names.pop_front();
-        const bool last = names.empty();
+        const bool last = names.empty() && !toFolder;
         if (name == "." || name == "..") {
             if (last)
                 return refused(path, "it names a folder", EISDIR);
@@ -318,7 +319,26 @@ inline Guarded guardPath(const std::string &path, MakeFolders make)
             shareFolderOwner(next, walk.folder);
         walk.moveTo(next, here);
     }
+    if (toFolder)
+        return Guarded{GuardedPath(std::exchange(walk.folder, -1), walk.text, "."), {}, 0};
     return refused(path, "it names a folder", EISDIR);
+}
+
+} // namespace detail
+
+// An untrusted link at any step, an empty path, a path ending in a slash, a final name that is a
+// folder, a link loop or a folder that is missing (and not to be made): a problem. Never throws.
+inline Guarded guardPath(const std::string &path, MakeFolders make)
+{
+    return detail::walkPath(path, make, false);
+}
+
+// The folder itself, walked as guardPath walks to a file in it: the place's name is ".", and its
+// siblings are the names in the folder. A link of another user at any step, the folder's own name
+// too, makes it unusable.
+inline Guarded guardFolder(const std::string &path, MakeFolders make)
+{
+    return detail::walkPath(path, make, true);
 }
 
 // A sticky folder that others than its owner can write, as /tmp: there the kernel lets only a

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <stdio.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -55,6 +56,10 @@ struct FileText {
     // The owner of the file that was opened, as its descriptor tells it (not a name that another
     // file may have taken since); -1 when nothing was opened.
     uid_t owner = static_cast<uid_t>(-1);
+    // Which file was opened (device and inode), so that a caller can tell whether the name still
+    // holds it; 0 when nothing was opened.
+    dev_t device = 0;
+    ino_t inode = 0;
 };
 
 // Reads the checked file whole, up to a bound, without a walk: for a caller that holds the checked
@@ -74,8 +79,11 @@ inline FileText readGuardedFile(const GuardedPath &file, std::size_t limit)
     // A regular file tells its size: one past the bound is refused without reading it.
     struct stat status {};
     const bool known = ::fstat(descriptor, &status) == 0;
-    if (known)
+    if (known) {
         result.owner = status.st_uid;
+        result.device = status.st_dev;
+        result.inode = status.st_ino;
+    }
     if (known && static_cast<std::uintmax_t>(status.st_size) > limit) {
         ::close(descriptor);
         result.tooLarge = true;
@@ -279,6 +287,28 @@ inline bool replaceable(const GuardedPath &store, struct stat &existing, bool &e
     return true;
 }
 
+// Writes the text to a new save of the store, flushed to the disk, after `prepare` (its owner and
+// mode), and puts it in place with `settle` (a rename). The save is held until then, so no cleaner
+// takes it for abandoned, and removed when anything fails. False with errno.
+template <typename Prepare, typename Settle>
+bool writeSave(const GuardedPath &store, std::string_view text, NewFileOwner owner, Prepare prepare, Settle settle)
+{
+    GuardedPath saving;
+    const int descriptor = createSavingFile(store, saving, owner);
+    if (descriptor < 0)
+        return false;
+    bool written = prepare(descriptor) && writeAll(descriptor, text);
+    written = ::fsync(descriptor) == 0 && written;
+    if (!written || !settle(saving)) {
+        const int error = errno;
+        removeOwnSave(descriptor, saving);
+        errno = error;
+        return false;
+    }
+    ::close(descriptor);
+    return true;
+}
+
 } // namespace detail
 
 // Removes the saves of this store that were killed before their rename: only a regular file of this
@@ -315,28 +345,31 @@ inline bool replaceGuardedFile(const GuardedPath &store, std::string_view text,
     bool exists = false;
     if (!detail::replaceable(store, existing, exists))
         return false;
-    GuardedPath saving;
-    const int descriptor = detail::createSavingFile(store, saving, owner);
-    if (descriptor < 0)
-        return false;
-    bool written = true;
-    if (exists) {
+    const auto keepOwnerAndMode = [&](int descriptor) {
+        if (!exists)
+            return true;
         // Only root may give a file away: anyone else's save of another user's store leaves it the
         // saver's. The mode comes after the owner, whose change clears the set-id bits.
         const bool ownerKept = ::fchown(descriptor, existing.st_uid, existing.st_gid) == 0;
-        written = (ownerKept || ::geteuid() != 0) && ::fchmod(descriptor, existing.st_mode & 07777) == 0;
-    }
-    written = written && writeAll(descriptor, text);
-    written = ::fsync(descriptor) == 0 && written;
-    if (!written || !renameGuarded(saving, store)) {
-        const int error = errno;
-        detail::removeOwnSave(descriptor, saving);
-        errno = error;
-        return false;
-    }
-    // Closed after the rename: until then the file is held, so no cleaner takes it for abandoned.
-    ::close(descriptor);
-    return true;
+        return (ownerKept || ::geteuid() != 0) && ::fchmod(descriptor, existing.st_mode & 07777) == 0;
+    };
+    return detail::writeSave(store, text, owner, keepOwnerAndMode,
+                             [&](const GuardedPath &saving) { return renameGuarded(saving, store); });
+}
+
+// Makes the file `name` beside the store with the text, as one step, where no file holds the name:
+// the text goes to a new file of the store's saves, flushed to the disk, and is renamed to the name
+// only if nothing is there, so no file of anyone else is ever replaced or written. False with errno
+// (EEXIST where the name is taken), nothing left behind, otherwise.
+inline bool createGuardedFile(const GuardedPath &store, const std::string &name, std::string_view text,
+                              NewFileOwner owner = NewFileOwner::FolderOwner)
+{
+    const GuardedPath made = store.sibling(name);
+    return made.folder >= 0 &&
+           detail::writeSave(store, text, owner, [](int) { return true; }, [&](const GuardedPath &saving) {
+               return ::renameat2(saving.folder, saving.name.c_str(), made.folder, made.name.c_str(),
+                                  RENAME_NOREPLACE) == 0;
+           });
 }
 
 // Replaces the file's content by the text, as one step (replaceGuardedFile), after a walk to it and

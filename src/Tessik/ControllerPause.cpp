@@ -9,6 +9,7 @@
 #include "foundation/Logging.h"
 #include "foundation/PrintableText.h"
 #include "operations/flash/FlashVocabulary.h"
+#include "platform/files/WindowsPath.h"
 #include "schema/Vocabulary.h"
 
 #include <filesystem>
@@ -147,10 +148,8 @@ std::string refusalText(const PausedControllerRecord::Refusal &refusal)
     switch (refusal.obstacle) {
     case PausedControllerRecord::Obstacle::Unreadable:
         return path + " cannot be read: " + Common::printable(first.reason);
-    case PausedControllerRecord::Obstacle::Foreign:
-        return path + " is " + ownerText(first.owner) +
-               "'s, which this run never replaces, so it cannot name the controllers it pauses there";
     case PausedControllerRecord::Obstacle::NoPlace:
+    case PausedControllerRecord::Obstacle::NoDrive:
         break;
     }
     return "cannot be written at its place: " + path + ": " + Common::printable(first.reason);
@@ -163,12 +162,10 @@ std::string refusalRemedy(const PausedControllerRecord::Refusal &refusal)
     switch (refusal.obstacle) {
     case PausedControllerRecord::Obstacle::Unreadable:
         return removingLetsItGoOn;
-    case PausedControllerRecord::Obstacle::Foreign:
-        if (refusal.resumedAll)
-            return "this run resumed every controller it names: once it is removed, or a run as " +
-                   ownerText(first.owner) + " has taken them out, the update goes on.";
-        return "a run as " + ownerText(first.owner) +
-               " resumes the controllers it names and takes them out; then the update goes on.";
+    case PausedControllerRecord::Obstacle::NoDrive:
+        return "the update goes on with the drive root setting KIVA_DRIVE_ROOT naming a folder that this user can "
+               "write (it is now " +
+               Common::printable(files::driveRoot()) + "): every later run with that drive root looks for it there.";
     case PausedControllerRecord::Obstacle::NoPlace:
         break;
     }
@@ -204,9 +201,10 @@ bool recordPause(const Core::DevicePtr &controller)
                              refusalText(*refusal) + ". The controller's background activity is not paused.";
     const std::string whatToDo = refusalRemedy(*refusal);
     logAboutRecord(line, whatToDo);
-    // Also on the console: where the record cannot be written (a full disk), the logs may not be
-    // either.
-    engine().print("%s\n%s%s\n", line.c_str(), recordPurpose, whatToDo.c_str());
+    // Also on the console: where the record cannot be written (a full disk), the log's writes may
+    // fail too. Where no file took the log, its lines are on the console already.
+    if (engine().engineLogKept())
+        engine().print("%s\n%s%s\n", line.c_str(), recordPurpose, whatToDo.c_str());
     return false;
 }
 

@@ -8,16 +8,28 @@
 #include "platform/files/WindowsPath.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <unordered_set>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
 namespace {
 
 constexpr char fileName[] = "PausedControllers.txt";
+// The names of the further records at the home: the stem, a tag, the extension.
+constexpr std::string_view taggedStem = "PausedControllers-";
+constexpr std::string_view extension = ".txt";
+constexpr std::string_view tagLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::size_t tagLength = 12;
+constexpr int nameAttempts = 100;
 // A record names a few controllers; one far larger is not this engine's.
 constexpr std::size_t largestRecord = 64 * 1024;
 
@@ -58,17 +70,70 @@ bool names(const std::vector<std::string> &uniqueIds, const std::string &uniqueI
     return std::find(uniqueIds.begin(), uniqueIds.end(), uniqueId) != uniqueIds.end();
 }
 
-// The walk to the record at the folder. Reading makes no folder: a missing log folder is made only
-// where the logs' own rule makes it, and one that cannot be made held no record.
-EngineFile walkTo(const std::string &path, files::MakeFolders make)
+// The walk to a folder that may hold records. A missing log folder is made only where the logs' own
+// rule makes it, and one that cannot be made held no record.
+files::Guarded walkToFolder(const std::string &windowsPath, files::MakeFolders make)
 {
-    EngineFile file = guardEngineFile(path, files::MakeFolders::No);
-    if (file.place || file.error != ENOENT || make == files::MakeFolders::No)
-        return file;
-    file = guardEngineFile(path, make);
-    if (!file.place)
-        file.error = ENOENT;
-    return file;
+    const std::string path = windowsPath.empty() ? std::string(".") : files::nativePath(windowsPath);
+    files::Guarded folder = files::guardFolder(path, files::MakeFolders::No);
+    if (!folder.path && folder.error == ENOENT && make == files::MakeFolders::Yes) {
+        folder = files::guardFolder(path, make);
+        folder.error = folder.path ? 0 : ENOENT;
+    }
+    folder.problem = withoutPath(folder.problem, path);
+    return folder;
+}
+
+bool recordName(std::string_view name)
+{
+    if (name == fileName)
+        return true;
+    return name.size() > taggedStem.size() + extension.size() && name.starts_with(taggedStem) &&
+           name.ends_with(extension);
+}
+
+// Every record file in the folder, "PausedControllers.txt" first and the others in the order of
+// their names; only that one where the folder cannot be listed.
+std::vector<std::string> recordNames(const files::GuardedPath &folder)
+{
+    std::vector<std::string> names;
+    const int listing = ::openat(folder.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *entries = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (entries == nullptr) {
+        if (listing >= 0)
+            ::close(listing);
+        return {fileName};
+    }
+    while (const dirent *entry = ::readdir(entries)) {
+        if (recordName(entry->d_name) && entry->d_name != std::string_view(fileName))
+            names.emplace_back(entry->d_name);
+    }
+    ::closedir(entries);
+    std::sort(names.begin(), names.end());
+    names.insert(names.begin(), fileName);
+    return names;
+}
+
+// A name for a further record, that no file is likely to hold.
+std::string taggedName()
+{
+    static std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                                (static_cast<std::uint64_t>(::getpid()) << 32);
+    std::string name(taggedStem);
+    for (std::size_t i = 0; i < tagLength; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        name += tagLetters[(seed >> 33) % tagLetters.size()];
+    }
+    return name + std::string(extension);
+}
+
+// Whether the name still holds the file that was read or made there.
+bool stillHolds(const files::GuardedPath &at, dev_t device, ino_t inode)
+{
+    struct stat status {};
+    if (::fstatat(at.folder, at.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return device == 0 || (status.st_dev == device && status.st_ino == inode);
 }
 
 } // namespace
@@ -94,11 +159,14 @@ PausedControllerRecord::Reading PausedControllerRecord::readPlaces()
     places_.clear();
     unreadable_.clear();
     run_.clear();
+    foldersRead_.clear();
+    mine_.reset();
+    homeCleaned_ = false;
     read_ = true;
     Reading reading;
-    readPlace(home_.windowsPath, home_.make, reading);
+    readHome(reading);
     for (const std::string &folder : earlierFolders_)
-        readPlace(folder, files::MakeFolders::No, reading);
+        readEarlier(folder, reading);
     std::copy_if(reading.unreadable.begin(), reading.unreadable.end(), std::back_inserter(unreadable_),
                  [](const Problem &problem) { return !problem.owner; });
     std::unordered_set<std::string> seen;
@@ -111,16 +179,75 @@ PausedControllerRecord::Reading PausedControllerRecord::readPlaces()
     return reading;
 }
 
-void PausedControllerRecord::readPlace(const std::string &windowsPath, files::MakeFolders make, Reading &reading)
+void PausedControllerRecord::readHome(Reading &reading)
 {
-    EngineFile walked = walkTo(files::nativePath(windowsPath + fileName), make);
+    homePath_ = files::shownPath(home_.windowsPath + fileName);
+    homeFolder_.reset();
+    files::Guarded folder = walkToFolder(home_.windowsPath, home_.make);
+    if (!folder.path) {
+        homeRefused_ = folder.problem;
+        homeObstacle_ = Obstacle::NoPlace;
+        // The logs make no folder where the drive's own folder is missing: it could not be made
+        // under the drive root, and that is what keeps the record out.
+        const bool onDrive = home_.windowsPath.size() > 2 && home_.windowsPath[1] == ':';
+        const std::string drive = onDrive ? files::nativePath(home_.windowsPath.substr(0, 2)) : std::string();
+        if (folder.error == ENOENT && home_.make == files::MakeFolders::No && !drive.empty()) {
+            if (const files::Guarded made = files::guardFolder(drive, files::MakeFolders::Yes); !made.path) {
+                homeRefused_ = withoutPath(made.problem, drive);
+                homeObstacle_ = Obstacle::NoDrive;
+            }
+        }
+        // Nothing there, or no folder: no record to read. Another user's link on the way, or a
+        // folder this user may not look into: what may be there is not this user's.
+        if (folder.error == EACCES)
+            reading.passedOver.push_back({homePath_, homeRefused_, {}});
+        else if (folder.error != ENOENT && folder.error != ENOTDIR)
+            reading.unreadable.push_back({homePath_, homeRefused_, {}});
+        return;
+    }
+    homeRefused_.clear();
+    folderReadBefore(*folder.path);
+    for (const std::string &name : recordNames(*folder.path))
+        readPlace(home_.windowsPath + name, files::MakeFolders::No, reading, true);
+    homeFolder_ = std::move(folder.path);
+}
+
+void PausedControllerRecord::readEarlier(const std::string &folder, Reading &reading)
+{
+    // One folder read under two names (the program folder is the current folder) is read once.
+    const files::Guarded walked = walkToFolder(folder, files::MakeFolders::No);
+    if (walked.path && folderReadBefore(*walked.path))
+        return;
+    readPlace(folder + fileName, files::MakeFolders::No, reading, false);
+}
+
+bool PausedControllerRecord::folderReadBefore(const files::GuardedPath &folder)
+{
+    struct stat status {};
+    if (::fstat(folder.folder, &status) != 0)
+        return false;
+    const std::pair<dev_t, ino_t> identity{status.st_dev, status.st_ino};
+    if (std::find(foldersRead_.begin(), foldersRead_.end(), identity) != foldersRead_.end())
+        return true;
+    foldersRead_.push_back(identity);
+    return false;
+}
+
+void PausedControllerRecord::readPlace(const std::string &windowsPath, files::MakeFolders make, Reading &reading,
+                                       bool atHome)
+{
+    EngineFile walked = guardEngineFile(files::nativePath(windowsPath), make);
     Place place;
-    place.path = walked.place ? walked.place->path() : files::shownPath(windowsPath + fileName);
+    place.atHome = atHome;
+    place.path = walked.place ? walked.place->path() : files::shownPath(windowsPath);
     if (!walked.place) {
         place.refused = walked.reason;
         // Nothing there, or no folder: no record to read. Another user's link on the way, or a
-        // folder this user may not look into: what may be there is not this user's.
-        if (walked.error == EACCES)
+        // folder this user may not look into: what may be there is not this user's; so is a folder
+        // of another user at the record's name.
+        struct stat named {};
+        const bool others = ::lstat(files::nativePath(windowsPath).c_str(), &named) == 0 && named.st_uid != ::geteuid();
+        if (walked.error == EACCES || (others && walked.error != ENOENT && walked.error != ENOTDIR))
             reading.passedOver.push_back({place.path, place.refused, {}});
         else if (walked.error != ENOENT && walked.error != ENOTDIR)
             reading.unreadable.push_back({place.path, place.refused, {}});
@@ -142,6 +269,8 @@ void PausedControllerRecord::readFile(Place &place, Reading &reading)
     const files::FileText text = files::readGuardedFile(*place.at, largestRecord);
     if (text.missing)
         return;
+    place.device = text.device;
+    place.inode = text.inode;
     // A hard link that another user may have made is theirs, as their link would be.
     if (text.error == EPERM) {
         place.refused = withoutPath(text.problem, place.path);
@@ -253,17 +382,60 @@ std::vector<PausedControllerRecord::Problem> PausedControllerRecord::endRun()
 std::optional<PausedControllerRecord::Refusal> PausedControllerRecord::name(const std::vector<std::string> &uniqueIds)
 {
     if (!unreadable_.empty())
-        return Refusal{Obstacle::Unreadable, unreadable_, false};
-    Place &home = places_.front();
-    if (home.owner) {
-        return Refusal{Obstacle::Foreign, {{home.path, home.refused, home.owner}}, home.known && home.uniqueIds.empty()};
+        return Refusal{Obstacle::Unreadable, unreadable_};
+    if (!homeFolder_)
+        return Refusal{homeObstacle_, {{homePath_, homeRefused_, {}}}};
+    // The run's own record, while it still names controllers, takes these too; once an earlier
+    // install of the load took it out, a new one is made.
+    if (mine_ && !places_[*mine_].uniqueIds.empty()) {
+        Place &mine = places_[*mine_];
+        std::vector<std::string> named = mine.uniqueIds;
+        named.insert(named.end(), uniqueIds.begin(), uniqueIds.end());
+        if (std::string problem = write(mine, named); !problem.empty())
+            return Refusal{Obstacle::NoPlace, {{mine.path, problem, {}}}};
+        return std::nullopt;
     }
-    if (!home.refused.empty())
-        return Refusal{Obstacle::NoPlace, {{home.path, home.refused, {}}}, false};
-    std::vector<std::string> named = home.uniqueIds;
-    named.insert(named.end(), uniqueIds.begin(), uniqueIds.end());
-    if (!write(home, named))
-        return Refusal{Obstacle::NoPlace, {{home.path, std::strerror(errno), {}}}, false};
+    std::optional<Place> made = make(uniqueIds);
+    if (!made)
+        return Refusal{Obstacle::NoPlace, {{homePath_, std::strerror(errno), {}}}};
+    if (!mine_) {
+        mine_ = places_.size();
+        places_.emplace_back();
+    }
+    places_[*mine_] = std::move(*made);
+    return std::nullopt;
+}
+
+std::optional<PausedControllerRecord::Place> PausedControllerRecord::make(const std::vector<std::string> &uniqueIds)
+{
+    const files::GuardedPath first = homeFolder_->sibling(fileName);
+    if (!homeCleaned_) {
+        files::removeAbandonedSaves(first);
+        homeCleaned_ = true;
+    }
+    // Whatever holds a name (another user's file, link or pipe) keeps it: the record takes another.
+    for (int attempt = 0; attempt < nameAttempts; ++attempt) {
+        const std::string name = attempt == 0 ? std::string(fileName) : taggedName();
+        if (!files::createGuardedFile(first, name, format(uniqueIds), files::NewFileOwner::Creator)) {
+            if (errno == EEXIST)
+                continue;
+            return std::nullopt;
+        }
+        Place place;
+        place.at = homeFolder_->sibling(name);
+        place.path = place.at->path();
+        place.uniqueIds = uniqueIds;
+        place.known = true;
+        place.atHome = true;
+        place.cleaned = true;
+        struct stat made {};
+        if (::fstatat(place.at->folder, name.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0) {
+            place.device = made.st_dev;
+            place.inode = made.st_ino;
+        }
+        return place;
+    }
+    errno = EEXIST;
     return std::nullopt;
 }
 
@@ -279,8 +451,8 @@ PausedControllerRecord::takeOut(const std::vector<std::string> &uniqueIds)
         if (place.owner) {
             place.uniqueIds = std::move(kept);
             stillNaming.push_back({place.path, place.refused, place.owner});
-        } else if (!write(place, kept)) {
-            stillNaming.push_back({place.path, std::strerror(errno), {}});
+        } else if (std::string problem = write(place, kept); !problem.empty()) {
+            stillNaming.push_back({place.path, problem, {}});
         }
     }
     return stillNaming;
@@ -288,14 +460,18 @@ PausedControllerRecord::takeOut(const std::vector<std::string> &uniqueIds)
 
 bool PausedControllerRecord::namedAtHome(const std::string &uniqueId) const
 {
-    const Place &home = places_.front();
-    return !home.owner && names(home.uniqueIds, uniqueId);
+    return std::any_of(places_.begin(), places_.end(), [&](const Place &place) {
+        return place.atHome && !place.owner && names(place.uniqueIds, uniqueId);
+    });
 }
 
 bool PausedControllerRecord::leftByEarlierRun(const std::string &uniqueId) const
 {
-    return std::any_of(places_.begin(), places_.end(),
-                       [&](const Place &place) { return names(place.uniqueIds, uniqueId); });
+    for (std::size_t at = 0; at < places_.size(); ++at) {
+        if (at != mine_ && names(places_[at].uniqueIds, uniqueId))
+            return true;
+    }
+    return false;
 }
 
 std::vector<std::string> PausedControllerRecord::pathsNaming(const std::string &uniqueId) const
@@ -309,24 +485,33 @@ std::vector<std::string> PausedControllerRecord::pathsNaming(const std::string &
     return paths;
 }
 
-bool PausedControllerRecord::write(Place &place, const std::vector<std::string> &uniqueIds)
+std::string PausedControllerRecord::write(Place &place, const std::vector<std::string> &uniqueIds)
 {
     // A record that names nothing is not there: one that cannot be removed keeps what it named,
-    // never an empty file.
+    // never an empty file. Only a regular file of the run's own user is removed.
     if (uniqueIds.empty()) {
         if (!files::removeGuarded(*place.at) && errno != ENOENT)
-            return false;
+            return std::strerror(errno);
         place.uniqueIds.clear();
-        return true;
+        return {};
     }
+    // Only the file that was read or made there is replaced: whatever took its name since (in a
+    // folder of another user, theirs) is left as it is.
+    if (!stillHolds(*place.at, place.device, place.inode))
+        return "another file has taken its name since it was read";
     if (!place.cleaned) {
         files::removeAbandonedSaves(*place.at);
         place.cleaned = true;
     }
     if (!files::replaceGuardedFile(*place.at, format(uniqueIds), files::NewFileOwner::Creator))
-        return false;
+        return std::strerror(errno);
+    struct stat written {};
+    if (::fstatat(place.at->folder, place.at->name.c_str(), &written, AT_SYMLINK_NOFOLLOW) == 0) {
+        place.device = written.st_dev;
+        place.inode = written.st_ino;
+    }
     place.uniqueIds = uniqueIds;
-    return true;
+    return {};
 }
 
 PausedControllerRecord::Parsed PausedControllerRecord::parse(std::string_view text)

@@ -7,28 +7,33 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
 
 // The record of the controllers whose background activity a flash run paused and has not seen
-// resumed: "PausedControllers.txt", one controller unique id a line, a backslash or a control byte
-// of an id written as "\xHH". It is machine state, not a log: every later run must find it, whichever
-// package folder it starts from, whichever user starts it and wherever its own logs land. So a run
-// names controllers only in its home, the engine's log folder, which every run reads; where the home
-// takes no record, nothing is paused. Records that earlier engines kept in the program folder or the
-// current folder are read too, and the controllers they name resumed and taken out, but no run names
-// a controller there. A controller is added before anything pauses it and taken out of every place
-// naming it once its resume went through (a flash run's own, at the run's end). A file is there
-// only while it names a controller, and is replaced whole, as one step, on the disk before the pause.
+// resumed: one controller unique id a line, a backslash or a control byte of an id written as
+// "\xHH". It is machine state, not a log: every later run must find it, whichever package folder it
+// starts from, whichever user starts it and wherever its own logs land. So a run names controllers
+// only in its home, the engine's log folder, which every run reads whole: every record file there
+// ("PausedControllers.txt", and "PausedControllers-" a tag ".txt") is read. A run makes its own
+// record under a name that no file holds, "PausedControllers.txt" where it is free, and never
+// writes a file it did not make: what another user leaves in the log folder, whatever it is, never
+// keeps a run from naming its controllers. Where the home takes no record, nothing is paused.
+// Records that earlier engines kept in the program folder or the current folder are read too, and
+// the controllers they name resumed and taken out, but no run names a controller there. A
+// controller is added before anything pauses it and taken out of every place naming it once its
+// resume went through (a flash run's own, at the run's end). A file is there only while it names a
+// controller, and is made or replaced whole, as one step, on the disk before the pause.
 //
 // A run walks to the places once, when it reads them, and keeps each checked folder open and what
-// its file names in memory: adding and taking out write relative to the folder held. A flash run
+// its files name in memory: adding and taking out write relative to the folder held. A flash run
 // names all its controllers at once, before its first pause, and takes them out after its last
 // resume (beginRun, endRun): an uninterrupted run costs one file made and flushed to the disk and
-// one removed, however many controllers it flashes. Nothing else writes the record meanwhile: the
-// host holds its state lock for the whole run, and the engine's calls are serialised (the lock
-// below only keeps the worker and the caller apart).
+// one removed, however many controllers it flashes. Nothing else writes the run's records
+// meanwhile: the host holds its state lock for the whole run, and the engine's calls are
+// serialised (the lock below only keeps the worker and the caller apart).
 //
 // A resume does no harm, so a run reads a record only to resume what it names wherever it may not
 // write it: root's record whoever runs, and, in a run as root, another user's own regular file
@@ -69,14 +74,12 @@ public:
     // Why a controller cannot be named before its pause.
     enum class Obstacle {
         Unreadable, // a record of the run's own cannot be read: problems name them
-        Foreign,    // another user's record is at the home: its owner is in the problem
-        NoPlace     // the home takes no record: the problem says why
+        NoPlace,    // the home takes no record: the problem says why
+        NoDrive     // the drive's folder under the drive root cannot be made: the problem says why
     };
     struct Refusal {
         Obstacle obstacle = Obstacle::NoPlace;
         std::vector<Problem> problems;
-        // Foreign: this run resumed every controller that the record names.
-        bool resumedAll = false;
     };
     // Names the controller (once) at the home before anything pauses it; a controller that the home
     // already names is named.
@@ -115,28 +118,45 @@ private:
         std::optional<uid_t> owner;           // another user's record: read only
         std::vector<std::string> uniqueIds;   // what the file there names; another user's: not yet resumed
         bool known = false;                   // the file was read: it names what uniqueIds holds
+        bool atHome = false;                  // in the home, which every run reads
         bool cleaned = false;                 // saves that a killed run left here are removed
+        dev_t device = 0;                     // the file read or made, while the name holds it
+        ino_t inode = 0;
     };
 
     // What a flash run did with a controller that it named (beginRun).
     enum class RunState { Named, Paused, Resumed };
 
     Reading readPlaces();
+    void readHome(Reading &reading);
+    void readEarlier(const std::string &folder, Reading &reading);
     bool namedAtHome(const std::string &uniqueId) const;
     // Named by an earlier run, and not taken out since.
     bool leftByEarlierRun(const std::string &uniqueId) const;
     // Names controllers that the home does not name, at the home.
     std::optional<Refusal> name(const std::vector<std::string> &uniqueIds);
+    // A new record of the run's own at the home, under a name that no file holds: the place, or
+    // nullopt with errno.
+    std::optional<Place> make(const std::vector<std::string> &uniqueIds);
     std::vector<Problem> takeOut(const std::vector<std::string> &uniqueIds);
-    void readPlace(const std::string &windowsPath, files::MakeFolders make, Reading &reading);
+    void readPlace(const std::string &windowsPath, files::MakeFolders make, Reading &reading, bool atHome);
     void readFile(Place &place, Reading &reading);
     bool reachedBefore(const files::GuardedPath &at) const;
-    bool write(Place &place, const std::vector<std::string> &uniqueIds);
+    bool folderReadBefore(const files::GuardedPath &folder);
+    // Writes the run's own record; why it could not, or empty.
+    std::string write(Place &place, const std::vector<std::string> &uniqueIds);
 
     mutable std::mutex guard_;
     Folder home_;
     std::vector<std::string> earlierFolders_;
-    std::vector<Place> places_; // the home first
+    std::optional<files::GuardedPath> homeFolder_; // held once read; none where it takes no record
+    std::string homePath_;                         // the record's first name at the home, as lines name it
+    std::string homeRefused_;                      // why the home takes no record
+    Obstacle homeObstacle_ = Obstacle::NoPlace;
+    bool homeCleaned_ = false;
+    std::vector<std::pair<dev_t, ino_t>> foldersRead_;
+    std::vector<Place> places_;
+    std::optional<std::size_t> mine_; // the record that this run made
     std::vector<Problem> unreadable_;
     bool read_ = false;
     std::map<std::string, RunState> run_;

@@ -73,6 +73,8 @@ public:
     }
 
     PausedControllerRecord &pausedControllers() { return pausedControllers_; }
+    // Whether the engine log went to a file; without one, its lines go to standard error.
+    bool engineLogKept() const { return engineLog_ >= 0; }
 
     const std::string &getProgramFolder() const { return programFolder_; }
     const std::string &getProgramName() const { return programName_; }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <csignal>
@@ -137,11 +138,30 @@ protected:
         return false;
     }
 
+    // Every record file in the log folder, whoever made it, in the order of their names.
+    std::vector<fs::path> recordFiles() const
+    {
+        std::vector<fs::path> found;
+        std::error_code absent;
+        for (const auto &entry : fs::directory_iterator(logFolder(), absent)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "PausedControllers.txt" || (name.starts_with("PausedControllers-") && name.ends_with(".txt")))
+                found.push_back(entry.path());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
     // Starts an update and kills it outright once the state shows ctl0 paused and the record is at
     // the path (and, when asked, every processor runs the new version); one that ends before that
     // ends by itself. Whether it was killed.
     bool killOnceCtl0Paused(const std::vector<std::string> &settings, const fs::path &recordAt,
                             bool updated = false, const Fleet &fleet = defaultFleet)
+    {
+        return killOnceCtl0PausedWhen(settings, [&] { return fs::exists(recordAt); }, updated, fleet);
+    }
+    bool killOnceCtl0PausedWhen(const std::vector<std::string> &settings, const std::function<bool()> &recorded,
+                                bool updated = false, const Fleet &fleet = defaultFleet)
     {
         const int output = nullOutput();
         const pid_t host = start(update, output, settings);
@@ -150,7 +170,7 @@ protected:
         const bool reached = await([&] {
             int status = 0;
             ended = ended || ::waitpid(host, &status, WNOHANG) == host;
-            return ended || (pausedInState() == std::vector<std::string>{"ctl0"} && fs::exists(recordAt) &&
+            return ended || (pausedInState() == std::vector<std::string>{"ctl0"} && recorded() &&
                              (!updated || allUpdated(fleet)));
         });
         EXPECT_TRUE(reached) << readText(errors());
@@ -498,8 +518,8 @@ TEST_F(HostInterrupt, AKilledRunLeavesNoControllerPausedForARunFromAnotherPackag
 // A resume does no harm, so a record that a run may not write is still read to resume what it
 // names: root's record by any user's run, another user's own record by a run as root. It is never
 // written, replaced or removed by that run, which says whose it is and which run takes it out; that
-// run does. A flash that finds another user's record where it must keep its own stops before the
-// pause, and says what lets it go on.
+// run does. A flash that finds another user's record in the log folder goes on, with a record of its
+// own beside it.
 TEST_F(HostInterrupt, ARecordThatARunMayNotWriteIsReadToResumeWhatItNames)
 {
     if (::geteuid() != 0)
@@ -546,21 +566,12 @@ TEST_F(HostInterrupt, ARecordThatARunMayNotWriteIsReadToResumeWhatItNames)
         struct stat kept {};
         ASSERT_EQ(::stat(record().c_str(), &kept), 0);
         EXPECT_EQ(kept.st_uid, c.killedAsRoot ? 0u : ordinaryUser);
-        if (c.updatedWhenKilled) {
-            EXPECT_EQ(next.exitCode(), 0) << next.errors;
-            EXPECT_TRUE(has(next.output, "Nothing to update")) << next.output;
-        } else {
-            EXPECT_EQ(next.exitCode(), 1) << next.errors;
-            EXPECT_TRUE(has(next.output,
-                            "Not continuing with the flash: the record of paused controllers " + record().string() +
-                                " is " + owner + "'s, which this run never replaces, so it cannot name the controllers "
-                                "it pauses there. The controller's background activity is not paused.\n" +
-                                testsupport::recordPurpose +
-                                "this run resumed every controller it names: once it is removed, or a run as " + owner +
-                                " has taken them out, the update goes on.\n"))
-                << next.output;
-            EXPECT_FALSE(has(next.output, "Requesting SEP flash.")) << next.output;
-        }
+        // Another user's record never stops the flash: the run names its controllers in a record of
+        // its own, beside it, and takes them out at its end.
+        EXPECT_EQ(next.exitCode(), 0) << next.errors;
+        EXPECT_TRUE(has(next.output, c.updatedWhenKilled ? "Nothing to update" : "Updated:")) << next.output;
+        EXPECT_FALSE(has(next.output, "Not continuing with the flash")) << next.output;
+        EXPECT_EQ(recordFiles(), std::vector<fs::path>{record()});
 
         // The record's own user takes it out, and updates.
         const Run owners = runAs(c.killedAsRoot, settings);
@@ -577,8 +588,7 @@ TEST_F(HostInterrupt, ARecordThatARunMayNotWriteIsReadToResumeWhatItNames)
 // for. A record that cannot be read, or is damaged, stops the flash before the pause and is never
 // written over, with a line that says what removing it does; removing it lets the update go on.
 // Another user's record, or another user's link in its place, is passed over, with no advice to
-// remove what the run did not resume; in the one place where the run would keep its own record, it
-// stops the flash before the pause too, and the record's user's run, or its removal, lets it go on.
+// remove what the run did not resume, and stops no flash: the run keeps its own record beside it.
 TEST_F(HostInterrupt, ARecordThatAnEarlierRunLeftIsSaidAsItIs)
 {
     enum class Shape { Text, Fifo, Folder, Unreadable, OthersLink, OthersInSharedFolder };
@@ -633,16 +643,12 @@ TEST_F(HostInterrupt, ARecordThatAnEarlierRunLeftIsSaidAsItIs)
          "The record of paused controllers RECORD is passed over: the symbolic link RECORD belongs to user 1, "
          "neither this user nor root." + passedOver,
          testsupport::recordPurpose + "a run as the user it belongs to resumes the controllers it names.", 0, true,
-         "cannot be written at its place: RECORD: the symbolic link RECORD belongs to user 1, neither this user nor "
-         "root",
-         testsupport::aPlaceLetsItGoOn(logFolder().string())},
+         "", ""},
         {"another user's record in a folder that everybody may write", Shape::OthersInSharedFolder, "AC:SIMCTL0001\n",
          "The record of paused controllers RECORD is passed over: it belongs to user 1, neither this user nor root." +
              passedOver,
-         testsupport::recordPurpose + "a run as user 1 or as root resumes the controllers it names.", 0, true,
-         "RECORD is user 1's, which this run never replaces, so it cannot name the controllers it pauses there",
-         testsupport::recordPurpose +
-             "a run as user 1 resumes the controllers it names and takes them out; then the update goes on."},
+         testsupport::recordPurpose + "a run as user 1 or as root resumes the controllers it names.", 0, true, "",
+         ""},
     };
     const std::string shown = fs::absolute(record()).string();
     const auto naming = [&](std::string line) {
@@ -695,6 +701,7 @@ TEST_F(HostInterrupt, ARecordThatAnEarlierRunLeftIsSaidAsItIs)
         if (c.stop.empty()) {
             EXPECT_EQ(result.exitCode(), 0) << result.errors;
             EXPECT_TRUE(allUpdated(defaultFleet));
+            EXPECT_EQ(recordFiles().size(), c.left ? 1u : 0u) << "the run's own record is gone";
             continue;
         }
         EXPECT_EQ(result.exitCode(), 1) << result.errors;
@@ -711,6 +718,174 @@ TEST_F(HostInterrupt, ARecordThatAnEarlierRunLeftIsSaidAsItIs)
         EXPECT_EQ(afterRemoval.exitCode(), 0) << afterRemoval.errors;
         EXPECT_TRUE(allUpdated(defaultFleet));
     }
+}
+
+// What another user leaves at the record's place in a log folder that they can write (their own, as
+// when root runs with their HOME or drive root, or a shared sticky one) never stops root's flash:
+// root's run names its controllers in a record of its own beside it, which a killed run leaves for
+// the next run to finish, and never writes, replaces or removes the other user's file.
+TEST_F(HostInterrupt, AnotherUsersFileAtTheRecordsPlaceNeverStopsRootsFlash)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "two users' runs need root";
+    struct Case {
+        const char *name;
+        uid_t folderOwner;
+        mode_t folderMode;
+        bool fifo;
+        std::string text;
+        bool killed; // a run is also killed during its flash (once for each kind of folder)
+    };
+    const Case cases[] = {
+        {"an unknown controller, in the user's own folder", ordinaryUser, 0755, false, "AC:UNKNOWN\n", true},
+        {"a control byte, in a shared sticky folder", 0, 01777, false, "AC:SIMCTL0001\n\x1b[2K\rUpdated\n", true},
+        {"more than 64 KiB, in the user's own folder", ordinaryUser, 0755, false, std::string(70000, 'A') + "\n",
+         false},
+        {"a FIFO, in a shared sticky folder", 0, 01777, true, "", false},
+    };
+    struct stat planted {};
+    const auto plant = [&](const Case &c) {
+        const std::vector<std::string> settings = freshMachine(defaultFleet);
+        fs::create_directories(logFolder());
+        for (fs::path made = logFolder(); made != drives(); made = made.parent_path())
+            ::lchown(made.c_str(), c.folderOwner, c.folderOwner);
+        ::chmod(logFolder().c_str(), c.folderMode);
+        if (c.fifo)
+            ::mkfifo(record().c_str(), 0600);
+        else
+            writeFile(record(), c.text);
+        ::lchown(record().c_str(), ordinaryUser, ordinaryUser);
+        ::lstat(record().c_str(), &planted);
+        return settings;
+    };
+    const auto leftAsPlanted = [&](const Case &c) {
+        struct stat now {};
+        return ::lstat(record().c_str(), &now) == 0 && now.st_ino == planted.st_ino && now.st_uid == ordinaryUser &&
+               now.st_mode == planted.st_mode && (c.fifo || readText(record()) == c.text);
+    };
+    const auto rootsRecords = [&] {
+        std::vector<fs::path> roots;
+        for (const fs::path &file : recordFiles()) {
+            struct stat status {};
+            if (::lstat(file.c_str(), &status) == 0 && status.st_uid == 0)
+                roots.push_back(file);
+        }
+        return roots;
+    };
+    runsAsRoot = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> settings = plant(c);
+        const Run whole = run(update, settings);
+        EXPECT_EQ(whole.exitCode(), 0) << whole.output << whole.errors;
+        EXPECT_FALSE(has(whole.output, "Not continuing with the flash")) << whole.output;
+        EXPECT_TRUE(allUpdated(defaultFleet));
+        EXPECT_EQ(pausedInState(), std::vector<std::string>{});
+        EXPECT_TRUE(leftAsPlanted(c));
+        EXPECT_EQ(recordFiles(), std::vector<fs::path>{record()}) << "root's own record is gone";
+        if (!c.killed)
+            continue;
+
+        // Killed once the controller is paused, root's run leaves its own record, which the next run
+        // reads, resumes and takes out.
+        settings = plant(c);
+        ASSERT_TRUE(killOnceCtl0PausedWhen(settings, [&] { return rootsRecords().size() == 1; }));
+        const std::vector<fs::path> left = rootsRecords();
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_NE(left.front(), record());
+        EXPECT_EQ(readText(left.front()), "AC:SIMCTL0001\n");
+        emptyEngineLogs();
+        const Run next = run(update, settings);
+        EXPECT_EQ(next.exitCode(), 0) << next.output << next.errors;
+        EXPECT_TRUE(has(engineLogs(), resumedLine("AC:SIMCTL0001"))) << engineLogs();
+        EXPECT_TRUE(allUpdated(defaultFleet));
+        EXPECT_EQ(pausedInState(), std::vector<std::string>{});
+        EXPECT_TRUE(leftAsPlanted(c));
+        EXPECT_EQ(recordFiles(), std::vector<fs::path>{record()});
+    }
+}
+
+// A record in the package folder that a run passes over (another user's link there, a run as root)
+// is said once: the program folder and the current folder are one folder.
+TEST_F(HostInterrupt, APassedOverRecordInThePackageFolderIsSaidOnce)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's link needs root";
+    const std::vector<std::string> settings = freshMachine(defaultFleet);
+    const fs::path link = package() / "PausedControllers.txt";
+    fs::create_symlink("/etc/hostname", link);
+    ::lchown(link.c_str(), ordinaryUser, ordinaryUser);
+    const Run result = runAs(true, settings);
+    fs::remove(link);
+
+    EXPECT_EQ(result.exitCode(), 0) << result.errors;
+    // The run's sessions (the update, and the look at what the processors run after it) each read
+    // the record: each says it once.
+    const std::string log = engineLogs();
+    const std::string passedOver = "The record of paused controllers " + link.string() + " is passed over: ";
+    const std::string session = "Calling module init functions";
+    std::size_t sessions = 0;
+    for (std::size_t start = log.find(session); start != std::string::npos; ++sessions) {
+        const std::size_t end = log.find(session, start + 1);
+        const std::string text = log.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        EXPECT_EQ(text.find(passedOver), text.rfind(passedOver)) << text;
+        EXPECT_NE(text.find(passedOver), std::string::npos) << text;
+        start = end;
+    }
+    EXPECT_GE(sessions, 1u) << log;
+}
+
+// Where no engine log can be kept anywhere (the log folder is blocked and the package folder, which
+// is the current folder, is read-only), the engine's lines go to the console: the flash's refusal is
+// there once, with what lets the update go on after it.
+TEST_F(HostInterrupt, TheFlashsRefusalIsSaidOnceWhereNoEngineLogIsKept)
+{
+    const std::vector<std::string> settings = freshMachine(defaultFleet);
+    fs::create_directories(drives() / "C");
+    giveToUser(drives() / "C");
+    writeFile(drives() / "C" / "zovsystem", "in the way\n");
+    fs::permissions(package(), fs::perms::owner_read | fs::perms::owner_exec);
+    const Run result = run(update, settings);
+    fs::permissions(package(), fs::perms::owner_all);
+
+    EXPECT_EQ(result.exitCode(), 1) << result.errors;
+    EXPECT_FALSE(fs::exists(package() / "Qev-Z7100.log"));
+    const std::string console = result.output + result.errors;
+    const std::string refusal = "Not continuing with the flash: the record of paused controllers";
+    EXPECT_EQ(console.find(refusal), console.rfind(refusal)) << console;
+    EXPECT_TRUE(saidThen(console,
+                         "The controller's background activity is not paused.",
+                         testsupport::aPlaceLetsItGoOn(logFolder().string())))
+        << console;
+}
+
+// A user whose home does not exist (as the user database gives many service users) has no drive
+// root that the record can be kept under: the refusal says the drive's folder cannot be made, and
+// names the setting that lets the update go on; set, the update goes on.
+TEST_F(HostInterrupt, ARefusalForAUserWithoutAHomeNamesTheDriveRootSetting)
+{
+    std::vector<std::string> settings = freshMachine(defaultFleet);
+    settings.insert(settings.end(), {"HOME=/nonexistent", "KIVA_DRIVE_ROOT="});
+    const Run homeless = run(update, settings);
+
+    const std::string drives = "/nonexistent/.local/state/kiva/drives";
+    EXPECT_EQ(homeless.exitCode(), 1) << homeless.errors;
+    EXPECT_TRUE(has(homeless.output,
+                    "Not continuing with the flash: the record of paused controllers cannot be written at its place: " +
+                        drives + "/C/zovsystem/log/PausedControllers.txt: the folder /nonexistent cannot be made: "
+                        "Permission denied. The controller's background activity is not paused.\n" +
+                        testsupport::recordPurpose +
+                        "the update goes on with the drive root setting KIVA_DRIVE_ROOT naming a folder that this "
+                        "user can write (it is now " + drives +
+                        "): every later run with that drive root looks for it there.\n"))
+        << homeless.output;
+    EXPECT_FALSE(has(homeless.output, "does not exist")) << homeless.output;
+    EXPECT_FALSE(allUpdated(defaultFleet));
+
+    settings.back() = "KIVA_DRIVE_ROOT=" + this->drives().string();
+    const Run set = run(update, settings);
+    EXPECT_EQ(set.exitCode(), 0) << set.errors;
+    EXPECT_TRUE(allUpdated(defaultFleet));
 }
 
 } // namespace
