@@ -73,7 +73,8 @@ public:
     }
 
     PausedControllerRecord &pausedControllers() { return pausedControllers_; }
-    // Whether the engine log went to a file; without one, its lines go to standard error.
+    // Whether the engine log went to a file; without one, its lines reach the console already (the
+    // host's `log |` lines, or standard error where no host follows).
     bool engineLogKept() const { return engineLog_ >= 0; }
 
     const std::string &getProgramFolder() const { return programFolder_; }
