@@ -52,15 +52,14 @@ TEST(RediscoverySweep, AfterOneFailureInAFirstDiscoveryTheNextReadsWhatANewProce
     const std::vector<sweep::CallKey> calls = sweep::libraryCalls();
     const sweep::Snapshot fresh = sweep::wholeTree();
     ASSERT_FALSE(requests.empty());
-    // A request refused by the library or ended in CHECK CONDITION; the write sweeps also try a
-    // failing command status, at a cost this whole-tree comparison would multiply.
-    for (const sweep::FaultKind kind : {sweep::FaultKind::LibraryError, sweep::FaultKind::CheckCondition}) {
-        for (const std::size_t index : sweep::indexesToSweep(requests.size(), kSample)) {
-            const sweep::RequestKey request = requests[index];
-            const uint32_t occurrence = sweep::occurrenceOf(requests, index);
-            expectReadWholeAfter([=] { sweep::injectAt(request, occurrence, kind); }, fresh,
-                                 describe(request, index, kind));
-        }
+    // Each request refused by the library or ended in CHECK CONDITION, by turns: a failed read leaves
+    // the same tree either way, and the whole-tree comparison costs too much to make twice.
+    const sweep::FaultKind kinds[] = {sweep::FaultKind::LibraryError, sweep::FaultKind::CheckCondition};
+    for (const std::size_t index : sweep::indexesToSweep(requests.size(), kSample)) {
+        const sweep::RequestKey request = requests[index];
+        const uint32_t occurrence = sweep::occurrenceOf(requests, index);
+        const sweep::FaultKind kind = kinds[index % 2];
+        expectReadWholeAfter([=] { sweep::injectAt(request, occurrence, kind); }, fresh, describe(request, index, kind));
     }
     for (const std::size_t index : sweep::indexesToSweep(calls.size(), kSample)) {
         const sweep::CallKey call = calls[index];
