@@ -36,10 +36,10 @@ inline const char *kindName(FaultKind kind)
 // opcode.
 using RequestKey = std::tuple<std::string, uint32_t, uint8_t>;
 
-inline std::vector<RequestKey> controlRequests()
+inline std::vector<RequestKey> controlRequests(const std::vector<OstrelSim::LogEntry> &entries = OstrelSim::requestLog())
 {
     std::vector<RequestKey> keys;
-    for (const OstrelSim::LogEntry &entry : OstrelSim::requestLog()) {
+    for (const OstrelSim::LogEntry &entry : entries) {
         if (entry.function == OstrelSim::Function::ControlObject)
             keys.emplace_back(entry.device, entry.code, entry.opcode);
     }

@@ -5,8 +5,9 @@
 // it did not answer success, against the tree that a fresh discovery finds; the sweep of answers
 // also holds a success to the fault-free run's outcome. Both also fail each of the library's other
 // calls (object information, enumeration, open, readiness), one at a time, in the discovery that
-// the write plans from and in the write itself. Attributes that the scene sets by hand, which a
-// discovery reads otherwise, are not compared. Header-only.
+// the write plans from and in the write itself, and each control request of that discovery in each
+// of the three ways, so that the write plans from a tree that a failed read left. Attributes that
+// the scene sets by hand, which a discovery reads otherwise, are not compared. Header-only.
 
 #include "tests/support/DiscoveryScene.h"
 #include "tests/support/FaultSweep.h"
@@ -150,6 +151,7 @@ struct FaultFreeRun {
     Snapshot tree;
     std::set<std::string> varying;
     std::vector<RequestKey> requests;
+    std::vector<RequestKey> discoveryRequests;
     std::vector<CallKey> discoveryCalls;
     std::vector<CallKey> writeCalls;
 };
@@ -161,7 +163,7 @@ inline std::string machineOf(const WriteCase &c)
 
 // The library's calls of the scene's discovery, from the load of its fleet on, which the scene's own
 // fresh start of the request log does not hide.
-inline std::vector<CallKey> sceneLibraryCalls(const WriteCase &c)
+inline std::vector<OstrelSim::LogEntry> sceneCalls(const WriteCase &c)
 {
     std::vector<OstrelSim::LogEntry> calls;
     DiscoveryScene::afterNextLoad([&calls] {
@@ -169,7 +171,7 @@ inline std::vector<CallKey> sceneLibraryCalls(const WriteCase &c)
     });
     c.scene();
     OstrelSim::setRequestTap({});
-    return libraryCalls(calls);
+    return calls;
 }
 
 inline void runWithoutFaults(const WriteCase &c, const std::function<void()> &rediscover,
@@ -177,7 +179,9 @@ inline void runWithoutFaults(const WriteCase &c, const std::function<void()> &re
 {
     run.varying = handSet;
     for (int pass = 0; pass < 2; ++pass) {
-        run.discoveryCalls = sceneLibraryCalls(c);
+        const std::vector<OstrelSim::LogEntry> discovery = sceneCalls(c);
+        run.discoveryRequests = controlRequests(discovery);
+        run.discoveryCalls = libraryCalls(discovery);
         OstrelSim::clearRequestLog();
         ASSERT_TRUE(c.perform().IsSuccess()) << c.name;
         run.requests = controlRequests();
@@ -228,13 +232,14 @@ inline std::vector<std::size_t> firstAndLastOfEach(const std::vector<CallKey> &c
     return {chosen.begin(), chosen.end()};
 }
 
-// One failed library call at a time: each call of the scene's discovery (at that discovery only,
-// so that the write plans from a tree that may lack what the call would have shown), then the calls
-// of the write itself (firstAndLastOfEach). A success must leave the machine as the run without
-// faults left it; any other answer the tree as a fresh discovery finds it, or, where the write
-// changed nothing, as the write found it. A discovery fault that leaves the same tree as an earlier
-// one (most leave the whole tree, or lack the same device) plans the same write: the write runs
-// once per tree.
+// One failed library call or control request at a time: each call of the scene's discovery and each
+// of its control requests in each of the three ways (at that discovery only, so that the write plans
+// from a tree that may lack what the call would have shown, or show what a failed read left), then
+// the calls of the write itself (firstAndLastOfEach). A success must leave the machine as the run
+// without faults left it; any other answer the tree as a fresh discovery finds it, or, where the
+// write changed nothing, as the write found it. A discovery fault that leaves the same tree as an
+// earlier one (most leave the whole tree, or lack the same device) plans the same write: the write
+// runs once per tree.
 inline void sweepLibraryCalls(const WriteCase &c, const std::function<void()> &rediscover,
                               const std::set<std::string> &handSet, const FaultFreeRun &run, std::size_t spread)
 {
@@ -245,18 +250,32 @@ inline void sweepLibraryCalls(const WriteCase &c, const std::function<void()> &r
         else
             expectTreeAsDiscoveredOrUntouched(before, whole, rediscover, handSet);
     };
-    const std::vector<CallKey> &discovery = run.discoveryCalls;
     std::set<Snapshot> planned;
-    for (std::size_t index : indexesToSweep(discovery.size(), spread)) {
-        SCOPED_TRACE(std::string(c.name) + ", failed " + describe(discovery, index) + " in the discovery");
-        const CallKey call = discovery[index];
-        const uint32_t occurrence = occurrenceOf(discovery, index);
-        DiscoveryScene::afterNextLoad([call, occurrence] { failLibraryCallAt(call, occurrence); });
+    const auto planAfter = [&](const std::function<void()> &fault) {
+        DiscoveryScene::afterNextLoad(fault);
         c.scene();
         OstrelSim::clearFaults();
         const Snapshot before = snapshot();
         if (planned.insert(before).second)
             judge(c.perform().IsSuccess(), before);
+    };
+    const std::vector<RequestKey> &requests = run.discoveryRequests;
+    for (std::size_t index : indexesToSweep(requests.size(), spread)) {
+        const RequestKey request = requests[index];
+        const uint32_t occurrence = occurrenceOf(requests, index);
+        for (const FaultKind kind : {FaultKind::LibraryError, FaultKind::CheckCondition, FaultKind::CommandStatus}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + kindName(kind) + " at request " + std::to_string(index) +
+                         " (opcode " + std::to_string(std::get<2>(request)) + " to '" + std::get<0>(request) +
+                         "') in the discovery");
+            planAfter([request, occurrence, kind] { injectAt(request, occurrence, kind); });
+        }
+    }
+    const std::vector<CallKey> &discovery = run.discoveryCalls;
+    for (std::size_t index : indexesToSweep(discovery.size(), spread)) {
+        SCOPED_TRACE(std::string(c.name) + ", failed " + describe(discovery, index) + " in the discovery");
+        const CallKey call = discovery[index];
+        const uint32_t occurrence = occurrenceOf(discovery, index);
+        planAfter([call, occurrence] { failLibraryCallAt(call, occurrence); });
     }
     const std::vector<CallKey> &write = run.writeCalls;
     const std::vector<std::size_t> chosen = firstAndLastOfEach(write);
