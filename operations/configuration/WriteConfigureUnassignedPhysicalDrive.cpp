@@ -8,6 +8,7 @@
 #include "operations/configuration/AutoConfigurationVocabulary.h"
 #include "operations/configuration/ConfigurationRefresh.h"
 #include "operations/configuration/ConfigurationTree.h"
+#include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/FilterConfigureUnassignedPhysicalDrive.h"
 #include "operations/configuration/UnassignedDrivePass.h"
 #include "operations/configuration/Vocabulary.h"
@@ -146,6 +147,10 @@ Core::OperationReturn WriteConfigureUnassignedPhysicalDrive::Visit(Core::Device 
     const Core::DevicePtr self = device->GetSharedThis();
     const Core::DevicePtr controller = Schema::FindController(self);
     if (controller.get() == nullptr)
+        return result;
+    // Each pass reads the controller again: a drive or an array that the tree lacks would be planned
+    // around only after the first pass. The tree is checked once, before anything is sent.
+    if (!EveryLogicalDriveSeen(controller, result))
         return result;
     const Core::WriteLedger::Scope reads;
     std::size_t unassigned = unassignedDrives(controller).size();

@@ -3,6 +3,7 @@
 #include "operations/common/AttributeWriter.h"
 #include "operations/common/DriveVocabulary.h"
 #include "operations/common/OperationVocabulary.h"
+#include "operations/common/UnreadValueMark.h"
 #include "operations/discovery/DriveAuthentication.h"
 #include "operations/discovery/FilterSASControllerFeatures.h"
 #include "operations/discovery/MNPStatisticRows.h"
@@ -191,6 +192,10 @@ Core::OperationReturn ReadPhysicalDriveInfo::Visit(Schema::PhysicalDrive &drive)
         controllers.has(ATTR_NAME_MULTI_PATH_SUPPORTED, ATTR_VALUE_MULTI_PATH_SUPPORTED_TRUE)};
     PublishDriveLocation(drive, record, where);
     PublishMNPStatistics(controllers.owning, drive);
+    // A drive whose identify failed is published as failed, as it always was; a write must not take
+    // that for a drive that failed, nor plan without its size.
+    if (controllers.owning.get() != nullptr)
+        UnreadValueMark::Record(drive, "physical drive " + Common::toString(drive.GetDeviceNumber()), !identified);
     if (!identified) {
         PublishFailedIdentifyStatus(drive, record);
         return Core::OperationReturn();
