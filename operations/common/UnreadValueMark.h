@@ -14,6 +14,11 @@ class UnreadValueMark {
 public:
     // The read of a drive visit, on the controller, cage or storage system it visited.
     static constexpr const char *kPhysicalDrives = "physical drives";
+    // The scan of a controller's or storage system's box positions, on the device scanned: an
+    // enclosure it could not read is missing with the cages and drives in it.
+    static constexpr const char *kStorageEnclosures = "storage enclosures";
+    // The reads of an enclosure's cages, on the enclosure: a cage not read places none of its drives.
+    static constexpr const char *kDriveCages = "drive cages";
 
     // Marks the device as read in part: `read` names the read, as "logical drive 1".
     static void Set(Core::Device &device, const Common::string &read);

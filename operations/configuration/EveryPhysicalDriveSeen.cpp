@@ -10,9 +10,12 @@ namespace Operations {
 bool EveryPhysicalDriveSeen(const Core::DevicePtr &device, Core::OperationReturn &result)
 {
     const Core::DevicePtr controller = Schema::FindController(device);
-    if (!UnreadValueMark::FoundBelow(controller, UnreadValueMark::kPhysicalDrives))
-        return true;
-    return RefuseUnread(UnreadValueMark::kPhysicalDrives, result);
+    for (const char *read :
+         {UnreadValueMark::kStorageEnclosures, UnreadValueMark::kDriveCages, UnreadValueMark::kPhysicalDrives}) {
+        if (UnreadValueMark::FoundBelow(controller, read))
+            return RefuseUnread(read, result);
+    }
+    return true;
 }
 
 } // namespace Operations

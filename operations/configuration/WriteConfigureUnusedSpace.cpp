@@ -7,6 +7,7 @@
 #include "operations/common/Vocabulary.h"
 #include "operations/configuration/ConfigurationRefresh.h"
 #include "operations/configuration/ControllerRaidClass.h"
+#include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/FilterConfigureUnusedSpace.h"
 #include "operations/configuration/Vocabulary.h"
 
@@ -126,6 +127,10 @@ Core::OperationReturn WriteConfigureUnusedSpace::Visit(Schema::Array &visited)
     Core::DevicePtr array = visited.GetSharedThis();
     const Core::DevicePtr controller = Schema::FindController(array);
     const Common::string id = array->GetAttribute(ATTR_NAME_UNIQUE_ID);
+    // An array whose drives or logical drives could not be read shows less room than it has, or
+    // none: the creates below would stop short of what is free and answer success.
+    if (!EveryLogicalDriveSeen(array, result))
+        return result;
     const Core::WriteLedger::Scope reads;
     while (result.IsSuccess() && array.get() != nullptr && array->HasOperation(OPERATION_WRITE_CREATE_LOGICAL_DRIVE)) {
         const Core::DeviceOperationPtr create = array->GetOperation(OPERATION_WRITE_CREATE_LOGICAL_DRIVE);

@@ -5,6 +5,7 @@
 #include "operations/discovery/ControllerIdentification.h"
 #include "operations/discovery/ControllerIdentityKey.h"
 #include "operations/common/ControllerVocabulary.h"
+#include "operations/common/UnreadValueMark.h"
 #include "operations/discovery/HostLocation.h"
 #include "operations/discovery/LibraryVersion.h"
 #include "operations/discovery/switches/DiscoveryMask.h"
@@ -91,6 +92,10 @@ ControllerPtr buildLocalController(void *handle, const OSTREL_HOST_DEVICE_INFO &
                                                          maxPhysical != 0 ? maxPhysical : 128, key));
     controller->SetIdentifyFlags(identify.payload());
     publishLocalAttributes(*controller, info);
+    // Without its serial numbers the controller is known by where it sits, and the next discovery
+    // that reads them finds another device: a write would act on one the tree then drops.
+    if (!serialsRead)
+        UnreadValueMark::Set(*controller, "controller serial numbers");
     return controller;
 }
 

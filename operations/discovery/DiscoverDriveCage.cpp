@@ -3,6 +3,7 @@
 #include "operations/common/AttributeWriter.h"
 #include "operations/common/DriveVocabulary.h"
 #include "operations/common/OperationVocabulary.h"
+#include "operations/common/UnreadValueMark.h"
 #include "operations/discovery/FilterSASControllerFeatures.h"
 
 #include "commands/ControllerCommand.h"
@@ -89,12 +90,15 @@ Core::OperationReturn DiscoverDriveCage::Visit(Schema::StorageEnclosure &enclosu
     const Core::DevicePtr controller = Schema::FindController(enclosure.GetSharedThis());
     const bool sas = controller.get() != nullptr && FilterSASControllerFeatures().Apply(controller).IsAvailable();
     const Schema::StorageEnclosure::ConnectionList connections = enclosure.GetConnections();
+    bool unread = false;
     for (const Schema::StorageEnclosure::Connection &connection : connections) {
         const unsigned char port = connection.first;
         const unsigned char box = connection.second;
         SenseControllerCommand<SenseBusParametersTrait> sense(static_cast<uint32_t>(box) << 8 | port, 0);
-        if (!sense.execute(enclosure))
+        if (!sense.execute(enclosure)) {
+            unread = true;
             continue;
+        }
         const _SENSE_BUS_PARAMETERS &reply = *sense.payload();
         Core::DevicePtr cage(
             new Schema::DriveCage(port, box, textOf(reply.sPhysicalPort), BusMap(enclosure, sense.payload())));
@@ -106,6 +110,8 @@ Core::OperationReturn DiscoverDriveCage::Visit(Schema::StorageEnclosure &enclosu
         writer.text(ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK);
         enclosure.AddChildDevice(cage);
     }
+    // Each connection answered at the enclosure scan: one that does not answer now hides a cage.
+    UnreadValueMark::Record(enclosure, UnreadValueMark::kDriveCages, unread);
     return Core::OperationReturn();
 }
 

@@ -5,6 +5,7 @@
 #include "operations/discovery/EmptyBoxPosition.h"
 #include "operations/discovery/EnclosureHealth.h"
 #include "operations/common/FilterControllerStatus.h"
+#include "operations/common/UnreadValueMark.h"
 
 #include "commands/CommandRunners.h"
 #include "commands/ControllerCommand.h"
@@ -439,6 +440,7 @@ Core::OperationReturn DiscoverStorageEnclosure::scan(Core::Device &visited, BMIC
     }
     for (auto it = state.existing.begin(); it != state.existing.end(); ++it)
         Core::DevicePublisher::UnpublishDevice(&visited, *it);
+    UnreadValueMark::Record(visited, UnreadValueMark::kStorageEnclosures, !result.IsSuccess());
     return result;
 }
 

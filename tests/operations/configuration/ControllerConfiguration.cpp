@@ -66,6 +66,13 @@ std::string configuration()
     std::string text;
     for (const auto &[number, line] : drives)
         text += line + "\n";
+    // An array made of unassigned drives holds no logical drive until one is created on it.
+    for (const Core::DevicePtr &device : DiscoveryScene::devicesOfType(ATTR_VALUE_TYPE_ARRAY)) {
+        auto *array = dynamic_cast<Schema::Array *>(device.get());
+        if (array != nullptr && array->BeginChildren() == array->EndChildren())
+            text += "array " + attributeOrAbsent(device, ATTR_NAME_ARRAY_NUMBER) + " on " +
+                    positions(array->GetDataDrives()) + " without logical drives\n";
+    }
     return text;
 }
 

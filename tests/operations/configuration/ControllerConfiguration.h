@@ -12,7 +12,8 @@
 namespace ControllerConfiguration {
 
 // Each logical drive of the tree with its layout, its array's drives and the drives and spares its
-// own configuration on the controller names, one line each in number order.
+// own configuration on the controller names, one line each in number order; then each array that
+// holds no logical drive, with its drives.
 std::string configuration();
 // The requests that changed a device: BMIC and SCSI requests that are not reads, the library told
 // of a changed logical drive, and the controller's settings that the stand-ins took to their

@@ -5,14 +5,18 @@
 #include "tests/operations/configuration/ConfigurationScene.h"
 #include "tests/operations/configuration/ControllerConfiguration.h"
 #include "tests/operations/configuration/LogicalDriveFleet.h"
+#include "tests/operations/configuration/WholeLibraryScene.h"
 #include "tests/support/DiscoveryScene.h"
 #include "tests/support/FaultSweep.h"
 #include "tests/support/ModuleStateReset.h"
 
 #include "operations/configuration/WriteAutoConfigureStorage.h"
+#include "operations/configuration/WriteConfigureUnassignedPhysicalDrive.h"
+#include "operations/configuration/WriteConfigureUnusedSpace.h"
 #include "operations/configuration/WriteCreateLogicalDrive.h"
 #include "operations/configuration/WriteDeleteLogicalDrive.h"
 #include "operations/configuration/WriteMoveLogicalDrive.h"
+#include "operations/settings/WriteDeviceBlink.h"
 
 #include "commands/payloads/IdentifyController.h"
 #include "core/Vocabulary.h"
@@ -24,11 +28,13 @@
 #include "operations/configuration/AutoConfigurationVocabulary.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/LogicalDriveCreationVocabulary.h"
+#include "operations/settings/DeviceVocabulary.h"
 #include "platform/ostrel/include/ostrel.h"
 #include "platform/ostrel/include/ostrel_sim.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -59,12 +65,12 @@ bool controllerShown()
     return !devicesOfType(ATTR_VALUE_TYPE_ARRAY_CONTROLLER).empty();
 }
 
-// The read's request counted among all of ctl0's requests of its opcode in a fault-free run of the
-// scene, as a fault's match counts them.
-uint32_t occurrenceOf(const std::function<void()> &scene, const Read &read)
+// The BMIC index of each request of the opcode that ctl0's discovery of the scene sends, in order,
+// in a fault-free run.
+std::vector<uint16_t> indexesOf(const std::function<void()> &scene, uint8_t opcode)
 {
     std::vector<uint16_t> indexes;
-    afterNextLoad([&indexes, opcode = read.opcode] {
+    afterNextLoad([&indexes, opcode] {
         OstrelSim::setRequestTap([&indexes, opcode](const OstrelSim::LogEntry &entry) {
             if (entry.function == OstrelSim::Function::ControlObject && entry.device == "ctl0" &&
                 entry.code == OSTREL_CONTROL_BMIC && entry.opcode == opcode)
@@ -74,6 +80,14 @@ uint32_t occurrenceOf(const std::function<void()> &scene, const Read &read)
     ModuleStateReset::restore();
     scene();
     OstrelSim::setRequestTap({});
+    return indexes;
+}
+
+// The read's request counted among all of ctl0's requests of its opcode in a fault-free run of the
+// scene, as a fault's match counts them.
+uint32_t occurrenceOf(const std::function<void()> &scene, const Read &read)
+{
+    const std::vector<uint16_t> indexes = indexesOf(scene, read.opcode);
     uint32_t seen = 0;
     for (std::size_t position = 0; position < indexes.size(); ++position) {
         if (indexes[position] == read.index && seen++ == read.nth)
@@ -225,6 +239,148 @@ TEST(ReadWhole, AutomaticConfigurationAfterTheControllersInformationReadFailedSe
                  {{"its identify", kIdentifyController, 0, 3}},
                  [] { EXPECT_FALSE(firstController()->HasAttribute(ATTR_NAME_PHYSICAL_DRIVE_COUNT)); }};
     judge(c);
+}
+
+Core::OperationReturn configureUnassignedDrives()
+{
+    return perform(firstController(), new Operations::WriteConfigureUnassignedPhysicalDrive(),
+                   {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+}
+
+Core::OperationReturn fillArray0()
+{
+    return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteConfigureUnusedSpace(),
+                   {{ATTR_NAME_RAID, ATTR_VALUE_RAID_0}});
+}
+
+// Drive 4 is in the tree, published failed as a drive whose identify failed is.
+void drive4Unread()
+{
+    const Core::DevicePtr drive = ArrayResizeScene::physicalDrive(4);
+    ASSERT_NE(drive.get(), nullptr);
+    EXPECT_EQ(attributeOrAbsent(drive, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILED);
+}
+
+// The controller is known by its place on the bus, not by its serial number.
+void controllerKnownByItsPlace()
+{
+    EXPECT_NE(attributeOrAbsent(firstController(), ATTR_NAME_UNIQUE_ID), "AC:SIMCTL001");
+}
+
+// Configuring unassigned drives and an array's unused space fill what the tree shows: a drive whose
+// identify failed, a controller whose reads failed, an array whose drives or logical drives could not
+// be read, would be left unused with a success; a controller known by its place rather than its
+// serial number is another device to the next discovery, which drops what was planned on it.
+TEST(ReadWhole, FillingUnassignedDrivesOrUnusedSpaceAfterAFailedReadDoesTheWholeJobOrSendsNothing)
+{
+    using LogicalDriveFleet::kSenseConfiguration;
+    using LogicalDriveFleet::kSenseStatus;
+    constexpr uint8_t kSenseSubsystemInformation = 0x66;
+    const auto twoArrays = creationScene(6, logicalDrive(0, "[0, 1]", 2, 0) + ", " + logicalDrive(2, "[2, 3]", 2, 0));
+    const Case cases[] = {
+        {"configure unassigned drives 4 and 5, drive 4 unread",
+         twoArrays,
+         configureUnassignedDrives,
+         {{"drive 4's identify", kIdentifyPhysicalDrive, 0, 4}},
+         drive4Unread},
+        {"auto-configure, drive 4 unread",
+         twoArrays,
+         autoConfigure,
+         {{"drive 4's identify", kIdentifyPhysicalDrive, 0, 4}},
+         drive4Unread},
+        {"configure unassigned drives 4 and 5, the controller unread",
+         twoArrays,
+         configureUnassignedDrives,
+         {{"the controller's identify", kIdentifyController, 0, 3}}},
+        {"configure unassigned drives 4 and 5, array 0 unread",
+         twoArrays,
+         configureUnassignedDrives,
+         {{"array 0's status read of logical drive 0", kSenseStatus, 0, 2}},
+         array0Unread},
+        {"configure unassigned drives 4 and 5, the controller's serial numbers unread",
+         twoArrays,
+         configureUnassignedDrives,
+         {{"the controller's serial numbers", kSenseSubsystemInformation, 0, 1}},
+         controllerKnownByItsPlace},
+        {"configure array 0's unused space",
+         creationScene(3, logicalDrive(0, "[0, 1, 2]", 0, 0)),
+         fillArray0,
+         {{"array 0's identify of data drive 1", kIdentifyPhysicalDrive, 0, 4},
+          {"array 0's status read of logical drive 0", kSenseStatus, 0, 2},
+          {"array 0's configuration read of logical drive 0", kSenseConfiguration, 0, 3}},
+         array0Unread},
+    };
+    for (const Case &c : cases)
+        judge(c);
+}
+
+// Each request of the opcode that ctl0's discovery of the scene sends, as a read to fail; the names
+// are kept in `names`, which must outlive the reads.
+std::vector<Read> everyRequestOf(const std::function<void()> &scene, uint8_t opcode, const char *what,
+                                 std::vector<std::string> &names)
+{
+    const std::vector<uint16_t> indexes = indexesOf(scene, opcode);
+    names.clear();
+    names.reserve(indexes.size());
+    std::vector<Read> reads;
+    for (std::size_t position = 0; position < indexes.size(); ++position) {
+        const auto nth = static_cast<uint32_t>(
+            std::count(indexes.begin(), indexes.begin() + static_cast<std::ptrdiff_t>(position), indexes[position]));
+        names.push_back(std::string(what) + " " + std::to_string(position));
+        reads.push_back({names.back().c_str(), opcode, indexes[position], nth});
+    }
+    return reads;
+}
+
+void cageScene()
+{
+    WholeLibraryScene::discover(WholeLibraryScene::cageFleet());
+}
+
+// The drives of an enclosure's cage are placed by the cage's own drive visit: an enclosure the scan
+// of box positions could not read, or a cage whose read failed, leaves its drives out of the tree,
+// and automatic configuration would leave drives 5 to 7 unassigned with a success. Each box read
+// of the discovery fails in turn.
+TEST(ReadWhole, AutomaticConfigurationAfterAFailedBoxReadDoesWhatItDoesOnTheWholeTreeOrSendsNothing)
+{
+    constexpr uint8_t kSenseBusParameters = 0x65;
+    std::vector<std::string> names;
+    const std::vector<Read> reads = everyRequestOf(cageScene, kSenseBusParameters, "box read", names);
+    ASSERT_FALSE(reads.empty()) << "the scene reads no box position";
+    judge({"auto-configure the drives of a cage", cageScene, autoConfigure, reads});
+}
+
+// Blinking a controller lights every drive the tree shows below it: after a box read that failed,
+// it lights every drive of the cage or sends nothing and names the read.
+TEST(ReadWhole, BlinkingAControllerAfterAFailedBoxReadLightsEveryDriveOrNothing)
+{
+    constexpr uint8_t kSenseBusParameters = 0x65;
+    constexpr uint8_t kSetMaintenance = 0x16;
+    std::vector<std::string> names;
+    const std::vector<Read> reads = everyRequestOf(cageScene, kSenseBusParameters, "box read", names);
+    ASSERT_FALSE(reads.empty()) << "the scene reads no box position";
+    for (std::size_t index = 0; index < reads.size(); ++index) {
+        const Read &read = reads[index];
+        const auto kind = static_cast<sweep::FaultKind>(index % 3);
+        SCOPED_TRACE(std::string(read.name) + ", " + sweep::kindName(kind));
+        const uint32_t occurrence = occurrenceOf(cageScene, read);
+        ModuleStateReset::restore();
+        afterNextLoad([&read, occurrence, kind] {
+            sweep::injectAt({"ctl0", OSTREL_CONTROL_BMIC, read.opcode}, occurrence, kind);
+        });
+        cageScene();
+        OstrelSim::clearFaults();
+        OstrelSim::clearRequestLog();
+        const Core::OperationReturn result =
+            perform(firstController(), new Operations::WriteDeviceBlink(), {{ATTR_NAME_BLINK_INTERVAL, "30"}});
+        if (text(result, ATTR_NAME_STATUS) == ATTR_VALUE_STATUS_SUCCESS) {
+            EXPECT_EQ(OstrelSim::controllerState("ctl0")->blinkingDrives, (std::vector<uint16_t>{0, 1, 2, 3, 5, 6, 7}));
+            continue;
+        }
+        const std::vector<uint8_t> sent = bmicOpcodesTo("ctl0");
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), kSetMaintenance), 0);
+        EXPECT_NE(text(result, ATTR_NAME_REFUSED_READ), "(absent)");
+    }
 }
 
 Core::OperationReturn createLogicalDrive()

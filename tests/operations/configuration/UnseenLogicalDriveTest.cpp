@@ -240,8 +240,6 @@ struct Case {
     // The logical drive that the tree lacks; -1 for none (a physical drive's record is refused).
     int unseen;
     std::function<Core::OperationReturn()> write;
-    // False for a write that only plans, and leaves the controller as it was.
-    bool changes = true;
     Refused refused = kHiddenRecord;
     // A discovery, and what the scene sets by hand that a discovery does not read.
     std::function<void()> readAgain = ArrayResizeScene::rediscover;
@@ -363,7 +361,7 @@ void judge(const Case &c, const std::vector<Failure> &failures = {Failure::Recor
     SCOPED_TRACE(c.name);
     const Outcome whole = run(c, Hidden::Never);
     ASSERT_EQ(text(whole.result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS) << "the scene does not show the write";
-    ASSERT_EQ(whole.after != whole.before, c.changes);
+    ASSERT_NE(whole.after, whole.before) << "the scene does not show the write";
     for (const Failure failure : failures) {
         SCOPED_TRACE(failureName(failure));
         if (failure != Failure::Record) {
@@ -405,24 +403,22 @@ std::vector<Case> writesOverAnUnreadDrive()
          [] { return createOn(ArrayResizeScene::arrayOf(0), "32640", "1"); }},
         {"delete the array", resizeScene(twoMirrored()), 1,
          [] { return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteDeleteArray()); }},
-        {"delete the array, the unseen drive's number refused", resizeScene(twoMirrored()), 1,
-         [] { return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteDeleteArray()); }, true,
+        {"delete the array, the unseen drive's number refused",
+         resizeScene(twoMirrored()),
+         1,
+         [] { return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteDeleteArray()); },
          {"ctl0/hidden", OSTREL_INFO_LOGICAL_DRIVE_NUMBER}},
         {"delete the array whose only drive is unseen",
          resizeScene(logicalDrive(0, "[0, 1]", 2, 0) + ", " + logicalDrive(1, "[2, 3]", 2, 0, 1, kHidden)), 1,
          [] { return perform(arrayWithDrive(2), new Operations::WriteDeleteArray()); }},
         {"clear the configuration", resizeScene(twoMirrored()), 1,
          [] { return perform(firstController(), new Operations::WriteClearConfiguration()); }},
-        {"clear the configuration of a controller with default settings",
-         offeringDefaults(resizeScene(twoMirrored())), 1,
-         [] { return perform(firstController(), new Operations::WriteClearConfiguration()); }},
-        {"delete the only array of a controller with default settings",
-         offeringDefaults(resizeScene(twoMirrored())), 1,
+        {"clear the configuration of a controller with default settings", offeringDefaults(resizeScene(twoMirrored())),
+         1, [] { return perform(firstController(), new Operations::WriteClearConfiguration()); }},
+        {"delete the only array of a controller with default settings", offeringDefaults(resizeScene(twoMirrored())), 1,
          [] { return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteDeleteArray()); }},
         {"delete logical drive 0", resizeScene(twoMirrored()), 1,
-         [] {
-             return perform(LogicalDriveFleet::logicalDriveDevice(0), new Operations::WriteDeleteLogicalDrive());
-         }},
+         [] { return perform(LogicalDriveFleet::logicalDriveDevice(0), new Operations::WriteDeleteLogicalDrive()); }},
         {"expand with drives 2 and 3", resizeScene(twoMirrored()), 1,
          [] {
              return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteExpandArray(),
@@ -439,17 +435,19 @@ std::vector<Case> writesOverAnUnreadDrive()
                  drivesNamed({2, 3}, {{ATTR_NAME_REPLACE_TYPE, ATTR_VALUE_REPLACE_TYPE_NEW_ARRAY}}));
          }},
         {"spare drive 3", resizeScene(twoMirrored()), 1, [] { return manageSpares({3}); }},
-        {"spare drives 3 and 4", resizeScene(twoMirrored()), 1, [] { return manageSpares({3, 4}); }},
+        {"spare drives 3 and 4", resizeScene(twoMirrored()), 1,
+         [] {
+             return manageSpares({3, 4});
+         }},
         {"spare drive 3 in place of spare 2",
          resizeScene(twoMirrored(R"(, "spares": [2])", R"(, "spares": [2])" + kHidden)), 1,
          [] { return manageSpares({3}); }},
         {"heal the array with drive 2 for failed drive 1",
-         resizeScene(twoMirrored(R"(, "status": 1, "failedDrives": [1])",
-                                 R"(, "status": 3, "failedDrives": [1])" + kHidden),
-                     failedDrive1),
-         1,
-         [] { return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteHealArray(), drivesNamed({2})); },
-         true, kHiddenRecord,
+         resizeScene(
+             twoMirrored(R"(, "status": 1, "failedDrives": [1])", R"(, "status": 3, "failedDrives": [1])" + kHidden),
+             failedDrive1),
+         1, [] { return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteHealArray(), drivesNamed({2})); },
+         kHiddenRecord,
          [] {
              ArrayResizeScene::rediscover();
              failedDrive1();
@@ -472,7 +470,8 @@ std::vector<Case> writesOverAnUnreadDrive()
                             {{ATTR_NAME_USEABLE_BLOCKS, "16320"}});
          }},
         {"shrink the RAID 5 array by drive 3",
-         resizeScene(logicalDrive(0, "[0, 1, 2, 3]", 3, 0) + ", " + logicalDrive(1, "[0, 1, 2, 3]", 3, 2720, 1, kHidden)),
+         resizeScene(logicalDrive(0, "[0, 1, 2, 3]", 3, 0) + ", " +
+                     logicalDrive(1, "[0, 1, 2, 3]", 3, 2720, 1, kHidden)),
          1,
          [] {
              return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteShrinkArray(),
@@ -505,18 +504,20 @@ std::vector<Case> writesOverAnUnreadDrive()
          [] {
              return perform(firstController(), new Operations::WriteConfigureUnassignedPhysicalDrive(),
                             {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
-         },
-         false},
+         }},
         {"create an array of drives 2 and 3", creationScene(6, 1000000, twoMirrored()), 1,
-         [] { return perform(firstController(), new Operations::WriteCreateArray(), drivesNamed({2, 3})); }, false},
-        {"split the mirror", mirrorScene(SplitJoinScene::mirrorDrive(0, "[0, 1, 2, 3]", 2, 0, 0x1111) + ", " +
-                                         SplitJoinScene::mirrorDrive(1, "[0, 1, 2, 3]", 2, 4080, 0x3333, 0, 0, kHidden)),
+         [] {
+             return perform(firstController(), new Operations::WriteCreateArray(), drivesNamed({2, 3}));
+         }},
+        {"split the mirror",
+         mirrorScene(SplitJoinScene::mirrorDrive(0, "[0, 1, 2, 3]", 2, 0, 0x1111) + ", " +
+                     SplitJoinScene::mirrorDrive(1, "[0, 1, 2, 3]", 2, 4080, 0x3333, 0, 0, kHidden)),
          1,
          [] {
              return perform(SplitJoinScene::arrayHolding(0), new Operations::WriteSplitArray(),
                             drivesNamed({0, 1}, {{ATTR_NAME_HIDE_BACKUP_VOLUME, ATTR_VALUE_HIDE_BACKUP_VOLUME_TRUE}}));
          },
-         true, kHiddenRecord, SplitJoinScene::rediscover},
+         kHiddenRecord, SplitJoinScene::rediscover},
         {"join the halves of a split",
          mirrorScene(SplitJoinScene::mirrorDrive(0, "[0, 1]", 0, 0, 11, 22) + ", " +
                      SplitJoinScene::mirrorDrive(1, "[0, 1]", 0, 4080, 33, 44, 0, kHidden) + ", " +
@@ -527,7 +528,7 @@ std::vector<Case> writesOverAnUnreadDrive()
              return perform(SplitJoinScene::arrayHolding(0), new Operations::WriteJoinArray(),
                             {{ATTR_NAME_UNIQUE_ID, SplitJoinScene::idOf(SplitJoinScene::arrayHolding(2))}});
          },
-         true, kHiddenRecord, SplitJoinScene::rediscover},
+         kHiddenRecord, SplitJoinScene::rediscover},
         {"the array accelerator added for drive 0", acceleratorScene, 1, accelerateDrive0},
         {"predictive spare rebuild, which takes the RAID 0 drives' spares", spareModeScene, 1,
          [] {
@@ -576,17 +577,17 @@ TEST(UnseenLogicalDrive, APhysicalDriveWhoseRecordIsRefusedIsWrittenAsOnTheWhole
     };
     const Case cases[] = {
         {"create one volume beside data drive 0", whole, -1,
-         [] { return createOn(ArrayResizeScene::arrayOf(0), "32640", "1"); }, true, dataDrive},
+         [] { return createOn(ArrayResizeScene::arrayOf(0), "32640", "1"); }, dataDrive},
         {"delete the array of data drive 0", whole, -1,
-         [] { return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteDeleteArray()); }, true, dataDrive},
-        {"expand over data drive 0", whole, -1, expand, true, dataDrive},
-        {"expand with drive 2", whole, -1, expand, true, unassignedDrive},
+         [] { return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteDeleteArray()); }, dataDrive},
+        {"expand over data drive 0", whole, -1, expand, dataDrive},
+        {"expand with drive 2", whole, -1, expand, unassignedDrive},
         {"move the array to drives 2 and 3", whole, -1,
          [] {
              return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteMoveArray(), drivesNamed({2, 3}));
          },
-         true, unassignedDrive},
-        {"spare drive 2", whole, -1, [] { return manageSpares({2}); }, true, unassignedDrive},
+         unassignedDrive},
+        {"spare drive 2", whole, -1, [] { return manageSpares({2}); }, unassignedDrive},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,19 @@
+#pragma once
+
+// Scenes discovered by the whole library, as a host that attaches the whole device model has them
+// discovered: storage systems, enclosures and their cages, arrays, logical and physical drives.
+
+#include <string>
+
+namespace WholeLibraryScene {
+
+// The whole library brought up (once per process), the writes that automatic configuration runs
+// offered where it looks for them, the fleet loaded and discovered, then every array and drive read;
+// the request log starts empty.
+void discover(const std::string &fleet);
+
+// ctl0 whose drives sit in the bays of an enclosure's cage: logical drives 0 and 1 on drives 0 and
+// 1, 2 on drives 2 and 3, drives 5 to 7 unassigned.
+std::string cageFleet();
+
+} // namespace WholeLibraryScene
