@@ -36,7 +36,8 @@ inline const char *kindName(FaultKind kind)
 // opcode.
 using RequestKey = std::tuple<std::string, uint32_t, uint8_t>;
 
-inline std::vector<RequestKey> controlRequests(const std::vector<OstrelSim::LogEntry> &entries = OstrelSim::requestLog())
+inline std::vector<RequestKey>
+controlRequests(const std::vector<OstrelSim::LogEntry> &entries = OstrelSim::requestLog())
 {
     std::vector<RequestKey> keys;
     for (const OstrelSim::LogEntry &entry : entries) {

@@ -5,8 +5,8 @@
 // it did not answer success, against the tree that a fresh discovery finds; the sweep of answers
 // also holds a success to the fault-free run's outcome. Both also fail each of the library's other
 // calls (object information, enumeration, open, readiness), one at a time, in the discovery that
-// the write plans from and in the write itself, and each control request of that discovery in each
-// of the three ways, so that the write plans from a tree that a failed read left. Attributes that
+// the write plans from and in the write itself, and each control request of that discovery in one
+// of the three ways by turns, so that the write plans from a tree that a failed read left. Attributes that
 // the scene sets by hand, which a discovery reads otherwise, are not compared. Header-only.
 
 #include "tests/support/DiscoveryScene.h"
@@ -233,7 +233,7 @@ inline std::vector<std::size_t> firstAndLastOfEach(const std::vector<CallKey> &c
 }
 
 // One failed library call or control request at a time: each call of the scene's discovery and each
-// of its control requests in each of the three ways (at that discovery only, so that the write plans
+// of its control requests in one of the three ways (at that discovery only, so that the write plans
 // from a tree that may lack what the call would have shown, or show what a failed read left), then
 // the calls of the write itself (firstAndLastOfEach). A success must leave the machine as the run
 // without faults left it; any other answer the tree as a fresh discovery finds it, or, where the
@@ -259,16 +259,19 @@ inline void sweepLibraryCalls(const WriteCase &c, const std::function<void()> &r
         if (planned.insert(before).second)
             judge(c.perform().IsSuccess(), before);
     };
+    // A read that fails leaves the same tree in each of the three ways, so each request of the
+    // discovery fails in one of them, by turns: three discoveries per request would cost the most of
+    // the whole test run.
+    const FaultKind discoveryKinds[] = {FaultKind::LibraryError, FaultKind::CheckCondition, FaultKind::CommandStatus};
     const std::vector<RequestKey> &requests = run.discoveryRequests;
     for (std::size_t index : indexesToSweep(requests.size(), spread)) {
         const RequestKey request = requests[index];
         const uint32_t occurrence = occurrenceOf(requests, index);
-        for (const FaultKind kind : {FaultKind::LibraryError, FaultKind::CheckCondition, FaultKind::CommandStatus}) {
-            SCOPED_TRACE(std::string(c.name) + ", " + kindName(kind) + " at request " + std::to_string(index) +
-                         " (opcode " + std::to_string(std::get<2>(request)) + " to '" + std::get<0>(request) +
-                         "') in the discovery");
-            planAfter([request, occurrence, kind] { injectAt(request, occurrence, kind); });
-        }
+        const FaultKind kind = discoveryKinds[index % 3];
+        SCOPED_TRACE(std::string(c.name) + ", " + kindName(kind) + " at request " + std::to_string(index) +
+                     " (opcode " + std::to_string(std::get<2>(request)) + " to '" + std::get<0>(request) +
+                     "') in the discovery");
+        planAfter([request, occurrence, kind] { injectAt(request, occurrence, kind); });
     }
     const std::vector<CallKey> &discovery = run.discoveryCalls;
     for (std::size_t index : indexesToSweep(discovery.size(), spread)) {
@@ -349,6 +352,16 @@ inline void sweepAnswers(const WriteCase &c, const std::function<void()> &redisc
     }
     if (!only)
         sweepLibraryCalls(c, rediscover, handSet, run, spread);
+}
+
+// The faults of the discovery that the write plans from, and of the library's calls in the write,
+// without the write's own requests: for a scene on which another sweep already fails each of those.
+inline void sweepPlanning(const WriteCase &c, const std::function<void()> &rediscover, std::size_t spread = 6)
+{
+    const std::set<std::string> handSet = handSetNames(c, rediscover);
+    FaultFreeRun run;
+    ASSERT_NO_FATAL_FAILURE(runWithoutFaults(c, rediscover, handSet, run));
+    sweepLibraryCalls(c, rediscover, handSet, run, spread);
 }
 
 } // namespace sweep

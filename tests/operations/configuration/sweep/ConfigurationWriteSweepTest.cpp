@@ -4,11 +4,10 @@
 #include "tests/operations/configuration/LogicalDriveFleet.h"
 #include "tests/operations/configuration/SpareScene.h"
 #include "tests/operations/configuration/SplitJoinScene.h"
+#include "tests/operations/configuration/WholeLibraryScene.h"
 #include "tests/support/DiscoveryScene.h"
 #include "tests/support/WriteFaultSweep.h"
 #include "tests/support/ModuleStateReset.h"
-
-#include "bench/support/LibraryBringUp.h"
 
 #include "operations/configuration/WriteAutoConfigureStorage.h"
 #include "operations/configuration/WriteConfigureUnassignedPhysicalDrive.h"
@@ -34,7 +33,6 @@
 #include "operations/common/OperationVocabulary.h"
 #include "operations/configuration/ArrayResizeVocabulary.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
-#include "operations/configuration/Vocabulary.h"
 #include "operations/configuration/SpareVocabulary.h"
 #include "operations/configuration/SplitJoinVocabulary.h"
 #include "operations/discovery/ReadArrayInfo.h"
@@ -43,7 +41,6 @@
 #include "operations/discovery/SchemaHooks.h"
 #include "platform/ostrel/include/ostrel_sim.h"
 #include "schema/Array.h"
-#include "schema/ArrayController.h"
 #include "schema/LogicalDrive.h"
 #include "schema/PhysicalDrive.h"
 
@@ -58,11 +55,10 @@ using namespace DiscoveryScene;
 using namespace ConfigurationScene;
 using namespace LogicalDriveFleet;
 
-// The operation offered on the type, once: reenumerations read arrays, logical and physical drives
-// again, as a host that attaches the reads has them read, and the tree then holds what a fresh
-// discovery finds; the writes that automatic configuration runs are offered where it looks for them.
+// Reenumerations read arrays, logical and physical drives again, as a host that attaches the reads
+// has them read: the tree then holds what a fresh discovery finds.
 template <class Operation, class Type>
-void offer(const char *type, const char *name)
+void attachRead(const char *type, const char *name)
 {
     Core::OperationList *list = DeviceOperationRegistry<Type>::GetOperationList();
     Core::registerTypeRegistry(type, list);
@@ -73,10 +69,10 @@ void offer(const char *type, const char *name)
 
 void attachReads()
 {
-    offer<Operations::ReadArrayInfo, Schema::Array>(ATTR_VALUE_TYPE_ARRAY, OPERATION_READ_ARRAY_INFO);
-    offer<Operations::ReadLogicalDriveInfo, Schema::LogicalDrive>(ATTR_VALUE_TYPE_LOGICAL_DRIVE,
+    attachRead<Operations::ReadArrayInfo, Schema::Array>(ATTR_VALUE_TYPE_ARRAY, OPERATION_READ_ARRAY_INFO);
+    attachRead<Operations::ReadLogicalDriveInfo, Schema::LogicalDrive>(ATTR_VALUE_TYPE_LOGICAL_DRIVE,
                                                                        OPERATION_READ_LOGICAL_DRIVE_INFO);
-    offer<Operations::ReadPhysicalDriveInfo, Schema::PhysicalDrive>(ATTR_VALUE_TYPE_PHYSICAL_DRIVE,
+    attachRead<Operations::ReadPhysicalDriveInfo, Schema::PhysicalDrive>(ATTR_VALUE_TYPE_PHYSICAL_DRIVE,
                                                                          OPERATION_READ_PHYSICAL_DRIVE_INFO);
 }
 
@@ -284,59 +280,30 @@ TEST(ConfigurationWriteSweep, JoinAnswersTruly)
                         reenumerate);
 }
 
-// The whole library brought up, the fleet loaded and discovered as a host's reenumeration finds it
-// (storage systems, enclosures and their cages, arrays, logical and physical drives), then every
-// array and drive read.
-void wholeLibraryScene(const std::string &fleet)
-{
-    ModuleStateReset::restore();
-    bringUpWholeLibrary();
-    offer<Operations::WriteConfigureUnassignedPhysicalDrive, Schema::ArrayController>(
-        ATTR_VALUE_TYPE_ARRAY_CONTROLLER, OPERATION_WRITE_CONFIGURE_UNASSIGNED_PHYSICAL_DRIVE);
-    offer<Operations::WriteCreateArray, Schema::ArrayController>(ATTR_VALUE_TYPE_ARRAY_CONTROLLER,
-                                                                 OPERATION_WRITE_CREATE_ARRAY);
-    offer<Operations::WriteConfigureUnusedSpace, Schema::Array>(ATTR_VALUE_TYPE_ARRAY,
-                                                                 OPERATION_WRITE_CONFIGURE_UNUSED_SPACE);
-    loadFleet(fleet);
-    ArrayResizeScene::rediscover();
-    OstrelSim::clearRequestLog();
-}
-
 // ctl0 of 64 logical and 256 physical drives: logical drives 0 and 40 on drives 0 and 1, 5 on 2
 // and 3, and drives 130 and 131 unassigned, above the limits that a controller is given before its
 // own are read.
 void manyDrivesScene()
 {
-    wholeLibraryScene(simctl001With(R"(, "maxLogicalDrives": 64, "maxPhysicalDrives": 256, "logicalDrives": [)" +
-                                    logicalDrive(0, "[0, 1]", 2, 0) + ", " + logicalDrive(40, "[0, 1]", 2, 8160) +
-                                    ", " + logicalDrive(5, "[2, 3]", 2, 0) + R"(], "physicalDrives": [)" +
-                                    LogicalDriveFleet::physicalDrives(4) +
-                                    R"(, {"number": 130, "blocks": 1000000}, {"number": 131, "blocks": 1000000}])"));
+    WholeLibraryScene::discover(simctl001With(
+        R"(, "maxLogicalDrives": 64, "maxPhysicalDrives": 256, "logicalDrives": [)" + logicalDrive(0, "[0, 1]", 2, 0) +
+        ", " + logicalDrive(40, "[0, 1]", 2, 8160) + ", " + logicalDrive(5, "[2, 3]", 2, 0) +
+        R"(], "physicalDrives": [)" + LogicalDriveFleet::physicalDrives(4) +
+        R"(, {"number": 130, "blocks": 1000000}, {"number": 131, "blocks": 1000000}])"));
 }
 
-// ctl0 whose drives sit in the bays of an enclosure's cage: logical drives 0 and 1 on drives 0 and
-// 1, 2 on drives 2 and 3, drives 5 to 7 unassigned.
 void cageScene()
 {
-    std::string drives;
-    for (int number : {0, 1, 2, 3, 5, 6, 7})
-        drives += std::string(drives.empty() ? "" : ", ") + R"({"number": )" + std::to_string(number) +
-                  R"(, "blocks": 1000000, "boxIndex": 0, "bay": )" + std::to_string(number + 1) + "}";
-    wholeLibraryScene(R"({"controllers": [{"name": "ctl0", "board": "YARVO_T",
-        "pci": {"bus": 3, "device": 0, "function": 0}, "serialNumber": "SIMCTL001",
-        "enclosures": [{"boxIndex": 0, "bays": 12, "serialNumber": "E0"}],
-        "physicalDrives": [)" + drives + R"(], "logicalDrives": [)" +
-                      logicalDrive(0, "[0, 1]", 2, 0) + ", " + logicalDrive(1, "[0, 1]", 2, 8160) + ", " +
-                      logicalDrive(2, "[2, 3]", 2, 0) + "]}]}");
+    WholeLibraryScene::discover(WholeLibraryScene::cageFleet());
 }
 
 // Storage system BOX1 behind hba0: mirrored logical drive 0 on drives 0 and 1 of four.
 void storageSystemScene()
 {
-    wholeLibraryScene(R"({"hostBusAdapters": [{"name": "hba0", "remoteDevices": [{"name": "box0",
+    WholeLibraryScene::discover(R"({"hostBusAdapters": [{"name": "hba0", "remoteDevices": [{"name": "box0",
         "serialNumber": "CTL1", "productId": "QEV2410s", "chassisSerialNumber": "BOX1", "logicalDrives": [)" +
-                      logicalDrive(0, "[0, 1]", 2, 0) + R"(], "physicalDrives": [)" +
-                      LogicalDriveFleet::physicalDrives(4) + "]}]}]}");
+                                logicalDrive(0, "[0, 1]", 2, 0) + R"(], "physicalDrives": [)" +
+                                LogicalDriveFleet::physicalDrives(4) + "]}]}]}");
 }
 
 Core::DevicePtr storageSystem()
@@ -353,36 +320,56 @@ std::pair<const char *, std::string> boxDrive(const char *number)
     return {ATTR_NAME_UNIQUE_ID, ""};
 }
 
-// Scenes that the smaller ones above do not hold: more logical and physical drives than a
-// controller is given before its own limits are read, drives in a cage, and a storage system; each
-// write planned after every single fault of its discovery.
-TEST(ConfigurationWriteSweep, WritesOnLargerScenesAnswerTruly)
+// A write on a scene that the smaller ones above do not hold, planned after every single fault of
+// its discovery. The faults of the write's own requests, which these scenes would only repeat at a
+// high price, are left to the smaller scenes.
+void sweepLargerScene(const sweep::WriteCase &c, const std::function<void()> &shown)
 {
     Common::RecordingClock clock;
-    const sweep::WriteCase cases[] = {
-        {"auto-configure a controller of 64 logical drives with RAID 1", manyDrivesScene,
-         [] {
-             return perform(firstController(), new Operations::WriteAutoConfigureStorage(),
-                            {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
-         }},
-        {"auto-configure the drives of a cage with RAID 1", cageScene,
-         [] {
-             return perform(firstController(), new Operations::WriteAutoConfigureStorage(),
-                            {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
-         }},
+    c.scene();
+    ASSERT_NO_FATAL_FAILURE(shown());
+    const sweep::Snapshot before = sweep::snapshot();
+    ASSERT_TRUE(c.perform().IsSuccess()) << c.name;
+    ArrayResizeScene::rediscover();
+    ASSERT_NE(sweep::snapshot(), before) << c.name << ": the scene does not show the write";
+    sweep::sweepPlanning(c, ArrayResizeScene::rediscover);
+}
+
+Core::OperationReturn autoConfigureFirstController()
+{
+    return perform(firstController(), new Operations::WriteAutoConfigureStorage(),
+                   {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+}
+
+// More logical and physical drives than a controller is given before its own limits are read.
+TEST(ConfigurationWriteSweep, AutoConfigureOfMoreDrivesThanTheFirstLimitsAnswersTruly)
+{
+    sweepLargerScene(
+        {"auto-configure a controller of 64 logical drives with RAID 1", manyDrivesScene, autoConfigureFirstController},
+        [] {
+            ASSERT_NE(LogicalDriveFleet::logicalDriveDevice(40).get(), nullptr);
+            ASSERT_NE(ArrayResizeScene::physicalDrive(131).get(), nullptr);
+        });
+}
+
+TEST(ConfigurationWriteSweep, AutoConfigureOfDrivesInACageAnswersTruly)
+{
+    sweepLargerScene({"auto-configure the drives of a cage with RAID 1", cageScene, autoConfigureFirstController}, [] {
+        ASSERT_EQ(devicesOfType(ATTR_VALUE_TYPE_DRIVE_CAGE).size(), 1u);
+        const Core::DevicePtr drive = ArrayResizeScene::physicalDrive(7);
+        ASSERT_NE(drive.get(), nullptr);
+        ASSERT_EQ(drive->GetParent()->GetAttribute(ATTR_NAME_TYPE), Common::string(ATTR_VALUE_TYPE_DRIVE_CAGE));
+    });
+}
+
+TEST(ConfigurationWriteSweep, CreateArrayOnAStorageSystemAnswersTruly)
+{
+    sweepLargerScene(
         {"create an array of the storage system's drives 2 and 3", storageSystemScene,
          [] {
              return perform(storageSystem(), new Operations::WriteCreateArray(), {boxDrive("2"), boxDrive("3")});
          }},
-    };
-    for (const sweep::WriteCase &c : cases) {
-        c.scene();
-        const sweep::Snapshot before = sweep::snapshot();
-        ASSERT_TRUE(c.perform().IsSuccess()) << c.name;
-        ArrayResizeScene::rediscover();
-        ASSERT_NE(sweep::snapshot(), before) << c.name << ": the scene does not show the write";
-        sweep::sweepAnswers(c, ArrayResizeScene::rediscover);
-    }
+        [] { ASSERT_NE(storageSystem().get(), nullptr); });
 }
 
 } // namespace
