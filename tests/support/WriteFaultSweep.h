@@ -6,8 +6,9 @@
 // also holds a success to the fault-free run's outcome. Both also fail each of the library's other
 // calls (object information, enumeration, open, readiness), one at a time, in the discovery that
 // the write plans from and in the write itself, and each control request of that discovery in one
-// of the three ways by turns, so that the write plans from a tree that a failed read left. Attributes that
-// the scene sets by hand, which a discovery reads otherwise, are not compared. Header-only.
+// of the three ways by turns, so that the write plans from a tree that a failed read left.
+// Attributes that the scene sets by hand, which a discovery reads otherwise, are not compared.
+// Header-only.
 
 #include "tests/support/DiscoveryScene.h"
 #include "tests/support/FaultSweep.h"
