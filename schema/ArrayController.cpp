@@ -91,10 +91,13 @@ void ArrayController::UpdateFrom(Core::DevicePtr twin)
     auto *fresh = dynamic_cast<ArrayController *>(twin.get());
     if (fresh == nullptr)
         return;
+    // A twin built while its identification failed read neither its flags nor its limits: those of
+    // an earlier discovery stay. One that read them replaces the defaults of a controller first
+    // built without them, and the sizes learnt under those defaults.
+    if (!fresh->limitsRead())
+        return;
     flags_ = fresh->flags_;
-    // A controller first built while its identification failed has the default limits, and the
-    // sizes it learnt under them read every larger reply short.
-    takeLimits(fresh->getMaxLogicalDrives(), fresh->getMaxPhysicalDrives());
+    takeLimits(*fresh);
 }
 
 bool ArrayController::AddChild(Core::DevicePtr child)

@@ -47,9 +47,9 @@ public:
 
     bool IsSameDevice(Core::Device *other) override;
     Common::string BuildUniqueId() override;
-    // Ends with exactly the twin's attributes (the tree copies them in next), its flags and its
-    // drive limits; the facets, their learnt transfer sizes (unless the limits changed) and the
-    // children stay.
+    // Ends with exactly the twin's attributes (the tree copies them in next), and its flags and
+    // drive limits where its identification read them; the facets, their learnt transfer sizes
+    // (unless the limits changed) and the children stay.
     void UpdateFrom(Core::DevicePtr twin) override;
     // Arrays go last, each other child just before the first array.
     bool AddChild(Core::DevicePtr child) override;

@@ -147,8 +147,9 @@ void StorageSystem::UpdateFrom(Core::DevicePtr twin)
     busType_ = fresh->busType_;
     records_ = fresh->records_;
     redundancyMap_ = fresh->redundancyMap_;
-    // A box first found without its identification has the default limits.
-    takeLimits(fresh->getMaxLogicalDrives(), fresh->getMaxPhysicalDrives());
+    // A box first found without its identification has the default limits; one whose
+    // identification fails now keeps those it read before.
+    takeLimits(*fresh);
     SortDeviceRecords();
 }
 

@@ -68,8 +68,8 @@ public:
     bool IsSameDevice(Core::Device *other) override;
     // Re-finds the paths before the passes run.
     Core::OperationReturnList Reenumerate(const ReenumeratePredicate &predicate) override;
-    // Takes the twin's paths, product id, bus type, access-list pairs, redundancy map and drive
-    // limits; the redundancy flag, the attributes and the learnt transfer sizes stay (the sizes
+    // Takes the twin's paths, product id, bus type, access-list pairs, redundancy map, and drive
+    // limits where its identification read them; the redundancy flag, the attributes and the learnt transfer sizes stay (the sizes
     // unless the limits changed).
     void UpdateFrom(Core::DevicePtr twin) override;
     Common::string BuildUniqueId() override;

@@ -21,7 +21,8 @@ ConcreteBMICDevice::ConcreteBMICDevice(const ConcreteBMICDevice &other)
       handle_(other.handle_),
       optionByte_(other.optionByte_),
       maxLogicalDrives_(other.maxLogicalDrives_.load()),
-      maxPhysicalDrives_(other.maxPhysicalDrives_.load())
+      maxPhysicalDrives_(other.maxPhysicalDrives_.load()),
+      limitsRead_(other.limitsRead_.load())
 {
     std::lock_guard<std::mutex> lock(other.transferSizesMutex_);
     transferSizes_ = other.transferSizes_;
@@ -51,8 +52,13 @@ bool ConcreteBMICDevice::send(BmicRequest &request)
     return accepted;
 }
 
-void ConcreteBMICDevice::takeLimits(uint16_t maxLogicalDrives, uint16_t maxPhysicalDrives)
+void ConcreteBMICDevice::takeLimits(const ConcreteBMICDevice &fresh)
 {
+    if (!fresh.limitsRead_)
+        return;
+    limitsRead_ = true;
+    const uint16_t maxLogicalDrives = fresh.maxLogicalDrives_;
+    const uint16_t maxPhysicalDrives = fresh.maxPhysicalDrives_;
     std::lock_guard<std::mutex> lock(transferSizesMutex_);
     if (maxLogicalDrives == maxLogicalDrives_ && maxPhysicalDrives == maxPhysicalDrives_)
         return;

@@ -12,6 +12,14 @@ namespace Operations {
 // device that carries one.
 class UnreadValueMark {
 public:
+    // The controller's information read, on the controller: one that failed leaves it not OK, and
+    // no enclosure of it is scanned.
+    static constexpr const char *kController = "controller";
+    // The identification a controller or storage system is built with, on each device whose drive
+    // visit sized its maps from the default limits it left: drives above them are missing.
+    static constexpr const char *kControllerLimits = "controller limits";
+    // The walk of a controller's logical drives that met its limit short of its own count.
+    static constexpr const char *kLogicalDrives = "logical drives";
     // The read of a drive visit, on the controller, cage or storage system it visited.
     static constexpr const char *kPhysicalDrives = "physical drives";
     // The scan of a controller's or storage system's box positions, on the device scanned: an

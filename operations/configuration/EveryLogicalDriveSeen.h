@@ -18,7 +18,8 @@ namespace Operations {
 // again plans from a whole tree.
 // A write plans only from what was read, so the gate also fails, in the same way, where a read of
 // the discovery left a device without a value the writes plan from (its mark names the read:
-// "controller", its counts and limits; "controller serial numbers", a controller known by its place
+// "controller", its counts; "controller limits", the default limits of a controller built while its
+// identification failed; "controller serial numbers", a controller known by its place
 // instead; "logical drives", a walk that met the controller's limit short of its own count; "array
 // N", a data drive not identified or a logical drive of the array not read; "logical drive N", its
 // layout or status; "physical drives", a drive visit that placed no drive; "physical drive N", its

@@ -8,6 +8,7 @@
 #include "operations/common/SetArgumentStatus.h"
 #include "operations/common/Vocabulary.h"
 #include "operations/configuration/ConfigurationTree.h"
+#include "operations/configuration/ControllerLimitsRead.h"
 #include "operations/configuration/FilterConfiguredController.h"
 #include "operations/configuration/Vocabulary.h"
 
@@ -85,6 +86,10 @@ Core::OperationReturn WriteRenumberLogicalDrive::Visit(Schema::LogicalDrive &dri
         SetArgumentStatus(ATTR_VALUE_STATUS_ARGUMENT_MISSING, ATTR_NAME_DRIVE_NUMBER, result);
         return result;
     }
+    // The list holds a position for every number the controller counts, and the number must lie
+    // below that count.
+    if (!ControllerLimitsRead(drive.GetSharedThis(), result))
+        return result;
     const uint16_t count = drive.getMaxLogicalDrives();
     // A payload of 512 bytes lists at most 234 drives; a larger controller cannot be served.
     if (count > kMostListedDrives)

@@ -83,7 +83,7 @@ ControllerPtr buildLocalController(void *handle, const OSTREL_HOST_DEVICE_INFO &
         localControllerIdentityKey(handle, info, serialsRead ? subsystem.payload().get() : nullptr);
     // A controller that does not answer still gets the default limits: its buffer stays zero.
     IdentifyCommand identify(0, 0);
-    identify.execute(probe);
+    const bool identified = identify.execute(probe);
     const unsigned short maxLogical = identify.payload()->wMaximumLogicalDevicesSupported;
     const unsigned short maxPhysical = identify.payload()->wMaximumPhysicalDevicesSupported;
     OstrelDeviceRecord record;
@@ -91,6 +91,8 @@ ControllerPtr buildLocalController(void *handle, const OSTREL_HOST_DEVICE_INFO &
     ControllerPtr controller(new Schema::ArrayController(record, 0, maxLogical != 0 ? maxLogical : 32,
                                                          maxPhysical != 0 ? maxPhysical : 128, key));
     controller->SetIdentifyFlags(identify.payload());
+    if (!identified)
+        controller->markLimitsUnread();
     publishLocalAttributes(*controller, info);
     // Without its serial numbers the controller is known by where it sits, and the next discovery
     // that reads them finds another device: a write would act on one the tree then drops.

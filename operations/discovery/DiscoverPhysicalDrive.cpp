@@ -21,6 +21,7 @@
 #include "schema/ArrayController.h"
 #include "schema/DriveCage.h"
 #include "schema/StorageSystem.h"
+#include "transport/ConcreteBMICDevice.h"
 
 namespace Operations {
 
@@ -158,12 +159,20 @@ Core::OperationReturn discoverDrives(Core::Device &visited, BMICDevice &facet)
     return result;
 }
 
-// A visit that failed places no drive; the mark keeps a write from taking the
-// drives it did not place for absent ones.
+bool limitsRead(Core::Device &visited)
+{
+    const auto *owner = dynamic_cast<const ConcreteBMICDevice *>(Schema::FindController(visited.GetSharedThis()).get());
+    return owner == nullptr || owner->limitsRead();
+}
+
+// A visit that failed places no drive, and one whose maps are sized from limits that were not
+// read places none above them; the marks keep a write from taking the drives it did not place
+// for absent ones.
 Core::OperationReturn markedVisit(Core::Device &visited, BMICDevice &facet)
 {
     const Core::OperationReturn result = discoverDrives(visited, facet);
     UnreadValueMark::Record(visited, UnreadValueMark::kPhysicalDrives, !result.IsSuccess());
+    UnreadValueMark::Record(visited, UnreadValueMark::kControllerLimits, !limitsRead(visited));
     return result;
 }
 

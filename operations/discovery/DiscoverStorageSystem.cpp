@@ -71,10 +71,11 @@ Common::string externalBoxName(BMICDevice &bmic, const Common::string &name)
     return getStorageSystemName(Common::string(reply.boxInquiryData.sProductID, PRODUCT_ID_LENGTH));
 }
 
-void limitsOf(BMICDevice &bmic, unsigned short &maxLogical, unsigned short &maxPhysical)
+// True when the box answered; one that did not gets the default limits.
+bool limitsOf(BMICDevice &bmic, unsigned short &maxLogical, unsigned short &maxPhysical)
 {
     SenseControllerCommand<IdentifyControllerTrait> command(0, 0);
-    command.execute(bmic);
+    const bool identified = command.execute(bmic);
     const _IDENTIFY_CONTROLLER reply = replyOf(command);
     maxLogical = reply.wMaximumLogicalDevicesSupported;
     maxPhysical = reply.wMaximumPhysicalDevicesSupported;
@@ -82,6 +83,7 @@ void limitsOf(BMICDevice &bmic, unsigned short &maxLogical, unsigned short &maxP
         maxLogical = DEFAULT_MAX_LOGICAL_DRIVES;
     if (maxPhysical == 0)
         maxPhysical = DEFAULT_MAX_PHYSICAL_DRIVES;
+    return identified;
 }
 
 // The record of one path: which remote controller, reached through which local one, and how.
@@ -114,8 +116,12 @@ Schema::StorageSystem *newStorageSystem(BMICDevice &bmic, const OstrelDeviceReco
 {
     unsigned short maxLogical = 0;
     unsigned short maxPhysical = 0;
-    limitsOf(bmic, maxLogical, maxPhysical);
-    return new Schema::StorageSystem(record, maxLogical, maxPhysical, key, productId, getBusTypeName(info.busType));
+    const bool identified = limitsOf(bmic, maxLogical, maxPhysical);
+    auto *system =
+        new Schema::StorageSystem(record, maxLogical, maxPhysical, key, productId, getBusTypeName(info.busType));
+    if (!identified)
+        system->markLimitsUnread();
+    return system;
 }
 
 void collectPath(void *local, void *remote, const OSTREL_REMOTE_DEVICE_INFO &info, Schema::StorageSystemMap &systems)

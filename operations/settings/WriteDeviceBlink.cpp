@@ -7,6 +7,7 @@
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/SetArgumentStatus.h"
 #include "operations/common/StorageVocabulary.h"
+#include "operations/configuration/ControllerLimitsRead.h"
 #include "operations/configuration/EveryPhysicalDriveSeen.h"
 #include "operations/configuration/NamedDrives.h"
 #include "operations/discovery/FilterSASControllerFeatures.h"
@@ -151,7 +152,8 @@ Core::CapabilityPtr WriteDeviceBlink::GetCapability(Core::DevicePtr)
 }
 
 // Every drive below blinks only when the tree holds every drive the controller counts: a failed
-// drive visit would leave the ones it did not place dark.
+// read that decides which drives it has (the controller's own, its limits, a drive visit, a box
+// read) would leave the ones it did not place dark.
 Core::OperationReturn WriteDeviceBlink::Visit(Schema::ArrayController &controller)
 {
     Core::OperationReturn result;
@@ -217,6 +219,9 @@ Core::OperationReturn WriteDeviceBlink::BlinkDrives(const Core::DevicePtr &contr
                                                     const PhysicalDriveMap &drives)
 {
     Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
+    // The table is laid out for the controller's drive limits.
+    if (!ControllerLimitsRead(controller, result))
+        return result;
     const bool sasFeatures =
         controller.get() != nullptr && FilterSASControllerFeatures().Evaluate(controller).IsAvailable();
     const uint32_t offset = sasFeatures ? 0 : kNoSASFeaturesOffset;
