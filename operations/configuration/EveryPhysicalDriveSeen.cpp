@@ -10,8 +10,9 @@ namespace Operations {
 bool EveryPhysicalDriveSeen(const Core::DevicePtr &device, Core::OperationReturn &result)
 {
     const Core::DevicePtr controller = Schema::FindController(device);
-    for (const char *read :
-         {UnreadValueMark::kStorageEnclosures, UnreadValueMark::kDriveCages, UnreadValueMark::kPhysicalDrives}) {
+    for (const char *read : {UnreadValueMark::kController, UnreadValueMark::kControllerLimits,
+                             UnreadValueMark::kLogicalDrives, UnreadValueMark::kStorageEnclosures,
+                             UnreadValueMark::kDriveCages, UnreadValueMark::kPhysicalDrives}) {
         if (UnreadValueMark::FoundBelow(controller, read))
             return RefuseUnread(read, result);
     }

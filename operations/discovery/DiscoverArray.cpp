@@ -159,7 +159,7 @@ Core::OperationReturn discoverArrays(Core::Device &visited, ConcreteBMICDevice &
     PhysicalDriveMap currentDataDrives(device);
     WalkState state{device, result, arrays, numbers, currentDataDrives};
     walkLogicalDrives(state);
-    UnreadValueMark::Record(visited, "logical drives", result.IsSuccess() && state.shortOfCount);
+    UnreadValueMark::Record(visited, UnreadValueMark::kLogicalDrives, result.IsSuccess() && state.shortOfCount);
     if (!result.IsSuccess())
         return result;
     keepTreeOnlyArrays(visited, device, arrays);

@@ -165,7 +165,7 @@ Core::OperationReturn ReadArrayControllerInfo::Visit(Schema::ArrayController &co
     if (!result.IsSuccess())
         controller.SetFailed(ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_COMMUNICATION_ERROR);
     // A failed read leaves the controller's counts and limits unread, which a write plans from.
-    UnreadValueMark::Record(controller, "controller", !result.IsSuccess());
+    UnreadValueMark::Record(controller, UnreadValueMark::kController, !result.IsSuccess());
     return result;
 }
 

@@ -22,6 +22,9 @@
 #include "schema/Array.h"
 #include "schema/ArrayController.h"
 
+#include <set>
+#include <vector>
+
 namespace WholeLibraryScene {
 namespace {
 
@@ -33,6 +36,25 @@ void offer(const char *type, const char *name)
     Core::registerOperationCreator(type, new DeviceOperationCreator<Operation>());
     if (!DiscoveryScene::holdsOperation(*list, name))
         Core::attachOperation(type, name);
+}
+
+// ctl0 with an enclosure in box 0 and the drives given: those of the set in its bays.
+std::string enclosedFleet(const std::vector<int> &drives, const std::set<int> &enclosed,
+                          const std::string &logicalDrives)
+{
+    std::string list;
+    for (int number : drives) {
+        list += std::string(list.empty() ? "" : ", ") + R"({"number": )" + std::to_string(number) +
+                R"(, "blocks": 1000000)";
+        if (enclosed.contains(number))
+            list += R"(, "boxIndex": 0, "bay": )" + std::to_string(number + 1);
+        list += "}";
+    }
+    return R"({"controllers": [{"name": "ctl0", "board": "YARVO_T",
+        "pci": {"bus": 3, "device": 0, "function": 0}, "serialNumber": "SIMCTL001",
+        "enclosures": [{"boxIndex": 0, "bays": 12, "serialNumber": "E0"}],
+        "physicalDrives": [)" +
+           list + R"(], "logicalDrives": [)" + logicalDrives + "]}]}";
 }
 
 } // namespace
@@ -55,16 +77,15 @@ void discover(const std::string &fleet)
 std::string cageFleet()
 {
     using LogicalDriveFleet::logicalDrive;
-    std::string drives;
-    for (int number : {0, 1, 2, 3, 5, 6, 7})
-        drives += std::string(drives.empty() ? "" : ", ") + R"({"number": )" + std::to_string(number) +
-                  R"(, "blocks": 1000000, "boxIndex": 0, "bay": )" + std::to_string(number + 1) + "}";
-    return R"({"controllers": [{"name": "ctl0", "board": "YARVO_T",
-        "pci": {"bus": 3, "device": 0, "function": 0}, "serialNumber": "SIMCTL001",
-        "enclosures": [{"boxIndex": 0, "bays": 12, "serialNumber": "E0"}],
-        "physicalDrives": [)" +
-           drives + R"(], "logicalDrives": [)" + logicalDrive(0, "[0, 1]", 2, 0) + ", " +
-           logicalDrive(1, "[0, 1]", 2, 8160) + ", " + logicalDrive(2, "[2, 3]", 2, 0) + "]}]}";
+    const std::vector<int> drives{0, 1, 2, 3, 5, 6, 7};
+    return enclosedFleet(drives, {drives.begin(), drives.end()},
+                         logicalDrive(0, "[0, 1]", 2, 0) + ", " + logicalDrive(1, "[0, 1]", 2, 8160) + ", " +
+                             logicalDrive(2, "[2, 3]", 2, 0));
+}
+
+std::string enclosureFleet()
+{
+    return enclosedFleet({0, 1, 2, 3, 4, 5, 6, 7}, {0, 2, 3, 5}, "");
 }
 
 } // namespace WholeLibraryScene

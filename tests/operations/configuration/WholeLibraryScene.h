@@ -16,4 +16,8 @@ void discover(const std::string &fleet);
 // 1, 2 on drives 2 and 3, drives 5 to 7 unassigned.
 std::string cageFleet();
 
+// ctl0 with eight drives and no logical drive: 0, 2, 3 and 5 in the bays of an enclosure's cage,
+// the others attached to the controller itself.
+std::string enclosureFleet();
+
 } // namespace WholeLibraryScene
