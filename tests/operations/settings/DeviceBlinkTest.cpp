@@ -1,6 +1,7 @@
 #include "tests/operations/settings/SettingsScene.h"
 #include "tests/support/DiscoveryScene.h"
 #include "tests/support/FaultSweep.h"
+#include "tests/support/LargeControllerScene.h"
 #include "tests/support/ModuleStateReset.h"
 
 #include "operations/settings/DeviceVocabulary.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -377,6 +379,62 @@ TEST(DeviceBlinkTest, BlinkingAControllerAfterAFailedDriveVisitLightsEveryDriveO
         EXPECT_EQ(text(result, ATTR_NAME_REFUSED_READ), "physical drives: read failed");
     }
     EXPECT_GT(visitsFailed, 0u) << "no identify fails the drive visit";
+}
+
+// The storage system BOX1 behind hba0 with drives 0 to 3, discovered by the whole device model as a
+// new process discovers it; `fault` runs once the fleet is loaded.
+void discoverBox(const std::function<void()> &fault)
+{
+    LargeControllerScene::bringUp();
+    DiscoveryScene::afterNextLoad(fault);
+    DiscoveryScene::loadFleet(R"({"hostBusAdapters": [{"name": "hba0", "remoteDevices": [{"name": "box0",
+        "serialNumber": "CTL1", "productId": "QEV2410s", "chassisSerialNumber": "BOX1", "physicalDrives": [)" +
+                              LargeControllerScene::drivesNumbered({0, 1, 2, 3}) + "]}]}]}");
+    DiscoveryScene::reenumerate();
+    OstrelSim::clearFaults();
+    OstrelSim::clearRequestLog();
+}
+
+// The IDENTIFY CONTROLLER requests that the box's discovery sends to box0.
+uint32_t identifiesOfTheBox()
+{
+    uint32_t count = 0;
+    discoverBox([&count] {
+        OstrelSim::setRequestTap([&count](const OstrelSim::LogEntry &entry) {
+            count += entry.function == OstrelSim::Function::ControlObject && entry.device == "box0" &&
+                     entry.code == OSTREL_CONTROL_BMIC && entry.opcode == 0x11;
+        });
+    });
+    OstrelSim::setRequestTap({});
+    return count;
+}
+
+// A storage system blinks every drive below it, as a controller does: after a discovery in which
+// one identify of the box failed, the blink lights drives 0 to 3 or sends nothing and names the
+// read. The identifies fail in turn, in each of the three ways by turns, up to the drive visit's,
+// which places no drive.
+TEST(DeviceBlinkTest, BlinkingAStorageSystemAfterAFailedIdentifyLightsEveryDriveOrNothing)
+{
+    const std::string driveVisit = "physical drives: read failed";
+    const uint32_t identifies = identifiesOfTheBox();
+    std::set<std::string> refused;
+    for (uint32_t occurrence = 0; occurrence < identifies && !refused.contains(driveVisit); ++occurrence) {
+        const auto kind = static_cast<sweep::FaultKind>(occurrence % 3);
+        SCOPED_TRACE("identify " + std::to_string(occurrence) + ", " + sweep::kindName(kind));
+        discoverBox([occurrence, kind] { sweep::injectAt({"box0", OSTREL_CONTROL_BMIC, 0x11}, occurrence, kind); });
+        const Core::DevicePtr system =
+            DiscoveryScene::deviceWith(ATTR_VALUE_TYPE_STORAGE_SYSTEM, ATTR_NAME_CHASSIS_SERIAL_NUMBER, "BOX1");
+        if (system.get() == nullptr)
+            continue;
+        const Core::OperationReturn result = blink(system, {{ATTR_NAME_BLINK_INTERVAL, "30"}});
+        if (text(result, ATTR_NAME_STATUS) == ATTR_VALUE_STATUS_SUCCESS) {
+            EXPECT_EQ(OstrelSim::controllerState("box0")->blinkingDrives, (std::vector<uint16_t>{0, 1, 2, 3}));
+            continue;
+        }
+        EXPECT_FALSE(DiscoveryScene::sentTo("box0", 0x16));
+        refused.insert(text(result, ATTR_NAME_REFUSED_READ));
+    }
+    EXPECT_TRUE(refused.contains(driveVisit)) << "no identify fails the box's drive visit";
 }
 
 } // namespace
