@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <compare>
 #include <cstring>
 #include <cstddef>
 #include <cstdint>
@@ -157,6 +158,15 @@ inline bool writeAll(int descriptor, std::string_view text)
     return true;
 }
 
+// Which file a name held when it was read or written: a caller that later writes or removes the
+// name checks that it still holds that file.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool known() const { return device != 0 || inode != 0; }
+    auto operator<=>(const FileIdentity &) const = default;
+};
+
 namespace detail {
 
 // The new file of a save is "NAME.saving-" and a tag beside the store, held under an exclusive lock
@@ -289,9 +299,11 @@ inline bool replaceable(const GuardedPath &store, struct stat &existing, bool &e
 
 // Writes the text to a new save of the store, flushed to the disk, after `prepare` (its owner and
 // mode), and puts it in place with `settle` (a rename). The save is held until then, so no cleaner
-// takes it for abandoned, and removed when anything fails. False with errno.
+// takes it for abandoned, and removed when anything fails. False with errno. `identity`, when
+// given, is the file written, as its own descriptor tells it.
 template <typename Prepare, typename Settle>
-bool writeSave(const GuardedPath &store, std::string_view text, NewFileOwner owner, Prepare prepare, Settle settle)
+bool writeSave(const GuardedPath &store, std::string_view text, NewFileOwner owner, Prepare prepare, Settle settle,
+               FileIdentity *identity)
 {
     GuardedPath saving;
     const int descriptor = createSavingFile(store, saving, owner);
@@ -299,6 +311,10 @@ bool writeSave(const GuardedPath &store, std::string_view text, NewFileOwner own
         return false;
     bool written = prepare(descriptor) && writeAll(descriptor, text);
     written = ::fsync(descriptor) == 0 && written;
+    struct stat status {};
+    written = (identity == nullptr || ::fstat(descriptor, &status) == 0) && written;
+    if (identity != nullptr)
+        *identity = {status.st_dev, status.st_ino};
     if (!written || !settle(saving)) {
         const int error = errno;
         removeOwnSave(descriptor, saving);
@@ -337,9 +353,10 @@ inline void removeAbandonedSaves(const GuardedPath &store)
 // file, the text cannot be written whole, or the file exists and is not a regular file the process
 // may replace (a store that its owner made read-only stays as it is). A new file made by root in
 // another user's folder is that folder's owner's unless `owner` keeps it root's; a replaced one
-// keeps its owner. Saves of this store that were killed are left to removeAbandonedSaves.
+// keeps its owner. Saves of this store that were killed are left to removeAbandonedSaves. `written`,
+// when given, is the file now at the name.
 inline bool replaceGuardedFile(const GuardedPath &store, std::string_view text,
-                               NewFileOwner owner = NewFileOwner::FolderOwner)
+                               NewFileOwner owner = NewFileOwner::FolderOwner, FileIdentity *written = nullptr)
 {
     struct stat existing {};
     bool exists = false;
@@ -353,23 +370,27 @@ inline bool replaceGuardedFile(const GuardedPath &store, std::string_view text,
         const bool ownerKept = ::fchown(descriptor, existing.st_uid, existing.st_gid) == 0;
         return (ownerKept || ::geteuid() != 0) && ::fchmod(descriptor, existing.st_mode & 07777) == 0;
     };
-    return detail::writeSave(store, text, owner, keepOwnerAndMode,
-                             [&](const GuardedPath &saving) { return renameGuarded(saving, store); });
+    return detail::writeSave(
+        store, text, owner, keepOwnerAndMode, [&](const GuardedPath &saving) { return renameGuarded(saving, store); },
+        written);
 }
 
 // Makes the file `name` beside the store with the text, as one step, where no file holds the name:
 // the text goes to a new file of the store's saves, flushed to the disk, and is renamed to the name
 // only if nothing is there, so no file of anyone else is ever replaced or written. False with errno
-// (EEXIST where the name is taken), nothing left behind, otherwise.
+// (EEXIST where the name is taken), nothing left behind, otherwise. `created`, when given, is the
+// file made.
 inline bool createGuardedFile(const GuardedPath &store, const std::string &name, std::string_view text,
-                              NewFileOwner owner = NewFileOwner::FolderOwner)
+                              NewFileOwner owner = NewFileOwner::FolderOwner, FileIdentity *created = nullptr)
 {
     const GuardedPath made = store.sibling(name);
-    return made.folder >= 0 &&
-           detail::writeSave(store, text, owner, [](int) { return true; }, [&](const GuardedPath &saving) {
-               return ::renameat2(saving.folder, saving.name.c_str(), made.folder, made.name.c_str(),
-                                  RENAME_NOREPLACE) == 0;
-           });
+    return made.folder >= 0 && detail::writeSave(
+                                   store, text, owner, [](int) { return true; },
+                                   [&](const GuardedPath &saving) {
+                                       return ::renameat2(saving.folder, saving.name.c_str(), made.folder,
+                                                          made.name.c_str(), RENAME_NOREPLACE) == 0;
+                                   },
+                                   created);
 }
 
 // Replaces the file's content by the text, as one step (replaceGuardedFile), after a walk to it and
