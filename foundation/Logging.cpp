@@ -19,7 +19,6 @@ namespace util {
 namespace {
 
 constexpr int noOutput = -1;
-constexpr std::size_t lineArea = 498; // one spare byte follows for the line feed
 
 std::atomic<int> outputDescriptor = noOutput;
 // Guarded by the logging mutex; the copy is read without it only to pass a logger with no output.
@@ -129,7 +128,7 @@ void Logging::vlog(const char *format, va_list arguments)
         return;
     try {
         sys::MutexLock lock(loggingMutex());
-        char line[lineArea + 1];
+        char line[lineArea + 1]; // one spare byte for the line feed
         std::size_t length = static_cast<std::size_t>(timePrefix(line));
         const std::uint32_t caller = kernel::currentThreadId();
         if (caller != m_creatorThreadId) {

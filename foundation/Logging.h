@@ -2,11 +2,18 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
 
 namespace util {
+
+// A line holds its time stamp ("h:mm:ss.mmm  "), a thread's id ("[id]  ") and the message, in 498
+// bytes before its line feed. A message longer than its room is not kept (the line holds the time
+// stamp alone): a text that may be longer is logged as several lines of at most messageRoom bytes.
+inline constexpr std::size_t lineArea = 498;
+inline constexpr std::size_t messageRoom = lineArea - (sizeof "hh:mm:ss.mmm  " - 1) - (sizeof "[ffffffff]  " - 1);
 
 // The process-wide logger: one line per message, "h:mm:ss.mmm  " in local time, then "[id]  "
 // for threads other than the one that made the logger, then the message, written with one write

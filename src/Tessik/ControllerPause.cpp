@@ -12,9 +12,12 @@
 #include "platform/files/WindowsPath.h"
 #include "schema/Vocabulary.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -51,12 +54,53 @@ std::string ownerText(std::optional<uid_t> owner)
     return *owner == 0 ? "root" : "user " + std::to_string(*owner);
 }
 
+// The text as lines that the log keeps whole: broken between words where it is longer than a line's
+// room, so that every path is shown (a path a line where needed), and a word longer than the room
+// cut across lines.
+std::vector<std::string> fitted(const std::string &text)
+{
+    std::vector<std::string> lines(1);
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t space = std::min(text.find(' ', start), text.size());
+        std::string_view word(text.data() + start, space - start);
+        start = space + 1;
+        if (!lines.back().empty() && lines.back().size() + 1 + word.size() <= util::messageRoom) {
+            lines.back() += ' ';
+            lines.back() += word;
+            continue;
+        }
+        if (!lines.back().empty())
+            lines.emplace_back();
+        for (; word.size() > util::messageRoom; word.remove_prefix(util::messageRoom)) {
+            lines.back() = word.substr(0, util::messageRoom);
+            lines.emplace_back();
+        }
+        lines.back() = word;
+    }
+    return lines;
+}
+
+void logFitted(const std::string &text)
+{
+    for (const std::string &line : fitted(text))
+        util::log("%s", line.c_str());
+}
+
+// The text as fitted lines, each with its line feed, for the console.
+std::string fittedText(const std::string &text)
+{
+    std::string lines;
+    for (const std::string &line : fitted(text))
+        lines += line + "\n";
+    return lines;
+}
+
 // A line about the record, followed by what it is for and what the user can do, on a line of its
-// own: the log cuts a line at its length, and a path may be long.
+// own; each built to fit the log's lines.
 void logAboutRecord(const std::string &line, const std::string &whatToDo)
 {
-    util::log("%s", line.c_str());
-    util::log("%s%s", recordPurpose, whatToDo.c_str());
+    logFitted(line);
+    logFitted(recordPurpose + whatToDo);
 }
 
 std::string joinedPaths(const std::vector<std::string> &paths)
@@ -107,13 +151,14 @@ Core::DevicePtr controllerWithId(const Core::DevicePtr &root, const std::string 
 
 // The run knows only that an earlier run named the controller and ended before resuming it: that
 // run may have ended before its pause, or the controller may have been resumed since.
-void resumeNamed(const Core::DevicePtr &root, const std::string &uniqueId)
+void resumeNamed(const Core::DevicePtr &root, const PausedControllerRecord::Named &named)
 {
+    const std::string &uniqueId = named.uniqueId;
     const Core::DevicePtr controller = controllerWithId(root, uniqueId);
     if (controller.get() == nullptr) {
         logAboutRecord("The controller (" + Common::printable(uniqueId) +
                            "), which an earlier run named in the record of paused controllers " +
-                           joinedPaths(engine().pausedControllers().pathsNaming(uniqueId)) +
+                           joinedPaths(named.paths) +
                            " and ended before resuming, is not found: a later run resumes it.",
                        keepIt);
         return;
@@ -133,9 +178,13 @@ void resumeNamed(const Core::DevicePtr &root, const std::string &uniqueId)
 }
 
 // Who can resume what a record names that this run passed over: its user, and root for a record
-// that is no link (root follows no other user's link either).
-std::string passedOverRemedy(std::optional<uid_t> owner)
+// that is no link (root follows no other user's link either); a run that may open more files, where
+// this one could not look into it.
+std::string passedOverRemedy(const PausedControllerRecord::Problem &passedOver)
 {
+    if (passedOver.noDescriptor)
+        return "a run that may open more files reads it and resumes the controllers it names.";
+    const std::optional<uid_t> owner = passedOver.owner;
     const std::string also = owner && *owner != 0 ? " or as root" : "";
     return "a run as " + ownerText(owner) + also + " resumes the controllers it names.";
 }
@@ -204,7 +253,7 @@ bool recordPause(const Core::DevicePtr &controller)
     // Also on the console: where the record cannot be written (a full disk), the log's writes may
     // fail too. Where no file took the log, its lines are on the console already.
     if (engine().engineLogKept())
-        engine().print("%s\n%s%s\n", line.c_str(), recordPurpose, whatToDo.c_str());
+        engine().print("%s%s", fittedText(line).c_str(), fittedText(recordPurpose + whatToDo).c_str());
     return false;
 }
 
@@ -262,8 +311,8 @@ void resumeControllersNamed(const Core::DevicePtr &root)
         logAboutRecord("The record of paused controllers " + Common::printable(passedOver.path) +
                            " is passed over: " + Common::printable(passedOver.reason) +
                            ". This run neither reads nor replaces it.",
-                       passedOverRemedy(passedOver.owner));
+                       passedOverRemedy(passedOver));
     }
-    for (const std::string &uniqueId : record.uniqueIds)
-        resumeNamed(root, uniqueId);
+    for (const PausedControllerRecord::Named &named : record.named)
+        resumeNamed(root, named);
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/HexText.h"
 #include "foundation/StdText.h"
+#include "platform/faults/StandInCall.h"
 #include "platform/files/WholeFile.h"
 #include "platform/files/WindowsPath.h"
 
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <dirent.h>
@@ -93,15 +95,18 @@ bool recordName(std::string_view name)
 }
 
 // Every record file in the folder, "PausedControllers.txt" first and the others in the order of
-// their names; only that one where the folder cannot be listed.
-std::vector<std::string> recordNames(const files::GuardedPath &folder)
+// their names; only that one, with errno, where the folder cannot be listed.
+std::vector<std::string> recordNames(const files::GuardedPath &folder, bool &listed)
 {
     std::vector<std::string> names;
     const int listing = ::openat(folder.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR *entries = listing < 0 ? nullptr : ::fdopendir(listing);
-    if (entries == nullptr) {
+    listed = entries != nullptr;
+    if (!listed) {
+        const int error = errno;
         if (listing >= 0)
             ::close(listing);
+        errno = error;
         return {fileName};
     }
     while (const dirent *entry = ::readdir(entries)) {
@@ -112,6 +117,40 @@ std::vector<std::string> recordNames(const files::GuardedPath &folder)
     std::sort(names.begin(), names.end());
     names.insert(names.begin(), fileName);
     return names;
+}
+
+bool outOfDescriptors(int error)
+{
+    return error == EMFILE || error == ENFILE;
+}
+
+files::FileIdentity identityOf(const struct stat &status)
+{
+    return {status.st_dev, status.st_ino};
+}
+
+// Whose the name is at a second look, after the first was refused: nothing when it is gone. A name
+// that another user can shape may change between the two looks: the look is a stand-in call, so
+// that a change at that moment can be staged.
+std::optional<uid_t> ownerAtSecondLook(int folder, const std::string &name)
+{
+    const faults::StandInCall call("files.lookAgain", name);
+    struct stat named {};
+    if (call.fault() || ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return named.st_uid;
+}
+
+// Why the name, checked as it is now, may not be written or removed: it must still hold the file
+// that the run read or made there. Empty when it does.
+std::string changedSince(const files::GuardedPath &at, const files::FileIdentity &file)
+{
+    struct stat named {};
+    if (::fstatat(at.folder, at.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::strerror(errno);
+    if (!file.known() || identityOf(named) != file)
+        return "another file has taken its name since it was read";
+    return {};
 }
 
 // A name for a further record, that no file is likely to hold.
@@ -125,15 +164,6 @@ std::string taggedName()
         name += tagLetters[(seed >> 33) % tagLetters.size()];
     }
     return name + std::string(extension);
-}
-
-// Whether the name still holds the file that was read or made there.
-bool stillHolds(const files::GuardedPath &at, dev_t device, ino_t inode)
-{
-    struct stat status {};
-    if (::fstatat(at.folder, at.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
-    return device == 0 || (status.st_dev == device && status.st_ino == inode);
 }
 
 } // namespace
@@ -160,6 +190,7 @@ PausedControllerRecord::Reading PausedControllerRecord::readPlaces()
     unreadable_.clear();
     run_.clear();
     foldersRead_.clear();
+    reached_.clear();
     mine_.reset();
     homeCleaned_ = false;
     read_ = true;
@@ -169,11 +200,13 @@ PausedControllerRecord::Reading PausedControllerRecord::readPlaces()
         readEarlier(folder, reading);
     std::copy_if(reading.unreadable.begin(), reading.unreadable.end(), std::back_inserter(unreadable_),
                  [](const Problem &problem) { return !problem.owner; });
-    std::unordered_set<std::string> seen;
+    std::unordered_map<std::string, std::size_t> at;
     for (const Place &place : places_) {
         for (const std::string &uniqueId : place.uniqueIds) {
-            if (seen.insert(uniqueId).second)
-                reading.uniqueIds.push_back(uniqueId);
+            const auto [named, fresh] = at.emplace(uniqueId, reading.named.size());
+            if (fresh)
+                reading.named.push_back({uniqueId, {}});
+            reading.named[named->second].paths.push_back(place.path);
         }
     }
     return reading;
@@ -197,88 +230,146 @@ void PausedControllerRecord::readHome(Reading &reading)
                 homeObstacle_ = Obstacle::NoDrive;
             }
         }
-        // Nothing there, or no folder: no record to read. Another user's link on the way, or a
-        // folder this user may not look into: what may be there is not this user's.
-        if (folder.error == EACCES)
-            reading.passedOver.push_back({homePath_, homeRefused_, {}});
+        // Nothing there, or no folder: no record to read. Another user's link on the way, a folder
+        // this user may not look into, or one that cannot be opened for want of descriptors: what may
+        // be there is not known to be this user's.
+        const bool lacking = outOfDescriptors(folder.error);
+        if (folder.error == EACCES || lacking)
+            reading.passedOver.push_back({homePath_, homeRefused_, {}, lacking});
         else if (folder.error != ENOENT && folder.error != ENOTDIR)
             reading.unreadable.push_back({homePath_, homeRefused_, {}});
         return;
     }
     homeRefused_.clear();
-    folderReadBefore(*folder.path);
-    for (const std::string &name : recordNames(*folder.path))
-        readPlace(home_.windowsPath + name, files::MakeFolders::No, reading, true);
     homeFolder_ = std::move(folder.path);
+    bool listed = false;
+    const std::vector<std::string> names = recordNames(*homeFolder_, listed);
+    if (!listed) {
+        const int error = errno;
+        const std::string others = homeFolder_->sibling(std::string(taggedStem) + "*" + std::string(extension)).path();
+        reading.passedOver.push_back(
+            {others, "the folder cannot be listed: " + std::string(std::strerror(error)), {}, outOfDescriptors(error)});
+    }
+    struct stat status {};
+    const files::FileIdentity home =
+        ::fstat(homeFolder_->folder, &status) == 0 ? identityOf(status) : files::FileIdentity{};
+    foldersRead_.push_back(home);
+    for (const std::string &name : names)
+        readHomeName(name, home, reading);
+}
+
+void PausedControllerRecord::readHomeName(const std::string &name, const files::FileIdentity &folder,
+                                          Reading &reading)
+{
+    // A link or a folder at the name is walked to as any other place, so that it is judged and
+    // named as every path is; a file is read through the folder held, without a walk from "/".
+    struct stat named {};
+    if (::fstatat(homeFolder_->folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            readPlace(home_.windowsPath + name, reading, true);
+        return;
+    }
+    if (S_ISLNK(named.st_mode) || S_ISDIR(named.st_mode)) {
+        readPlace(home_.windowsPath + name, reading, true);
+        return;
+    }
+    const files::GuardedPath at = homeFolder_->sibling(name);
+    Place place;
+    place.atHome = true;
+    place.name = name;
+    place.path = at.path();
+    reached_.insert({folder, name});
+    if (at.folder < 0) {
+        const int error = errno;
+        place.refused = "it cannot be opened: " + std::string(std::strerror(error));
+        reading.passedOver.push_back({place.path, place.refused, {}, outOfDescriptors(error)});
+        places_.push_back(std::move(place));
+        return;
+    }
+    readFile(place, at, reading);
+    places_.push_back(std::move(place));
 }
 
 void PausedControllerRecord::readEarlier(const std::string &folder, Reading &reading)
 {
     // One folder read under two names (the program folder is the current folder) is read once.
     const files::Guarded walked = walkToFolder(folder, files::MakeFolders::No);
-    if (walked.path && folderReadBefore(*walked.path))
-        return;
-    readPlace(folder + fileName, files::MakeFolders::No, reading, false);
-}
-
-bool PausedControllerRecord::folderReadBefore(const files::GuardedPath &folder)
-{
     struct stat status {};
-    if (::fstat(folder.folder, &status) != 0)
-        return false;
-    const std::pair<dev_t, ino_t> identity{status.st_dev, status.st_ino};
-    if (std::find(foldersRead_.begin(), foldersRead_.end(), identity) != foldersRead_.end())
-        return true;
-    foldersRead_.push_back(identity);
-    return false;
+    if (walked.path && ::fstat(walked.path->folder, &status) == 0) {
+        if (std::find(foldersRead_.begin(), foldersRead_.end(), identityOf(status)) != foldersRead_.end())
+            return;
+        foldersRead_.push_back(identityOf(status));
+    }
+    readPlace(folder + fileName, reading, false);
 }
 
-void PausedControllerRecord::readPlace(const std::string &windowsPath, files::MakeFolders make, Reading &reading,
-                                       bool atHome)
+void PausedControllerRecord::readPlace(const std::string &windowsPath, Reading &reading, bool atHome)
 {
-    EngineFile walked = guardEngineFile(files::nativePath(windowsPath), make);
+    const std::string native = files::nativePath(windowsPath);
+    EngineFile walked = guardEngineFile(native, files::MakeFolders::No);
     Place place;
     place.atHome = atHome;
+    place.walk = native;
     place.path = walked.place ? walked.place->path() : files::shownPath(windowsPath);
     if (!walked.place) {
         place.refused = walked.reason;
-        // Nothing there, or no folder: no record to read. Another user's link on the way, or a
-        // folder this user may not look into: what may be there is not this user's; so is a folder
-        // of another user at the record's name.
-        struct stat named {};
-        const bool others = ::lstat(files::nativePath(windowsPath).c_str(), &named) == 0 && named.st_uid != ::geteuid();
-        if (walked.error == EACCES || (others && walked.error != ENOENT && walked.error != ENOTDIR))
-            reading.passedOver.push_back({place.path, place.refused, {}});
-        else if (walked.error != ENOENT && walked.error != ENOTDIR)
+        // Nothing there, or no folder: no record to read. Another user's link on the way, a folder
+        // this user may not look into, or a walk short of descriptors: what may be there is not
+        // known to be this user's. Any other refusal (a folder at the record's name) is the run's
+        // own record only while the name is the run's user's at a second look: one that is gone by
+        // then, or another user's, is passed over.
+        if (walked.error == ENOENT || walked.error == ENOTDIR) {
+            places_.push_back(std::move(place));
+            return;
+        }
+        const bool lacking = outOfDescriptors(walked.error);
+        const std::optional<uid_t> owner =
+            walked.error == EACCES || lacking ? std::nullopt : ownerAtSecondLook(AT_FDCWD, native);
+        if (owner == ::geteuid())
             reading.unreadable.push_back({place.path, place.refused, {}});
+        else if (walked.error == EACCES || lacking || owner)
+            reading.passedOver.push_back({place.path, place.refused, {}, lacking});
+        else
+            reading.passedOver.push_back({place.path, place.refused + "; the name was gone at a second look", {}});
         places_.push_back(std::move(place));
         return;
     }
-    if (!places_.empty() && reachedBefore(*walked.place))
+    struct stat folder {};
+    if (::fstat(walked.place->folder, &folder) == 0 && !reached_.insert({identityOf(folder), walked.place->name}).second)
         return;
-    place.at = std::move(walked.place);
-    readFile(place, reading);
+    readFile(place, *walked.place, reading);
     places_.push_back(std::move(place));
 }
 
-void PausedControllerRecord::readFile(Place &place, Reading &reading)
+void PausedControllerRecord::readFile(Place &place, const files::GuardedPath &at, Reading &reading)
 {
     struct stat status {};
-    if (::fstatat(place.at->folder, place.at->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(at.folder, at.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return;
-    const files::FileText text = files::readGuardedFile(*place.at, largestRecord);
+    const files::FileText text = files::readGuardedFile(at, largestRecord);
     if (text.missing)
         return;
-    place.device = text.device;
-    place.inode = text.inode;
-    // A hard link that another user may have made is theirs, as their link would be.
-    if (text.error == EPERM) {
+    place.file = {text.device, text.inode};
+    // A hard link that another user may have made is theirs, as their link would be; a file that
+    // the run could not open for want of descriptors is not known to be the run's own.
+    if (text.error == EPERM || outOfDescriptors(text.error)) {
         place.refused = withoutPath(text.problem, place.path);
-        reading.passedOver.push_back({place.path, place.refused, {}});
+        reading.passedOver.push_back({place.path, place.refused, {}, outOfDescriptors(text.error)});
         return;
     }
-    // Whose the file is, as the file that was opened tells it; the name's, when none was opened.
-    const uid_t owner = text.owner != static_cast<uid_t>(-1) ? text.owner : status.st_uid;
+    // Whose the file is, as the file that was opened tells it; where none was opened, as the name
+    // is at both looks: gone, or another user's, at the second is not the run's own.
+    uid_t owner = text.owner;
+    if (owner == static_cast<uid_t>(-1)) {
+        owner = status.st_uid;
+        const std::optional<uid_t> again = owner == ::geteuid() ? ownerAtSecondLook(at.folder, at.name) : owner;
+        if (again != ::geteuid() && owner == ::geteuid()) {
+            place.refused = withoutPath(text.problem, place.path);
+            reading.passedOver.push_back(
+                {place.path, place.refused + (again ? "" : "; the name was gone at a second look"), {}});
+            return;
+        }
+    }
     if (owner != ::geteuid()) {
         place.owner = owner;
         place.refused = "it is another user's record";
@@ -299,26 +390,15 @@ void PausedControllerRecord::readFile(Place &place, Reading &reading)
     } else {
         place.uniqueIds = std::move(parsed.uniqueIds);
         place.known = true;
-        // An empty record (an earlier engine could leave one) names nothing and goes.
-        if (place.uniqueIds.empty() && !place.owner)
-            files::removeGuarded(*place.at);
+        // An empty record (an earlier engine could leave one) names nothing and goes, while its name
+        // still holds the file read.
+        if (place.uniqueIds.empty() && !place.owner && changedSince(at, place.file).empty())
+            files::removeGuarded(at);
         return;
     }
     if (!place.owner)
         place.refused = problem;
     reading.unreadable.push_back({place.path, problem, place.owner});
-}
-
-bool PausedControllerRecord::reachedBefore(const files::GuardedPath &at) const
-{
-    struct stat folder {};
-    if (::fstat(at.folder, &folder) != 0)
-        return false;
-    return std::any_of(places_.begin(), places_.end(), [&](const Place &place) {
-        struct stat earlier {};
-        return place.at && place.at->name == at.name && ::fstat(place.at->folder, &earlier) == 0 &&
-               earlier.st_dev == folder.st_dev && earlier.st_ino == folder.st_ino;
-    });
 }
 
 std::optional<PausedControllerRecord::Refusal> PausedControllerRecord::add(const std::string &uniqueId)
@@ -409,6 +489,8 @@ std::optional<PausedControllerRecord::Refusal> PausedControllerRecord::name(cons
 std::optional<PausedControllerRecord::Place> PausedControllerRecord::make(const std::vector<std::string> &uniqueIds)
 {
     const files::GuardedPath first = homeFolder_->sibling(fileName);
+    if (first.folder < 0)
+        return std::nullopt;
     if (!homeCleaned_) {
         files::removeAbandonedSaves(first);
         homeCleaned_ = true;
@@ -416,23 +498,18 @@ std::optional<PausedControllerRecord::Place> PausedControllerRecord::make(const 
     // Whatever holds a name (another user's file, link or pipe) keeps it: the record takes another.
     for (int attempt = 0; attempt < nameAttempts; ++attempt) {
         const std::string name = attempt == 0 ? std::string(fileName) : taggedName();
-        if (!files::createGuardedFile(first, name, format(uniqueIds), files::NewFileOwner::Creator)) {
+        Place place;
+        if (!files::createGuardedFile(first, name, format(uniqueIds), files::NewFileOwner::Creator, &place.file)) {
             if (errno == EEXIST)
                 continue;
             return std::nullopt;
         }
-        Place place;
-        place.at = homeFolder_->sibling(name);
-        place.path = place.at->path();
+        place.name = name;
+        place.path = files::detail::joined(first.folderPath, name);
         place.uniqueIds = uniqueIds;
         place.known = true;
         place.atHome = true;
         place.cleaned = true;
-        struct stat made {};
-        if (::fstatat(place.at->folder, name.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0) {
-            place.device = made.st_dev;
-            place.inode = made.st_ino;
-        }
         return place;
     }
     errno = EEXIST;
@@ -474,42 +551,53 @@ bool PausedControllerRecord::leftByEarlierRun(const std::string &uniqueId) const
     return false;
 }
 
-std::vector<std::string> PausedControllerRecord::pathsNaming(const std::string &uniqueId) const
+std::optional<files::GuardedPath> PausedControllerRecord::reach(const Place &place, std::string &problem) const
 {
-    std::lock_guard lock(guard_);
-    std::vector<std::string> paths;
-    for (const Place &place : places_) {
-        if (names(place.uniqueIds, uniqueId))
-            paths.push_back(place.path);
+    if (!place.name.empty()) {
+        files::GuardedPath at = homeFolder_->sibling(place.name);
+        if (at.folder < 0) {
+            problem = std::strerror(errno);
+            return std::nullopt;
+        }
+        return at;
     }
-    return paths;
+    EngineFile walked = guardEngineFile(place.walk, files::MakeFolders::No);
+    if (!walked.place)
+        problem = walked.reason;
+    return std::move(walked.place);
 }
 
 std::string PausedControllerRecord::write(Place &place, const std::vector<std::string> &uniqueIds)
 {
+    std::string problem;
+    const std::optional<files::GuardedPath> at = reach(place, problem);
+    if (!at)
+        return problem;
+    struct stat named {};
+    if (uniqueIds.empty() && ::fstatat(at->folder, at->name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 &&
+        errno == ENOENT) {
+        place.uniqueIds.clear();
+        return {};
+    }
+    // Only the file that was read or made there is replaced or removed, checked as the name is now:
+    // whatever took its name since (another run's record; in a folder of another user, theirs) is
+    // left as it is.
+    if (std::string changed = changedSince(*at, place.file); !changed.empty())
+        return changed;
     // A record that names nothing is not there: one that cannot be removed keeps what it named,
     // never an empty file. Only a regular file of the run's own user is removed.
     if (uniqueIds.empty()) {
-        if (!files::removeGuarded(*place.at) && errno != ENOENT)
+        if (!files::removeGuarded(*at) && errno != ENOENT)
             return std::strerror(errno);
         place.uniqueIds.clear();
         return {};
     }
-    // Only the file that was read or made there is replaced: whatever took its name since (in a
-    // folder of another user, theirs) is left as it is.
-    if (!stillHolds(*place.at, place.device, place.inode))
-        return "another file has taken its name since it was read";
     if (!place.cleaned) {
-        files::removeAbandonedSaves(*place.at);
+        files::removeAbandonedSaves(*at);
         place.cleaned = true;
     }
-    if (!files::replaceGuardedFile(*place.at, format(uniqueIds), files::NewFileOwner::Creator))
+    if (!files::replaceGuardedFile(*at, format(uniqueIds), files::NewFileOwner::Creator, &place.file))
         return std::strerror(errno);
-    struct stat written {};
-    if (::fstatat(place.at->folder, place.at->name.c_str(), &written, AT_SYMLINK_NOFOLLOW) == 0) {
-        place.device = written.st_dev;
-        place.inode = written.st_ino;
-    }
     place.uniqueIds = uniqueIds;
     return {};
 }

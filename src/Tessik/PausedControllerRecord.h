@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/files/GuardedPath.h"
+#include "platform/files/WholeFile.h"
 
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,8 +29,11 @@
 // resume went through (a flash run's own, at the run's end). A file is there only while it names a
 // controller, and is made or replaced whole, as one step, on the disk before the pause.
 //
-// A run walks to the places once, when it reads them, and keeps each checked folder open and what
-// its files name in memory: adding and taking out write relative to the folder held. A flash run
+// A run walks to the places once, when it reads them, and keeps what their files name in memory, and
+// the home folder open: one descriptor, however many files the folder holds. Each file is read
+// through the folder held, and closed once read. Adding and taking out reach a file again (by its
+// name in the folder held, or by a new walk to a place elsewhere) and write or remove it only while
+// its name still holds the file that the run read or made there. A flash run
 // names all its controllers at once, before its first pause, and takes them out after its last
 // resume (beginRun, endRun): an uninterrupted run costs one file made and flushed to the disk and
 // one removed, however many controllers it flashes. Nothing else writes the run's records
@@ -42,7 +47,10 @@
 // and root makes no file of theirs its own; the run says that it still names what it resumed. Any
 // other user's record, or one reached only through another user's link, is passed over. A record of
 // the run's own that cannot be read, or holds bytes that no run writes there, keeps every controller
-// from being paused while it is there: what it names is not known. Another user's is only said.
+// from being paused while it is there: what it names is not known. Another user's is only said. A
+// place is the run's own only when it is known to be: a name that cannot be read as a file (a
+// folder in its place) is looked at again, and one that is gone by then, or another user's at either
+// look, is passed over; so is one that the run cannot open for want of descriptors.
 class PausedControllerRecord {
 public:
     struct Folder {
@@ -58,10 +66,17 @@ public:
         std::string reason;
         // The user whose record it is, when it is not this run's user's: read, never written.
         std::optional<uid_t> owner;
+        // Not looked into for want of descriptors: whose it is and what it names are not known.
+        bool noDescriptor = false;
+    };
+    // A controller that the places name, and the files that name it.
+    struct Named {
+        std::string uniqueId;
+        std::vector<std::string> paths;
     };
     struct Reading {
         // Every controller that a place names, each once, in the places' order.
-        std::vector<std::string> uniqueIds;
+        std::vector<Named> named;
         // Records that cannot be read or are damaged: while one of the run's own is there, no
         // controller is paused.
         std::vector<Problem> unreadable;
@@ -96,8 +111,6 @@ public:
     // Takes out the run's controllers that it resumed or did not pause: the places that still name
     // them, with why.
     std::vector<Problem> endRun();
-    // The files that name the controller.
-    std::vector<std::string> pathsNaming(const std::string &uniqueId) const;
 
     // The record's text and back: every id that `format` wrote comes back, each once; an escape
     // that is not "\xHH" stays as its characters, and empty lines name nothing. A text holding a
@@ -112,16 +125,16 @@ public:
 
 private:
     struct Place {
-        std::string path;                     // the file, as its lines name it
-        std::optional<files::GuardedPath> at; // the checked place, held
-        std::string refused;                  // why the run cannot keep the record here; empty when it can
-        std::optional<uid_t> owner;           // another user's record: read only
-        std::vector<std::string> uniqueIds;   // what the file there names; another user's: not yet resumed
-        bool known = false;                   // the file was read: it names what uniqueIds holds
-        bool atHome = false;                  // in the home, which every run reads
-        bool cleaned = false;                 // saves that a killed run left here are removed
-        dev_t device = 0;                     // the file read or made, while the name holds it
-        ino_t inode = 0;
+        std::string path;                   // the file, as its lines name it
+        std::string name;                   // its name in the home folder held; empty: reached by `walk`
+        std::string walk;                   // the native path walked to reach it again, when it has no name
+        std::string refused;                // why the run cannot keep the record here; empty when it can
+        std::optional<uid_t> owner;         // another user's record: read only
+        std::vector<std::string> uniqueIds; // what the file there names; another user's: not yet resumed
+        bool known = false;                 // the file was read: it names what uniqueIds holds
+        bool atHome = false;                // in the home, which every run reads
+        bool cleaned = false;               // saves that a killed run left here are removed
+        files::FileIdentity file;           // the file read or made, while the name holds it
     };
 
     // What a flash run did with a controller that it named (beginRun).
@@ -129,6 +142,7 @@ private:
 
     Reading readPlaces();
     void readHome(Reading &reading);
+    void readHomeName(const std::string &name, const files::FileIdentity &folder, Reading &reading);
     void readEarlier(const std::string &folder, Reading &reading);
     bool namedAtHome(const std::string &uniqueId) const;
     // Named by an earlier run, and not taken out since.
@@ -139,10 +153,11 @@ private:
     // nullopt with errno.
     std::optional<Place> make(const std::vector<std::string> &uniqueIds);
     std::vector<Problem> takeOut(const std::vector<std::string> &uniqueIds);
-    void readPlace(const std::string &windowsPath, files::MakeFolders make, Reading &reading, bool atHome);
-    void readFile(Place &place, Reading &reading);
-    bool reachedBefore(const files::GuardedPath &at) const;
-    bool folderReadBefore(const files::GuardedPath &folder);
+    // Walks to a place and reads it.
+    void readPlace(const std::string &windowsPath, Reading &reading, bool atHome);
+    void readFile(Place &place, const files::GuardedPath &at, Reading &reading);
+    // The place reached again, for a write: nullopt with why.
+    std::optional<files::GuardedPath> reach(const Place &place, std::string &problem) const;
     // Writes the run's own record; why it could not, or empty.
     std::string write(Place &place, const std::vector<std::string> &uniqueIds);
 
@@ -154,7 +169,9 @@ private:
     std::string homeRefused_;                      // why the home takes no record
     Obstacle homeObstacle_ = Obstacle::NoPlace;
     bool homeCleaned_ = false;
-    std::vector<std::pair<dev_t, ino_t>> foldersRead_;
+    std::vector<files::FileIdentity> foldersRead_;
+    // Each place read, by its folder and name: one reached again through a link is read once.
+    std::set<std::pair<files::FileIdentity, std::string>> reached_;
     std::vector<Place> places_;
     std::optional<std::size_t> mine_; // the record that this run made
     std::vector<Problem> unreadable_;

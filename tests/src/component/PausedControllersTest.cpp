@@ -301,29 +301,71 @@ TEST(PausedControllers, AnotherUsersRecordThatCannotBeReadStopsNoFlashOfRoot)
               1u);
 }
 
-// A record that the run's end cannot rewrite or remove (here a folder took its place during the
-// flash) is said, with why, what it is for and what to do: a later run resumes its controllers again.
-TEST(PausedControllers, ARecordThatTheRunsEndCannotTakeOutIsSaid)
+// A run rewrites or removes its record at its end only while the record's name still holds the
+// file that the run made: whatever took the name during the flash (a folder; another run's record,
+// made once this one was taken out; a file of another user renamed over it in a log folder that the
+// user may write, while one of two controllers stays paused) is left as it is, and the run says that
+// it could not take its controllers out: a later run resumes them again.
+TEST(PausedControllers, ARunsEndWritesOnlyTheRecordThatItMade)
 {
-    ComponentHost host;
-    host.loadForUpdate();
-    ASSERT_EQ(host.installStatus().status, installedOlder);
-    host.onSleep([&](std::chrono::milliseconds) {
-        if (!std::filesystem::is_regular_file(recordOf(host)))
-            return;
-        std::filesystem::rename(recordOf(host), recordOf(host).string() + ".aside");
-        std::filesystem::create_directory(recordOf(host));
-    });
-    EXPECT_EQ(install(host), 1);
-    host.onSleep({});
+    enum class Taker { Folder, AnotherRunsRecord, AnotherUsersFile };
+    struct Case {
+        const char *name;
+        Taker taker;
+        const char *leftPaused; // a controller that refuses every resume; null: none
+        std::string why;
+    };
+    const std::string changed = "another file has taken its name since it was read";
+    const Case cases[] = {
+        {"a folder", Taker::Folder, nullptr, changed},
+        {"another run's record", Taker::AnotherRunsRecord, nullptr, changed},
+        {"another user's file, one of two controllers left paused", Taker::AnotherUsersFile, "ctl1", changed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool othersFile = c.taker == Taker::AnotherUsersFile;
+        if (othersFile && ::geteuid() != 0)
+            continue;
+        ComponentHost host;
+        host.loadFleet(componenttest::fleetOfControllers({"2.10", "2.10"}));
+        host.loadForUpdate();
+        const std::filesystem::path logFolder = recordOf(host).parent_path();
+        std::filesystem::create_directories(logFolder);
+        if (othersFile)
+            ASSERT_EQ(::chown(logFolder.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(host.installStatus().status, installedOlder);
+        if (c.leftPaused != nullptr)
+            refuseEveryResume(c.leftPaused);
+        const std::string takerText = othersFile ? "the user's own\n" : "AC:ANOTHERRUN\n";
+        host.onSleep([&](std::chrono::milliseconds) {
+            if (!std::filesystem::is_regular_file(recordOf(host)) || readText(recordOf(host)) == takerText)
+                return;
+            std::filesystem::rename(recordOf(host), recordOf(host).string() + ".aside");
+            if (c.taker == Taker::Folder) {
+                std::filesystem::create_directory(recordOf(host));
+                return;
+            }
+            const std::filesystem::path made = logFolder / "taker.txt";
+            writeText(made, takerText);
+            if (othersFile)
+                ASSERT_EQ(::chown(made.c_str(), 65534, 65534), 0);
+            std::filesystem::rename(made, recordOf(host));
+        });
+        install(host);
+        host.onSleep({});
 
-    EXPECT_FALSE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
-    EXPECT_EQ(timesSaid(host.logLines(),
-                        "The record of paused controllers " + recordOf(host).string() +
-                            " still names controllers that this run resumed or did not pause: Operation not "
-                            "permitted. A later run resumes them again.",
-                        mayBeRemoved),
-              1u);
+        EXPECT_FALSE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
+        if (c.taker == Taker::Folder)
+            EXPECT_TRUE(std::filesystem::is_directory(recordOf(host)));
+        else
+            EXPECT_EQ(readText(recordOf(host)), takerText) << "never written";
+        EXPECT_EQ(timesSaid(host.logLines(),
+                            "The record of paused controllers " + recordOf(host).string() +
+                                " still names controllers that this run resumed or did not pause: " + c.why +
+                                ". A later run resumes them again.",
+                            mayBeRemoved),
+                  1u);
+    }
 }
 
 // A record that an earlier engine kept at any of the places where it kept one (the log folder, the

@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <csignal>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -802,6 +805,82 @@ TEST_F(HostInterrupt, AnotherUsersFileAtTheRecordsPlaceNeverStopsRootsFlash)
         EXPECT_EQ(pausedInState(), std::vector<std::string>{});
         EXPECT_TRUE(leftAsPlanted(c));
         EXPECT_EQ(recordFiles(), std::vector<fs::path>{record()});
+    }
+}
+
+// However many files another user leaves in root's sticky log folder, root's run holds no
+// descriptor for each: under a limit of 64 open files it reads all 100, resumes what they name,
+// updates and keeps its state, and so does the run after it. The files stay as planted.
+TEST_F(HostInterrupt, AnyNumberOfAnotherUsersFilesInTheLogFolderLeavesRootsRunItsDescriptors)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "two users' runs need root";
+    constexpr int planted = 100;
+    const std::vector<std::string> settings = freshMachine(defaultFleet);
+    fs::create_directories(logFolder());
+    for (fs::path made = logFolder(); made != drives(); made = made.parent_path())
+        ::lchown(made.c_str(), 0, 0);
+    ::chmod(logFolder().c_str(), 01777);
+    for (int file = 0; file < planted; ++file) {
+        char name[64];
+        std::snprintf(name, sizeof name, "PausedControllers-x%06d.txt", file);
+        writeFile(logFolder() / name, "AC:SIMCTL0001\n");
+    }
+    runsAsRoot = true;
+    for (const char *run : {"the first run", "the run after it"}) {
+        SCOPED_TRACE(run);
+        const Run result = this->run(update, settings, {{RLIMIT_NOFILE, 64}});
+        EXPECT_EQ(result.exitCode(), 0) << result.errors;
+        EXPECT_FALSE(has(result.output + result.errors, "Too many open files")) << result.output << result.errors;
+        EXPECT_FALSE(has(result.output, "Not continuing with the flash")) << result.output;
+        EXPECT_TRUE(allUpdated(defaultFleet));
+        EXPECT_EQ(pausedInState(), std::vector<std::string>{});
+        EXPECT_EQ(recordFiles().size(), std::size_t(planted)) << "root's own record is gone; the user's stay";
+    }
+}
+
+// A line about records whose paths make it longer than a log line is logged as several lines, a
+// path a line where needed: the engine log and the console show every path, and no line of the log
+// holds its time stamp alone.
+TEST_F(HostInterrupt, ALineAboutLongOrManyRecordPathsShowsEveryPath)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's records need root";
+    struct Case {
+        const char *name;
+        std::vector<std::string> files; // the user's records in root's sticky log folder
+        std::string text;               // what each names
+    };
+    const std::string longName = "PausedControllers-" + std::string(255 - 22, 'x') + ".txt";
+    const Case cases[] = {
+        {"five records naming a controller that does not exist",
+         {"PausedControllers-user1.txt", "PausedControllers-user2.txt", "PausedControllers-user3.txt",
+          "PausedControllers-user4.txt", "PausedControllers-user5.txt"},
+         "AC:GONE\n"},
+        {"a record under a 255-byte name", {longName}, "AC:SIMCTL0001\n"},
+    };
+    runsAsRoot = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> settings = freshMachine(defaultFleet);
+        fs::create_directories(logFolder());
+        for (fs::path made = logFolder(); made != drives(); made = made.parent_path())
+            ::lchown(made.c_str(), 0, 0);
+        ::chmod(logFolder().c_str(), 01777);
+        for (const std::string &file : c.files)
+            writeFile(logFolder() / file, c.text);
+        const Run result = run(update, settings);
+
+        EXPECT_EQ(result.exitCode(), 0) << result.errors;
+        const std::string log = engineLogs();
+        for (const std::string &file : c.files) {
+            const std::string path = (logFolder() / file).string();
+            EXPECT_TRUE(has(log, path)) << path << "\n" << log;
+            EXPECT_TRUE(has(result.output, path)) << path << "\n" << result.output;
+        }
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_GT(line.size(), std::string_view("12:00:00.000  ").size()) << "a line that lost its text: " << line;
     }
 }
 

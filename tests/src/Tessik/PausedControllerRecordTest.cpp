@@ -1,0 +1,123 @@
+#include "src/Tessik/PausedControllerRecord.h"
+
+#include "platform/faults/StandInCallsControl.h"
+#include "platform/files/FilesControl.h"
+#include "tests/support/planted/UserPlants.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The record kept in the log folder under a drive root of its own, as the engine keeps it, with the
+// current folder as the one earlier folder.
+class RecordFolder {
+public:
+    RecordFolder()
+    {
+        fs::create_directories(logFolder());
+        record.keepIn({"C:\\zovsystem\\log\\", files::MakeFolders::Yes}, {std::string()});
+    }
+    ~RecordFolder() { faults::control::onStandInCall({}); }
+    fs::path logFolder() const { return fs::path(root.path()) / "C" / "zovsystem" / "log"; }
+
+    files::control::TemporaryDriveRoot root;
+    PausedControllerRecord record;
+};
+
+std::vector<std::string> paths(const std::vector<PausedControllerRecord::Problem> &problems)
+{
+    std::vector<std::string> found;
+    for (const PausedControllerRecord::Problem &problem : problems)
+        found.push_back(problem.path);
+    return found;
+}
+
+// A name that the walk refuses (a folder in the record's place) is the run's own record only while
+// it is the run's user's at a second look: gone by then, or another user's throughout, it is passed
+// over and stops no flash. The name changes between the two looks through the look's own hook, so
+// the race is the same at every run.
+TEST(PausedControllerRecord, ARefusedNameIsTheRunsOwnOnlyWhenASecondLookFindsItTheRunsUsers)
+{
+    struct Case {
+        const char *name;
+        bool othersFolder;  // the folder is another user's
+        bool goneAtSecond;  // the name is gone at the second look
+        bool ownUnreadable; // the run takes it for its own record that cannot be read
+    };
+    const Case cases[] = {
+        {"a folder, gone at the second look", false, true, false},
+        {"another user's folder throughout", true, false, false},
+        {"a folder of the run's own throughout", false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.othersFolder && !UserPlants::cannotPlayTwoUsers().empty())
+            continue;
+        RecordFolder folder;
+        const fs::path named = folder.logFolder() / "PausedControllers-x.txt";
+        fs::create_directory(named);
+        if (c.othersFolder)
+            UserPlants::giveAway(named.string());
+        if (c.goneAtSecond) {
+            faults::control::onStandInCall([&](std::string_view call, std::string_view subject) {
+                if (call == "files.lookAgain" && subject == named.string())
+                    fs::remove(named);
+                return std::optional<std::uint32_t>();
+            });
+        }
+        const PausedControllerRecord::Reading reading = folder.record.read();
+        const std::optional<PausedControllerRecord::Refusal> refusal = folder.record.add("AC:SIMCTL0001");
+
+        EXPECT_EQ(paths(reading.unreadable), c.ownUnreadable ? std::vector{named.string()} : std::vector<std::string>{});
+        EXPECT_EQ(paths(reading.passedOver), c.ownUnreadable ? std::vector<std::string>{} : std::vector{named.string()});
+        EXPECT_EQ(refusal.has_value(), c.ownUnreadable);
+        if (refusal)
+            EXPECT_EQ(refusal->obstacle, PausedControllerRecord::Obstacle::Unreadable);
+    }
+}
+
+// A run that has no descriptor left to look into a place (here every one is taken) never takes the
+// place for a record of its own that cannot be read: what is there is not known, and is passed over
+// as such; the flash stops only because the record cannot be written.
+TEST(PausedControllerRecord, APlaceNotLookedIntoForWantOfDescriptorsIsNotTheRunsOwn)
+{
+    RecordFolder folder;
+    std::ofstream(folder.logFolder() / "PausedControllers.txt") << "AC:SIMCTL0001\n";
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit few = before;
+    few.rlim_cur = std::min<rlim_t>(before.rlim_cur, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    std::vector<int> taken;
+    for (int descriptor; (descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        taken.push_back(descriptor);
+    const PausedControllerRecord::Reading reading = folder.record.read();
+    const std::optional<PausedControllerRecord::Refusal> refusal = folder.record.add("AC:SIMCTL0001");
+    for (const int descriptor : taken)
+        ::close(descriptor);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+
+    EXPECT_EQ(paths(reading.unreadable), std::vector<std::string>{});
+    ASSERT_FALSE(reading.passedOver.empty());
+    for (const PausedControllerRecord::Problem &problem : reading.passedOver) {
+        EXPECT_TRUE(problem.noDescriptor) << problem.path << ": " << problem.reason;
+        EXPECT_NE(problem.reason.find("Too many open files"), std::string::npos) << problem.reason;
+    }
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_NE(refusal->obstacle, PausedControllerRecord::Obstacle::Unreadable);
+}
+
+} // namespace
