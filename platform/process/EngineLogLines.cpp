@@ -1,6 +1,7 @@
 #include "platform/process/EngineLogLines.h"
 #include "platform/process/ProcessControl.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -41,7 +42,8 @@ void handEngineLogLine(std::string_view line)
         if (!kept.followed)
             return;
         if (kept.waiting.size() + line.size() + 1 > engineLogLinesKept) {
-            ++kept.dropped;
+            // A message may be several lines of the log; the host counts what it could not show in lines.
+            kept.dropped += 1 + static_cast<std::size_t>(std::count(line.begin(), line.end(), '\n'));
             return;
         }
         kept.waiting.append(line);
