@@ -169,6 +169,13 @@ TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
         << R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},
               "slot": 1, "serialNumber": "SIMCTL001", "firmwareRevision": "2.50",
               "seps": [{"number": 1, "productId": "Qev26", "firmwareRevision": "2.10", "imageFormat": "binary"}]}]})";
+    // Beside it, one at a newer version that refuses the image too: the lowest version is now the
+    // offered one, which not every processor runs.
+    std::ofstream(folder.path() / "refusing-newer-fleet.json")
+        << R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},
+              "slot": 1, "serialNumber": "SIMCTL001", "firmwareRevision": "2.50",
+              "seps": [{"number": 1, "productId": "Qev26", "firmwareRevision": "2.10"},
+                       {"number": 2, "productId": "Qev26", "firmwareRevision": "2.20", "imageFormat": "binary"}]}]})";
     struct Case {
         const char *name;
         std::string options;
@@ -192,6 +199,12 @@ TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
          1,
          "kiva-update: the update failed: not every processor runs the offered version 2.14 (one or more still run "
          "2.10); see the log above\n"},
+        {"a processor updated beside a newer one that refuses the image", update,
+         "KIVA_FLEET_FILE='" + (folder.path() / "refusing-newer-fleet.json").string() + "' KIVA_STATE_FILE='" +
+             (folder.path() / "refusing-newer-state.json").string() + "'",
+         1,
+         "kiva-update: the update failed: not every processor runs the offered version 2.14 (one or more run "
+         "another version); see the log above\n"},
         {"a state file of another fleet", update,
          "KIVA_STATE_FILE='" + (folder.path() / "foreign-state.json").string() + "'", 2, "no device ctl9/sep0"},
         {"a state file nested a hundred thousand deep", update,
