@@ -24,7 +24,8 @@ struct HostSettings {
     // default the one installed beside the host ("../share/kiva/package").
     std::string packageFolder;
     // KIVA_STATE_LOCK_WAIT: how many whole seconds, from 0 to `longestLockWait`, a run waits for
-    // another host's run against the same state to end before it gives up; 60 by default.
+    // another host's run against the same state, or with the same log folder, to end before it gives
+    // up; 60 by default.
     std::chrono::seconds stateLockWait{60};
     // The component library installed beside the host ("../lib/kiva/libkiva_component.so").
     std::string componentLibrary;

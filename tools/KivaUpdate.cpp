@@ -8,6 +8,7 @@
 #include "ComponentLibrary.h"
 #include "EngineLogFollower.h"
 #include "HostSettings.h"
+#include "LogFolderLock.h"
 #include "StandardStreams.h"
 #include "StateLock.h"
 #include "StopSignals.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -309,6 +311,13 @@ files::Guarded checkedState(const std::string &stateFile)
     return state;
 }
 
+// A lock that another run held until the deadline is a machine in use (exit 1); one that cannot be
+// used is a setting to mend.
+int refuseLock(const LockResult &refusal)
+{
+    return fail(refusal.outcome == LockOutcome::Busy ? Failed : BadUsage, refusal.message);
+}
+
 // A closed output or a file size limit never ends a run half-way, nor does a closed terminal: the
 // write fails instead and is handled as lost output or a failed write, and the devices are never
 // left between two steps by the host's own output. The state file records each activation as it
@@ -329,10 +338,13 @@ int run(const std::vector<std::string> &options)
     if (!state.path)
         return fail(BadUsage, state.problem);
     settings.stateFile = state.path->path();
+    // The state's lock first, then the log folder's (one wait for both), so that two runs never wait
+    // on each other.
+    const auto deadline = std::chrono::steady_clock::now() + settings.stateLockWait;
     StateLock lock;
-    const StateLock::Result locked = lock.acquire(*state.path, settings.stateLockWait);
-    if (locked.outcome != StateLock::Outcome::Held)
-        return fail(locked.outcome == StateLock::Outcome::Busy ? Failed : BadUsage, locked.message);
+    const LockResult locked = lock.acquire(*state.path, deadline);
+    if (locked.outcome != LockOutcome::Held)
+        return refuseLock(locked);
     if (const std::optional<std::string> problem = stateUnreadable(*state.path))
         return fail(BadUsage, *problem);
     if (const std::optional<std::string> failure = setUpMachine(settings, *state.path))
@@ -347,6 +359,11 @@ int run(const std::vector<std::string> &options)
         return fail(BadUsage,
                     "the package folder " + settings.packageFolder + " cannot be entered: " + failure.message());
 
+    // Taken once nothing is left to refuse before the engine, which reads the records first: a
+    // refused run makes no log folder.
+    LogFolderLock logFolder;
+    if (const LockResult logFolderLocked = logFolder.acquire(deadline); logFolderLocked.outcome != LockOutcome::Held)
+        return refuseLock(logFolderLocked);
     EngineLogFollower log;
     // Without its follower the run would flash with no progress shown: it ends before the load.
     if (const std::optional<std::string> notFollowed = log.start())

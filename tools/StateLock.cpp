@@ -2,16 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr std::chrono::milliseconds poll(50);
 
 // Opens the lock, never through a link and never waiting on it; a lock it creates as root in
 // another user's folder is that user's, as the state made there is. Sets `created`.
@@ -60,7 +56,7 @@ StateLock::~StateLock()
         ::close(descriptor_);
 }
 
-StateLock::Result StateLock::acquire(const files::GuardedPath &state, std::chrono::milliseconds wait)
+LockResult StateLock::acquire(const files::GuardedPath &state, std::chrono::steady_clock::time_point deadline)
 {
     const files::GuardedPath lock = state.sibling(state.name + ".lock");
     const std::string lockFile = lock.path();
@@ -68,19 +64,16 @@ StateLock::Result StateLock::acquire(const files::GuardedPath &state, std::chron
     bool created = false;
     descriptor_ = openLock(lock, created, problem);
     if (descriptor_ < 0)
-        return {Outcome::Unusable, "the state's lock " + problem};
+        return {LockOutcome::Unusable, "the state's lock " + problem};
     uid_t owner = 0;
     if (!created && !trustedLock(descriptor_, state, owner))
-        return {Outcome::Unusable, "the state's lock " + lockFile + " belongs to user " + std::to_string(owner) +
-                                       ", neither this user, the state's owner nor root"};
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return {Outcome::Unusable, "the state's lock " + lockFile + " cannot be taken: " + std::strerror(errno)};
-        if (std::chrono::steady_clock::now() >= deadline)
-            return {Outcome::Busy,
-                    "another update is running against the state " + state.path() + "; try again when it has ended"};
-        std::this_thread::sleep_for(poll);
-    }
-    return {Outcome::Held, {}};
+        return {LockOutcome::Unusable, "the state's lock " + lockFile + " belongs to user " + std::to_string(owner) +
+                                           ", neither this user, the state's owner nor root"};
+    const LockOutcome outcome = waitForLock(descriptor_, deadline);
+    const int error = errno;
+    if (outcome == LockOutcome::Busy)
+        return {outcome, "another update is running against the state " + state.path() + "; try again when it has ended"};
+    if (outcome == LockOutcome::Unusable)
+        return {outcome, "the state's lock " + lockFile + " cannot be taken: " + std::strerror(error)};
+    return {outcome, {}};
 }

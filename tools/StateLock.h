@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LockWait.h"
+
 #include "platform/files/GuardedPath.h"
 
 #include <chrono>
@@ -22,13 +24,9 @@ public:
     StateLock(const StateLock &) = delete;
     StateLock &operator=(const StateLock &) = delete;
 
-    enum class Outcome { Held, Busy, Unusable };
-    struct Result {
-        Outcome outcome;
-        std::string message;
-    };
-    // Takes the lock beside the checked state, waiting while another host holds it, at most `wait`.
-    Result acquire(const files::GuardedPath &state, std::chrono::milliseconds wait);
+    // Takes the lock beside the checked state, waiting while another host holds it, at most until
+    // the deadline.
+    LockResult acquire(const files::GuardedPath &state, std::chrono::steady_clock::time_point deadline);
 
 private:
     int descriptor_ = -1;

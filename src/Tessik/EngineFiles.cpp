@@ -1,25 +1,11 @@
 #include "src/Tessik/EngineFiles.h"
 
-#include "platform/files/Environment.h"
-#include "platform/files/WindowsPath.h"
-
 #include <cerrno>
-#include <filesystem>
 
 std::string withoutPath(const std::string &problem, const std::string &path)
 {
     const std::string prefix = path + ": ";
     return problem.compare(0, prefix.size(), prefix) == 0 ? problem.substr(prefix.size()) : problem;
-}
-
-EngineFolder engineLogFolder()
-{
-    const std::string drive = files::readEnvironmentVariable("SYSTEMDRIVE", "C:");
-    std::error_code failure;
-    const files::MakeFolders make = std::filesystem::is_directory(files::nativePath(drive), failure)
-                                        ? files::MakeFolders::Yes
-                                        : files::MakeFolders::No;
-    return {drive + "\\zovsystem\\log\\", make};
 }
 
 EngineFile guardEngineFile(const std::string &path, files::MakeFolders make)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/files/GuardedPath.h"
+#include "src/Tessik/EngineLogFolder.h"
 
 #include <optional>
 #include <string>
@@ -22,13 +23,6 @@ struct EngineFile {
     int error = 0;
 };
 
-// The system drive's "\zovsystem\log\" folder, where the engine keeps its logs and its record of
-// paused controllers, as a Windows path; its missing folders are made only when the drive is there.
-struct EngineFolder {
-    std::string windowsPath;
-    files::MakeFolders make;
-};
-EngineFolder engineLogFolder();
 
 // Walks to the path (a native one) and opens it with the flags; a regular file only, unless a
 // device or pipe of the user or root is allowed.

@@ -107,9 +107,10 @@ protected:
     }
 
     // The controllers that the state keeps paused.
-    std::vector<std::string> pausedInState() const
+    std::vector<std::string> pausedInState() const { return pausedIn(stateFile()); }
+    static std::vector<std::string> pausedIn(const fs::path &stateFile)
     {
-        const nlohmann::json state = nlohmann::json::parse(readText(stateFile()), nullptr, false);
+        const nlohmann::json state = nlohmann::json::parse(readText(stateFile), nullptr, false);
         if (!state.is_object() || !state.contains("backgroundActivityPaused"))
             return {};
         return state["backgroundActivityPaused"].get<std::vector<std::string>>();
@@ -217,6 +218,71 @@ protected:
         return result;
     }
 };
+
+// Two runs that keep their records in one log folder (one drive root, two state files) are kept
+// apart as two runs on one state are. While the first flashes with ctl0 paused (held there), the
+// second is refused as busy, with its line, or waits for the first to end; it never resumes the
+// controller that the first paused nor takes its record out, and both machines end updated with
+// nothing paused. Either state's run may be the first.
+TEST_F(HostInterrupt, RunsThatShareTheLogFolderRunOneAtATime)
+{
+    const fs::path otherState = stateFile().parent_path() / "other-state.json";
+    const std::string busy = "kiva-update: another update keeps its record of paused controllers in the log folder " +
+                             logFolder().string() + "; try again when it has ended\n";
+    for (const bool otherFirst : {false, true}) {
+        SCOPED_TRACE(otherFirst ? "the other state's run first" : "the default state's run first");
+        const std::vector<std::string> settings = freshMachine(defaultFleet);
+        fs::remove(otherState);
+        std::vector<std::string> first = settings;
+        std::vector<std::string> second = settings;
+        (otherFirst ? first : second).push_back("KIVA_STATE_FILE=" + otherState.string());
+        const fs::path firstState = otherFirst ? otherState : stateFile();
+        const fs::path secondState = otherFirst ? stateFile() : otherState;
+
+        const int output = nullOutput();
+        const pid_t flashing = start(update, output, first);
+        ::close(output);
+        bool ended = false;
+        ASSERT_TRUE(await([&] {
+            int status = 0;
+            ended = ended || ::waitpid(flashing, &status, WNOHANG) == flashing;
+            return ended || (pausedIn(firstState) == std::vector<std::string>{"ctl0"} && fs::exists(record()));
+        }));
+        ASSERT_FALSE(ended) << "the first run ended before ctl0 was paused";
+        ASSERT_EQ(::kill(flashing, SIGSTOP), 0);
+
+        second.push_back("KIVA_STATE_LOCK_WAIT=0");
+        const Run refused = run(update, second);
+        EXPECT_EQ(refused.exitCode(), 1) << refused.output << refused.errors;
+        EXPECT_TRUE(has(refused.errors, busy)) << refused.errors;
+        EXPECT_FALSE(has(refused.output, "which an earlier run")) << refused.output;
+        EXPECT_EQ(readText(record()), "AC:SIMCTL0001\n");
+        EXPECT_EQ(pausedIn(firstState), std::vector<std::string>{"ctl0"});
+
+        second.back() = "KIVA_STATE_LOCK_WAIT=60";
+        const fs::path console = root() / "waiting-console.txt";
+        const int waitingOutput = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const pid_t waiting = start(update, waitingOutput, second, {}, waitingOutput);
+        ::close(waitingOutput);
+        std::this_thread::sleep_for(100ms);
+        int status = 0;
+        EXPECT_EQ(::waitpid(waiting, &status, WNOHANG), 0) << "the second run did not wait: " << readText(console);
+        EXPECT_EQ(readText(record()), "AC:SIMCTL0001\n");
+        ASSERT_EQ(::kill(flashing, SIGCONT), 0);
+        const int firstStatus = wait(flashing);
+        const int secondStatus = wait(waiting);
+
+        EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0) << "status " << firstStatus;
+        EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0) << readText(console);
+        EXPECT_FALSE(has(readText(console), "which an earlier run")) << readText(console);
+        for (const fs::path &state : {firstState, secondState}) {
+            EXPECT_EQ(pausedIn(state), std::vector<std::string>{}) << state;
+            EXPECT_TRUE(has(readText(state), "\"ctl0/enc0/sep0\": \"2.14\"")) << readText(state);
+            EXPECT_TRUE(has(readText(state), "\"ctl0/enc1/sep0\": \"2.14\"")) << readText(state);
+        }
+        EXPECT_EQ(recordFiles(), std::vector<fs::path>{});
+    }
+}
 
 // A signal to stop at a spread of moments of a flash, from the pause to the resume: the host says
 // at once that it stops once the flash has ended and background activity is resumed, finishes the
