@@ -284,6 +284,28 @@ TEST_F(HostInterrupt, RunsThatShareTheLogFolderRunOneAtATime)
     }
 }
 
+// A log folder that the run's user may write but not read (root's, sticky, 1733) cannot be locked
+// by that user's run, which would keep a record there beside runs that it cannot be kept apart
+// from: it is refused before the engine, naming the folder, and nothing is paused or flashed.
+TEST_F(HostInterrupt, ALogFolderThatTheUserCannotReadIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the folder must be another user's";
+    const std::vector<std::string> settings = freshMachine(defaultFleet);
+    fs::create_directories(logFolder());
+    ::chmod(logFolder().c_str(), 01733);
+    const Run refused = run(update, settings);
+    ::chmod(logFolder().c_str(), 0755);
+
+    EXPECT_EQ(refused.exitCode(), 2) << refused.errors;
+    EXPECT_TRUE(has(refused.errors, "kiva-update: the log folder " + logFolder().string() +
+                                        " cannot be locked: Permission denied\n"))
+        << refused.errors;
+    EXPECT_FALSE(has(refused.output, "Installed version:")) << refused.output;
+    EXPECT_EQ(pausedInState(), std::vector<std::string>{});
+    EXPECT_FALSE(allUpdated(defaultFleet));
+}
+
 // A signal to stop at a spread of moments of a flash, from the pause to the resume: the host says
 // at once that it stops once the flash has ended and background activity is resumed, finishes the
 // flash of its one controller, resumes it and ends with its outcome; the run again finds the
