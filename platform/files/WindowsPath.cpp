@@ -117,7 +117,11 @@ std::string nativePath(std::string_view windowsPath)
         return {};
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(windowsPath[0])));
     const std::string drive = root + '/' + letter;
-    makeFolders(drive);
+    // The drive is there at every call after the first: one look, rather than a walk per call
+    // (a run maps its paths many times). Only a missing one is made, through the guarded walk.
+    struct stat status {};
+    if (::stat(drive.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        makeFolders(drive);
     return drive + *rest;
 }
 
