@@ -264,6 +264,15 @@ inline Guarded walkPath(const std::string &path, MakeFolders make, bool toFolder
             continue;
         }
         const std::string here = joined(walk.text, name);
+        // A folder on the way that is a folder, not a link, is entered in one step; anything else
+        // (a link, a missing name, a file) is looked at below.
+        if (!last) {
+            if (const int next = ::openat(walk.folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                next >= 0) {
+                walk.moveTo(next, here);
+                continue;
+            }
+        }
         struct stat status {};
         const bool exists = ::fstatat(walk.folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
         if (!exists && errno != ENOENT)
