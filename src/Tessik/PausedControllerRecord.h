@@ -37,8 +37,9 @@
 // names all its controllers at once, before its first pause, and takes them out after its last
 // resume (beginRun, endRun): an uninterrupted run costs one file made and flushed to the disk and
 // one removed, however many controllers it flashes. Nothing else writes the run's records
-// meanwhile: the host holds its state lock for the whole run, and the engine's calls are
-// serialised (the lock below only keeps the worker and the caller apart).
+// meanwhile: the host holds the home's own lock for the whole run (every run that keeps its record
+// there takes it, whatever its state file), and the engine's calls are serialised (the lock below
+// only keeps the worker and the caller apart).
 //
 // A resume does no harm, so a run reads a record only to resume what it names wherever it may not
 // write it: root's record whoever runs, and, in a run as root, another user's own regular file
