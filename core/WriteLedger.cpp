@@ -45,10 +45,17 @@ void WriteLedger::Note(const Common::string &what)
         scope->taken_.push_back(what);
 }
 
-void WriteLedger::NoteRefusal(const Common::string &what)
+bool WriteLedger::Listening()
 {
-    for (Scope *scope : openScopes())
+    return !openScopes().empty();
+}
+
+void WriteLedger::NoteRefusal(const Common::string &what, const Common::string &device)
+{
+    for (Scope *scope : openScopes()) {
         scope->refused_.push_back(what);
+        scope->refusing_.push_back(device);
+    }
 }
 
 void WriteLedger::RequireRefresh()

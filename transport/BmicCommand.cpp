@@ -1,5 +1,7 @@
 #include "transport/BmicCommand.h"
 
+#include "core/Device.h"
+#include "core/Vocabulary.h"
 #include "core/WriteLedger.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Clock.h"
@@ -41,12 +43,18 @@ void noteTaken(const BmicRequest &request)
 
 } // namespace
 
-void BmicCommand::noteRefusal(const BmicRequest &request) const
+// A refusal names the device it came from: the tree's device the facet belongs to, by its unique id.
+// Only a thread with a scope open reads it: the device is then its operation's, under its tree lock.
+void BmicCommand::noteRefusal(const BmicRequest &request, BMICDevice &device) const
 {
+    if (!Core::WriteLedger::Listening())
+        return;
     char text[96];
     std::snprintf(text, sizeof text, "BMIC 0x%02X index %u: %s", unsigned{request.opcode}, unsigned{request.index},
                   describe().c_str());
-    Core::WriteLedger::NoteRefusal(text);
+    const auto *named = dynamic_cast<const Core::Device *>(&device);
+    Core::WriteLedger::NoteRefusal(text,
+                                   named != nullptr ? named->GetAttribute(ATTR_NAME_UNIQUE_ID) : Common::string());
 }
 
 bool BmicCommand::execute(BMICDevice &device)
@@ -79,6 +87,6 @@ bool BmicCommand::execute(BMICDevice &device)
     if (changes && (succeeded || reachedUnrefused(request)))
         noteTaken(request);
     if (!changes && !succeeded)
-        noteRefusal(request);
+        noteRefusal(request, device);
     return succeeded;
 }

@@ -33,7 +33,7 @@ protected:
 
 private:
     // A read the device refused goes to the write ledger's open scopes, with its status.
-    void noteRefusal(const BmicRequest &request) const;
+    void noteRefusal(const BmicRequest &request, BMICDevice &device) const;
 
     uint8_t retryLimit_ = 60;
     bool changesDevice_ = false;

@@ -54,6 +54,20 @@ void UnreadValueMark::Clear(Core::Device &device, const Common::string &read)
     store(device, reads);
 }
 
+void UnreadValueMark::RecordNumbered(Core::Device &device, const char *read, unsigned number, bool failed)
+{
+    const std::string prefix = std::string(read) + " ";
+    std::vector<std::string> reads = readsOf(device);
+    std::erase_if(reads, [&prefix](const std::string &each) {
+        return each.size() > prefix.size() && each.starts_with(prefix) &&
+               std::all_of(each.begin() + static_cast<std::ptrdiff_t>(prefix.size()), each.end(),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    });
+    if (failed)
+        reads.push_back(prefix + std::to_string(number));
+    store(device, reads);
+}
+
 void UnreadValueMark::Record(Core::Device &device, const Common::string &read, bool failed)
 {
     if (failed)
@@ -62,30 +76,32 @@ void UnreadValueMark::Record(Core::Device &device, const Common::string &read, b
         Clear(device, read);
 }
 
-bool UnreadValueMark::FoundBelow(const Core::DevicePtr &device, const Common::string &read)
+Core::DevicePtr UnreadValueMark::FoundBelow(const Core::DevicePtr &device, const Common::string &read)
 {
     if (device.get() == nullptr)
-        return false;
+        return Core::DevicePtr();
     Core::DeviceList below;
     Core::DeviceFinder(device).FindAll(below, Core::DeviceFinder::SCOPE_DESCENDANTS);
-    return std::any_of(below.begin(), below.end(), [&read](const Core::DevicePtr &each) {
+    for (const Core::DevicePtr &each : below) {
         const std::vector<std::string> reads = readsOf(*each);
-        return std::find(reads.begin(), reads.end(), read.c_str()) != reads.end();
-    });
+        if (std::find(reads.begin(), reads.end(), read.c_str()) != reads.end())
+            return each;
+    }
+    return Core::DevicePtr();
 }
 
-Common::string UnreadValueMark::FirstBelow(const Core::DevicePtr &device)
+UnreadValueMark::Found UnreadValueMark::FirstBelow(const Core::DevicePtr &device)
 {
     if (device.get() == nullptr)
-        return Common::string();
+        return Found();
     Core::DeviceList below;
     Core::DeviceFinder(device).FindAll(below, Core::DeviceFinder::SCOPE_DESCENDANTS);
     for (const Core::DevicePtr &each : below) {
         const std::vector<std::string> reads = readsOf(*each);
         if (!reads.empty())
-            return Common::string(reads.front().c_str());
+            return {Common::string(reads.front().c_str()), each};
     }
-    return Common::string();
+    return Found();
 }
 
 } // namespace Operations

@@ -1,8 +1,7 @@
 #include "operations/configuration/ConfigurationRefresh.h"
 
-#include "operations/configuration/AutoConfigurationVocabulary.h"
+#include "operations/configuration/RefusedRead.h"
 
-#include "core/AttributePublisher.h"
 #include "core/Device.h"
 #include "core/Vocabulary.h"
 #include "schema/FindController.h"
@@ -40,9 +39,7 @@ bool EndsAtRefusedRead(const Core::WriteLedger::Scope &reads, Core::OperationRet
 {
     if (reads.Refused().empty())
         return false;
-    result = Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
-    Core::AttributePublisher::PublishAttribute(result, Core::Attribute(ATTR_NAME_REFUSED_READ, reads.Refused().front()));
-    Core::WriteLedger::RequireRefresh();
+    RefuseRead(reads.Refused().front(), reads.RefusingDevices().front(), result);
     return true;
 }
 

@@ -9,9 +9,9 @@ namespace Operations {
 
 bool ControllerLimitsRead(const Core::DevicePtr &device, Core::OperationReturn &result)
 {
-    if (!UnreadValueMark::FoundBelow(Schema::FindController(device), UnreadValueMark::kControllerLimits))
-        return true;
-    return RefuseUnread(UnreadValueMark::kControllerLimits, result);
+    const Core::DevicePtr marked =
+        UnreadValueMark::FoundBelow(Schema::FindController(device), UnreadValueMark::kControllerLimits);
+    return marked.get() == nullptr || RefuseUnread(UnreadValueMark::kControllerLimits, marked, result);
 }
 
 } // namespace Operations

@@ -30,9 +30,15 @@ std::set<unsigned short> numbersBelow(const Core::DevicePtr &array)
     return numbers;
 }
 
+struct Unseen {
+    unsigned short number;
+    // The array whose map names the drive: the drive itself is not in the tree.
+    Core::DevicePtr array;
+};
+
 // An array that a write of this operation deleted or emptied names what it held until the next
 // rediscovery drops it: only the others count.
-std::optional<unsigned short> firstUnseen(const Core::DevicePtr &controller)
+std::optional<Unseen> firstUnseen(const Core::DevicePtr &controller)
 {
     for (const Core::DevicePtr &device : DevicesOfTypeBelow(controller, ATTR_VALUE_TYPE_ARRAY)) {
         auto *array = dynamic_cast<Schema::Array *>(device.get());
@@ -42,7 +48,7 @@ std::optional<unsigned short> firstUnseen(const Core::DevicePtr &controller)
         const std::set<unsigned short> seen = numbersBelow(device);
         for (uint32_t number = 0; number < map.BitCount() && number <= 0xFFFF; ++number) {
             if (map.IsSet(number) && !seen.contains(static_cast<unsigned short>(number)))
-                return static_cast<unsigned short>(number);
+                return Unseen{static_cast<unsigned short>(number), device};
         }
     }
     return std::nullopt;
@@ -82,11 +88,11 @@ bool EveryLogicalDriveSeen(const Core::DevicePtr &device, Core::OperationReturn 
     if (controller.get() == nullptr)
         return true;
     if (arraysUnread(controller))
-        return RefuseUnread("arrays", result);
-    if (const std::optional<unsigned short> unseen = firstUnseen(controller))
-        return RefuseUnread("logical drive " + Common::toString(*unseen), result);
-    const Common::string unread = UnreadValueMark::FirstBelow(controller);
-    return unread.empty() || RefuseUnread(unread, result);
+        return RefuseUnread("arrays", controller, result);
+    if (const std::optional<Unseen> unseen = firstUnseen(controller))
+        return RefuseUnread("logical drive " + Common::toString(unseen->number), unseen->array, result);
+    const UnreadValueMark::Found unread = UnreadValueMark::FirstBelow(controller);
+    return unread.read.empty() || RefuseUnread(unread.read, unread.device, result);
 }
 
 } // namespace Operations

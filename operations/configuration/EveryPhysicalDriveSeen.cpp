@@ -13,8 +13,8 @@ bool EveryPhysicalDriveSeen(const Core::DevicePtr &device, Core::OperationReturn
     for (const char *read : {UnreadValueMark::kController, UnreadValueMark::kControllerLimits,
                              UnreadValueMark::kLogicalDrives, UnreadValueMark::kStorageEnclosures,
                              UnreadValueMark::kDriveCages, UnreadValueMark::kPhysicalDrives}) {
-        if (UnreadValueMark::FoundBelow(controller, read))
-            return RefuseUnread(read, result);
+        if (const Core::DevicePtr marked = UnreadValueMark::FoundBelow(controller, read); marked.get() != nullptr)
+            return RefuseUnread(read, marked, result);
     }
     return true;
 }

@@ -3,18 +3,26 @@
 #include "operations/configuration/AutoConfigurationVocabulary.h"
 
 #include "core/AttributePublisher.h"
+#include "core/Device.h"
 #include "core/Vocabulary.h"
 #include "core/WriteLedger.h"
 
 namespace Operations {
 
-bool RefuseUnread(const Common::string &unread, Core::OperationReturn &result)
+bool RefuseUnread(const Common::string &unread, const Core::DevicePtr &device, Core::OperationReturn &result)
+{
+    RefuseRead(unread + ": read failed",
+               device.get() != nullptr ? device->GetAttribute(ATTR_NAME_UNIQUE_ID) : Common::string(), result);
+    return false;
+}
+
+void RefuseRead(const Common::string &read, const Common::string &deviceId, Core::OperationReturn &result)
 {
     result = Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
-    Core::AttributePublisher::PublishAttribute(result,
-                                               Core::Attribute(ATTR_NAME_REFUSED_READ, unread + ": read failed"));
+    Core::AttributePublisher::PublishAttribute(result, Core::Attribute(ATTR_NAME_REFUSED_READ, read));
+    if (!deviceId.empty())
+        Core::AttributePublisher::PublishAttribute(result, Core::Attribute(ATTR_NAME_REFUSED_DEVICE, deviceId));
     Core::WriteLedger::RequireRefresh();
-    return false;
 }
 
 } // namespace Operations

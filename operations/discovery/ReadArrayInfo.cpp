@@ -312,8 +312,7 @@ Core::OperationReturn ReadArrayInfo::Visit(Schema::Array &array)
     // A drive that could not be identified publishes the array failed with no space, and a failed
     // logical-drive read leaves status and space out; the mark keeps a write from
     // taking either for what the array holds.
-    UnreadValueMark::Record(array, "array " + Common::toString(array.GetArrayNumber()),
-                            !sizes.identified || !result.IsSuccess());
+    UnreadValueMark::RecordNumbered(array, "array", array.GetArrayNumber(), !sizes.identified || !result.IsSuccess());
     const bool sparesSufficient = IsSpareSizeSufficient(array);
     if (result.IsSuccess())
         AttributeWriter(array).text(ATTR_NAME_STATUS, arrayStatus(array, sizes, sparesSufficient));

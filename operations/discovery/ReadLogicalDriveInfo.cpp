@@ -13,7 +13,6 @@
 #include "commands/LogicalDriveCommand.h"
 #include "commands/ReadCommandTraits.h"
 #include "foundation/HexText.h"
-#include "foundation/NumberText.h"
 #include "schema/LogicalDrive.h"
 #include "transport/VolumeIdentification.h"
 
@@ -24,6 +23,8 @@ namespace Operations {
 
 namespace {
 
+// The mark of the drive's own reads, under its number.
+constexpr char kRead[] = "logical drive";
 constexpr uint8_t kParityGroupDistribution = 7;
 constexpr uint8_t kBootSupportDisabled = 0x01;
 constexpr uint8_t kVolumeHidden = 0x02;
@@ -150,8 +151,7 @@ Core::OperationReturn ReadLogicalDriveInfo::Visit(Schema::LogicalDrive &drive)
     const unsigned short number = drive.GetDriveNumber();
     // A drive left without its layout or status is published as such; the mark keeps a
     // write from planning it as an empty drive at offset 0.
-    const Common::string read = "logical drive " + Common::toString(number);
-    UnreadValueMark::Set(drive, read);
+    UnreadValueMark::RecordNumbered(drive, kRead, number, true);
     SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> configuration(number, 0, 0);
     if (!runBmicCommand(configuration, &drive, result) || !result.IsSuccess())
         return result;
@@ -162,7 +162,7 @@ Core::OperationReturn ReadLogicalDriveInfo::Visit(Schema::LogicalDrive &drive)
     SenseLogicalDriveCommand<SenseLogicalDriveStatusTrait> status(number, 0, 0);
     if (!runBmicCommand(status, &drive, result) || !result.IsSuccess())
         return result;
-    UnreadValueMark::Clear(drive, read);
+    UnreadValueMark::RecordNumbered(drive, kRead, number, false);
     ReadActiveSpares(drive, status.payload());
     ReadStatus(drive, status.payload());
     ReadSpareStatus(drive, status.payload());

@@ -15,7 +15,6 @@
 #include "commands/SenseMNPStatistics.h"
 #include "core/DeviceFinder.h"
 #include "foundation/HexText.h"
-#include "foundation/NumberText.h"
 #include "foundation/TextUtilities.h"
 #include "schema/FindController.h"
 #include "schema/IdentifyPhysicalDevice.h"
@@ -195,7 +194,7 @@ Core::OperationReturn ReadPhysicalDriveInfo::Visit(Schema::PhysicalDrive &drive)
     // A drive whose identify failed is published as failed, as it always was; a write must not take
     // that for a drive that failed, nor plan without its size.
     if (controllers.owning.get() != nullptr)
-        UnreadValueMark::Record(drive, "physical drive " + Common::toString(drive.GetDeviceNumber()), !identified);
+        UnreadValueMark::RecordNumbered(drive, "physical drive", drive.GetDeviceNumber(), !identified);
     if (!identified) {
         PublishFailedIdentifyStatus(drive, record);
         return Core::OperationReturn();

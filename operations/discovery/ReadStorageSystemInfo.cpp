@@ -6,6 +6,7 @@
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/OperationVocabulary.h"
 #include "operations/common/StorageVocabulary.h"
+#include "operations/common/UnreadValueMark.h"
 #include "operations/discovery/BuildArrayControllerCapability.h"
 #include "operations/discovery/ControllerParameterAttributes.h"
 #include "operations/discovery/FilterIsHostModeController.h"
@@ -221,10 +222,13 @@ Core::OperationReturn ReadStorageSystemInfo::Visit(Schema::StorageSystem &system
     Core::OperationReturn result;
     AttributeWriter(system).text(ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK);
     SenseControllerCommand<IdentifyControllerTrait> identify(0, 0);
-    if (!senseInChain(identify, system, result))
-        return result;
-    publishCounts(system, identify.payload());
-    readAfterIdentify(system, identify.payload(), result);
+    if (senseInChain(identify, system, result)) {
+        publishCounts(system, identify.payload());
+        readAfterIdentify(system, identify.payload(), result);
+    }
+    // A failed read leaves the box's counts and settings unread (the status stays OK, as published
+    // always), which a write on the box plans from.
+    UnreadValueMark::Record(system, UnreadValueMark::kStorageSystem, !result.IsSuccess());
     return result;
 }
 

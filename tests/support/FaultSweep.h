@@ -87,8 +87,8 @@ inline void injectAtOccurrence(OstrelSim::Fault fault, uint32_t occurrence)
     OstrelSim::injectFault(fault);
 }
 
-// The fault hits the occurrence-th request of its key.
-inline void injectAt(const RequestKey &key, uint32_t occurrence, FaultKind kind)
+// A fault of the kind on the requests of the key, once.
+inline OstrelSim::Fault faultOf(const RequestKey &key, FaultKind kind)
 {
     OstrelSim::Fault fault;
     fault.match.device = std::get<0>(key);
@@ -107,7 +107,13 @@ inline void injectAt(const RequestKey &key, uint32_t occurrence, FaultKind kind)
         fault.commandStatus = 4;
         break;
     }
-    injectAtOccurrence(fault, occurrence);
+    return fault;
+}
+
+// The fault hits the occurrence-th request of its key.
+inline void injectAt(const RequestKey &key, uint32_t occurrence, FaultKind kind)
+{
+    injectAtOccurrence(faultOf(key, kind), occurrence);
 }
 
 // The library fails the occurrence-th call of its key.
