@@ -7,6 +7,7 @@
 #include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/FilterConfigureUnassignedPhysicalDrive.h"
 #include "operations/configuration/FilterConfigureUnusedSpace.h"
+#include "operations/configuration/MadeLogicalDrives.h"
 #include "operations/configuration/Vocabulary.h"
 
 #include "core/Device.h"
@@ -66,17 +67,22 @@ Core::OperationReturn RunConfigureUnassignedPhysicalDrive(const Core::DevicePtr 
 // The arrays are those of the controller when the stage starts: arrays that appear meanwhile are
 // not visited.
 Core::OperationReturn RunConfigureUnusedSpace(const Core::DevicePtr &controller, const Common::string &raid,
-                                              bool anyRaid)
+                                              bool anyRaid, MadeLogicalDrives &made)
 {
     Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
     const Common::string level = anyRaid ? Common::string(kAnyLevel) : raid;
     const Core::WriteLedger::Scope reads;
     for (const Core::DevicePtr &array : DevicesOfTypeBelow(controller, ATTR_VALUE_TYPE_ARRAY)) {
-        if (!result.IsSuccess() || EndsAtRefusedRead(reads, result))
+        if (!result.IsSuccess())
             break;
-        if (!array->HasOperation(OPERATION_WRITE_CONFIGURE_UNUSED_SPACE))
+        // Whether the array is offered the write is itself read: checked before anything is sent.
+        const bool offered = array->HasOperation(OPERATION_WRITE_CONFIGURE_UNUSED_SPACE);
+        if (EndsAtRefusedRead(reads, result))
+            break;
+        if (!offered)
             continue;
         result = performWithArguments(array, OPERATION_WRITE_CONFIGURE_UNUSED_SPACE, {{ATTR_NAME_RAID, level}});
+        made.Note(result);
         if (result.IsSuccess())
             RefreshController(controller, result);
     }
@@ -118,9 +124,11 @@ Core::OperationReturn WriteAutoConfigureStorage::Visit(Core::Device *device)
     if (!result.IsSuccess() || EndsAtRefusedRead(reads, result))
         return result;
     const bool anyRaid = FilterConfigureUnassignedPhysicalDrive().Apply(controller).IsAvailable();
-    result = RunConfigureUnusedSpace(controller, raid, anyRaid);
+    MadeLogicalDrives made;
+    result = RunConfigureUnusedSpace(controller, raid, anyRaid, made);
     if (result.IsSuccess())
         EndsAtRefusedRead(reads, result);
+    made.Name(result);
     return result;
 }
 

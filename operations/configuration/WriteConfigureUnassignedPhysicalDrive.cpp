@@ -162,6 +162,9 @@ Core::OperationReturn WriteConfigureUnassignedPhysicalDrive::Visit(Core::Device 
         DriveGroup data;
         DriveGroup spares;
         SplitDataAndSpareDrives(controller, group, raid, assignSpare, data, spares);
+        // The group comes from the offer's own reads: one that failed ends the write here.
+        if (EndsAtRefusedRead(reads, result))
+            break;
         result = CreateArrayWithSpares(self, data, spares);
         if (!result.IsSuccess())
             break;

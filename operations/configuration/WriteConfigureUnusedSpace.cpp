@@ -8,6 +8,7 @@
 #include "operations/configuration/ConfigurationRefresh.h"
 #include "operations/configuration/ControllerRaidClass.h"
 #include "operations/configuration/EveryLogicalDriveSeen.h"
+#include "operations/configuration/MadeLogicalDrives.h"
 #include "operations/configuration/FilterConfigureUnusedSpace.h"
 #include "operations/configuration/Vocabulary.h"
 
@@ -132,6 +133,7 @@ Core::OperationReturn WriteConfigureUnusedSpace::Visit(Schema::Array &visited)
     if (!EveryLogicalDriveSeen(array, result))
         return result;
     const Core::WriteLedger::Scope reads;
+    MadeLogicalDrives made;
     while (result.IsSuccess() && array.get() != nullptr && array->HasOperation(OPERATION_WRITE_CREATE_LOGICAL_DRIVE)) {
         const Core::DeviceOperationPtr create = array->GetOperation(OPERATION_WRITE_CREATE_LOGICAL_DRIVE);
         const Core::CapabilityPtr description = create->GetCapability(array);
@@ -139,10 +141,15 @@ Core::OperationReturn WriteConfigureUnusedSpace::Visit(Schema::Array &visited)
             capabilityChildWith(description, ATTR_NAME_ATTRIBUTE_NAME, ATTR_NAME_RAID), description, asked);
         if (!arguments)
             break;
+        // The create's offer and arguments come from reads of their own: one that failed would
+        // have the create planned from a reply taken for zeros.
+        if (EndsAtRefusedRead(reads, result))
+            break;
         for (const auto &[name, value] : *arguments)
             create->AddArgument(ACTION_ABSOLUTE, name, Core::AttributeValue(value));
         const Common::string freeBefore = array->GetAttribute(ATTR_NAME_FREE_BLOCKS);
         result = array->Perform(create);
+        made.Note(result);
         if (!result.IsSuccess() || controller.get() == nullptr)
             break;
         if (!Rereads(controller, result) || EndsAtRefusedRead(reads, result))
@@ -154,6 +161,7 @@ Core::OperationReturn WriteConfigureUnusedSpace::Visit(Schema::Array &visited)
     }
     if (result.IsSuccess())
         EndsAtRefusedRead(reads, result);
+    made.Name(result);
     return result;
 }
 

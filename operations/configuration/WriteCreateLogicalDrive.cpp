@@ -20,6 +20,7 @@
 #include "operations/configuration/LogicalDriveAccelerator.h"
 #include "operations/configuration/LogicalDriveCreationVocabulary.h"
 #include "operations/configuration/LogicalDriveRemoval.h"
+#include "operations/configuration/ReadForWrite.h"
 #include "operations/configuration/Vocabulary.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 
@@ -367,12 +368,13 @@ bool holdsDrive(BMICDevice &facet, unsigned short number)
 
 // Whether the controller holds no drive at any of the numbers after the first, which was sensed
 // for the configuration the run starts from: a set over a configured number would lay a drive over
-// another, and a failure would then name that drive as the run's.
+// another, and a failure would then name that drive as the run's. A sense that fails leaves the
+// result failed, naming it.
 bool unconfigured(BMICDevice &facet, const std::vector<unsigned short> &numbers, Core::OperationReturn &result)
 {
     for (std::size_t next = 1; next < numbers.size(); ++next) {
         SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> sense(numbers[next], 0, 0);
-        if (!runBmicCommand(sense, &facet, result) || !result.IsSuccess() || sense.payload()->wAssignedDrives != 0)
+        if (!ReadForWrite(sense, facet, result) || sense.payload()->wAssignedDrives != 0)
             return false;
     }
     return true;
@@ -403,7 +405,7 @@ Core::OperationReturn WriteCreateLogicalDrive::Visit(Schema::Array &array)
         return failure();
     unsigned short number = numbers.front();
     SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> unused(number, 0, 0);
-    if (!runBmicCommand(unused, &array, result) || !result.IsSuccess())
+    if (!ReadForWrite(unused, *facet, result))
         return result;
     Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> configuration = unused.payload();
     if (configuration->wAssignedDrives != 0)
@@ -447,21 +449,23 @@ Core::OperationReturn WriteCreateLogicalDrive::Visit(Schema::Array &array)
     if (!Schema::LogicalDrive::SetDataOffset(array, configuration, offset))
         return failure();
 
+    // The count of configured drives bounds the volumes and says whether this is the controller's
+    // first drive: one not read would be taken for 0.
     SenseControllerCommand<IdentifyControllerTrait> identify(0, 0);
-    uint16_t configured = 0;
-    bool firstDrive = false;
-    if (runBmicCommand(identify, &array, result) && result.IsSuccess()) {
-        configured = ConfiguredLogicalDriveCount(identify.payload());
-        firstDrive = configured == 0;
-    }
+    if (!ReadForWrite(identify, *facet, result))
+        return result;
+    const uint16_t configured = ConfiguredLogicalDriveCount(identify.payload());
+    const bool firstDrive = configured == 0;
     uint16_t volumes = 1;
     if (const char *reason =
             sizeAndGeometry(arguments, run, configured, maximumSize(arguments, run, request), volumes, *configuration))
         return failure(reason);
     if (volumes > 1)
         numbers = freeNumbers(controller, volumes);
-    if (numbers.size() < volumes || !unconfigured(*facet, numbers, result))
+    if (numbers.size() < volumes)
         return failure();
+    if (!unconfigured(*facet, numbers, result))
+        return result.IsSuccess() ? failure() : result;
 
     const bool storageSystem = controller->GetAttribute(ATTR_NAME_TYPE) == ATTR_VALUE_TYPE_STORAGE_SYSTEM;
     // The last drive the controller holds of this run: a failure names it.
@@ -488,10 +492,8 @@ Core::OperationReturn WriteCreateLogicalDrive::Visit(Schema::Array &array)
             }
         }
         SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> readBack(number, 0, 0);
-        if (!runBmicCommand(readBack, &array, result) || !result.IsSuccess()) {
-            result = failure();
+        if (!ReadForWrite(readBack, *facet, result))
             break;
-        }
         Schema::LogicalDriveRemoval::EnsureVolumeSignature(*facet, number, storageSystem, readBack.payload());
         if (volume + 1 == volumes)
             break;

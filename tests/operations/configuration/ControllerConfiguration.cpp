@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
+#include <string>
 
 namespace ControllerConfiguration {
 namespace {
@@ -109,9 +111,12 @@ void expectNothingDoneThenTheWholeJob(const WriteOutcome &partial, const WriteOu
     using ConfigurationScene::text;
     EXPECT_EQ(partial.writes, std::vector<std::string>{});
     EXPECT_EQ(partial.after, whole.before);
-    EXPECT_FALSE(partial.result.HasAttribute(ATTR_NAME_DRIVE_NUMBER) &&
-                 whole.numbersBefore.contains(text(partial.result, ATTR_NAME_DRIVE_NUMBER)))
-        << "names drive " << text(partial.result, ATTR_NAME_DRIVE_NUMBER) << " as made";
+    // The numbers of the drives a write made, separated by ", ".
+    std::istringstream named(partial.result.HasAttribute(ATTR_NAME_DRIVE_NUMBER)
+                                 ? text(partial.result, ATTR_NAME_DRIVE_NUMBER)
+                                 : std::string());
+    for (std::string number; std::getline(named >> std::ws, number, ',');)
+        EXPECT_FALSE(whole.numbersBefore.contains(number)) << "names drive " << number << " as made";
     EXPECT_EQ(partial.afterAgain, whole.after) << "performed again on the tree read whole";
 }
 

@@ -2,6 +2,7 @@
 // storage system whose information read failed, and a mark that outlives the number its device had
 // at the read. Each fault in the three ways a request fails, at the first discovery and at a
 // reenumeration after a healthy one; the library's own refresh reads the tree after a refusal.
+#include "tests/operations/configuration/ArrayCreationScene.h"
 #include "tests/operations/configuration/ArrayResizeScene.h"
 #include "tests/operations/configuration/ConfigurationScene.h"
 #include "tests/operations/configuration/ControllerConfiguration.h"
@@ -323,10 +324,119 @@ TEST(UnreadMark, AMarkGoesWithItsDeviceWhenTheDeviceIsNumberedAnew)
     }
 }
 
+// ctl0 of 64 logical and 256 physical drives: logical drive 0 on drives 0 and 1 with spare 4, 5 on
+// drives 2 and 3, and drives 5 to 7, 130 and 131 unassigned; the writes that lay out unassigned
+// drives and fill arrays offered.
+void manyDrivesScene()
+{
+    std::vector<ArrayCreationScene::Drive> drives = ArrayCreationScene::equalDrives(8);
+    for (int number : {130, 131})
+        drives.push_back({number, "SAS", 1000000});
+    ArrayCreationScene::discover(ArrayCreationScene::fleetWith(
+        drives, logicalDrive(0, "[0, 1]", 2, 0, 1, R"(, "spares": [4])") + ", " + logicalDrive(5, "[2, 3]", 2, 0),
+        R"(, "maxLogicalDrives": 64, "maxPhysicalDrives": 256)"));
+}
+
+Core::OperationReturn autoConfigure()
+{
+    return perform(firstController(), new Operations::WriteAutoConfigureStorage(),
+                   {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+}
+
 bool isControlOf(const OstrelSim::LogEntry &entry, uint8_t opcode)
 {
     return entry.function == OstrelSim::Function::ControlObject && entry.device == "ctl0" &&
            entry.code == OSTREL_CONTROL_BMIC && entry.opcode == opcode;
+}
+
+// The positions among ctl0's IDENTIFY CONTROLLER requests of the log of those that creating the
+// logical drive sends: after the reading of the tree before it (whose last requests identify
+// physical drives), up to its own set.
+std::vector<uint32_t> identifiesCreating(const std::vector<OstrelSim::LogEntry> &log, uint16_t number)
+{
+    constexpr uint8_t kSetConfiguration = 0x51;
+    std::vector<uint32_t> creating;
+    uint32_t identifies = 0;
+    for (const OstrelSim::LogEntry &entry : log) {
+        if (isControlOf(entry, kIdentifyPhysicalDrive))
+            creating.clear();
+        if (isControlOf(entry, kSetConfiguration) && entry.bmicIndex == number)
+            return creating;
+        if (isControlOf(entry, kIdentifyController))
+            creating.push_back(identifies++);
+    }
+    return {};
+}
+
+// The requests of the log after ctl0's occurrence-th IDENTIFY CONTROLLER that change a device.
+std::vector<std::string> writesAfterIdentify(uint32_t occurrence)
+{
+    std::vector<OstrelSim::LogEntry> log = OstrelSim::requestLog();
+    uint32_t identifies = 0;
+    auto after = log.begin();
+    while (after != log.end() && !(isControlOf(*after, kIdentifyController) && identifies++ == occurrence))
+        ++after;
+    std::vector<std::string> writes;
+    for (auto entry = after; entry != log.end(); ++entry)
+        if (entry->function == OstrelSim::Function::ControlObject && entry->direction != 1 && entry->opcode != 0x02)
+            writes.push_back(std::to_string(entry->opcode) + " index " + std::to_string(entry->bmicIndex));
+    return writes;
+}
+
+std::string joined(const std::vector<std::string> &numbers)
+{
+    std::string text;
+    for (const std::string &number : numbers)
+        text += (text.empty() ? "" : ", ") + number;
+    return text;
+}
+
+// Automatic configuration creates a logical drive on each array it lays out; the create reads the
+// controller's count of configured drives for itself. Refused, that read ends the write before its
+// next request: nothing is planned from a count taken for 0, and the answer names the read, the
+// controller, and every logical drive the write made before it.
+TEST(UnreadMark, AWritesOwnReadThatFailsStopsItAndTheAnswerNamesWhatItMade)
+{
+    ModuleStateReset::restore();
+    manyDrivesScene();
+    const std::set<std::string> before = ControllerConfiguration::logicalDriveNumbers();
+    OstrelSim::clearRequestLog();
+    ASSERT_EQ(text(autoConfigure(), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+    const std::vector<uint32_t> creating = identifiesCreating(OstrelSim::requestLog(), 4);
+    ASSERT_GE(creating.size(), 2u) << "the write creates no logical drive 4";
+    // The reads of the create's offer and arguments come first, its own last.
+    struct Failed {
+        uint32_t occurrence;
+        When when;
+        sweep::FaultKind kind;
+    };
+    const Failed rows[] = {
+        {creating.front(), When::FirstDiscovery, sweep::FaultKind::LibraryError},
+        {creating[creating.size() - 2], When::Reenumeration, sweep::FaultKind::CheckCondition},
+        {creating.back(), When::FirstDiscovery, sweep::FaultKind::CommandStatus},
+    };
+    for (const Failed &row : rows) {
+        SCOPED_TRACE("identify " + std::to_string(row.occurrence) + ", " + whenName(row.when) + ", " +
+                     sweep::kindName(row.kind));
+        discoverWith(
+            manyDrivesScene, [] {}, row.when);
+        sweep::injectAt({"ctl0", OSTREL_CONTROL_BMIC, kIdentifyController}, row.occurrence, row.kind);
+        const Core::OperationReturn result = autoConfigure();
+        EXPECT_EQ(writesAfterIdentify(row.occurrence), std::vector<std::string>{});
+        EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+        EXPECT_NE(text(result, ATTR_NAME_REFUSED_READ), "(absent)");
+        // The request went to the controller or to the array the create was sent to.
+        EXPECT_EQ(text(result, ATTR_NAME_REFUSED_DEVICE).rfind(attribute(firstController(), ATTR_NAME_UNIQUE_ID), 0),
+                  0u);
+        OstrelSim::clearFaults();
+        ArrayResizeScene::rediscover();
+        std::vector<std::string> made;
+        for (const std::string &number : ControllerConfiguration::logicalDriveNumbers())
+            if (!before.contains(number))
+                made.push_back(number);
+        EXPECT_FALSE(made.empty());
+        EXPECT_EQ(text(result, ATTR_NAME_DRIVE_NUMBER), joined(made));
+    }
 }
 
 // The positions, among ctl0's requests of the opcode in a fault-free discovery of the scene, of
