@@ -30,6 +30,8 @@ void restoreDiscoverySwitches()
     DiscoveryMask::Replace(ATTR_VALUE_MASK_TYPE_DISABLED);
 }
 
+unsigned long restoreCount = 0;
+
 class BeforeEveryCase : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo &) override { restore(); }
 };
@@ -38,19 +40,30 @@ class BeforeEveryCase : public testing::EmptyTestEventListener {
 
 void restore()
 {
-    OstrelSim::reset();
-    // The root goes first: its devices share the operation lists cleared below.
-    Core::DropRootForTests();
-    Schema::ResetRootCounterForTests();
+    restoreKeepingOperations();
     Schema::ClearOperationListsForTests();
     Core::ClearOperationRegistrationForTests();
     forgetLibraryAttachmentForTests();
+    ++restoreCount;
+}
+
+void restoreKeepingOperations()
+{
+    OstrelSim::reset();
+    // The root goes first: its devices share the operation lists.
+    Core::DropRootForTests();
+    Schema::ResetRootCounterForTests();
     Core::eventSourceTable().clear();
     Core::deviceEventPublisher()->ClearSubscribersForTests();
     SCSIStatus::restoreBuiltInRowsForTests();
     Core::setModuleSwitches(false, false);
     Core::WriteLedger::SetRefresh(nullptr);
     restoreDiscoverySwitches();
+}
+
+unsigned long restores()
+{
+    return restoreCount;
 }
 
 bool installBeforeEveryCase()

@@ -57,10 +57,16 @@ std::string enclosedFleet(const std::vector<int> &drives, const std::set<int> &e
            list + R"(], "logicalDrives": [)" + logicalDrives + "]}]}";
 }
 
-} // namespace
-
-void discover(const std::string &fleet)
+// The whole library attached on lists that a full restore emptied. A sweep discovers its scene
+// once per fault: attaching every module pair again each time cost the most of its run, so the
+// lists stay while no restore has emptied them since this scene filled them.
+void attachWholeLibrary()
 {
+    static unsigned long attachedAfter = ~0ul;
+    if (ModuleStateReset::restores() == attachedAfter) {
+        ModuleStateReset::restoreKeepingOperations();
+        return;
+    }
     ModuleStateReset::restore();
     bringUpWholeLibrary();
     offer<Operations::WriteConfigureUnassignedPhysicalDrive, Schema::ArrayController>(
@@ -69,6 +75,14 @@ void discover(const std::string &fleet)
                                                                  OPERATION_WRITE_CREATE_ARRAY);
     offer<Operations::WriteConfigureUnusedSpace, Schema::Array>(ATTR_VALUE_TYPE_ARRAY,
                                                                 OPERATION_WRITE_CONFIGURE_UNUSED_SPACE);
+    attachedAfter = ModuleStateReset::restores();
+}
+
+} // namespace
+
+void discover(const std::string &fleet)
+{
+    attachWholeLibrary();
     DiscoveryScene::loadFleet(fleet);
     ArrayResizeScene::rediscover();
     OstrelSim::clearRequestLog();
