@@ -16,11 +16,16 @@
 #include "core/Device.h"
 #include "core/Vocabulary.h"
 #include "module/DeviceFactory.h"
+#include "platform/ostrel/include/ostrel.h"
+#include "platform/ostrel/include/ostrel_sim.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -152,10 +157,52 @@ struct FaultFreeRun {
     Snapshot tree;
     std::set<std::string> varying;
     std::vector<RequestKey> requests;
+    // Every record the write sent, whole.
+    std::vector<std::string> records;
     std::vector<RequestKey> discoveryRequests;
     std::vector<CallKey> discoveryCalls;
     std::vector<CallKey> writeCalls;
 };
+
+// A record that a controller took (a logical drive's configuration 0x51, a change of the
+// controller's 0x54, a reordering of its logical drives, its settings): the device, the opcode and
+// every byte of its data. Empty for any other request.
+inline std::string recordTaken(const OstrelSim::LogEntry &entry)
+{
+    constexpr uint32_t kDataIn = 1;
+    if (entry.function != OstrelSim::Function::ControlObject || entry.code != OSTREL_CONTROL_BMIC ||
+        entry.direction == kDataIn || entry.result != OSTREL_STATUS_SUCCESS)
+        return {};
+    const std::optional<OstrelSim::ControllerState> state = OstrelSim::controllerState(entry.device);
+    if (!state || !state->lastDataOut.contains(entry.opcode))
+        return {};
+    std::string record = entry.device + " " + std::to_string(entry.opcode) + ":";
+    for (const uint8_t byte : state->lastDataOut.at(entry.opcode)) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02x", byte);
+        record += hex;
+    }
+    return record;
+}
+
+// What a write answered, and the records it sent, in order.
+struct Performed {
+    bool succeeded = false;
+    std::vector<std::string> records;
+};
+
+inline Performed performRecording(const WriteCase &c)
+{
+    Performed performed;
+    OstrelSim::setRequestTap([&performed](const OstrelSim::LogEntry &entry) {
+        std::string record = recordTaken(entry);
+        if (!record.empty())
+            performed.records.push_back(std::move(record));
+    });
+    performed.succeeded = c.perform().IsSuccess();
+    OstrelSim::setRequestTap({});
+    return performed;
+}
 
 inline std::string machineOf(const WriteCase &c)
 {
@@ -184,7 +231,11 @@ inline void runWithoutFaults(const WriteCase &c, const std::function<void()> &re
         run.discoveryRequests = controlRequests(discovery);
         run.discoveryCalls = libraryCalls(discovery);
         OstrelSim::clearRequestLog();
-        ASSERT_TRUE(c.perform().IsSuccess()) << c.name;
+        const Performed performed = performRecording(c);
+        ASSERT_TRUE(performed.succeeded) << c.name;
+        if (pass == 1)
+            EXPECT_EQ(performed.records, run.records) << c.name << ": two runs without faults send other records";
+        run.records = performed.records;
         run.requests = controlRequests();
         run.writeCalls = libraryCalls();
         run.machine = machineOf(c);
@@ -245,11 +296,14 @@ inline void sweepLibraryCalls(const WriteCase &c, const std::function<void()> &r
                               const std::set<std::string> &handSet, const FaultFreeRun &run, std::size_t spread)
 {
     const Snapshot whole = wholeScene(c, rediscover);
-    const auto judge = [&](bool succeeded, const Snapshot &before) {
-        if (succeeded)
-            expectAsWithoutFaults(c, run, rediscover);
-        else
+    // A success also sent the very records that the run without faults sent.
+    const auto judge = [&](const Performed &performed, const Snapshot &before) {
+        if (!performed.succeeded) {
             expectTreeAsDiscoveredOrUntouched(before, whole, rediscover, handSet);
+            return;
+        }
+        EXPECT_EQ(performed.records, run.records) << "answered success";
+        expectAsWithoutFaults(c, run, rediscover);
     };
     std::set<Snapshot> planned;
     const auto planAfter = [&](const std::function<void()> &fault) {
@@ -258,7 +312,7 @@ inline void sweepLibraryCalls(const WriteCase &c, const std::function<void()> &r
         OstrelSim::clearFaults();
         const Snapshot before = snapshot();
         if (planned.insert(before).second)
-            judge(c.perform().IsSuccess(), before);
+            judge(performRecording(c), before);
     };
     // A read that fails leaves the same tree in each of the three ways, so each request of the
     // discovery fails in one of them, by turns: three discoveries per request would cost the most of
@@ -289,9 +343,9 @@ inline void sweepLibraryCalls(const WriteCase &c, const std::function<void()> &r
         c.scene();
         const Snapshot before = snapshot();
         failLibraryCallAt(write[index], occurrenceOf(write, index));
-        const bool succeeded = c.perform().IsSuccess();
+        const Performed performed = performRecording(c);
         OstrelSim::clearFaults();
-        judge(succeeded, before);
+        judge(performed, before);
     }
 }
 
