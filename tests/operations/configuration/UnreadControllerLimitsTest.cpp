@@ -7,7 +7,6 @@
 #include "tests/operations/configuration/WholeLibraryScene.h"
 #include "tests/support/DiscoveryScene.h"
 #include "tests/support/FaultSweep.h"
-#include "tests/support/LargeControllerScene.h"
 
 #include "operations/configuration/WriteAutoConfigureStorage.h"
 #include "operations/configuration/WriteConfigureUnassignedPhysicalDrive.h"
@@ -39,19 +38,6 @@ using ConfigurationScene::text;
 
 constexpr uint8_t kIdentifyController = 0x11;
 
-// ctl0 of 64 logical and 256 physical drives with no logical drive above 31: logical drive 0 on
-// drives 0 and 1 with spare 4, 5 on drives 2 and 3; drives 5 to 7, 130 and 131 unassigned.
-std::string fleet()
-{
-    using LargeControllerScene::logicalDrive;
-    std::string mirror = logicalDrive(0, "[0, 1]", 0);
-    mirror.insert(mirror.find(R"(, "layout")"), R"(, "spares": [4])");
-    return R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},
-        "serialNumber": "SIMCTL001", "maxLogicalDrives": 64, "maxPhysicalDrives": 256, "logicalDrives": [)" +
-           mirror + ", " + logicalDrive(5, "[2, 3]", 0) + R"(], "physicalDrives": [)" +
-           LargeControllerScene::drivesNumbered({0, 1, 2, 3, 4, 5, 6, 7, 130, 131}) + "]}]}";
-}
-
 // The building identify fails at the first discovery, or at a reenumeration after a healthy one.
 enum class When { FirstDiscovery, Reenumeration };
 
@@ -73,7 +59,7 @@ void discover(const std::optional<Refusal> &refusal)
 {
     if (refusal && refusal->when == When::FirstDiscovery)
         afterNextLoad([r = *refusal] { refuse(r); });
-    WholeLibraryScene::discover(fleet());
+    WholeLibraryScene::discover(WholeLibraryScene::largeControllerFleet());
     if (refusal && refusal->when == When::Reenumeration) {
         refuse(*refusal);
         reenumerate();

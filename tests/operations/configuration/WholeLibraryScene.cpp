@@ -3,6 +3,7 @@
 #include "tests/operations/configuration/ArrayResizeScene.h"
 #include "tests/operations/configuration/LogicalDriveFleet.h"
 #include "tests/support/DiscoveryScene.h"
+#include "tests/support/LargeControllerScene.h"
 #include "tests/support/ModuleStateReset.h"
 
 #include "bench/support/LibraryBringUp.h"
@@ -100,6 +101,17 @@ std::string cageFleet()
 std::string enclosureFleet()
 {
     return enclosedFleet({0, 1, 2, 3, 4, 5, 6, 7}, {0, 2, 3, 5}, "");
+}
+
+std::string largeControllerFleet()
+{
+    using LargeControllerScene::logicalDrive;
+    std::string mirror = logicalDrive(0, "[0, 1]", 0);
+    mirror.insert(mirror.find(R"(, "layout")"), R"(, "spares": [4])");
+    return R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},
+        "serialNumber": "SIMCTL001", "maxLogicalDrives": 64, "maxPhysicalDrives": 256, "logicalDrives": [)" +
+           mirror + ", " + logicalDrive(5, "[2, 3]", 0) + R"(], "physicalDrives": [)" +
+           LargeControllerScene::drivesNumbered({0, 1, 2, 3, 4, 5, 6, 7, 130, 131}) + "]}]}";
 }
 
 } // namespace WholeLibraryScene

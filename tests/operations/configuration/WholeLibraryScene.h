@@ -20,4 +20,8 @@ std::string cageFleet();
 // the others attached to the controller itself.
 std::string enclosureFleet();
 
+// ctl0 of 64 logical and 256 physical drives with no logical drive above 31: logical drive 0 on
+// drives 0 and 1 with spare 4, 5 on drives 2 and 3; drives 5 to 7, 130 and 131 unassigned.
+std::string largeControllerFleet();
+
 } // namespace WholeLibraryScene

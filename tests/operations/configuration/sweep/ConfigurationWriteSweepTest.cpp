@@ -20,6 +20,7 @@
 #include "operations/configuration/WriteJoinArray.h"
 #include "operations/configuration/WriteManageAdvancedControllerParameters.h"
 #include "operations/configuration/WriteReenableLogicalDrive.h"
+#include "operations/configuration/WriteRenumberLogicalDrive.h"
 #include "operations/configuration/WriteSetSpareMode.h"
 
 #include "core/DeviceOperationCreator.h"
@@ -320,16 +321,22 @@ std::pair<const char *, std::string> boxDrive(const char *number)
     return {ATTR_NAME_UNIQUE_ID, ""};
 }
 
+// Whether a write on a scene sends configuration records, which a success after a fault must send
+// alike, or only plans arrays in the tree.
+enum class Sends { Records, Nothing };
+
 // A write on a scene that the smaller ones above do not hold, planned after every single fault of
 // its discovery. The faults of the write's own requests, which these scenes would only repeat at a
 // high price, are left to the smaller scenes.
-void sweepLargerScene(const sweep::WriteCase &c, const std::function<void()> &shown)
+void sweepLargerScene(const sweep::WriteCase &c, const std::function<void()> &shown, Sends sends = Sends::Nothing)
 {
     Common::RecordingClock clock;
     c.scene();
     ASSERT_NO_FATAL_FAILURE(shown());
     const sweep::Snapshot before = sweep::snapshot();
-    ASSERT_TRUE(c.perform().IsSuccess()) << c.name;
+    const sweep::Performed performed = sweep::performRecording(c);
+    ASSERT_TRUE(performed.succeeded) << c.name;
+    ASSERT_EQ(performed.records.empty(), sends == Sends::Nothing) << c.name << ": the records sent do not show the write";
     ArrayResizeScene::rediscover();
     ASSERT_NE(sweep::snapshot(), before) << c.name << ": the scene does not show the write";
     sweep::sweepPlanning(c, ArrayResizeScene::rediscover);
@@ -350,6 +357,33 @@ TEST(ConfigurationWriteSweep, AutoConfigureOfMoreDrivesThanTheFirstLimitsAnswers
             ASSERT_NE(LogicalDriveFleet::logicalDriveDevice(40).get(), nullptr);
             ASSERT_NE(ArrayResizeScene::physicalDrive(131).get(), nullptr);
         });
+}
+
+Core::OperationReturn deleteLogicalDrive(int number)
+{
+    return perform(logicalDriveDevice(number), new Operations::WriteDeleteLogicalDrive());
+}
+
+// The same controller with no logical drive above 31: only its own identify shows the drives above
+// 127, and a renumbering above 31 is within its limits.
+TEST(ConfigurationWriteSweep, RenumberOnAControllerOfMoreDrivesThanTheFirstLimitsAnswersTruly)
+{
+    sweepLargerScene(
+        {"renumber logical drive 5 to 40 on a controller of 256 drives",
+         [] { WholeLibraryScene::discover(WholeLibraryScene::largeControllerFleet()); },
+         [] {
+             return perform(logicalDriveDevice(5), new Operations::WriteRenumberLogicalDrive(),
+                            {{ATTR_NAME_DRIVE_NUMBER, "40"}});
+         }},
+        [] { ASSERT_NE(ArrayResizeScene::physicalDrive(131).get(), nullptr); }, Sends::Records);
+}
+
+TEST(ConfigurationWriteSweep, DeleteOnAControllerOfMoreDrivesThanTheFirstLimitsAnswersTruly)
+{
+    sweepLargerScene({"delete logical drive 5 on a controller of 256 drives",
+                      [] { WholeLibraryScene::discover(WholeLibraryScene::largeControllerFleet()); },
+                      [] { return deleteLogicalDrive(5); }},
+                     [] { ASSERT_NE(ArrayResizeScene::physicalDrive(131).get(), nullptr); }, Sends::Records);
 }
 
 TEST(ConfigurationWriteSweep, AutoConfigureOfDrivesInACageAnswersTruly)
