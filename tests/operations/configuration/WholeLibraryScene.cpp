@@ -114,4 +114,37 @@ std::string largeControllerFleet()
            LargeControllerScene::drivesNumbered({0, 1, 2, 3, 4, 5, 6, 7, 130, 131}) + "]}]}";
 }
 
+namespace {
+
+std::string boxLogicalDrives()
+{
+    using LogicalDriveFleet::logicalDrive;
+    return logicalDrive(0, "[0, 1]", 2, 0) + ", " + logicalDrive(1, "[0, 1]", 2, 8160) + ", " +
+           logicalDrive(2, "[4, 5]", 2, 0);
+}
+
+} // namespace
+
+std::string enclosureBoxFleet()
+{
+    std::string drives;
+    for (int number = 0; number < 8; ++number)
+        drives += (drives.empty() ? "" : ", ") + std::string(R"({"number": )") + std::to_string(number) +
+                  R"(, "blocks": 1000000, "boxIndex": 0, "bay": )" + std::to_string(number + 1) + "}";
+    return R"({"hostBusAdapters": [{"name": "hba0", "remoteDevices": [{"name": "box0",
+        "serialNumber": "CTL1", "productId": "QEV2410s", "chassisSerialNumber": "BOX1",
+        "enclosures": [{"boxIndex": 0, "bays": 12, "serialNumber": "E0"}], "logicalDrives": [)" +
+           boxLogicalDrives() + R"(], "physicalDrives": [)" + drives + "]}]}]}";
+}
+
+std::string pairedBoxFleet()
+{
+    const std::string box = R"("productId": "QEV2410s", "chassisSerialNumber": "BOX1", "logicalDrives": [)" +
+                            boxLogicalDrives() + R"(], "physicalDrives": [)" + LogicalDriveFleet::physicalDrives(6) +
+                            "]";
+    return R"({"hostBusAdapters": [{"name": "hba0", "remoteDevices": [{"name": "box0", "serialNumber": "CTL1", )" +
+           box + R"(}]}, {"name": "hba1", "remoteDevices": [{"name": "box1", "serialNumber": "CTL2", )" +
+           R"("redundancy": {"supportedModes": 3, "mode": 1, "status": 0}, )" + box + "}]}]}";
+}
+
 } // namespace WholeLibraryScene

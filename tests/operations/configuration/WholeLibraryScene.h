@@ -24,4 +24,12 @@ std::string enclosureFleet();
 // drives 0 and 1 with spare 4, 5 on drives 2 and 3; drives 5 to 7, 130 and 131 unassigned.
 std::string largeControllerFleet();
 
+// Storage system BOX1 behind hba0, its eight drives in the bays of an enclosure: logical drives 0
+// and 1 on drives 0 and 1, 2 on drives 4 and 5.
+std::string enclosureBoxFleet();
+
+// BOX1 with the logical drives of enclosureBoxFleet on six drives, reached through hba0 on the path
+// it prefers and through hba1 on its standby controller.
+std::string pairedBoxFleet();
+
 } // namespace WholeLibraryScene

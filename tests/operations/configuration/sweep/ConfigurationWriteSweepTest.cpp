@@ -406,5 +406,27 @@ TEST(ConfigurationWriteSweep, CreateArrayOnAStorageSystemAnswersTruly)
         [] { ASSERT_NE(storageSystem().get(), nullptr); });
 }
 
+// Deleting the first of two logical drives on an array closes the gap it leaves.
+TEST(ConfigurationWriteSweep, DeleteOnAStorageSystemWithAnEnclosureAnswersTruly)
+{
+    sweepLargerScene({"delete logical drive 0 of a storage system with an enclosure",
+                      [] { WholeLibraryScene::discover(WholeLibraryScene::enclosureBoxFleet()); },
+                      [] { return deleteLogicalDrive(0); }},
+                     [] { ASSERT_EQ(devicesOfType(ATTR_VALUE_TYPE_STORAGE_ENCLOSURE).size(), 1u); }, Sends::Records);
+}
+
+TEST(ConfigurationWriteSweep, ExpandOnABoxOfTwoControllersAnswersTruly)
+{
+    sweepLargerScene({"expand the array of logical drive 0 of a box of two controllers with drives 2 and 3",
+                      [] { WholeLibraryScene::discover(WholeLibraryScene::pairedBoxFleet()); },
+                      [] {
+                          return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteExpandArray(),
+                                         {{ATTR_NAME_EXPAND_TYPE, ATTR_VALUE_EXPAND_TYPE_ORIGINAL},
+                                          {ATTR_NAME_UNIQUE_ID, ArrayResizeScene::physicalDriveId(2)},
+                                          {ATTR_NAME_UNIQUE_ID, ArrayResizeScene::physicalDriveId(3)}});
+                      }},
+                     [] { ASSERT_NE(storageSystem().get(), nullptr); }, Sends::Records);
+}
+
 } // namespace
 
