@@ -269,9 +269,10 @@ inline Snapshot wholeScene(const WriteCase &c, const std::function<void()> &redi
 // The calls to fail in a write: each distinct call at its first occurrence, where the write plans
 // from what it reads, and at its last, where it leaves the tree to its caller. A write that reads
 // its controller again after each step repeats the same calls many times over.
-inline std::vector<std::size_t> firstAndLastOfEach(const std::vector<CallKey> &calls)
+template <class Key>
+std::vector<std::size_t> firstAndLastOfEach(const std::vector<Key> &calls)
 {
-    std::map<CallKey, std::pair<std::size_t, std::size_t>> spans;
+    std::map<Key, std::pair<std::size_t, std::size_t>> spans;
     for (std::size_t index = 0; index < calls.size(); ++index) {
         const auto [span, added] = spans.try_emplace(calls[index], index, index);
         span->second.second = index;
@@ -282,6 +283,30 @@ inline std::vector<std::size_t> firstAndLastOfEach(const std::vector<CallKey> &c
         chosen.insert(span.second);
     }
     return {chosen.begin(), chosen.end()};
+}
+
+// What a write planned from a tree that a failed read may have left is judged by: the tree as the
+// write found it, what a fresh discovery finds of the untouched scene, how to discover afresh, and
+// what the scene sets by hand.
+struct PlannedFrom {
+    const Snapshot &before;
+    const Snapshot &whole;
+    const std::function<void()> &rediscover;
+    const std::set<std::string> &handSet;
+};
+
+// A success also sent the very records that the run without faults sent, and left the machine as
+// it left it; any other answer the tree as a fresh discovery finds it, or, where the write changed
+// nothing, as the write found it.
+inline void judgeAfterPlanningFault(const WriteCase &c, const FaultFreeRun &run, const Performed &performed,
+                                    const PlannedFrom &planned)
+{
+    if (!performed.succeeded) {
+        expectTreeAsDiscoveredOrUntouched(planned.before, planned.whole, planned.rediscover, planned.handSet);
+        return;
+    }
+    EXPECT_EQ(performed.records, run.records) << "answered success";
+    expectAsWithoutFaults(c, run, planned.rediscover);
 }
 
 // One failed library call or control request at a time: each call of the scene's discovery and each
@@ -296,14 +321,8 @@ inline void sweepLibraryCalls(const WriteCase &c, const std::function<void()> &r
                               const std::set<std::string> &handSet, const FaultFreeRun &run, std::size_t spread)
 {
     const Snapshot whole = wholeScene(c, rediscover);
-    // A success also sent the very records that the run without faults sent.
     const auto judge = [&](const Performed &performed, const Snapshot &before) {
-        if (!performed.succeeded) {
-            expectTreeAsDiscoveredOrUntouched(before, whole, rediscover, handSet);
-            return;
-        }
-        EXPECT_EQ(performed.records, run.records) << "answered success";
-        expectAsWithoutFaults(c, run, rediscover);
+        judgeAfterPlanningFault(c, run, performed, {before, whole, rediscover, handSet});
     };
     std::set<Snapshot> planned;
     const auto planAfter = [&](const std::function<void()> &fault) {
@@ -417,6 +436,92 @@ inline void sweepPlanning(const WriteCase &c, const std::function<void()> &redis
     FaultFreeRun run;
     ASSERT_NO_FATAL_FAILURE(runWithoutFaults(c, rediscover, handSet, run));
     sweepLibraryCalls(c, rediscover, handSet, run, spread);
+}
+
+// A control request of the discovery that fails in one of the three ways.
+struct DiscoveryFault {
+    RequestKey request;
+    uint32_t occurrence;
+    FaultKind kind;
+};
+
+inline void discoverWith(const WriteCase &c, const DiscoveryFault &fault)
+{
+    DiscoveryScene::afterNextLoad([fault] { injectAt(fault.request, fault.occurrence, fault.kind); });
+    c.scene();
+    OstrelSim::clearFaults();
+}
+
+// This process's share of the discovery's failed requests, each in one of the three ways by turns,
+// but only the first of those that leave the same tree, and none that leaves the whole tree (whose
+// write the single-fault sweeps fail at each request).
+inline std::vector<DiscoveryFault> faultsOfTreesOfTheirOwn(const WriteCase &c, const FaultFreeRun &run,
+                                                           std::size_t spread)
+{
+    const FaultKind kinds[] = {FaultKind::LibraryError, FaultKind::CheckCondition, FaultKind::CommandStatus};
+    c.scene();
+    std::set<Snapshot> seen{snapshot()};
+    std::vector<DiscoveryFault> found;
+    const std::vector<RequestKey> &requests = run.discoveryRequests;
+    for (std::size_t index : indexesToSweep(requests.size(), spread)) {
+        const DiscoveryFault fault{requests[index], occurrenceOf(requests, index), kinds[index % 3]};
+        discoverWith(c, fault);
+        if (seen.insert(snapshot()).second)
+            found.push_back(fault);
+    }
+    return found;
+}
+
+// After two faults the write may have read some of the tree again before it stopped: a failure that
+// sent nothing leaves the controller as it was, and one that sent records the tree as a fresh
+// discovery finds it. A success sent the records of the run without faults on the whole tree.
+inline void judgeAfterTwoFaults(const WriteCase &c, const FaultFreeRun &run, const Performed &performed,
+                                const Snapshot &whole, const std::function<void()> &rediscover,
+                                const std::set<std::string> &handSet)
+{
+    if (performed.succeeded) {
+        EXPECT_EQ(performed.records, run.records) << "answered success";
+        expectAsWithoutFaults(c, run, rediscover);
+        return;
+    }
+    if (!performed.records.empty()) {
+        expectTreeAsDiscovered(rediscover, handSet);
+        return;
+    }
+    rediscover();
+    EXPECT_EQ(differences(snapshot(), whole, handSet), std::vector<std::string>{}) << "sent nothing";
+}
+
+// Two faults: one request of the discovery fails, and then a request of the write planned from the
+// tree it left, in one of the three ways by turns: each distinct request at its first occurrence and
+// at its last (firstAndLastOfEach), since every pair would cost as much as the rest of the sweeps.
+inline void sweepDiscoveryThenWrite(const WriteCase &c, const std::function<void()> &rediscover,
+                                    std::size_t spread = 6)
+{
+    const std::set<std::string> handSet = handSetNames(c, rediscover);
+    FaultFreeRun run;
+    ASSERT_NO_FATAL_FAILURE(runWithoutFaults(c, rediscover, handSet, run));
+    const Snapshot whole = wholeScene(c, rediscover);
+    const FaultKind kinds[] = {FaultKind::LibraryError, FaultKind::CheckCondition, FaultKind::CommandStatus};
+    for (const DiscoveryFault &fault : faultsOfTreesOfTheirOwn(c, run, spread)) {
+        discoverWith(c, fault);
+        OstrelSim::clearRequestLog();
+        c.perform();
+        const std::vector<RequestKey> requests = controlRequests();
+        for (std::size_t index : firstAndLastOfEach(requests)) {
+            const FaultKind kind = kinds[index % 3];
+            SCOPED_TRACE(std::string(c.name) + ": " + kindName(fault.kind) + " at opcode " +
+                         std::to_string(std::get<2>(fault.request)) + " to '" + std::get<0>(fault.request) +
+                         "' (occurrence " + std::to_string(fault.occurrence) + ") in the discovery, then " +
+                         kindName(kind) + " at request " + std::to_string(index) + " (opcode " +
+                         std::to_string(std::get<2>(requests[index])) + ") of the write");
+            discoverWith(c, fault);
+            injectAt(requests[index], occurrenceOf(requests, index), kind);
+            const Performed performed = performRecording(c);
+            OstrelSim::clearFaults();
+            judgeAfterTwoFaults(c, run, performed, whole, rediscover, handSet);
+        }
+    }
 }
 
 } // namespace sweep

@@ -89,6 +89,14 @@ void discover(const std::string &fleet)
     OstrelSim::clearRequestLog();
 }
 
+void discoverOnce(const std::string &fleet)
+{
+    attachWholeLibrary();
+    DiscoveryScene::loadFleet(fleet);
+    DiscoveryScene::reenumerate();
+    OstrelSim::clearRequestLog();
+}
+
 std::string cageFleet()
 {
     using LogicalDriveFleet::logicalDrive;

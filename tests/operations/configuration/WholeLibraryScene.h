@@ -12,6 +12,10 @@ namespace WholeLibraryScene {
 // the request log starts empty.
 void discover(const std::string &fleet);
 
+// The same, but with the one discovery pass that a host's attach runs: no array or drive is read
+// again after it.
+void discoverOnce(const std::string &fleet);
+
 // ctl0 whose drives sit in the bays of an enclosure's cage: logical drives 0 and 1 on drives 0 and
 // 1, 2 on drives 2 and 3, drives 5 to 7 unassigned.
 std::string cageFleet();

@@ -378,6 +378,21 @@ TEST(ConfigurationWriteSweep, RenumberOnAControllerOfMoreDrivesThanTheFirstLimit
         [] { ASSERT_NE(ArrayResizeScene::physicalDrive(131).get(), nullptr); }, Sends::Records);
 }
 
+// Discovered as a host's attach discovers it, in one pass, so that no later read makes up for the
+// failed one.
+TEST(ConfigurationWriteSweep, RenumberAfterAFaultOfTheDiscoveryAndOneOfTheWriteAnswersTruly)
+{
+    Common::RecordingClock clock;
+    sweep::sweepDiscoveryThenWrite(
+        {"renumber logical drive 5 to 40 on a controller of 256 drives read once",
+         [] { WholeLibraryScene::discoverOnce(WholeLibraryScene::largeControllerFleet()); },
+         [] {
+             return perform(logicalDriveDevice(5), new Operations::WriteRenumberLogicalDrive(),
+                            {{ATTR_NAME_DRIVE_NUMBER, "40"}});
+         }},
+        ArrayResizeScene::rediscover);
+}
+
 TEST(ConfigurationWriteSweep, DeleteOnAControllerOfMoreDrivesThanTheFirstLimitsAnswersTruly)
 {
     sweepLargerScene({"delete logical drive 5 on a controller of 256 drives",
@@ -394,6 +409,14 @@ TEST(ConfigurationWriteSweep, AutoConfigureOfDrivesInACageAnswersTruly)
         ASSERT_NE(drive.get(), nullptr);
         ASSERT_EQ(drive->GetParent()->GetAttribute(ATTR_NAME_TYPE), Common::string(ATTR_VALUE_TYPE_DRIVE_CAGE));
     });
+}
+
+TEST(ConfigurationWriteSweep, AutoConfigureOfDrivesInACageReadOnceAnswersTruly)
+{
+    sweepLargerScene({"auto-configure the drives of a cage read once with RAID 1",
+                      [] { WholeLibraryScene::discoverOnce(WholeLibraryScene::cageFleet()); },
+                      autoConfigureFirstController},
+                     [] { ASSERT_EQ(devicesOfType(ATTR_VALUE_TYPE_DRIVE_CAGE).size(), 1u); });
 }
 
 TEST(ConfigurationWriteSweep, CreateArrayOnAStorageSystemAnswersTruly)
@@ -429,4 +452,3 @@ TEST(ConfigurationWriteSweep, ExpandOnABoxOfTwoControllersAnswersTruly)
 }
 
 } // namespace
-
