@@ -27,6 +27,7 @@
 #include <cstring>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -249,20 +250,30 @@ inline void removeOwnSave(int descriptor, const GuardedPath &saving)
     ::close(descriptor);
 }
 
+// A seed for the tags of save names, different in each process and for each caller.
+inline unsigned long long savingSeed(const void *caller)
+{
+    return static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           (static_cast<unsigned long long>(::getpid()) << 32) ^ reinterpret_cast<std::uintptr_t>(caller);
+}
+
+// A new name for a save of the store, the seed moved on.
+inline std::string savingName(const std::string &prefix, unsigned long long &seed)
+{
+    std::string name = prefix;
+    for (std::size_t i = 0; i < savingRandomLength; ++i, seed = seed * 6364136223846793005ULL + 1442695040888963407ULL)
+        name += savingLetters[(seed >> 33) % savingLetters.size()];
+    return name + savingCheck(name);
+}
+
 // Creates and locks the new file of a save; the umask applies to its mode. -1 when the folder
 // takes no new file.
 inline int createSavingFile(const GuardedPath &store, GuardedPath &saving, NewFileOwner owner)
 {
-    auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                (static_cast<unsigned long long>(::getpid()) << 32) ^ reinterpret_cast<std::uintptr_t>(&saving);
+    auto seed = savingSeed(&saving);
     const std::string prefix = savingPrefix(store.name);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = prefix;
-        for (std::size_t i = 0; i < savingRandomLength;
-             ++i, seed = seed * 6364136223846793005ULL + 1442695040888963407ULL)
-            name += savingLetters[(seed >> 33) % savingLetters.size()];
-        name += savingCheck(name);
-        saving = store.sibling(name);
+        saving = store.sibling(savingName(prefix, seed));
         std::string problem;
         const int descriptor = openGuarded(saving, O_RDWR | O_CREAT | O_EXCL, 0666, problem, false, owner);
         if (descriptor < 0 && errno == EEXIST)
@@ -346,6 +357,45 @@ inline void removeAbandonedSaves(const GuardedPath &store)
             removeGuarded(saving);
         ::close(descriptor);
     }
+}
+
+// Takes the checked file from its name at once where removeGuarded would remove it (a regular file
+// of the effective user), and leaves it as what a killed save of the store `storeName` in the same
+// folder leaves: renamed to a new save name, never over another name, for removeSetAside (or the
+// store's next save by the same user) to remove. Freeing a file's blocks may wait for the disk (an
+// online discard), which the caller can so leave to a moment that nothing waits for. The file's new
+// place, or nullopt with errno.
+inline std::optional<GuardedPath> setAside(const GuardedPath &file, const std::string &storeName)
+{
+    struct stat status {};
+    if (::fstatat(file.folder, file.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        errno = EPERM;
+        return std::nullopt;
+    }
+    auto seed = detail::savingSeed(&file);
+    const std::string prefix = detail::savingPrefix(storeName);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        GuardedPath aside = file.sibling(detail::savingName(prefix, seed));
+        if (aside.folder < 0)
+            return std::nullopt;
+        if (::renameat2(file.folder, file.name.c_str(), aside.folder, aside.name.c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    errno = EEXIST;
+    return std::nullopt;
+}
+
+// Removes what setAside left at its place, while the name still holds that file.
+inline void removeSetAside(const GuardedPath &aside, const FileIdentity &file)
+{
+    struct stat named {};
+    if (::fstatat(aside.folder, aside.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        FileIdentity{named.st_dev, named.st_ino} == file)
+        ::unlinkat(aside.folder, aside.name.c_str(), 0);
 }
 
 // Replaces the checked file's content by the text, as one step, without a walk: for a caller that

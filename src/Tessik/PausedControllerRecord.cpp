@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -168,6 +169,11 @@ std::string taggedName()
 
 } // namespace
 
+PausedControllerRecord::~PausedControllerRecord()
+{
+    waitForFreeing();
+}
+
 void PausedControllerRecord::keepIn(Folder home, std::vector<std::string> earlierFolders)
 {
     std::lock_guard lock(guard_);
@@ -186,6 +192,8 @@ PausedControllerRecord::Reading PausedControllerRecord::read()
 
 PausedControllerRecord::Reading PausedControllerRecord::readPlaces()
 {
+    // The places as the last run's end left them, its record's file freed.
+    waitForFreeing();
     places_.clear();
     unreadable_.clear();
     run_.clear();
@@ -456,7 +464,7 @@ std::vector<PausedControllerRecord::Problem> PausedControllerRecord::endRun()
             done.push_back(uniqueId);
     }
     run_.clear();
-    return takeOut(done);
+    return takeOut(done, Freeing::Later);
 }
 
 std::optional<PausedControllerRecord::Refusal> PausedControllerRecord::name(const std::vector<std::string> &uniqueIds)
@@ -517,7 +525,7 @@ std::optional<PausedControllerRecord::Place> PausedControllerRecord::make(const 
 }
 
 std::vector<PausedControllerRecord::Problem>
-PausedControllerRecord::takeOut(const std::vector<std::string> &uniqueIds)
+PausedControllerRecord::takeOut(const std::vector<std::string> &uniqueIds, Freeing freeing)
 {
     std::vector<Problem> stillNaming;
     for (Place &place : places_) {
@@ -528,7 +536,7 @@ PausedControllerRecord::takeOut(const std::vector<std::string> &uniqueIds)
         if (place.owner) {
             place.uniqueIds = std::move(kept);
             stillNaming.push_back({place.path, place.refused, place.owner});
-        } else if (std::string problem = write(place, kept); !problem.empty()) {
+        } else if (std::string problem = write(place, kept, freeing); !problem.empty()) {
             stillNaming.push_back({place.path, problem, {}});
         }
     }
@@ -567,7 +575,7 @@ std::optional<files::GuardedPath> PausedControllerRecord::reach(const Place &pla
     return std::move(walked.place);
 }
 
-std::string PausedControllerRecord::write(Place &place, const std::vector<std::string> &uniqueIds)
+std::string PausedControllerRecord::write(Place &place, const std::vector<std::string> &uniqueIds, Freeing freeing)
 {
     std::string problem;
     const std::optional<files::GuardedPath> at = reach(place, problem);
@@ -587,7 +595,7 @@ std::string PausedControllerRecord::write(Place &place, const std::vector<std::s
     // A record that names nothing is not there: one that cannot be removed keeps what it named,
     // never an empty file. Only a regular file of the run's own user is removed.
     if (uniqueIds.empty()) {
-        if (!files::removeGuarded(*at) && errno != ENOENT)
+        if (!removeFile(*at, place, freeing) && errno != ENOENT)
             return std::strerror(errno);
         place.uniqueIds.clear();
         return {};
@@ -600,6 +608,30 @@ std::string PausedControllerRecord::write(Place &place, const std::vector<std::s
         return std::strerror(errno);
     place.uniqueIds = uniqueIds;
     return {};
+}
+
+bool PausedControllerRecord::removeFile(const files::GuardedPath &at, const Place &place, Freeing freeing)
+{
+    if (freeing == Freeing::Now || place.name.empty())
+        return files::removeGuarded(at);
+    // Set aside as a save of the home's first record, which the next record made there removes.
+    std::optional<files::GuardedPath> aside = files::setAside(at, fileName);
+    if (!aside)
+        return false;
+    waitForFreeing();
+    const std::string name = aside->name;
+    try {
+        freeing_ = std::thread([aside = std::move(*aside), file = place.file] { files::removeSetAside(aside, file); });
+    } catch (const std::system_error &) {
+        files::removeSetAside(homeFolder_->sibling(name), place.file);
+    }
+    return true;
+}
+
+void PausedControllerRecord::waitForFreeing()
+{
+    if (freeing_.joinable())
+        freeing_.join();
 }
 
 PausedControllerRecord::Parsed PausedControllerRecord::parse(std::string_view text)

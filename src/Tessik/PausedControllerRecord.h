@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,8 +37,12 @@
 // its name still holds the file that the run read or made there. A flash run
 // names all its controllers at once, before its first pause, and takes them out after its last
 // resume (beginRun, endRun): an uninterrupted run costs one file made and flushed to the disk and
-// one removed, however many controllers it flashes. Nothing else writes the run's records
-// meanwhile: the host holds the home's own lock for the whole run (every run that keeps its record
+// one removed, however many controllers it flashes. The run's end takes its record from the name at
+// once (a rename, which frees nothing) and frees the file on a thread of its own: on a file system
+// that discards what it frees, the removal waits for the disk as long as the flush did, and nothing
+// needs that wait. A run killed before the file is freed leaves it as a killed save, which the next
+// record made there removes; it is no record, so nothing reads it. Nothing else writes the run's
+// records meanwhile: the host holds the home's own lock for the whole run (every run that keeps its record
 // there takes it, whatever its state file), and the engine's calls are serialised (the lock below
 // only keeps the worker and the caller apart).
 //
@@ -54,6 +59,11 @@
 // look, is passed over; so is one that the run cannot open for want of descriptors.
 class PausedControllerRecord {
 public:
+    PausedControllerRecord() = default;
+    PausedControllerRecord(const PausedControllerRecord &) = delete;
+    PausedControllerRecord &operator=(const PausedControllerRecord &) = delete;
+    ~PausedControllerRecord();
+
     struct Folder {
         std::string windowsPath; // ending in its separator; empty for the current folder
         files::MakeFolders make;
@@ -140,6 +150,9 @@ private:
 
     // What a flash run did with a controller that it named (beginRun).
     enum class RunState { Named, Paused, Resumed };
+    // When a removed record's file is freed: at once, or after the run's end, which need not wait for
+    // the disk to free it.
+    enum class Freeing { Now, Later };
 
     Reading readPlaces();
     void readHome(Reading &reading);
@@ -153,14 +166,17 @@ private:
     // A new record of the run's own at the home, under a name that no file holds: the place, or
     // nullopt with errno.
     std::optional<Place> make(const std::vector<std::string> &uniqueIds);
-    std::vector<Problem> takeOut(const std::vector<std::string> &uniqueIds);
+    std::vector<Problem> takeOut(const std::vector<std::string> &uniqueIds, Freeing freeing = Freeing::Now);
     // Walks to a place and reads it.
     void readPlace(const std::string &windowsPath, Reading &reading, bool atHome);
     void readFile(Place &place, const files::GuardedPath &at, Reading &reading);
     // The place reached again, for a write: nullopt with why.
     std::optional<files::GuardedPath> reach(const Place &place, std::string &problem) const;
     // Writes the run's own record; why it could not, or empty.
-    std::string write(Place &place, const std::vector<std::string> &uniqueIds);
+    std::string write(Place &place, const std::vector<std::string> &uniqueIds, Freeing freeing = Freeing::Now);
+    // Removes the run's own record at the place reached; false with errno.
+    bool removeFile(const files::GuardedPath &at, const Place &place, Freeing freeing);
+    void waitForFreeing();
 
     mutable std::mutex guard_;
     Folder home_;
@@ -178,4 +194,5 @@ private:
     std::vector<Problem> unreadable_;
     bool read_ = false;
     std::map<std::string, RunState> run_;
+    std::thread freeing_; // frees the file of the record that the last run's end removed
 };

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include <csignal>
@@ -25,15 +26,7 @@ namespace fs = std::filesystem;
 
 using filestest::contentOf;
 using filestest::otherUser;
-
-std::vector<std::string> namesIn(const fs::path &folder)
-{
-    std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testsupport::namesIn;
 
 // The name a save of the store makes, as the save's clean-up recognises it.
 std::string savingName(const std::string &store, const std::string &random)
@@ -211,6 +204,73 @@ TEST(WholeFile, ASaveWhoseWriteFailsLeavesTheOldStoreWhole)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save said it was done";
     EXPECT_EQ(contentOf(store), "old\n");
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"fleet-state.json"});
+}
+
+// A file is set aside only where removeGuarded would remove it: the user's own regular file, never a
+// folder, a link or another user's file. Set aside, it is at once gone from its name, and is what a
+// killed save of the store leaves: the store's next save removes it, and removeSetAside removes it
+// only while its name still holds it.
+TEST(WholeFile, SetsAsideOnlyTheUsersOwnFileAndFreesItOnlyWhileItsNameHoldsIt)
+{
+    enum class Planted { OwnFile, Folder, Link, OthersFile };
+    struct Case {
+        const char *name;
+        Planted planted;
+        bool setAside;
+    };
+    const Case cases[] = {
+        {"the user's own file", Planted::OwnFile, true},
+        {"a folder", Planted::Folder, false},
+        {"the user's own link", Planted::Link, false},
+        {"another user's file", Planted::OthersFile, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.planted == Planted::OthersFile && ::geteuid() != 0)
+            continue;
+        testsupport::ScratchFolder folder;
+        const fs::path named = folder.path() / "record.txt";
+        if (c.planted == Planted::Folder)
+            fs::create_directory(named);
+        else if (c.planted == Planted::Link)
+            fs::create_symlink(folder.path() / "target.txt", named);
+        else
+            std::ofstream(named) << "named\n";
+        if (c.planted == Planted::OthersFile)
+            ASSERT_EQ(::chown(named.c_str(), otherUser, otherUser), 0);
+        const std::vector<std::string> planted = namesIn(folder.path());
+        const files::Guarded held = files::guardFolder(folder.path().string(), files::MakeFolders::No);
+        ASSERT_TRUE(held.path) << held.problem;
+        const files::GuardedPath at = held.path->sibling("record.txt");
+        struct stat before {};
+        ASSERT_EQ(::lstat(named.c_str(), &before), 0);
+
+        const std::optional<files::GuardedPath> aside = files::setAside(at, "state.json");
+        ASSERT_EQ(aside.has_value(), c.setAside);
+        if (!c.setAside) {
+            EXPECT_EQ(errno, EPERM);
+            EXPECT_EQ(namesIn(folder.path()), planted) << "left as it was";
+            continue;
+        }
+        EXPECT_FALSE(fs::exists(named));
+        EXPECT_TRUE(files::detail::isSavingName(aside->name, files::detail::savingPrefix("state.json")));
+        EXPECT_EQ(contentOf(folder.path() / aside->name), "named\n");
+
+        // A file that took the name since is left; the file set aside is removed.
+        const files::FileIdentity file{before.st_dev, before.st_ino};
+        fs::rename(folder.path() / aside->name, folder.path() / "kept.txt");
+        std::ofstream(folder.path() / aside->name) << "another file\n";
+        files::removeSetAside(*aside, file);
+        EXPECT_EQ(contentOf(folder.path() / aside->name), "another file\n");
+        fs::rename(folder.path() / "kept.txt", folder.path() / aside->name);
+        files::removeSetAside(*aside, file);
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{});
+        // Set aside and left, as a run killed before it freed the file leaves it.
+        std::ofstream(named) << "named\n";
+        ASSERT_TRUE(files::setAside(at, "state.json"));
+        ASSERT_TRUE(files::replaceWholeFile((folder.path() / "state.json").string(), "saved\n"));
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"state.json"});
+    }
 }
 
 } // namespace

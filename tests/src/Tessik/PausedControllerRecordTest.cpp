@@ -3,6 +3,7 @@
 #include "platform/faults/StandInCallsControl.h"
 #include "platform/files/FilesControl.h"
 #include "tests/support/planted/UserPlants.h"
+#include "tests/support/scratch/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+using testsupport::namesIn;
 
 // The record kept in the log folder under a drive root of its own, as the engine keeps it, with the
 // current folder as the one earlier folder.
@@ -118,6 +121,39 @@ TEST(PausedControllerRecord, APlaceNotLookedIntoForWantOfDescriptorsIsNotTheRuns
     }
     ASSERT_TRUE(refusal.has_value());
     EXPECT_NE(refusal->obstacle, PausedControllerRecord::Obstacle::Unreadable);
+}
+
+// A flash run's end takes its record from the name at once, under whichever name the run made it
+// (the first one held by another user's file, a further one), and once the file is freed the log
+// folder holds nothing of it: no record, no file set aside.
+TEST(PausedControllerRecord, ARunsEndTakesItsRecordOutAtOnceAndLeavesNothingOfIt)
+{
+    struct Case {
+        const char *name;
+        bool firstNameHeld; // by another user's file, which names nothing this run knows
+    };
+    const Case cases[] = {{"the first name", false}, {"a further name", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.firstNameHeld && !UserPlants::cannotPlayTwoUsers().empty())
+            continue;
+        RecordFolder folder;
+        if (c.firstNameHeld)
+            UserPlants::plantFile((folder.logFolder() / "PausedControllers.txt").string(), "", UserPlants::otherUser);
+        const std::vector<std::string> planted = namesIn(folder.logFolder());
+        folder.record.read();
+        folder.record.beginRun({"AC:SIMCTL0001"});
+        ASSERT_FALSE(folder.record.add("AC:SIMCTL0001").has_value());
+        ASSERT_EQ(namesIn(folder.logFolder()).size(), planted.size() + 1) << "the run's record";
+        EXPECT_TRUE(folder.record.remove("AC:SIMCTL0001").empty());
+
+        EXPECT_TRUE(folder.record.endRun().empty());
+        std::vector<std::string> records = namesIn(folder.logFolder());
+        std::erase_if(records, [](const std::string &name) { return name.find(".saving-") != std::string::npos; });
+        EXPECT_EQ(records, planted);
+        folder.record.read();
+        EXPECT_EQ(namesIn(folder.logFolder()), planted);
+    }
 }
 
 } // namespace

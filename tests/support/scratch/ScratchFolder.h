@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -24,5 +25,8 @@ private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };
+
+// The names in the folder, in order.
+std::vector<std::string> namesIn(const std::filesystem::path &folder);
 
 } // namespace testsupport
