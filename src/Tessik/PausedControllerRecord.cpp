@@ -96,8 +96,9 @@ bool recordName(std::string_view name)
 }
 
 // Every record file in the folder, "PausedControllers.txt" first and the others in the order of
-// their names; only that one, with errno, where the folder cannot be listed.
-std::vector<std::string> recordNames(const files::GuardedPath &folder, bool &listed)
+// their names; only that one, with errno, where the folder cannot be listed. `saves`: the folder
+// holds a name that a save of "PausedControllers.txt" makes.
+std::vector<std::string> recordNames(const files::GuardedPath &folder, bool &listed, bool &saves)
 {
     std::vector<std::string> names;
     const int listing = ::openat(folder.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -110,9 +111,12 @@ std::vector<std::string> recordNames(const files::GuardedPath &folder, bool &lis
         errno = error;
         return {fileName};
     }
+    const std::string savingPrefix = files::detail::savingPrefix(fileName);
+    saves = false;
     while (const dirent *entry = ::readdir(entries)) {
         if (recordName(entry->d_name) && entry->d_name != std::string_view(fileName))
             names.emplace_back(entry->d_name);
+        saves = saves || files::detail::isSavingName(entry->d_name, savingPrefix);
     }
     ::closedir(entries);
     std::sort(names.begin(), names.end());
@@ -251,7 +255,10 @@ void PausedControllerRecord::readHome(Reading &reading)
     homeRefused_.clear();
     homeFolder_ = std::move(folder.path);
     bool listed = false;
-    const std::vector<std::string> names = recordNames(*homeFolder_, listed);
+    bool saves = true;
+    const std::vector<std::string> names = recordNames(*homeFolder_, listed, saves);
+    // A folder listed without saves of a record has none to clean up before the run's record is made.
+    homeCleaned_ = listed && !saves;
     if (!listed) {
         const int error = errno;
         const std::string others = homeFolder_->sibling(std::string(taggedStem) + "*" + std::string(extension)).path();
@@ -300,13 +307,17 @@ void PausedControllerRecord::readHomeName(const std::string &name, const files::
 
 void PausedControllerRecord::readEarlier(const std::string &folder, Reading &reading)
 {
-    // One folder read under two names (the program folder is the current folder) is read once.
+    // One folder read under two names (the program folder is the current folder) is read once, and
+    // one that holds no record is not walked to again.
     const files::Guarded walked = walkToFolder(folder, files::MakeFolders::No);
     struct stat status {};
     if (walked.path && ::fstat(walked.path->folder, &status) == 0) {
         if (std::find(foldersRead_.begin(), foldersRead_.end(), identityOf(status)) != foldersRead_.end())
             return;
         foldersRead_.push_back(identityOf(status));
+        struct stat named {};
+        if (::fstatat(walked.path->folder, fileName, &named, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            return;
     }
     readPlace(folder + fileName, reading, false);
 }
