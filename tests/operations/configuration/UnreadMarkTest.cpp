@@ -71,43 +71,14 @@ void discoverWith(const std::function<void()> &scene, const std::function<void()
     OstrelSim::clearRequestLog();
 }
 
-// The physical drives 0 to count - 1 of an enclosure at box index 0, each in the bay after its number.
-std::string drivesInBays(int count)
-{
-    std::string drives;
-    for (int number = 0; number < count; ++number)
-        drives += std::string(drives.empty() ? "" : ", ") + R"({"number": )" + std::to_string(number) +
-                  R"(, "blocks": 1000000, "boxIndex": 0, "bay": )" + std::to_string(number + 1) + "}";
-    return drives;
-}
-
-// Logical drives 0 and 1 on the box's drives 0 and 1, 2 on drives 4 and 5.
-std::string boxLogicalDrives()
-{
-    return logicalDrive(0, "[0, 1]", 2, 0) + ", " + logicalDrive(1, "[0, 1]", 2, 8160) + ", " +
-           logicalDrive(2, "[4, 5]", 2, 0);
-}
-
-// BOX1 behind hba0, its eight drives in the bays of an enclosure.
 void enclosureBoxScene()
 {
-    WholeLibraryScene::discover(R"({"hostBusAdapters": [{"name": "hba0", "remoteDevices": [{"name": "box0",
-        "serialNumber": "CTL1", "productId": "QEV2410s", "chassisSerialNumber": "BOX1",
-        "enclosures": [{"boxIndex": 0, "bays": 12, "serialNumber": "E0"}], "logicalDrives": [)" +
-                                boxLogicalDrives() + R"(], "physicalDrives": [)" + drivesInBays(8) + "]}]}]}");
+    WholeLibraryScene::discover(WholeLibraryScene::enclosureBoxFleet());
 }
 
-// BOX1 reached through hba0 on the path it prefers and through hba1 on its standby controller, six
-// drives.
 void pairedBoxScene()
 {
-    const std::string box = R"("productId": "QEV2410s", "chassisSerialNumber": "BOX1", "logicalDrives": [)" +
-                            boxLogicalDrives() + R"(], "physicalDrives": [)" + LogicalDriveFleet::physicalDrives(6) +
-                            "]";
-    WholeLibraryScene::discover(
-        R"({"hostBusAdapters": [{"name": "hba0", "remoteDevices": [{"name": "box0", "serialNumber": "CTL1", )" + box +
-        R"(}]}, {"name": "hba1", "remoteDevices": [{"name": "box1", "serialNumber": "CTL2", )" +
-        R"("redundancy": {"supportedModes": 3, "mode": 1, "status": 0}, )" + box + "}]}]}");
+    WholeLibraryScene::discover(WholeLibraryScene::pairedBoxFleet());
 }
 
 Core::DevicePtr storageSystem()
