@@ -66,6 +66,9 @@ void attachWholeLibrary()
     static unsigned long attachedAfter = ~0ul;
     if (ModuleStateReset::restores() == attachedAfter) {
         ModuleStateReset::restoreKeepingOperations();
+        // The reset also took what the bring-up installs besides the lists (the refresh after a
+        // partial write, status texts, event sources); the bring-up again attaches nothing twice.
+        bringUpWholeLibrary();
         return;
     }
     ModuleStateReset::restore();

@@ -438,16 +438,42 @@ TEST(ConfigurationWriteSweep, DeleteOnAStorageSystemWithAnEnclosureAnswersTruly)
                      [] { ASSERT_EQ(devicesOfType(ATTR_VALUE_TYPE_STORAGE_ENCLOSURE).size(), 1u); }, Sends::Records);
 }
 
+bool anyRequest(const sweep::RequestKey &)
+{
+    return true;
+}
+
+Core::OperationReturn expandArrayOfLogicalDrive0WithDrives2And3()
+{
+    return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteExpandArray(),
+                   {{ATTR_NAME_EXPAND_TYPE, ATTR_VALUE_EXPAND_TYPE_ORIGINAL},
+                    {ATTR_NAME_UNIQUE_ID, ArrayResizeScene::physicalDriveId(2)},
+                    {ATTR_NAME_UNIQUE_ID, ArrayResizeScene::physicalDriveId(3)}});
+}
+
+// A box that took the change of a write that then failed is read again, whichever of the box's
+// paths the write went through. Each request of the write fails here; the faults of the discovery
+// it plans from are the sweeps of these scenes around it.
+TEST(ConfigurationWriteSweep, WritesOnAStorageSystemAnswerTrulyAfterAnyFaultOfTheirOwnRequests)
+{
+    Common::RecordingClock clock;
+    const sweep::WriteCase cases[] = {
+        {"delete logical drive 0 of a storage system with an enclosure",
+         [] { WholeLibraryScene::discover(WholeLibraryScene::enclosureBoxFleet()); },
+         [] { return deleteLogicalDrive(0); }},
+        {"expand the array of logical drive 0 of a box of two controllers with drives 2 and 3",
+         [] { WholeLibraryScene::discover(WholeLibraryScene::pairedBoxFleet()); },
+         expandArrayOfLogicalDrive0WithDrives2And3},
+    };
+    for (const sweep::WriteCase &c : cases)
+        sweep::sweepAnswers(c, ArrayResizeScene::rediscover, 6, anyRequest);
+}
+
 TEST(ConfigurationWriteSweep, ExpandOnABoxOfTwoControllersAnswersTruly)
 {
     sweepLargerScene({"expand the array of logical drive 0 of a box of two controllers with drives 2 and 3",
                       [] { WholeLibraryScene::discover(WholeLibraryScene::pairedBoxFleet()); },
-                      [] {
-                          return perform(ArrayResizeScene::arrayOf(0), new Operations::WriteExpandArray(),
-                                         {{ATTR_NAME_EXPAND_TYPE, ATTR_VALUE_EXPAND_TYPE_ORIGINAL},
-                                          {ATTR_NAME_UNIQUE_ID, ArrayResizeScene::physicalDriveId(2)},
-                                          {ATTR_NAME_UNIQUE_ID, ArrayResizeScene::physicalDriveId(3)}});
-                      }},
+                      expandArrayOfLogicalDrive0WithDrives2And3},
                      [] { ASSERT_NE(storageSystem().get(), nullptr); }, Sends::Records);
 }
 
