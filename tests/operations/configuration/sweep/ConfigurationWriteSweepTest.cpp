@@ -180,6 +180,12 @@ bool planningRead(const sweep::RequestKey &request)
     return opcode == 0x11 || opcode == 0x15;
 }
 
+// The controller's own IDENTIFY CONTROLLER, which a write reads its counts and limits from.
+bool controllerIdentify(const sweep::RequestKey &request)
+{
+    return std::get<2>(request) == 0x11;
+}
+
 // RAID 0 over three drives of 3,000,000,000 blocks: three logical drives fill it.
 const sweep::WriteCase kFillUnusedSpace{"configure unused space with RAID 0",
                                         [] {
@@ -417,6 +423,18 @@ TEST(ConfigurationWriteSweep, AutoConfigureOfDrivesInACageReadOnceAnswersTruly)
                       [] { WholeLibraryScene::discoverOnce(WholeLibraryScene::cageFleet()); },
                       autoConfigureFirstController},
                      [] { ASSERT_EQ(devicesOfType(ATTR_VALUE_TYPE_DRIVE_CAGE).size(), 1u); });
+}
+
+// The cage discovered by the one pass of a host's attach, and the controller's identify refused at
+// each time the write sends it: the controller is then as a host's next reenumeration finds it, not
+// left unreachable with its arrays gone. The faults of the discovery are swept on the scene above.
+TEST(ConfigurationWriteSweep, AutoConfigureOfDrivesInACageReadOnceAnswersTrulyAfterItsOwnIdentify)
+{
+    Common::RecordingClock clock;
+    sweep::sweepAnswers({"auto-configure the drives of a cage read once with RAID 1",
+                         [] { WholeLibraryScene::discoverOnce(WholeLibraryScene::cageFleet()); },
+                         autoConfigureFirstController},
+                        reenumerate, 6, controllerIdentify);
 }
 
 TEST(ConfigurationWriteSweep, CreateArrayOnAStorageSystemAnswersTruly)
