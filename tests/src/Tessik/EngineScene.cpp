@@ -4,6 +4,7 @@
 
 #include "module/DeviceFactory.h"
 #include "platform/files/WindowsPath.h"
+#include "src/Tessik/EngineSession.h"
 
 #include <gtest/gtest.h>
 
@@ -97,8 +98,12 @@ Session::Session() : previousFolder_(std::filesystem::current_path().string())
     unsetenv("SYSTEMDRIVE");
 }
 
+// The engine goes with the session's drive root, as a detach ends it: what it still does there
+// (the record's freeing) ends before the folder does, and no engine outlives the program's last
+// session.
 Session::~Session()
 {
+    endEngineSession();
     std::filesystem::current_path(previousFolder_);
 }
 
