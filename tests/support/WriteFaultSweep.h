@@ -32,6 +32,13 @@
 
 namespace sweep {
 
+// The three ways a request fails, taken by turns along a sweep's indexes.
+inline FaultKind kindByTurns(std::size_t index)
+{
+    constexpr FaultKind kinds[] = {FaultKind::LibraryError, FaultKind::CheckCondition, FaultKind::CommandStatus};
+    return kinds[index % 3];
+}
+
 struct WriteCase {
     const char *name;
     // Builds the scene afresh: fleet, discovery, tree.
@@ -336,12 +343,11 @@ inline void sweepLibraryCalls(const WriteCase &c, const std::function<void()> &r
     // A read that fails leaves the same tree in each of the three ways, so each request of the
     // discovery fails in one of them, by turns: three discoveries per request would cost the most of
     // the whole test run.
-    const FaultKind discoveryKinds[] = {FaultKind::LibraryError, FaultKind::CheckCondition, FaultKind::CommandStatus};
     const std::vector<RequestKey> &requests = run.discoveryRequests;
     for (std::size_t index : indexesToSweep(requests.size(), spread)) {
         const RequestKey request = requests[index];
         const uint32_t occurrence = occurrenceOf(requests, index);
-        const FaultKind kind = discoveryKinds[index % 3];
+        const FaultKind kind = kindByTurns(index);
         SCOPED_TRACE(std::string(c.name) + ", " + kindName(kind) + " at request " + std::to_string(index) +
                      " (opcode " + std::to_string(std::get<2>(request)) + " to '" + std::get<0>(request) +
                      "') in the discovery");
@@ -403,14 +409,13 @@ inline void sweepAnswers(const WriteCase &c, const std::function<void()> &redisc
     FaultFreeRun run;
     ASSERT_NO_FATAL_FAILURE(runWithoutFaults(c, rediscover, handSet, run));
     const std::vector<RequestKey> &requests = run.requests;
-    const FaultKind kinds[] = {FaultKind::LibraryError, FaultKind::CheckCondition, FaultKind::CommandStatus};
     std::vector<std::size_t> candidates;
     for (std::size_t index = 0; index < requests.size(); ++index)
         if (!only || only(requests[index]))
             candidates.push_back(index);
     for (std::size_t pick : indexesToSweep(candidates.size(), spread)) {
         const std::size_t index = candidates[pick];
-        const FaultKind kind = kinds[index % 3];
+        const FaultKind kind = kindByTurns(index);
         SCOPED_TRACE(std::string(c.name) + ", " + kindName(kind) + " at request " + std::to_string(index) + " (opcode " +
                      std::to_string(std::get<2>(requests[index])) + ")");
         c.scene();
@@ -458,13 +463,12 @@ inline void discoverWith(const WriteCase &c, const DiscoveryFault &fault)
 inline std::vector<DiscoveryFault> faultsOfTreesOfTheirOwn(const WriteCase &c, const FaultFreeRun &run,
                                                            std::size_t spread)
 {
-    const FaultKind kinds[] = {FaultKind::LibraryError, FaultKind::CheckCondition, FaultKind::CommandStatus};
     c.scene();
     std::set<Snapshot> seen{snapshot()};
     std::vector<DiscoveryFault> found;
     const std::vector<RequestKey> &requests = run.discoveryRequests;
     for (std::size_t index : indexesToSweep(requests.size(), spread)) {
-        const DiscoveryFault fault{requests[index], occurrenceOf(requests, index), kinds[index % 3]};
+        const DiscoveryFault fault{requests[index], occurrenceOf(requests, index), kindByTurns(index)};
         discoverWith(c, fault);
         if (seen.insert(snapshot()).second)
             found.push_back(fault);
@@ -502,14 +506,13 @@ inline void sweepDiscoveryThenWrite(const WriteCase &c, const std::function<void
     FaultFreeRun run;
     ASSERT_NO_FATAL_FAILURE(runWithoutFaults(c, rediscover, handSet, run));
     const Snapshot whole = wholeScene(c, rediscover);
-    const FaultKind kinds[] = {FaultKind::LibraryError, FaultKind::CheckCondition, FaultKind::CommandStatus};
     for (const DiscoveryFault &fault : faultsOfTreesOfTheirOwn(c, run, spread)) {
         discoverWith(c, fault);
         OstrelSim::clearRequestLog();
         c.perform();
         const std::vector<RequestKey> requests = controlRequests();
         for (std::size_t index : firstAndLastOfEach(requests)) {
-            const FaultKind kind = kinds[index % 3];
+            const FaultKind kind = kindByTurns(index);
             SCOPED_TRACE(std::string(c.name) + ": " + kindName(fault.kind) + " at opcode " +
                          std::to_string(std::get<2>(fault.request)) + " to '" + std::get<0>(fault.request) +
                          "' (occurrence " + std::to_string(fault.occurrence) + ") in the discovery, then " +
