@@ -290,6 +290,11 @@ int resumeBackgroundActivity(const Core::DevicePtr &controller, const Core::Devi
     return STATUS_FLASH_FAILED;
 }
 
+void readRecordAhead()
+{
+    engine().pausedControllers().readAhead();
+}
+
 void resumeControllersNamed(const Core::DevicePtr &root)
 {
     const PausedControllerRecord::Reading record = engine().pausedControllers().read();

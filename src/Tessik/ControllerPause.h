@@ -42,6 +42,8 @@ void forgetPause(const Core::DevicePtr &controller);
 // resume. A resume that went through takes the controller out of the record.
 int resumeBackgroundActivity(const Core::DevicePtr &controller, const Core::DeviceOperationPtr &operation);
 
+// Starts reading the record at every place while the caller goes on, for resumeControllersNamed.
+void readRecordAhead();
 // Reads the record at every place and resumes each controller of the tree that it names, once,
 // logging each; one that is not found or that refuses the resume stays in the record for a later
 // run. A record that cannot be read or is passed over is said, and so is one of another user that

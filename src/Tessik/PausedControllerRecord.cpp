@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
-#include <system_error>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -173,14 +173,11 @@ std::string taggedName()
 
 } // namespace
 
-PausedControllerRecord::~PausedControllerRecord()
-{
-    waitForFreeing();
-}
+PausedControllerRecord::~PausedControllerRecord() = default;
 
 void PausedControllerRecord::keepIn(Folder home, std::vector<std::string> earlierFolders)
 {
-    std::lock_guard lock(guard_);
+    const std::unique_lock lock = settle();
     home_ = std::move(home);
     earlierFolders_ = std::move(earlierFolders);
     places_.clear();
@@ -190,14 +187,40 @@ void PausedControllerRecord::keepIn(Folder home, std::vector<std::string> earlie
 
 PausedControllerRecord::Reading PausedControllerRecord::read()
 {
-    std::lock_guard lock(guard_);
-    return readPlaces();
+    const std::unique_lock lock = settle(Ahead::Keep);
+    if (!ahead_)
+        return readPlaces();
+    Reading reading = std::move(*ahead_);
+    ahead_.reset();
+    return reading;
+}
+
+void PausedControllerRecord::readAhead()
+{
+    chores_.post([this] {
+        std::lock_guard lock(guard_);
+        ahead_.reset();
+        try {
+            ahead_ = readPlaces();
+        } catch (...) {
+            // Nothing read ahead: read reads the places itself, and fails where its caller sees it.
+        }
+    });
+}
+
+std::unique_lock<std::mutex> PausedControllerRecord::settle(Ahead ahead)
+{
+    // The places as the chores leave them: read ahead, and the file of a record removed at the last
+    // run's end freed.
+    chores_.finish();
+    std::unique_lock lock(guard_);
+    if (ahead == Ahead::Drop)
+        ahead_.reset();
+    return lock;
 }
 
 PausedControllerRecord::Reading PausedControllerRecord::readPlaces()
 {
-    // The places as the last run's end left them, its record's file freed.
-    waitForFreeing();
     places_.clear();
     unreadable_.clear();
     run_.clear();
@@ -422,7 +445,7 @@ void PausedControllerRecord::readFile(Place &place, const files::GuardedPath &at
 
 std::optional<PausedControllerRecord::Refusal> PausedControllerRecord::add(const std::string &uniqueId)
 {
-    std::lock_guard lock(guard_);
+    const std::unique_lock lock = settle();
     if (!read_)
         readPlaces();
     if (const auto named = run_.find(uniqueId); named != run_.end()) {
@@ -436,7 +459,7 @@ std::optional<PausedControllerRecord::Refusal> PausedControllerRecord::add(const
 
 std::vector<PausedControllerRecord::Problem> PausedControllerRecord::remove(const std::string &uniqueId)
 {
-    std::lock_guard lock(guard_);
+    const std::unique_lock lock = settle();
     if (const auto named = run_.find(uniqueId); named != run_.end()) {
         named->second = RunState::Resumed;
         return {};
@@ -446,7 +469,7 @@ std::vector<PausedControllerRecord::Problem> PausedControllerRecord::remove(cons
 
 void PausedControllerRecord::beginRun(const std::vector<std::string> &uniqueIds)
 {
-    std::lock_guard lock(guard_);
+    const std::unique_lock lock = settle();
     if (!read_)
         readPlaces();
     run_.clear();
@@ -468,7 +491,7 @@ void PausedControllerRecord::beginRun(const std::vector<std::string> &uniqueIds)
 
 std::vector<PausedControllerRecord::Problem> PausedControllerRecord::endRun()
 {
-    std::lock_guard lock(guard_);
+    const std::unique_lock lock = settle();
     std::vector<std::string> done;
     for (const auto &[uniqueId, state] : run_) {
         if (state != RunState::Paused)
@@ -629,20 +652,10 @@ bool PausedControllerRecord::removeFile(const files::GuardedPath &at, const Plac
     std::optional<files::GuardedPath> aside = files::setAside(at, fileName);
     if (!aside)
         return false;
-    waitForFreeing();
-    const std::string name = aside->name;
-    try {
-        freeing_ = std::thread([aside = std::move(*aside), file = place.file] { files::removeSetAside(aside, file); });
-    } catch (const std::system_error &) {
-        files::removeSetAside(homeFolder_->sibling(name), place.file);
-    }
+    // A chore is copied: the place set aside, which holds its folder open, is shared.
+    auto held = std::make_shared<files::GuardedPath>(std::move(*aside));
+    chores_.post([held, file = place.file] { files::removeSetAside(*held, file); });
     return true;
-}
-
-void PausedControllerRecord::waitForFreeing()
-{
-    if (freeing_.joinable())
-        freeing_.join();
 }
 
 PausedControllerRecord::Parsed PausedControllerRecord::parse(std::string_view text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "src/Tessik/RecordChores.h"
+
 #include "platform/files/GuardedPath.h"
 #include "platform/files/WholeFile.h"
 
@@ -9,7 +11,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,19 +33,21 @@
 //
 // A run walks to the places once, when it reads them, and keeps what their files name in memory, and
 // the home folder open: one descriptor, however many files the folder holds. Each file is read
-// through the folder held, and closed once read. Adding and taking out reach a file again (by its
-// name in the folder held, or by a new walk to a place elsewhere) and write or remove it only while
-// its name still holds the file that the run read or made there. A flash run
-// names all its controllers at once, before its first pause, and takes them out after its last
-// resume (beginRun, endRun): an uninterrupted run costs one file made and flushed to the disk and
-// one removed, however many controllers it flashes. The run's end takes its record from the name at
-// once (a rename, which frees nothing) and frees the file on a thread of its own: on a file system
-// that discards what it frees, the removal waits for the disk as long as the flush did, and nothing
-// needs that wait. A run killed before the file is freed leaves it as a killed save, which the next
-// record made there removes; it is no record, so nothing reads it. Nothing else writes the run's
-// records meanwhile: the host holds the home's own lock for the whole run (every run that keeps its record
-// there takes it, whatever its state file), and the engine's calls are serialised (the lock below
-// only keeps the worker and the caller apart).
+// through the folder held, and closed once read. The engine has the places read while it discovers
+// the devices (readAhead), on a thread of the record's own, and takes the reading once it needs it.
+// Adding and taking out reach a file again (by its name in the folder held, or by a new walk to a
+// place elsewhere) and write or remove it only while its name still holds the file that the run read
+// or made there. A flash run names all its controllers at once, before its first pause, and takes
+// them out after its last resume (beginRun, endRun): an uninterrupted run costs one file made and
+// flushed to the disk and one removed, however many controllers it flashes. The run's end takes its
+// record from the name at once (a rename, which frees nothing) and leaves freeing the file to the
+// record's thread: on a file system that discards what it frees, the removal waits for the disk as
+// long as the flush did, and nothing needs that wait. A run killed before the file is freed leaves
+// it as a killed save, which the next record made there removes; it is no record, so nothing reads
+// it. Nothing else writes the run's records meanwhile: the host holds the home's own lock for the
+// whole run (every run that keeps its record there takes it, whatever its state file), and the
+// engine's calls are serialised (the lock below keeps the worker, the caller and the record's
+// thread apart).
 //
 // A resume does no harm, so a run reads a record only to resume what it names wherever it may not
 // write it: root's record whoever runs, and, in a run as root, another user's own regular file
@@ -94,8 +97,11 @@ public:
         // Records that are not read: another user's that this run may not trust.
         std::vector<Problem> passedOver;
     };
-    // Walks to every place and reads what it holds.
+    // Walks to every place and reads what it holds: the reading that readAhead started, when one did
+    // and nothing has changed the places since.
     Reading read();
+    // Starts the reading on the record's thread, for the next read to take.
+    void readAhead();
 
     // Why a controller cannot be named before its pause.
     enum class Obstacle {
@@ -176,7 +182,9 @@ private:
     std::string write(Place &place, const std::vector<std::string> &uniqueIds, Freeing freeing = Freeing::Now);
     // Removes the run's own record at the place reached; false with errno.
     bool removeFile(const files::GuardedPath &at, const Place &place, Freeing freeing);
-    void waitForFreeing();
+    // Waits for the record's thread, then holds the lock; what it read ahead is dropped unless kept.
+    enum class Ahead { Keep, Drop };
+    std::unique_lock<std::mutex> settle(Ahead ahead = Ahead::Drop);
 
     mutable std::mutex guard_;
     Folder home_;
@@ -194,5 +202,7 @@ private:
     std::vector<Problem> unreadable_;
     bool read_ = false;
     std::map<std::string, RunState> run_;
-    std::thread freeing_; // frees the file of the record that the last run's end removed
+    std::optional<Reading> ahead_; // what readAhead read, until read takes it
+    // Last, so that it ends, with what it has left to do, before anything its chores reach.
+    RecordChores chores_;
 };

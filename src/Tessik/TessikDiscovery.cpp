@@ -180,6 +180,8 @@ int TessikFlash::runDiscovery()
         return STATUS_NOT_USABLE;
     bringUpEngineLibrary();
     Core::DevicePtr root = Core::DeviceFactory().GetRoot();
+    // The record's places are read while the devices answer, which the run waits for anyway.
+    readRecordAhead();
     const Core::OperationReturnList results = root->Reenumerate(Core::Device::ReenumeratePredicate());
     // What an earlier run may have left paused runs again before anything else is done.
     resumeControllersNamed(root);

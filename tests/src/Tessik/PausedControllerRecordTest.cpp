@@ -123,6 +123,26 @@ TEST(PausedControllerRecord, APlaceNotLookedIntoForWantOfDescriptorsIsNotTheRuns
     EXPECT_NE(refusal->obstacle, PausedControllerRecord::Obstacle::Unreadable);
 }
 
+// A reading started ahead is what the next read returns, as a read of its own would find the places;
+// once the record has changed them (here by naming a controller), the next read reads them again.
+TEST(PausedControllerRecord, AReadingStartedAheadIsTakenOnlyWhileThePlacesAreAsItFoundThem)
+{
+    RecordFolder folder;
+    std::ofstream(folder.logFolder() / "PausedControllers-earlier.txt") << "AC:SIMCTL0001\n";
+    folder.record.readAhead();
+    const PausedControllerRecord::Reading ahead = folder.record.read();
+    ASSERT_EQ(ahead.named.size(), 1u);
+    EXPECT_EQ(ahead.named.front().uniqueId, "AC:SIMCTL0001");
+
+    folder.record.readAhead();
+    ASSERT_FALSE(folder.record.add("AC:SIMCTL0002").has_value());
+    const PausedControllerRecord::Reading after = folder.record.read();
+    std::vector<std::string> named;
+    for (const PausedControllerRecord::Named &controller : after.named)
+        named.push_back(controller.uniqueId);
+    EXPECT_EQ(named, (std::vector<std::string>{"AC:SIMCTL0002", "AC:SIMCTL0001"}));
+}
+
 // A flash run's end takes its record from the name at once, under whichever name the run made it
 // (the first one held by another user's file, a further one), and once the file is freed the log
 // folder holds nothing of it: no record, no file set aside.
