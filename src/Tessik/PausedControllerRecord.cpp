@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <memory>
 #include <unordered_map>
@@ -95,33 +96,52 @@ bool recordName(std::string_view name)
            name.ends_with(extension);
 }
 
-// Every record file in the folder, "PausedControllers.txt" first and the others in the order of
-// their names; only that one, with errno, where the folder cannot be listed. `saves`: the folder
-// holds a name that a save of "PausedControllers.txt" makes.
-std::vector<std::string> recordNames(const files::GuardedPath &folder, bool &listed, bool &saves)
-{
+// What the listing of the home finds.
+struct Listing {
+    // Every record file in the folder, "PausedControllers.txt" first and the others in the order of
+    // their names; only that one, with errno, where the folder cannot be listed.
     std::vector<std::string> names;
-    const int listing = ::openat(folder.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR *entries = listing < 0 ? nullptr : ::fdopendir(listing);
-    listed = entries != nullptr;
-    if (!listed) {
+    // The saves of records there, in the order of their names.
+    std::vector<std::string> saves;
+    bool listed = false;
+};
+
+Listing listHome(const files::GuardedPath &folder)
+{
+    Listing listing;
+    const int descriptor = ::openat(folder.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *entries = descriptor < 0 ? nullptr : ::fdopendir(descriptor);
+    listing.listed = entries != nullptr;
+    if (!listing.listed) {
         const int error = errno;
-        if (listing >= 0)
-            ::close(listing);
+        if (descriptor >= 0)
+            ::close(descriptor);
         errno = error;
-        return {fileName};
+        listing.names = {fileName};
+        return listing;
     }
-    const std::string savingPrefix = files::detail::savingPrefix(fileName);
-    saves = false;
     while (const dirent *entry = ::readdir(entries)) {
-        if (recordName(entry->d_name) && entry->d_name != std::string_view(fileName))
-            names.emplace_back(entry->d_name);
-        saves = saves || files::detail::isSavingName(entry->d_name, savingPrefix);
+        const std::string name = entry->d_name;
+        if (recordName(name) && name != fileName)
+            listing.names.push_back(name);
+        else if (PausedControllerRecord::saveOfARecord(name))
+            listing.saves.push_back(name);
     }
     ::closedir(entries);
-    std::sort(names.begin(), names.end());
-    names.insert(names.begin(), fileName);
-    return names;
+    std::sort(listing.names.begin(), listing.names.end());
+    std::sort(listing.saves.begin(), listing.saves.end());
+    listing.names.insert(listing.names.begin(), fileName);
+    return listing;
+}
+
+// Whether the time is before the machine last started, by a second or more, as the clock now tells it.
+bool beforeTheMachineStarted(const timespec &time)
+{
+    timespec now {};
+    timespec up {};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::clock_gettime(CLOCK_BOOTTIME, &up) != 0)
+        return false;
+    return time.tv_sec + 1 < now.tv_sec - up.tv_sec;
 }
 
 bool outOfDescriptors(int error)
@@ -277,12 +297,14 @@ void PausedControllerRecord::readHome(Reading &reading)
     }
     homeRefused_.clear();
     homeFolder_ = std::move(folder.path);
-    bool listed = false;
-    bool saves = true;
-    const std::vector<std::string> names = recordNames(*homeFolder_, listed, saves);
+    Listing listing = listHome(*homeFolder_);
+    for (const std::string &save : listing.saves) {
+        if (std::optional<std::string> record = recover(save))
+            listing.names.push_back(std::move(*record));
+    }
     // A folder listed without saves of a record has none to clean up before the run's record is made.
-    homeCleaned_ = listed && !saves;
-    if (!listed) {
+    homeCleaned_ = listing.listed && listing.saves.empty();
+    if (!listing.listed) {
         const int error = errno;
         const std::string others = homeFolder_->sibling(std::string(taggedStem) + "*" + std::string(extension)).path();
         reading.passedOver.push_back(
@@ -292,8 +314,31 @@ void PausedControllerRecord::readHome(Reading &reading)
     const files::FileIdentity home =
         ::fstat(homeFolder_->folder, &status) == 0 ? identityOf(status) : files::FileIdentity{};
     foldersRead_.push_back(home);
-    for (const std::string &name : names)
+    for (const std::string &name : listing.names)
         readHomeName(name, home, reading);
+}
+
+std::optional<std::string> PausedControllerRecord::recover(const std::string &save)
+{
+    struct stat status {};
+    if (::fstatat(homeFolder_->folder, save.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || status.st_nlink != 1 ||
+        !beforeTheMachineStarted(status.st_mtim))
+        return std::nullopt;
+    // Only a whole record's text: a save that the machine's end cut short in its flush paused nothing.
+    const files::GuardedPath at = homeFolder_->sibling(save);
+    const files::FileText text = files::readGuardedFile(at, largestRecord);
+    if (!text.read || text.owner != ::geteuid() || text.text.empty() || text.text.back() != '\n' ||
+        parse(text.text).damaged)
+        return std::nullopt;
+    for (int attempt = 0; attempt < nameAttempts; ++attempt) {
+        std::string name = taggedName();
+        if (::renameat2(homeFolder_->folder, save.c_str(), homeFolder_->folder, name.c_str(), RENAME_NOREPLACE) == 0)
+            return name;
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void PausedControllerRecord::readHomeName(const std::string &name, const files::FileIdentity &folder,
@@ -656,6 +701,17 @@ bool PausedControllerRecord::removeFile(const files::GuardedPath &at, const Plac
     auto held = std::make_shared<files::GuardedPath>(std::move(*aside));
     chores_.post([held, file = place.file] { files::removeSetAside(*held, file); });
     return true;
+}
+
+std::optional<std::string> PausedControllerRecord::saveOfARecord(const std::string &name)
+{
+    const std::size_t infix = name.rfind(files::detail::savingInfix);
+    if (infix == std::string::npos)
+        return std::nullopt;
+    std::string record = name.substr(0, infix);
+    if (!recordName(record) || !files::detail::isSavingName(name, files::detail::savingPrefix(record)))
+        return std::nullopt;
+    return record;
 }
 
 PausedControllerRecord::Parsed PausedControllerRecord::parse(std::string_view text)

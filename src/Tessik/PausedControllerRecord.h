@@ -44,10 +44,13 @@
 // record's thread: on a file system that discards what it frees, the removal waits for the disk as
 // long as the flush did, and nothing needs that wait. A run killed before the file is freed leaves
 // it as a killed save, which the next record made there removes; it is no record, so nothing reads
-// it. Nothing else writes the run's records meanwhile: the host holds the home's own lock for the
-// whole run (every run that keeps its record there takes it, whatever its state file), and the
-// engine's calls are serialised (the lock below keeps the worker, the caller and the record's
-// thread apart).
+// it. Only a save that is older than the machine's last start is a record again: the machine ended
+// after its flush and before the file system kept its rename, so what it names may be paused. It
+// is renamed to a further record name, and read as a record; a killed run's save of the machine's
+// present start names nothing that it paused. Nothing else writes the run's records meanwhile: the
+// host holds the home's own lock for the whole run (every run that keeps its record there takes it,
+// whatever its state file), and the engine's calls are serialised (the lock below keeps the worker,
+// the caller and the record's thread apart).
 //
 // A resume does no harm, so a run reads a record only to resume what it names wherever it may not
 // write it: root's record whoever runs, and, in a run as root, another user's own regular file
@@ -139,6 +142,8 @@ public:
     };
     static Parsed parse(std::string_view text);
     static std::string format(const std::vector<std::string> &uniqueIds);
+    // The record whose save makes a file of that name in its folder, when one does.
+    static std::optional<std::string> saveOfARecord(const std::string &name);
 
 private:
     struct Place {
@@ -162,6 +167,10 @@ private:
 
     Reading readPlaces();
     void readHome(Reading &reading);
+    // A save of a record at the home, of the run's user, that holds a whole record's text and was
+    // made before the machine last started, renamed to a further record name: the name, or nullopt
+    // when it is left.
+    std::optional<std::string> recover(const std::string &save);
     void readHomeName(const std::string &name, const files::FileIdentity &folder, Reading &reading);
     void readEarlier(const std::string &folder, Reading &reading);
     bool namedAtHome(const std::string &uniqueId) const;

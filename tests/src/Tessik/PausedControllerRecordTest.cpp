@@ -15,6 +15,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -141,6 +143,72 @@ TEST(PausedControllerRecord, AReadingStartedAheadIsTakenOnlyWhileThePlacesAreAsI
     for (const PausedControllerRecord::Named &controller : after.named)
         named.push_back(controller.uniqueId);
     EXPECT_EQ(named, (std::vector<std::string>{"AC:SIMCTL0002", "AC:SIMCTL0001"}));
+}
+
+// The time a day before the machine last started.
+timespec aDayBeforeTheMachineStarted()
+{
+    timespec now{};
+    timespec up{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    ::clock_gettime(CLOCK_BOOTTIME, &up);
+    return {now.tv_sec - up.tv_sec - 24 * 60 * 60, 0};
+}
+
+// A save of the record that the machine's end left before the file system kept its rename (made
+// before the machine last started, holding a whole record) is a record again: what it names is read,
+// for the run to resume. A save of the machine's present start is a killed run's, which paused
+// nothing, and so is one that the machine's end cut short in its flush; another user's is theirs.
+// Those are left as they are, for the clean-up of killed saves.
+TEST(PausedControllerRecord, ASaveThatTheMachinesEndLeftBehindIsReadAsARecord)
+{
+    struct Case {
+        const char *name;
+        bool beforeStart;
+        std::string text;
+        bool othersFile;
+        bool named;
+    };
+    const Case cases[] = {
+        {"a whole record, from before the start", true, "AC:SIMCTL0001\n", false, true},
+        {"a whole record, of this start", false, "AC:SIMCTL0001\n", false, false},
+        {"a record without its last line's end", true, "AC:SIMCTL0001", false, false},
+        {"zeros where the flush did not reach", true, std::string(14, '\0'), false, false},
+        {"another user's whole record, from before the start", true, "AC:SIMCTL0001\n", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.othersFile && !UserPlants::cannotPlayTwoUsers().empty())
+            continue;
+        RecordFolder folder;
+        auto seed = files::detail::savingSeed(&folder);
+        const std::string saveName =
+            files::detail::savingName(files::detail::savingPrefix("PausedControllers.txt"), seed);
+        const fs::path save = folder.logFolder() / saveName;
+        if (c.othersFile)
+            UserPlants::plantFile(save.string(), c.text, UserPlants::otherUser);
+        else
+            std::ofstream(save, std::ios::binary) << c.text;
+        if (c.beforeStart) {
+            const timespec times[2] = {aDayBeforeTheMachineStarted(), aDayBeforeTheMachineStarted()};
+            ASSERT_EQ(::utimensat(AT_FDCWD, save.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+        }
+
+        const PausedControllerRecord::Reading reading = folder.record.read();
+
+        EXPECT_EQ(fs::exists(save), !c.named);
+        if (!c.named) {
+            EXPECT_TRUE(reading.named.empty());
+            continue;
+        }
+        ASSERT_EQ(reading.named.size(), 1u);
+        EXPECT_EQ(reading.named.front().uniqueId, "AC:SIMCTL0001");
+        ASSERT_EQ(reading.named.front().paths.size(), 1u);
+        const fs::path record = reading.named.front().paths.front();
+        EXPECT_EQ(record.parent_path(), folder.logFolder());
+        EXPECT_TRUE(record.filename().string().starts_with("PausedControllers-")) << record;
+        EXPECT_TRUE(reading.unreadable.empty());
+    }
 }
 
 // A flash run's end takes its record from the name at once, under whichever name the run made it

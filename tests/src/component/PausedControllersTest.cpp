@@ -3,6 +3,8 @@
 
 #include "tests/support/source/SourceFolder.h"
 
+#include "platform/files/WholeFile.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,9 @@
 #include <mutex>
 #include <set>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -151,6 +155,46 @@ TEST(PausedControllers, AControllerLeftPausedByRefusedResumesIsResumedFirstByThe
             EXPECT_EQ(lineAt(host.logLines(), resumedLine(fleet.controller), laterStart), host.logLines().size());
         }
     }
+}
+
+// The machine ended after the record's flush and before the file system kept its rename: the record
+// is only under its save name, older than the machine's start. The next run resumes what it names,
+// says so, and leaves neither the record nor the save.
+TEST(PausedControllers, ARecordThatTheMachinesEndLeftUnderItsSaveNameIsResumedByTheNextRun)
+{
+    ComponentHost host;
+    host.loadForUpdate();
+    refuseEveryResume();
+    ASSERT_EQ(host.installStatus().status, installedOlder);
+    EXPECT_EQ(install(host), 0);
+    ASSERT_TRUE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
+    OstrelSim::clearFaults();
+    host.unload();
+    auto seed = files::detail::savingSeed(&host);
+    const std::filesystem::path save =
+        recordOf(host).parent_path() /
+        files::detail::savingName(files::detail::savingPrefix(recordOf(host).filename().string()), seed);
+    std::filesystem::rename(recordOf(host), save);
+    timespec now{};
+    timespec up{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    ::clock_gettime(CLOCK_BOOTTIME, &up);
+    const timespec beforeStart{now.tv_sec - up.tv_sec - 60, 0};
+    const timespec times[2] = {beforeStart, beforeStart};
+    ASSERT_EQ(::utimensat(AT_FDCWD, save.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+
+    host.loadForUpdate();
+    const std::size_t runStart = host.logLines().size();
+    host.installStatus();
+
+    EXPECT_FALSE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
+    EXPECT_NE(lineAt(host.logLines(), resumedLine("AC:SIMCTL0001"), runStart), host.logLines().size());
+    std::vector<std::string> left;
+    for (const auto &entry : std::filesystem::directory_iterator(recordOf(host).parent_path())) {
+        if (entry.path().filename().string().starts_with("PausedControllers"))
+            left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 // A flash run names all its controllers in one write, on the disk before its first pause, and
