@@ -607,7 +607,12 @@ std::vector<PausedControllerRecord::Problem>
 PausedControllerRecord::takeOut(const std::vector<std::string> &uniqueIds, Freeing freeing)
 {
     std::vector<Problem> stillNaming;
-    for (Place &place : places_) {
+    // What records of the run's own still named when another file took their name, and the lines
+    // about them: nothing names it any more.
+    std::vector<std::string> lost;
+    std::vector<std::size_t> losing;
+    for (std::size_t at = 0; at < places_.size(); ++at) {
+        Place &place = places_[at];
         std::vector<std::string> kept = place.uniqueIds;
         std::erase_if(kept, [&](const std::string &uniqueId) { return names(uniqueIds, uniqueId); });
         if (kept.size() == place.uniqueIds.size())
@@ -615,11 +620,41 @@ PausedControllerRecord::takeOut(const std::vector<std::string> &uniqueIds, Freei
         if (place.owner) {
             place.uniqueIds = std::move(kept);
             stillNaming.push_back({place.path, place.refused, place.owner});
-        } else if (std::string problem = write(place, kept, freeing); !problem.empty()) {
-            stillNaming.push_back({place.path, problem, {}});
+            continue;
         }
+        std::string problem = write(place, kept, freeing);
+        if (problem.empty())
+            continue;
+        if (!kept.empty() && nameTaken(place)) {
+            for (const std::string &uniqueId : kept) {
+                if (!names(lost, uniqueId))
+                    lost.push_back(uniqueId);
+            }
+            losing.push_back(stillNaming.size());
+            place.uniqueIds.clear();
+            if (mine_ == at)
+                mine_.reset();
+        }
+        stillNaming.push_back({place.path, std::move(problem), {}});
     }
+    if (lost.empty())
+        return stillNaming;
+    // Named again, under a name of their own, so that a later run still resumes them.
+    const std::optional<Refusal> refusal = name(lost);
+    const std::string where = refusal ? "; the controllers it still named are in no record now: " +
+                                            refusal->problems.front().reason
+                                      : "; the controllers it still named are named in " + places_[*mine_].path +
+                                            " now";
+    for (const std::size_t problem : losing)
+        stillNaming[problem].reason += where;
     return stillNaming;
+}
+
+bool PausedControllerRecord::nameTaken(const Place &place) const
+{
+    std::string problem;
+    const std::optional<files::GuardedPath> at = reach(place, problem);
+    return at && !changedSince(*at, place.file).empty();
 }
 
 bool PausedControllerRecord::namedAtHome(const std::string &uniqueId) const

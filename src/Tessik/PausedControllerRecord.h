@@ -182,6 +182,8 @@ private:
     // nullopt with errno.
     std::optional<Place> make(const std::vector<std::string> &uniqueIds);
     std::vector<Problem> takeOut(const std::vector<std::string> &uniqueIds, Freeing freeing = Freeing::Now);
+    // Another file holds the name of the place, or none does: the run's file is not there any more.
+    bool nameTaken(const Place &place) const;
     // Walks to a place and reads it.
     void readPlace(const std::string &windowsPath, Reading &reading, bool atHome);
     void readFile(Place &place, const files::GuardedPath &at, Reading &reading);

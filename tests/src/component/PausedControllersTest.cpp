@@ -403,12 +403,31 @@ TEST(PausedControllers, ARunsEndWritesOnlyTheRecordThatItMade)
             EXPECT_TRUE(std::filesystem::is_directory(recordOf(host)));
         else
             EXPECT_EQ(readText(recordOf(host)), takerText) << "never written";
+        // The controller left paused is named anew, in a record of root's that a later run reads.
+        std::string why = c.why;
+        if (c.leftPaused != nullptr) {
+            std::vector<std::filesystem::path> named;
+            for (const auto &entry : std::filesystem::directory_iterator(logFolder)) {
+                if (entry.path().filename().string().starts_with("PausedControllers-"))
+                    named.push_back(entry.path());
+            }
+            ASSERT_EQ(named.size(), 1u);
+            EXPECT_EQ(readText(named.front()), "AC:SIMCTL001\n");
+            why += "; the controllers it still named are named in " + named.front().string() + " now";
+        }
         EXPECT_EQ(timesSaid(host.logLines(),
                             "The record of paused controllers " + recordOf(host).string() +
-                                " still names controllers that this run resumed or did not pause: " + c.why +
+                                " still names controllers that this run resumed or did not pause: " + why +
                                 ". A later run resumes them again.",
                             mayBeRemoved),
-                  1u);
+                  1u)
+            << testing::PrintToString(host.logLines());
+        if (c.leftPaused == nullptr)
+            continue;
+        OstrelSim::clearFaults();
+        host.wrapUp();
+        host.installStatus();
+        EXPECT_FALSE(OstrelSim::controllerState(c.leftPaused)->backgroundActivityPaused);
     }
 }
 
