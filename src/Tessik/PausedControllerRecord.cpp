@@ -607,8 +607,8 @@ std::vector<PausedControllerRecord::Problem>
 PausedControllerRecord::takeOut(const std::vector<std::string> &uniqueIds, Freeing freeing)
 {
     std::vector<Problem> stillNaming;
-    // What records of the run's own still named when another file took their name, and the lines
-    // about them: nothing names it any more.
+    // What records of the run's own still named when another file took their name (nothing names
+    // it any more), and the lines about those records.
     std::vector<std::string> lost;
     std::vector<std::size_t> losing;
     for (std::size_t at = 0; at < places_.size(); ++at) {
