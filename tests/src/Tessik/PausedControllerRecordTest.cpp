@@ -2,6 +2,7 @@
 
 #include "platform/faults/StandInCallsControl.h"
 #include "platform/files/FilesControl.h"
+#include "tests/support/MachineStart.h"
 #include "tests/support/planted/UserPlants.h"
 #include "tests/support/scratch/ScratchFolder.h"
 
@@ -16,7 +17,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -145,16 +145,6 @@ TEST(PausedControllerRecord, AReadingStartedAheadIsTakenOnlyWhileThePlacesAreAsI
     EXPECT_EQ(named, (std::vector<std::string>{"AC:SIMCTL0002", "AC:SIMCTL0001"}));
 }
 
-// The time a day before the machine last started.
-timespec aDayBeforeTheMachineStarted()
-{
-    timespec now{};
-    timespec up{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    ::clock_gettime(CLOCK_BOOTTIME, &up);
-    return {now.tv_sec - up.tv_sec - 24 * 60 * 60, 0};
-}
-
 // A save of the record that the machine's end left before the file system kept its rename (made
 // before the machine last started, holding a whole record) is a record again: what it names is read,
 // for the run to resume. A save of the machine's present start is a killed run's, which paused
@@ -190,7 +180,8 @@ TEST(PausedControllerRecord, ASaveThatTheMachinesEndLeftBehindIsReadAsARecord)
         else
             std::ofstream(save, std::ios::binary) << c.text;
         if (c.beforeStart) {
-            const timespec times[2] = {aDayBeforeTheMachineStarted(), aDayBeforeTheMachineStarted()};
+            const timespec aDayBefore = testsupport::beforeTheMachineStarted(24 * 60 * 60);
+            const timespec times[2] = {aDayBefore, aDayBefore};
             ASSERT_EQ(::utimensat(AT_FDCWD, save.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
         }
 

@@ -1,4 +1,5 @@
 #include "ComponentHost.h"
+#include "tests/support/MachineStart.h"
 #include "tests/support/PausedControllerLines.h"
 
 #include "tests/support/source/SourceFolder.h"
@@ -17,7 +18,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -175,11 +175,7 @@ TEST(PausedControllers, ARecordThatTheMachinesEndLeftUnderItsSaveNameIsResumedBy
         recordOf(host).parent_path() /
         files::detail::savingName(files::detail::savingPrefix(recordOf(host).filename().string()), seed);
     std::filesystem::rename(recordOf(host), save);
-    timespec now{};
-    timespec up{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    ::clock_gettime(CLOCK_BOOTTIME, &up);
-    const timespec beforeStart{now.tv_sec - up.tv_sec - 60, 0};
+    const timespec beforeStart = testsupport::beforeTheMachineStarted(60);
     const timespec times[2] = {beforeStart, beforeStart};
     ASSERT_EQ(::utimensat(AT_FDCWD, save.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
 
