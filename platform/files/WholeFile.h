@@ -425,24 +425,6 @@ inline bool replaceGuardedFile(const GuardedPath &store, std::string_view text,
         written);
 }
 
-// Makes the file `name` beside the store with the text, as one step, where no file holds the name:
-// the text goes to a new file of the store's saves, flushed to the disk, and is renamed to the name
-// only if nothing is there, so no file of anyone else is ever replaced or written. False with errno
-// (EEXIST where the name is taken), nothing left behind, otherwise. `created`, when given, is the
-// file made.
-inline bool createGuardedFile(const GuardedPath &store, const std::string &name, std::string_view text,
-                              NewFileOwner owner = NewFileOwner::FolderOwner, FileIdentity *created = nullptr)
-{
-    const GuardedPath made = store.sibling(name);
-    return made.folder >= 0 && detail::writeSave(
-                                   store, text, owner, [](int) { return true; },
-                                   [&](const GuardedPath &saving) {
-                                       return ::renameat2(saving.folder, saving.name.c_str(), made.folder,
-                                                          made.name.c_str(), RENAME_NOREPLACE) == 0;
-                                   },
-                                   created);
-}
-
 // Replaces the file's content by the text, as one step (replaceGuardedFile), after a walk to it and
 // the removal of this store's saves that were killed. False with errno also when the path is
 // unusable (guardPath). With MakeFolders::Yes, missing folders on the way are made.

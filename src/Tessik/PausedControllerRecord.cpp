@@ -5,6 +5,7 @@
 #include "foundation/HexText.h"
 #include "foundation/StdText.h"
 #include "platform/faults/StandInCall.h"
+#include "platform/files/PreparedSave.h"
 #include "platform/files/WholeFile.h"
 #include "platform/files/WindowsPath.h"
 
@@ -582,11 +583,15 @@ std::optional<PausedControllerRecord::Place> PausedControllerRecord::make(const 
         files::removeAbandonedSaves(first);
         homeCleaned_ = true;
     }
+    // Written and flushed once, whichever name it then takes.
+    std::optional<files::PreparedSave> save = files::PreparedSave::make(first, files::NewFileOwner::Creator);
+    Place place;
+    if (!save || !save->write(format(uniqueIds), &place.file))
+        return std::nullopt;
     // Whatever holds a name (another user's file, link or pipe) keeps it: the record takes another.
     for (int attempt = 0; attempt < nameAttempts; ++attempt) {
         const std::string name = attempt == 0 ? std::string(fileName) : taggedName();
-        Place place;
-        if (!files::createGuardedFile(first, name, format(uniqueIds), files::NewFileOwner::Creator, &place.file)) {
+        if (!save->place(name)) {
             if (errno == EEXIST)
                 continue;
             return std::nullopt;

@@ -130,39 +130,6 @@ TEST(WholeFile, ReplacesOnlyWhatThePathRuleAllows)
     EXPECT_EQ(namesIn(sticky), (std::vector<std::string>{"link.json", "theirs.json"}));
 }
 
-// A file made where no file holds the name never replaces or writes what holds it (a file, a link,
-// even a dangling one, a FIFO, a folder): the call fails with EEXIST and leaves nothing behind. A
-// free name gets the whole text, as one step.
-TEST(WholeFile, AFileMadeUnderAFreeNameNeverTakesOneThatIsHeld)
-{
-    testsupport::ScratchFolder folder;
-    const fs::path secret = folder.path() / "secret";
-    std::ofstream(secret) << "kept\n";
-    std::ofstream(folder.path() / "file.txt") << "kept\n";
-    fs::create_symlink(secret, folder.path() / "link.txt");
-    fs::create_symlink(folder.path() / "nowhere", folder.path() / "dangling.txt");
-    ASSERT_EQ(::mkfifo((folder.path() / "fifo.txt").c_str(), 0600), 0);
-    fs::create_directory(folder.path() / "folder.txt");
-    const std::vector<std::string> before = namesIn(folder.path());
-    const files::Guarded store = files::guardPath((folder.path() / "store.txt").string(), files::MakeFolders::No);
-    ASSERT_TRUE(store.path);
-
-    for (const char *held : {"file.txt", "link.txt", "dangling.txt", "fifo.txt", "folder.txt"}) {
-        SCOPED_TRACE(held);
-        errno = 0;
-        EXPECT_FALSE(files::createGuardedFile(*store.path, held, "new\n"));
-        EXPECT_EQ(errno, EEXIST);
-        EXPECT_EQ(namesIn(folder.path()), before);
-    }
-    EXPECT_EQ(contentOf(secret), "kept\n");
-    EXPECT_EQ(contentOf(folder.path() / "file.txt"), "kept\n");
-    EXPECT_FALSE(fs::exists(folder.path() / "nowhere"));
-
-    EXPECT_TRUE(files::createGuardedFile(*store.path, "free.txt", "new\n"));
-    EXPECT_EQ(contentOf(folder.path() / "free.txt"), "new\n");
-    EXPECT_EQ(namesIn(folder.path()).size(), before.size() + 1) << "no save left beside it";
-}
-
 // As root: a save over a user's store in a folder of root's keeps the store the user's, with its
 // group and mode, rather than making it root's.
 TEST(WholeFile, ARootSaveKeepsAUsersStoreTheirsInAFolderOfRoots)
