@@ -284,6 +284,57 @@ TEST_F(HostInterrupt, RunsThatShareTheLogFolderRunOneAtATime)
     }
 }
 
+// Another user who may read root's log folder (a shared sticky one) holds the folder's own lock, as
+// long as they like: root's run neither waits for them nor is refused as busy, updates, and leaves no
+// lock of its own behind in its state folder.
+TEST_F(HostInterrupt, AnotherUserHoldingTheLogFoldersLockNeverStopsRootsFlash)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "two users' runs need root";
+    std::vector<std::string> settings = freshMachine(defaultFleet);
+    fs::create_directories(logFolder());
+    ::chmod(logFolder().c_str(), 01777);
+    const fs::path rootsHome = root() / "roots-home";
+    fs::create_directories(rootsHome);
+    ::chmod(rootsHome.c_str(), 0700);
+    settings.push_back("HOME=" + rootsHome.string());
+
+    const std::string folder = logFolder().string();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::close(ready[0]);
+        const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(ordinaryUser) == 0 && ::setuid(ordinaryUser) == 0;
+        const int held = dropped ? ::open(folder.c_str(), O_RDONLY | O_DIRECTORY) : -1;
+        if (held < 0 || ::flock(held, LOCK_EX) != 0 || ::write(ready[1], "x", 1) != 1)
+            ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char said = 0;
+    const bool holding = ::read(ready[0], &said, 1) == 1;
+    ::close(ready[0]);
+    runsAsRoot = true;
+    const Run rootsRun = holding ? run(update, settings) : Run{};
+    ::kill(holder, SIGKILL);
+    wait(holder);
+
+    ASSERT_TRUE(holding) << "the other user could not take the folder's lock";
+    EXPECT_EQ(rootsRun.exitCode(), 0) << rootsRun.output << rootsRun.errors;
+    EXPECT_FALSE(has(rootsRun.errors, "another update keeps its record")) << rootsRun.errors;
+    EXPECT_TRUE(allUpdated(defaultFleet));
+    EXPECT_EQ(pausedInState(), std::vector<std::string>{});
+    EXPECT_EQ(recordFiles(), std::vector<fs::path>{});
+    std::vector<std::string> locks;
+    for (const auto &entry : fs::recursive_directory_iterator(rootsHome)) {
+        if (entry.path().extension() == ".lock")
+            locks.push_back(entry.path().string());
+    }
+    EXPECT_EQ(locks, std::vector<std::string>{});
+}
+
 // A log folder that the run's user may write but not read (root's, sticky, 1733) cannot be locked
 // by that user's run, which would keep a record there beside runs that it cannot be kept apart
 // from: it is refused before the engine, naming the folder, and nothing is paused or flashed.
