@@ -32,6 +32,9 @@ constexpr char fileName[] = "PausedControllers.txt";
 // The names of the further records at the home: the stem, a tag, the extension.
 constexpr std::string_view taggedStem = "PausedControllers-";
 constexpr std::string_view extension = ".txt";
+// What a run's end sets aside is left as a killed save of this name, which is no record's: a set-aside
+// that a killed run left is never read as a record, not even once the machine has restarted.
+constexpr char endedName[] = "PausedControllers.ended";
 constexpr std::string_view tagLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr std::size_t tagLength = 12;
 constexpr int nameAttempts = 100;
@@ -104,6 +107,8 @@ struct Listing {
     std::vector<std::string> names;
     // The saves of records there, in the order of their names.
     std::vector<std::string> saves;
+    // Records that runs' ends set aside are there.
+    bool setAside = false;
     bool listed = false;
 };
 
@@ -127,6 +132,8 @@ Listing listHome(const files::GuardedPath &folder)
             listing.names.push_back(name);
         else if (PausedControllerRecord::saveOfARecord(name))
             listing.saves.push_back(name);
+        else if (files::detail::isSavingName(name, files::detail::savingPrefix(endedName)))
+            listing.setAside = true;
     }
     ::closedir(entries);
     std::sort(listing.names.begin(), listing.names.end());
@@ -303,8 +310,9 @@ void PausedControllerRecord::readHome(Reading &reading)
         if (std::optional<std::string> record = recover(save))
             listing.names.push_back(std::move(*record));
     }
-    // A folder listed without saves of a record has none to clean up before the run's record is made.
-    homeCleaned_ = listing.listed && listing.saves.empty();
+    // A folder listed without saves of a record or set-aside records has none to clean up before the
+    // run's record is made.
+    homeCleaned_ = listing.listed && listing.saves.empty() && !listing.setAside;
     if (!listing.listed) {
         const int error = errno;
         const std::string others = homeFolder_->sibling(std::string(taggedStem) + "*" + std::string(extension)).path();
@@ -581,6 +589,7 @@ std::optional<PausedControllerRecord::Place> PausedControllerRecord::make(const 
         return std::nullopt;
     if (!homeCleaned_) {
         files::removeAbandonedSaves(first);
+        files::removeAbandonedSaves(homeFolder_->sibling(endedName));
         homeCleaned_ = true;
     }
     // Written and flushed once, whichever name it then takes.
@@ -733,13 +742,17 @@ bool PausedControllerRecord::removeFile(const files::GuardedPath &at, const Plac
 {
     if (freeing == Freeing::Now || place.name.empty())
         return files::removeGuarded(at);
-    // Set aside as a save of the home's first record, which the next record made there removes.
-    std::optional<files::GuardedPath> aside = files::setAside(at, fileName);
+    // Set aside as a killed save, which the next record made there removes.
+    std::optional<files::GuardedPath> aside = files::setAside(at, endedName);
     if (!aside)
         return false;
     // A chore is copied: the place set aside, which holds its folder open, is shared.
     auto held = std::make_shared<files::GuardedPath>(std::move(*aside));
-    chores_.post([held, file = place.file] { files::removeSetAside(*held, file); });
+    chores_.post([held, file = place.file] {
+        const faults::StandInCall call("files.freeSetAside", held->path());
+        if (!call.fault())
+            files::removeSetAside(*held, file);
+    });
     return true;
 }
 

@@ -43,9 +43,10 @@
 // record from the name at once (a rename, which frees nothing) and leaves freeing the file to the
 // record's thread: on a file system that discards what it frees, the removal waits for the disk as
 // long as the flush did, and nothing needs that wait. A run killed before the file is freed leaves
-// it as a killed save, which the next record made there removes; it is no record, so nothing reads
-// it. Only a save that is older than the machine's last start is a record again: the machine ended
-// after its flush and before the file system kept its rename, so what it names may be paused. It
+// it as a killed save of a name that is no record's, which the next record made there removes;
+// nothing reads it, even once the machine has restarted. Only a save of a record that is older than
+// the machine's last start is a record again: the machine ended after its flush and before the file
+// system kept its rename, so what it names may be paused. It
 // is renamed to a further record name, and read as a record; a killed run's save of the machine's
 // present start names nothing that it paused. Nothing else writes the run's records meanwhile: the
 // host holds the home's own lock for the whole run (every run that keeps its record there takes it,

@@ -235,4 +235,36 @@ TEST(PausedControllerRecord, ARunsEndTakesItsRecordOutAtOnceAndLeavesNothingOfIt
     }
 }
 
+// A run killed after its end set its record aside, before the file was freed (here the freeing
+// fails), leaves a whole record that names only what it resumed; after the machine restarts it is
+// older than the start. The next run reads nothing of it, so it says of no controller that an
+// earlier run ended before resuming it, and the record that run makes removes it.
+TEST(PausedControllerRecord, WhatARunsEndSetAsideIsNoRecordEvenOnceTheMachineHasRestarted)
+{
+    RecordFolder folder;
+    folder.record.read();
+    folder.record.beginRun({"AC:SIMCTL0001"});
+    ASSERT_FALSE(folder.record.add("AC:SIMCTL0001").has_value());
+    EXPECT_TRUE(folder.record.remove("AC:SIMCTL0001").empty());
+    faults::control::onStandInCall([](std::string_view call, std::string_view) {
+        return call == "files.freeSetAside" ? std::optional<std::uint32_t>(EIO) : std::nullopt;
+    });
+    EXPECT_TRUE(folder.record.endRun().empty());
+    folder.record.read();
+    faults::control::onStandInCall({});
+    const std::vector<std::string> left = namesIn(folder.logFolder());
+    ASSERT_EQ(left.size(), 1u);
+    const fs::path aside = folder.logFolder() / left.front();
+    EXPECT_EQ(fs::file_size(aside), std::string("AC:SIMCTL0001\n").size());
+    const timespec aDayBefore = testsupport::beforeTheMachineStarted(24 * 60 * 60);
+    const timespec times[2] = {aDayBefore, aDayBefore};
+    ASSERT_EQ(::utimensat(AT_FDCWD, aside.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+
+    PausedControllerRecord next;
+    next.keepIn({"C:\\zovsystem\\log\\", files::MakeFolders::Yes}, {std::string()});
+    EXPECT_TRUE(next.read().named.empty());
+    next.beginRun({"AC:SIMCTL0002"});
+    EXPECT_EQ(namesIn(folder.logFolder()), std::vector<std::string>{"PausedControllers.txt"});
+}
+
 } // namespace
