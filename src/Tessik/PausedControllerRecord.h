@@ -49,9 +49,10 @@
 // system kept its rename, so what it names may be paused. It
 // is renamed to a further record name, and read as a record; a killed run's save of the machine's
 // present start names nothing that it paused. Nothing else writes the run's records meanwhile: the
-// host holds the home's own lock for the whole run (every run that keeps its record there takes it,
-// whatever its state file), and the engine's calls are serialised (the lock below keeps the worker,
-// the caller and the record's thread apart).
+// host holds the home's lock for the whole run (every run of the user that keeps its record there
+// takes it, whatever its state file; other users' runs never write this user's records), and the
+// engine's calls are serialised (the lock below keeps the worker, the caller and the record's
+// thread apart).
 //
 // A resume does no harm, so a run reads a record only to resume what it names wherever it may not
 // write it: root's record whoever runs, and, in a run as root, another user's own regular file
