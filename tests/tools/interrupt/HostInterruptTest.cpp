@@ -335,6 +335,56 @@ TEST_F(HostInterrupt, AnotherUserHoldingTheLogFoldersLockNeverStopsRootsFlash)
     EXPECT_EQ(locks, std::vector<std::string>{});
 }
 
+// The user's lock of the log folder is used only as a regular file that no other user may open: in its
+// place, a file that others may read, or a folder, refuses the run before the engine, naming it and
+// why, and stays as it is.
+TEST_F(HostInterrupt, ALockInTheStateFolderThatOthersCouldHoldRefusesTheRun)
+{
+    struct Case {
+        const char *name;
+        bool folder;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"a file that others may read", false, " is not a file that only this user may open\n"},
+        {"a folder", true, ": it is not a regular file\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> settings = freshMachine(defaultFleet);
+        fs::create_directories(logFolder());
+        for (fs::path made = logFolder(); made != drives(); made = made.parent_path())
+            giveToUser(made);
+        struct stat folder {};
+        ASSERT_EQ(::stat(logFolder().c_str(), &folder), 0);
+        const fs::path locks = root() / "home" / ".local" / "state" / "kiva";
+        fs::create_directories(locks);
+        for (fs::path made = locks; made != root() / "home"; made = made.parent_path())
+            giveToUser(made);
+        char name[64];
+        std::snprintf(name, sizeof name, "log-folder-%llx-%llx.lock", static_cast<unsigned long long>(folder.st_dev),
+                      static_cast<unsigned long long>(folder.st_ino));
+        const fs::path lock = locks / name;
+        fs::remove_all(lock);
+        if (c.folder)
+            fs::create_directory(lock);
+        else
+            writeFile(lock, "");
+        ::chmod(lock.c_str(), c.folder ? 0755 : 0644);
+        giveToUser(lock);
+
+        const Run refused = run(update, settings);
+
+        EXPECT_EQ(refused.exitCode(), 2) << refused.errors;
+        EXPECT_TRUE(has(refused.errors, "kiva-update: the log folder's lock " + lock.string() + c.why)) << refused.errors;
+        EXPECT_FALSE(has(refused.output, "Installed version:")) << refused.output;
+        EXPECT_FALSE(allUpdated(defaultFleet));
+        EXPECT_EQ(fs::is_directory(lock), c.folder);
+        EXPECT_TRUE(fs::exists(lock));
+        fs::remove_all(lock);
+    }
+}
+
 // A log folder that the run's user may write but not read (root's, sticky, 1733) cannot be locked
 // by that user's run, which would keep a record there beside runs that it cannot be kept apart
 // from: it is refused before the engine, naming the folder, and nothing is paused or flashed.
