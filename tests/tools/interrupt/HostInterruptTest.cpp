@@ -915,7 +915,8 @@ TEST_F(HostInterrupt, ARecordThatAnEarlierRunLeftIsSaidAsItIs)
 // What another user leaves at the record's place in a log folder that they can write (their own, as
 // when root runs with their HOME or drive root, or a shared sticky one) never stops root's flash:
 // root's run names its controllers in a record of its own beside it, which a killed run leaves for
-// the next run to finish, and never writes, replaces or removes the other user's file.
+// the next run to finish, and never writes, replaces or removes the other user's file. Run with the
+// user's HOME, root keeps no lock there.
 TEST_F(HostInterrupt, AnotherUsersFileAtTheRecordsPlaceNeverStopsRootsFlash)
 {
     if (::geteuid() != 0)
@@ -982,6 +983,13 @@ TEST_F(HostInterrupt, AnotherUsersFileAtTheRecordsPlaceNeverStopsRootsFlash)
         // reads, resumes and takes out.
         settings = plant(c);
         ASSERT_TRUE(killOnceCtl0PausedWhen(settings, [&] { return rootsRecords().size() == 1; }));
+        // Its lock is not kept in the user's home, which is that user's to change: nothing of root's
+        // is left there.
+        for (const auto &entry : fs::recursive_directory_iterator(root() / "home")) {
+            struct stat status {};
+            ::lstat(entry.path().c_str(), &status);
+            EXPECT_NE(status.st_uid, 0u) << entry.path();
+        }
         const std::vector<fs::path> left = rootsRecords();
         ASSERT_EQ(left.size(), 1u);
         EXPECT_NE(left.front(), record());
