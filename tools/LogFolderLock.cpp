@@ -82,7 +82,8 @@ LockResult LogFolderLock::acquire(std::chrono::steady_clock::time_point deadline
         outcome = lockFile(deadline, problem);
     } else {
         outcome = waitForLock(descriptor_, deadline);
-        problem = "the log folder " + shown + " cannot be locked: " + std::strerror(errno);
+        if (outcome == LockOutcome::Unusable)
+            problem = "the log folder " + shown + " cannot be locked: " + std::strerror(errno);
     }
     if (outcome == LockOutcome::Busy)
         return {outcome, "another update keeps its record of paused controllers in the log folder " + shown +
@@ -103,8 +104,9 @@ LockOutcome LogFolderLock::lockFile(std::chrono::steady_clock::time_point deadli
             problem = "the log folder's lock " + (reason.empty() ? shown + ": " + std::strerror(errno) : reason);
             return LockOutcome::Unusable;
         }
-        // Only a file that no other user can have opened keeps them from holding the lock.
-        if (!S_ISREG(lock.st_mode) || lock.st_uid != ::geteuid() || (lock.st_mode & 077) != 0) {
+        // Only a file that no other user can have opened keeps them from holding the lock (openGuarded
+        // opens regular files only).
+        if (lock.st_uid != ::geteuid() || (lock.st_mode & 077) != 0) {
             problem = "the log folder's lock " + shown + " is not a file that only this user may open";
             return LockOutcome::Unusable;
         }

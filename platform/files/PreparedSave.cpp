@@ -61,9 +61,9 @@ bool PreparedSave::write(std::string_view text, FileIdentity *written)
 {
     if (!writeAll(descriptor_, text) || ::fsync(descriptor_) != 0)
         return false;
-    struct stat status {};
     if (written == nullptr)
         return true;
+    struct stat status {};
     if (::fstat(descriptor_, &status) != 0)
         return false;
     *written = {status.st_dev, status.st_ino};
