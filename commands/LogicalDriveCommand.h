@@ -2,6 +2,7 @@
 
 #include "commands/PayloadCommand.h"
 #include "commands/TransferSize.h"
+#include "core/UniqueIdTag.h"
 #include "transport/BMICDevice.h"
 #include "transport/BmicRequest.h"
 
@@ -11,7 +12,7 @@
 // the request's drive field and the block address (0 but for reads and writes of the drive's
 // data) its parameter. A sense probes for a longer reply only on a controller of more than 32
 // logical or 128 physical drives, and ends with its own send, even after a probe whose reply
-// fitted; a probe that failed ends the command.
+// fitted; a probe that failed ends the command. A refusal names the logical drive.
 template <BmicTrait Trait>
 class LogicalDriveCommand : public PayloadCommand<Trait> {
 public:
@@ -26,6 +27,7 @@ protected:
           tag_(tag),
           direction_(direction)
     {
+        this->nameSubject(Core::UniqueIdTag::kLogicalDrive, logicalDrive);
     }
 
     bool issue(BMICDevice &device, BmicRequest &request) override

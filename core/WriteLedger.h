@@ -31,7 +31,7 @@ public:
         const std::vector<Common::string> &Taken() const { return taken_; }
         // The requests a device refused while the scope was open, each with its status.
         const std::vector<Common::string> &Refused() const { return refused_; }
-        // The unique id of the device each refused request was sent to, in the same order; empty
+        // The unique id of the device whose read each refused request was, in the same order; empty
         // where the request went through a facet that is no device of the tree.
         const std::vector<Common::string> &RefusingDevices() const { return refusing_; }
         bool RefreshRequired() const { return refreshRequired_; }
@@ -53,7 +53,7 @@ public:
     // Whether a scope is open on this thread, so that a note counts anywhere.
     static bool Listening();
     // Adds the description of a BMIC read that a device refused (its caller goes without the
-    // reply), with the unique id of that device, to every scope open on this thread.
+    // reply), with the unique id of the device whose read it was, to every scope open on this thread.
     static void NoteRefusal(const Common::string &what, const Common::string &device = Common::string());
     // Asks every scope open on this thread for the refresh after a failure even without a taken
     // write: the operation's own rediscovery read less than the controller holds.

@@ -1,5 +1,6 @@
 #include "schema/Expander.h"
 
+#include "core/UniqueIdTag.h"
 #include "foundation/NumberText.h"
 #include "schema/LunAddress.h"
 #include "schema/UniqueId.h"
@@ -38,7 +39,7 @@ bool Expander::IsSameDevice(Core::Device *other)
 
 Common::string Expander::BuildUniqueId()
 {
-    return UniqueIdBelowController(*this, ",E:", Common::toString(GetExpanderNumber()));
+    return UniqueIdBelowController(*this, Core::UniqueIdTag::kExpander, Common::toString(GetExpanderNumber()));
 }
 
 Core::OperationReturn Expander::Accept(Core::VisitorDevice *visitor)

@@ -1,5 +1,6 @@
 #include "schema/ExternalArrayController.h"
 
+#include "core/UniqueIdTag.h"
 #include "foundation/NumberText.h"
 #include "schema/LunAddress.h"
 #include "schema/UniqueId.h"
@@ -33,7 +34,7 @@ bool ExternalArrayController::IsSameDevice(Core::Device *other)
 
 Common::string ExternalArrayController::BuildUniqueId()
 {
-    return UniqueIdBelowController(*this, ",EAC:", Common::toString(GetTargetNumber()));
+    return UniqueIdBelowController(*this, Core::UniqueIdTag::kExternalController, Common::toString(GetTargetNumber()));
 }
 
 Core::OperationReturn ExternalArrayController::Accept(Core::VisitorDevice *visitor)

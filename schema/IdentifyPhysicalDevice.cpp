@@ -21,12 +21,13 @@ bool offersSASFeatures(const Core::DevicePtr &device)
 
 Core::OperationReturn IdentifyPhysicalDevice(const Core::DevicePtr &device, BMICDevice &facet,
                                              const unsigned short &deviceNumber,
-                                             Common::copy_ptr<_PHYSICAL_DRIVE_STATUS> &reply)
+                                             Common::copy_ptr<_PHYSICAL_DRIVE_STATUS> &reply, const char *tag)
 {
     unsigned short driveIndex = static_cast<unsigned short>(deviceNumber + kWithoutSASFeatures);
     if (offersSASFeatures(device))
         driveIndex = deviceNumber;
     SensePhysicalDriveCommand<IdentifyPhysicalDriveTrait, 1> command(driveIndex, 0);
+    command.nameSubject(tag, deviceNumber);
     Core::OperationReturn result;
     Operations::runBmicCommand<BMICDevice>(command, &facet, result);
     reply = command.payload();

@@ -1,5 +1,6 @@
 #include "schema/LogicalDrive.h"
 
+#include "core/UniqueIdTag.h"
 #include "foundation/NumberText.h"
 #include "schema/UniqueId.h"
 #include "schema/Visitor.h"
@@ -65,7 +66,7 @@ void LogicalDrive::UpdateFrom(Core::DevicePtr twin)
 
 Common::string LogicalDrive::BuildUniqueId()
 {
-    return UniqueIdBelowController(*this, ",LD:", GetAttribute(ATTR_NAME_DRIVE_NUMBER));
+    return UniqueIdBelowController(*this, Core::UniqueIdTag::kLogicalDrive, GetAttribute(ATTR_NAME_DRIVE_NUMBER));
 }
 
 Core::OperationReturn LogicalDrive::Accept(Core::VisitorDevice *visitor)

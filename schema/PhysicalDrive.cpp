@@ -1,5 +1,6 @@
 #include "schema/PhysicalDrive.h"
 
+#include "core/UniqueIdTag.h"
 #include "foundation/NumberText.h"
 #include "schema/UniqueId.h"
 #include "schema/Visitor.h"
@@ -49,7 +50,7 @@ void PhysicalDrive::UpdateFrom(Core::DevicePtr)
 
 Common::string PhysicalDrive::BuildUniqueId()
 {
-    return UniqueIdBelowController(*this, ",PD:", GetAttribute(ATTR_NAME_DEVICE_NUMBER));
+    return UniqueIdBelowController(*this, Core::UniqueIdTag::kPhysicalDrive, GetAttribute(ATTR_NAME_DEVICE_NUMBER));
 }
 
 Core::OperationReturn PhysicalDrive::Accept(Core::VisitorDevice *visitor)

@@ -1,5 +1,6 @@
 #include "schema/SEP.h"
 
+#include "core/UniqueIdTag.h"
 #include "foundation/NumberText.h"
 #include "schema/CodeText.h"
 #include "schema/LunAddress.h"
@@ -67,7 +68,7 @@ bool SEP::IsSameDevice(Core::Device *other)
 
 Common::string SEP::BuildUniqueId()
 {
-    return UniqueIdBelowController(*this, ",S:", Common::toString(GetSEPNumber()));
+    return UniqueIdBelowController(*this, Core::UniqueIdTag::kSEP, Common::toString(GetSEPNumber()));
 }
 
 Core::OperationReturn SEP::Accept(Core::VisitorDevice *visitor)

@@ -1,5 +1,6 @@
 #include "schema/TapeDrive.h"
 
+#include "core/UniqueIdTag.h"
 #include "foundation/NumberText.h"
 #include "schema/UniqueId.h"
 #include "schema/Visitor.h"
@@ -34,7 +35,7 @@ bool TapeDrive::IsSameDevice(Core::Device *other)
 
 Common::string TapeDrive::BuildUniqueId()
 {
-    return UniqueIdBelowController(*this, ",TD:", Common::toString(deviceNumber_));
+    return UniqueIdBelowController(*this, Core::UniqueIdTag::kTapeDrive, Common::toString(deviceNumber_));
 }
 
 Core::OperationReturn TapeDrive::Accept(Core::VisitorDevice *visitor)

@@ -5,6 +5,8 @@
 #include "core/WriteLedger.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Clock.h"
+#include "foundation/NumberText.h"
+#include "transport/BMICForwardDevice.h"
 #include "transport/FixedFormatSense.h"
 
 #include <cstdio>
@@ -41,20 +43,34 @@ void noteTaken(const BmicRequest &request)
     Core::WriteLedger::Note(text);
 }
 
+// The tree's device that a request sent through the facet reaches: a facet below a controller
+// (an array, a cage, a drive) forwards to its parent's. Null for a facet outside the tree.
+Core::Device *reachedThrough(BMICDevice &facet)
+{
+    auto *device = dynamic_cast<Core::Device *>(&facet);
+    while (device != nullptr && dynamic_cast<BMICForwardDevice *>(device) != nullptr)
+        device = device->HasParent() ? device->GetParent().get() : nullptr;
+    return device;
+}
+
 } // namespace
 
-// A refusal names the device it came from: the tree's device the facet belongs to, by its unique id.
-// Only a thread with a scope open reads it: the device is then its operation's, under its tree lock.
-void BmicCommand::noteRefusal(const BmicRequest &request, BMICDevice &device) const
+// A refusal names the device whose read failed, not the one the request went through: an array
+// just planned, or a cage, is no device to look at, and may hold another number after the write.
+// Only a thread with a scope open reads the tree here: its devices are then its operation's, under
+// its tree lock.
+void BmicCommand::noteRefusal(const BmicRequest &request, BMICDevice &facet) const
 {
     if (!Core::WriteLedger::Listening())
         return;
     char text[96];
     std::snprintf(text, sizeof text, "BMIC 0x%02X index %u: %s", unsigned{request.opcode}, unsigned{request.index},
                   describe().c_str());
-    const auto *named = dynamic_cast<const Core::Device *>(&device);
-    Core::WriteLedger::NoteRefusal(text,
-                                   named != nullptr ? named->GetAttribute(ATTR_NAME_UNIQUE_ID) : Common::string());
+    const Core::Device *controller = reachedThrough(facet);
+    Common::string named = controller != nullptr ? controller->GetAttribute(ATTR_NAME_UNIQUE_ID) : Common::string();
+    if (!named.empty() && subjectTag_ != nullptr)
+        named += subjectTag_ + Common::toString(subjectNumber_);
+    Core::WriteLedger::NoteRefusal(text, named);
 }
 
 bool BmicCommand::execute(BMICDevice &device)

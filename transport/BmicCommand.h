@@ -22,6 +22,15 @@ public:
     // Retries after the first attempt; 0 sends once.
     void setRetryLimit(unsigned char limit) { retryLimit_ = limit; }
 
+    // The device that a refusal of this read names: the one of that unique-id tag and number below
+    // the controller the request reaches (",PD:" and 5 name "AC:SIMCTL001,PD:5"). Unnamed, a
+    // refusal names that controller, as for a read of its own.
+    void nameSubject(const char *tag, uint16_t number)
+    {
+        subjectTag_ = tag;
+        subjectNumber_ = number;
+    }
+
 protected:
     // A command that changes the device even without data (a state bypass, a lock, a reset): the
     // write ledger counts it as taken as it counts a command that carries data out.
@@ -33,8 +42,10 @@ protected:
 
 private:
     // A read the device refused goes to the write ledger's open scopes, with its status.
-    void noteRefusal(const BmicRequest &request, BMICDevice &device) const;
+    void noteRefusal(const BmicRequest &request, BMICDevice &facet) const;
 
     uint8_t retryLimit_ = 60;
     bool changesDevice_ = false;
+    const char *subjectTag_ = nullptr;
+    uint16_t subjectNumber_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "operations/common/OperationVocabulary.h"
 #include "operations/common/Vocabulary.h"
 
+#include "core/UniqueIdTag.h"
 #include "schema/ArrayController.h"
 #include "schema/Expander.h"
 #include "schema/FindController.h"
@@ -66,7 +67,8 @@ Core::OperationReturn DiscoverExpander::discover(Core::Device &visited, BMICDevi
     forEachDeviceBehind(scsi, EnclosureDeviceType::Expander, [&](const OSTREL_PASSTHRU_TARGET &target) {
         const ExpanderPtr expander(new Schema::Expander(target));
         Common::copy_ptr<_PHYSICAL_DRIVE_STATUS> reply;
-        result = Schema::IdentifyPhysicalDevice(controlling, bmic, expander->GetExpanderNumber(), reply);
+        result = Schema::IdentifyPhysicalDevice(controlling, bmic, expander->GetExpanderNumber(), reply,
+                                                Core::UniqueIdTag::kExpander);
         if (!result.IsSuccess())
             return false;
         if (reply->bBoxIndex != boxIndex)

@@ -7,6 +7,7 @@
 #include "operations/discovery/FilterSASControllerFeatures.h"
 
 #include "core/Filter.h"
+#include "core/UniqueIdTag.h"
 #include "foundation/TextUtilities.h"
 #include "schema/ArrayController.h"
 #include "schema/ExternalArrayController.h"
@@ -147,7 +148,8 @@ Core::OperationReturn DiscoverExternalArrayController::Visit(Schema::ArrayContro
             continue;
         const ExternalPtr external(new Schema::ExternalArrayController(targetOf(scsi.getHandle(), entry)));
         Common::copy_ptr<_PHYSICAL_DRIVE_STATUS> reply;
-        result = Schema::IdentifyPhysicalDevice(controlling, bmic, external->GetTargetNumber(), reply);
+        result = Schema::IdentifyPhysicalDevice(controlling, bmic, external->GetTargetNumber(), reply,
+                                                Core::UniqueIdTag::kExternalController);
         if (!result.IsSuccess())
             return result;
         publishIdentity(*external, *reply);

@@ -7,6 +7,7 @@
 #include "operations/discovery/PhysicalDriveReply.h"
 
 #include "core/Filter.h"
+#include "core/UniqueIdTag.h"
 #include "foundation/Any.h"
 #include "schema/Expander.h"
 #include "schema/FindController.h"
@@ -63,7 +64,8 @@ Core::OperationReturn discoverPhys(Core::Device &device, BMICDevice &facet, uint
     if (controller.get() == nullptr)
         return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
     Common::copy_ptr<_PHYSICAL_DRIVE_STATUS> payload;
-    const Core::OperationReturn result = Schema::IdentifyPhysicalDevice(controller, facet, number, payload);
+    const Core::OperationReturn result =
+        Schema::IdentifyPhysicalDevice(controller, facet, number, payload, Core::UniqueIdTag::kPhysicalDrive);
     if (!result.IsSuccess())
         return result;
     const PhysicalDriveReply reply(payload);

@@ -12,6 +12,7 @@
 
 #include "commands/ControllerCommand.h"
 #include "commands/ReadCommandTraits.h"
+#include "core/UniqueIdTag.h"
 #include "schema/ArrayController.h"
 #include "schema/FindController.h"
 #include "schema/IdentifyPhysicalDevice.h"
@@ -160,7 +161,8 @@ Core::OperationReturn DiscoverSEP::discover(Core::Device &visited, const Core::D
                                             const SEPPtr &sep, unsigned char boxIndex)
 {
     IdentifyReply reply;
-    Core::OperationReturn result = Schema::IdentifyPhysicalDevice(controlling, bmic, sep->GetSEPNumber(), reply);
+    Core::OperationReturn result =
+        Schema::IdentifyPhysicalDevice(controlling, bmic, sep->GetSEPNumber(), reply, Core::UniqueIdTag::kSEP);
     if (!result.IsSuccess() || reply->bBoxIndex != boxIndex)
         return result;
     publishIdentity(*sep, *reply, reply->sDriveModel + 8);

@@ -14,6 +14,7 @@
 #include "commands/ReadCommandTraits.h"
 #include "commands/SensePhysicalDriveCommand.h"
 #include "core/Filter.h"
+#include "core/UniqueIdTag.h"
 #include "foundation/NumberText.h"
 #include "foundation/TextUtilities.h"
 #include "platform/ostrel/include/ostrel.h"
@@ -131,8 +132,9 @@ Core::DevicePtr tapeAt(BMICDevice &facet, unsigned n, const TapeScene &scene, co
     if (!isTape(answer))
         return Core::DevicePtr();
     Common::copy_ptr<_PHYSICAL_DRIVE_STATUS> payload;
-    const bool identified =
-        Schema::IdentifyPhysicalDevice(scene.controller, facet, static_cast<uint16_t>(n), payload).IsSuccess();
+    const bool identified = Schema::IdentifyPhysicalDevice(scene.controller, facet, static_cast<uint16_t>(n), payload,
+                                                           Core::UniqueIdTag::kTapeDrive)
+                                .IsSuccess();
     Core::DevicePtr tape(new Schema::TapeDrive(library.handleOf(n), static_cast<unsigned short>(n)));
     if (identified)
         publishLocation(*tape, PhysicalDriveReply(payload).record, scene);

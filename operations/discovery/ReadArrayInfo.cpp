@@ -12,6 +12,7 @@
 #include "commands/LogicalDriveCommand.h"
 #include "commands/ReadCommandTraits.h"
 #include "core/DeviceFinder.h"
+#include "core/UniqueIdTag.h"
 #include "foundation/Map.h"
 #include "foundation/NumberText.h"
 #include "schema/Array.h"
@@ -159,7 +160,7 @@ Common::string firstUsableInterface(Schema::Array &array, const Core::DevicePtr 
 {
     for (unsigned short number : positionsOf(array.GetDataDrives())) {
         Common::copy_ptr<_PHYSICAL_DRIVE_STATUS> reply;
-        Schema::IdentifyPhysicalDevice(controlling, array, number, reply);
+        Schema::IdentifyPhysicalDevice(controlling, array, number, reply, Core::UniqueIdTag::kPhysicalDrive);
         if ((reply->bDeviceFlags & kDriveUsable) != 0)
             return Schema::PhysicalDrive::DecodeInterface(reply);
     }
@@ -337,7 +338,8 @@ ReadArrayInfo::DriveSizes ReadArrayInfo::ReadPhysicalDriveSizes(Schema::Array &a
     Common::string interface;
     for (unsigned short number : positionsOf(array.GetDataDrives())) {
         Common::copy_ptr<_PHYSICAL_DRIVE_STATUS> reply;
-        const Core::OperationReturn identify = Schema::IdentifyPhysicalDevice(controlling, array, number, reply);
+        const Core::OperationReturn identify =
+            Schema::IdentifyPhysicalDevice(controlling, array, number, reply, Core::UniqueIdTag::kPhysicalDrive);
         const _PHYSICAL_DRIVE_STATUS &drive = *reply;
         sizes.identified = identify.IsSuccess();
         sizes.usable = sizes.identified && (drive.bDeviceFlags & kDriveUsable) != 0;

@@ -14,6 +14,7 @@
 
 #include "commands/SenseMNPStatistics.h"
 #include "core/DeviceFinder.h"
+#include "core/UniqueIdTag.h"
 #include "foundation/HexText.h"
 #include "foundation/TextUtilities.h"
 #include "schema/FindController.h"
@@ -172,9 +173,10 @@ Core::OperationReturn ReadPhysicalDriveInfo::Visit(Schema::PhysicalDrive &drive)
                                                ATTR_VALUE_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED_TRUE);
     Common::copy_ptr<_PHYSICAL_DRIVE_STATUS> payload;
     // A drive that no controller holds (one outside the tree) cannot be asked, and reads as failed.
-    const bool identified =
-        controllers.owning.get() != nullptr &&
-        Schema::IdentifyPhysicalDevice(controllers.owning, drive, drive.GetDeviceNumber(), payload).IsSuccess();
+    const bool identified = controllers.owning.get() != nullptr &&
+                            Schema::IdentifyPhysicalDevice(controllers.owning, drive, drive.GetDeviceNumber(), payload,
+                                                           Core::UniqueIdTag::kPhysicalDrive)
+                                .IsSuccess();
     const PhysicalDriveReply reply(payload);
     const _PHYSICAL_DRIVE_STATUS &record = reply.record;
     const Common::string interface = Schema::PhysicalDrive::DecodeInterface(payload);

@@ -8,6 +8,7 @@
 #include "operations/common/SEPProductRows.h"
 #include "operations/common/RunScsiCommand.h"
 
+#include "core/UniqueIdTag.h"
 #include "core/Vocabulary.h"
 #include "foundation/TextUtilities.h"
 #include "schema/FindController.h"
@@ -82,7 +83,7 @@ ModeEFSEPFlashThreadable::ModeEFSEPFlashThreadable(const Core::DevicePtr &sep, c
     }
     IdentifyReply reply;
     // A failed identification leaves what the reply holds (zeros when nothing came back).
-    Schema::IdentifyPhysicalDevice(controller, *bmic, sepDevice()->GetSEPNumber(), reply);
+    Schema::IdentifyPhysicalDevice(controller, *bmic, sepDevice()->GetSEPNumber(), reply, Core::UniqueIdTag::kSEP);
     learn(*reply, controller);
 }
 

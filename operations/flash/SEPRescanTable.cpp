@@ -2,6 +2,7 @@
 
 #include "operations/common/EnclosureDeviceIdentity.h"
 
+#include "core/UniqueIdTag.h"
 #include "schema/IdentifyPhysicalDevice.h"
 #include "schema/SEP.h"
 #include "transport/ConcreteSCSIDevice.h"
@@ -51,7 +52,8 @@ const SEPRescanTable::Candidate &SEPRescanTable::identify(Behind &behind, std::s
         return *candidate;
     candidate.emplace();
     const Common::shared_ptr<Schema::SEP> detached(new Schema::SEP(behind.entries[index]));
-    candidate->identified =
-        Schema::IdentifyPhysicalDevice(controller, bmic, detached->GetSEPNumber(), candidate->reply).IsSuccess();
+    candidate->identified = Schema::IdentifyPhysicalDevice(controller, bmic, detached->GetSEPNumber(), candidate->reply,
+                                                           Core::UniqueIdTag::kSEP)
+                                .IsSuccess();
     return *candidate;
 }

@@ -1,5 +1,6 @@
 #include "SchemaTestSupport.h"
 
+#include "core/UniqueIdTag.h"
 #include "schema/IdentifyPhysicalDevice.h"
 #include "schema/SASFeaturesFilter.h"
 
@@ -61,7 +62,8 @@ TEST(SASFeaturesHookTest, NumbersByTheInstalledTest)
         Core::DevicePtr controller = SchemaTest::placed(SchemaTest::arrayController("X"));
         RecordingFacet facet;
         Common::copy_ptr<_PHYSICAL_DRIVE_STATUS> reply;
-        Core::OperationReturn result = Schema::IdentifyPhysicalDevice(controller, facet, 5, reply);
+        Core::OperationReturn result =
+            Schema::IdentifyPhysicalDevice(controller, facet, 5, reply, Core::UniqueIdTag::kPhysicalDrive);
         EXPECT_TRUE(result.IsSuccess());
         EXPECT_EQ(facet.indexes, std::vector<unsigned>{c.index});
         EXPECT_EQ(reply->bDeviceType, 2);

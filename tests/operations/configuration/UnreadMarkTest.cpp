@@ -396,9 +396,8 @@ TEST(UnreadMark, AWritesOwnReadThatFailsStopsItAndTheAnswerNamesWhatItMade)
         EXPECT_EQ(writesAfterIdentify(row.occurrence), std::vector<std::string>{});
         EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
         EXPECT_NE(text(result, ATTR_NAME_REFUSED_READ), "(absent)");
-        // The request went to the controller or to the array the create was sent to.
-        EXPECT_EQ(text(result, ATTR_NAME_REFUSED_DEVICE).rfind(attribute(firstController(), ATTR_NAME_UNIQUE_ID), 0),
-                  0u);
+        // The controller's own identify names the controller, whichever device the create went through.
+        EXPECT_EQ(text(result, ATTR_NAME_REFUSED_DEVICE), attribute(firstController(), ATTR_NAME_UNIQUE_ID));
         OstrelSim::clearFaults();
         ArrayResizeScene::rediscover();
         std::vector<std::string> made;

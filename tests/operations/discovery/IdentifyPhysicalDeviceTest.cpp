@@ -1,3 +1,4 @@
+#include "core/UniqueIdTag.h"
 #include "core/Vocabulary.h"
 #include "operations/discovery/SchemaHooks.h"
 #include "platform/ostrel/include/ostrel_sim.h"
@@ -76,7 +77,8 @@ TEST_F(IdentifyPhysicalDeviceTest, NumbersDrivesByTheControllersSASFeatures)
         Core::DevicePtr owner = controller(c.sasFeatures);
         Common::copy_ptr<_PHYSICAL_DRIVE_STATUS> reply;
         OstrelSim::clearRequestLog();
-        Schema::IdentifyPhysicalDevice(owner, dynamic_cast<BMICDevice &>(*owner), c.number, reply);
+        Schema::IdentifyPhysicalDevice(owner, dynamic_cast<BMICDevice &>(*owner), c.number, reply,
+                                       Core::UniqueIdTag::kPhysicalDrive);
         EXPECT_EQ(identifiedIndexes(), std::vector<unsigned>{c.index});
     }
 }
@@ -90,7 +92,8 @@ TEST_F(IdentifyPhysicalDeviceTest, AskedAboutADriveInsteadOfItsControllerAddsThe
     owner->AddChildDevice(drive);
     Common::copy_ptr<_PHYSICAL_DRIVE_STATUS> reply;
     OstrelSim::clearRequestLog();
-    Schema::IdentifyPhysicalDevice(drive, dynamic_cast<BMICDevice &>(*drive), 5, reply);
+    Schema::IdentifyPhysicalDevice(drive, dynamic_cast<BMICDevice &>(*drive), 5, reply,
+                                   Core::UniqueIdTag::kPhysicalDrive);
     EXPECT_EQ(identifiedIndexes(), std::vector<unsigned>{133});
 }
 
@@ -104,7 +107,8 @@ TEST_F(IdentifyPhysicalDeviceTest, AFailedCommandLeavesItsOutcomeAndStillFillsTh
     OstrelSim::injectFault(refused);
     Common::copy_ptr<_PHYSICAL_DRIVE_STATUS> reply;
     reply->bDeviceType = 0xAA;
-    Core::OperationReturn result = Schema::IdentifyPhysicalDevice(owner, dynamic_cast<BMICDevice &>(*owner), 5, reply);
+    Core::OperationReturn result = Schema::IdentifyPhysicalDevice(owner, dynamic_cast<BMICDevice &>(*owner), 5, reply,
+                                                                  Core::UniqueIdTag::kPhysicalDrive);
     EXPECT_FALSE(result.IsSuccess());
     EXPECT_STREQ(result.GetAttribute(ATTR_NAME_LOW_LEVEL_STATUS).c_str(), "-2147483644");
     EXPECT_EQ(reply.length(), sizeof(_PHYSICAL_DRIVE_STATUS));

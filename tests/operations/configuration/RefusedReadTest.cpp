@@ -1,0 +1,168 @@
+// What a write answers when one of its reads is refused, through the operations as a management
+// program calls them: it names the device whose read it was, not the array just planned or the cage
+// that the request went through. Each read refused in turn, in the three ways a request fails.
+#include "tests/operations/configuration/ArrayCreationScene.h"
+#include "tests/operations/configuration/ConfigurationScene.h"
+#include "tests/operations/configuration/WholeLibraryScene.h"
+#include "tests/support/DiscoveryScene.h"
+#include "tests/support/FaultSweep.h"
+#include "tests/support/ModuleStateReset.h"
+#include "tests/support/RefusedRequestDevice.h"
+#include "tests/support/WriteFaultSweep.h"
+
+#include "operations/common/StorageVocabulary.h"
+#include "operations/configuration/AutoConfigurationVocabulary.h"
+#include "operations/configuration/Vocabulary.h"
+#include "operations/configuration/WriteAutoConfigureStorage.h"
+#include "operations/configuration/WriteConfigureUnassignedPhysicalDrive.h"
+
+#include "core/Vocabulary.h"
+#include "platform/ostrel/include/ostrel.h"
+#include "platform/ostrel/include/ostrel_sim.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace DiscoveryScene;
+using namespace ConfigurationScene;
+
+// The cage of WholeLibraryScene::cageFleet as a host's attach discovers it, in one pass: the writes
+// plan arrays of drives 5 to 7 in the tree.
+void cageReadOnce()
+{
+    ModuleStateReset::restore();
+    WholeLibraryScene::discoverOnce(WholeLibraryScene::cageFleet());
+}
+
+// Six equal drives of ctl0, which automatic configuration lays out as three mirrored arrays, each
+// filled with a logical drive.
+void sixDrives()
+{
+    ModuleStateReset::restore();
+    ArrayCreationScene::discover(ArrayCreationScene::fleetWith(ArrayCreationScene::equalDrives(6)));
+}
+
+Core::OperationReturn autoConfigure()
+{
+    return perform(firstController(), new Operations::WriteAutoConfigureStorage(),
+                   {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+}
+
+Core::OperationReturn configureUnassignedDrives()
+{
+    return perform(firstController(), new Operations::WriteConfigureUnassignedPhysicalDrive(),
+                   {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+}
+
+// The text with which a refusal of the opcode begins.
+std::string refusalOf(uint8_t opcode)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "BMIC 0x%02X ", unsigned{opcode});
+    return text;
+}
+
+struct Case {
+    const char *name;
+    std::function<void()> scene;
+    std::function<Core::OperationReturn()> write;
+    uint8_t opcode;
+    // Whether the case is about this request of the opcode (a drive's identify among all of them).
+    std::function<bool(const OstrelSim::LogEntry &)> about;
+};
+
+bool anyOfThem(const OstrelSim::LogEntry &)
+{
+    return true;
+}
+
+// An identify of drive 5, the first unassigned drive of the cage.
+bool drive5(const OstrelSim::LogEntry &entry)
+{
+    const std::vector<std::string> names = sweep::namesOfRefused(entry);
+    return std::find(names.begin(), names.end(), attribute(firstController(), ATTR_NAME_UNIQUE_ID) + ",PD:5") !=
+           names.end();
+}
+
+// The occurrences among ctl0's requests of the opcode, in a run of the write without faults, of
+// those the case is about.
+std::vector<uint32_t> occurrencesOf(const Case &c)
+{
+    c.scene();
+    EXPECT_TRUE(c.write().IsSuccess()) << "the scene does not show it";
+    std::vector<uint32_t> chosen;
+    const std::vector<OstrelSim::LogEntry> log = OstrelSim::requestLog();
+    for (uint32_t occurrence = 0;; ++occurrence) {
+        const std::optional<OstrelSim::LogEntry> entry = sweep::bmicRequestAt(log, "ctl0", c.opcode, occurrence);
+        if (!entry)
+            return chosen;
+        if (c.about(*entry))
+            chosen.push_back(occurrence);
+    }
+}
+
+// A write reads the controller's identity and its logical drives a hundred times and more; the
+// write sweeps fail each of those requests, so here every n-th of them is enough (the first and the
+// last among them) to meet those of each stage.
+std::vector<uint32_t> sampled(const std::vector<uint32_t> &occurrences)
+{
+    constexpr std::size_t kMost = 9;
+    if (occurrences.size() <= kMost)
+        return occurrences;
+    std::vector<uint32_t> kept;
+    for (std::size_t at = 0; at < kMost; ++at)
+        kept.push_back(occurrences[at * (occurrences.size() - 1) / (kMost - 1)]);
+    return kept;
+}
+
+// Each request of the case refused in turn: an answer that names the refusal names the device whose
+// read it was (the drive, the controller, the logical drive).
+TEST(RefusedRead, NamesTheDeviceWhoseReadItWas)
+{
+    constexpr uint8_t kIdentifyController = 0x11;
+    constexpr uint8_t kSenseConfiguration = 0x50;
+    const Case cases[] = {
+        {"automatic configuration of a cage, an identify of drive 5", cageReadOnce, autoConfigure,
+         sweep::kIdentifyPhysicalDevice, drive5},
+        {"configure unassigned drives of a cage, an identify of drive 5", cageReadOnce, configureUnassignedDrives,
+         sweep::kIdentifyPhysicalDevice, drive5},
+        {"automatic configuration of a cage, the controller's identify", cageReadOnce, autoConfigure,
+         kIdentifyController, anyOfThem},
+        {"automatic configuration of six drives, a logical drive's configuration read", sixDrives, autoConfigure,
+         kSenseConfiguration, anyOfThem},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint32_t> occurrences = sampled(occurrencesOf(c));
+        ASSERT_FALSE(occurrences.empty()) << "the write sends no such request";
+        std::size_t named = 0;
+        for (std::size_t at = 0; at < occurrences.size(); ++at) {
+            const sweep::FaultKind kind = sweep::kindByTurns(at);
+            SCOPED_TRACE("request " + std::to_string(occurrences[at]) + ", " + sweep::kindName(kind));
+            c.scene();
+            sweep::injectAt({"ctl0", OSTREL_CONTROL_BMIC, c.opcode}, occurrences[at], kind);
+            const Core::OperationReturn result = c.write();
+            OstrelSim::clearFaults();
+            if (text(result, ATTR_NAME_REFUSED_READ).rfind(refusalOf(c.opcode), 0) != 0)
+                continue;
+            ++named;
+            const std::optional<OstrelSim::LogEntry> refused =
+                sweep::bmicRequestAt(OstrelSim::requestLog(), "ctl0", c.opcode, occurrences[at]);
+            ASSERT_TRUE(refused);
+            const std::vector<std::string> names = sweep::namesOfRefused(*refused);
+            const std::string device = text(result, ATTR_NAME_REFUSED_DEVICE);
+            EXPECT_NE(std::find(names.begin(), names.end(), device), names.end()) << device;
+        }
+        EXPECT_GT(named, 0u) << "no answer names a refused read of the case";
+    }
+}
+
+} // namespace
