@@ -61,7 +61,7 @@ Core::Device *reachedThrough(BMICDevice &facet)
 // its tree lock.
 void BmicCommand::noteRefusal(const BmicRequest &request, BMICDevice &facet) const
 {
-    if (!Core::WriteLedger::Listening())
+    if (replyOptional_ || !Core::WriteLedger::Listening())
         return;
     char text[96];
     std::snprintf(text, sizeof text, "BMIC 0x%02X index %u: %s", unsigned{request.opcode}, unsigned{request.index},

@@ -30,6 +30,9 @@ public:
         subjectTag_ = tag;
         subjectNumber_ = number;
     }
+    // A read whose caller goes on without its reply: its refusal fails nothing, so no open scope of
+    // the write ledger notes it.
+    void markReplyOptional() { replyOptional_ = true; }
 
 protected:
     // A command that changes the device even without data (a state bypass, a lock, a reset): the
@@ -46,6 +49,7 @@ private:
 
     uint8_t retryLimit_ = 60;
     bool changesDevice_ = false;
+    bool replyOptional_ = false;
     const char *subjectTag_ = nullptr;
     uint16_t subjectNumber_ = 0;
 };

@@ -46,12 +46,14 @@ bool blocksReachable(LogicalDrive &drive)
     return true;
 }
 
-// The block, read once; nothing when the read failed.
+// The block, read once; nothing when the read failed. Every caller leaves a block it cannot read
+// alone and goes on, so a refusal of it fails no write that runs the step.
 std::optional<Common::copy_ptr<_READ_WRITE_BUFFER>> readBlock(BMICDevice &facet, uint16_t number, uint32_t block,
                                                               uint32_t tag)
 {
     ReadBlock read(number, block, tag);
     read.setRetryLimit(0);
+    read.markReplyOptional();
     if (!read.execute(facet))
         return std::nullopt;
     return read.payload();

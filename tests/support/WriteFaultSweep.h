@@ -196,6 +196,7 @@ inline std::string recordTaken(const OstrelSim::LogEntry &entry)
 struct Performed {
     bool succeeded = false;
     std::vector<std::string> records;
+    Core::OperationReturn result = Core::OperationReturn();
 };
 
 inline Performed performRecording(const WriteCase &c)
@@ -206,7 +207,8 @@ inline Performed performRecording(const WriteCase &c)
         if (!record.empty())
             performed.records.push_back(std::move(record));
     });
-    performed.succeeded = c.perform().IsSuccess();
+    performed.result = c.perform();
+    performed.succeeded = performed.result.IsSuccess();
     OstrelSim::setRequestTap({});
     return performed;
 }

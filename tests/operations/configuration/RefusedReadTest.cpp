@@ -1,8 +1,11 @@
 // What a write answers when one of its reads is refused, through the operations as a management
 // program calls them: it names the device whose read it was, not the array just planned or the cage
-// that the request went through. Each read refused in turn, in the three ways a request fails.
+// that the request went through; and a read of a step that goes on without it (the volume signature
+// of a new logical drive) changes nothing of the answer. Each read refused in turn, in the three
+// ways a request fails.
 #include "tests/operations/configuration/ArrayCreationScene.h"
 #include "tests/operations/configuration/ConfigurationScene.h"
+#include "tests/operations/configuration/ControllerConfiguration.h"
 #include "tests/operations/configuration/WholeLibraryScene.h"
 #include "tests/support/DiscoveryScene.h"
 #include "tests/support/FaultSweep.h"
@@ -17,6 +20,7 @@
 #include "operations/configuration/WriteConfigureUnassignedPhysicalDrive.h"
 
 #include "core/Vocabulary.h"
+#include "foundation/RecordingClock.h"
 #include "platform/ostrel/include/ostrel.h"
 #include "platform/ostrel/include/ostrel_sim.h"
 
@@ -26,6 +30,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -162,6 +167,52 @@ TEST(RefusedRead, NamesTheDeviceWhoseReadItWas)
             EXPECT_NE(std::find(names.begin(), names.end(), device), names.end()) << device;
         }
         EXPECT_GT(named, 0u) << "no answer names a refused read of the case";
+    }
+}
+
+// The records a write sent but the blocks it wrote, which the signature step writes only after its
+// read answered.
+std::vector<std::string> recordsButBlocks(const std::vector<std::string> &records)
+{
+    constexpr uint8_t kWriteBlock = 0x30;
+    std::vector<std::string> kept;
+    for (const std::string &record : records)
+        if (record.rfind("ctl0 " + std::to_string(kWriteBlock) + ":", 0) != 0)
+            kept.push_back(record);
+    return kept;
+}
+
+// The volume signature step of each logical drive that automatic configuration makes reads the
+// drive's first block and writes it back: each of those requests refused in turn, the write goes on
+// and answers as the whole run does, having made the same logical drives.
+TEST(RefusedRead, OfTheVolumeSignatureStepChangesNothingOfTheAnswer)
+{
+    constexpr uint8_t kReadBlock = 0x20;
+    constexpr uint8_t kWriteBlock = 0x30;
+    // The signature of a new logical drive is made from the time.
+    Common::RecordingClock clock;
+    const sweep::WriteCase write{"automatic configuration", sixDrives, autoConfigure};
+    sixDrives();
+    const sweep::Performed whole = sweep::performRecording(write);
+    ASSERT_TRUE(whole.succeeded) << "the scene does not show it";
+    reenumerate();
+    const std::set<std::string> made = ControllerConfiguration::logicalDriveNumbers();
+    for (const uint8_t opcode : {kReadBlock, kWriteBlock}) {
+        const std::vector<uint32_t> occurrences = occurrencesOf({"", sixDrives, autoConfigure, opcode, anyOfThem});
+        ASSERT_FALSE(occurrences.empty()) << "the write sends no opcode " << unsigned{opcode};
+        for (std::size_t at = 0; at < occurrences.size(); ++at) {
+            const sweep::FaultKind kind = sweep::kindByTurns(at);
+            SCOPED_TRACE("opcode " + std::to_string(opcode) + ", request " + std::to_string(occurrences[at]) + ", " +
+                         sweep::kindName(kind));
+            sixDrives();
+            sweep::injectAt({"ctl0", OSTREL_CONTROL_BMIC, opcode}, occurrences[at], kind);
+            const sweep::Performed performed = sweep::performRecording(write);
+            OstrelSim::clearFaults();
+            EXPECT_TRUE(performed.succeeded) << text(performed.result, ATTR_NAME_REFUSED_READ);
+            EXPECT_EQ(recordsButBlocks(performed.records), recordsButBlocks(whole.records));
+            reenumerate();
+            EXPECT_EQ(ControllerConfiguration::logicalDriveNumbers(), made);
+        }
     }
 }
 
