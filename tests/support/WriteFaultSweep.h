@@ -12,10 +12,12 @@
 
 #include "tests/support/DiscoveryScene.h"
 #include "tests/support/FaultSweep.h"
+#include "tests/support/RefusedRequestDevice.h"
 
 #include "core/Device.h"
 #include "core/Vocabulary.h"
 #include "module/DeviceFactory.h"
+#include "operations/configuration/AutoConfigurationVocabulary.h"
 #include "platform/ostrel/include/ostrel.h"
 #include "platform/ostrel/include/ostrel_sim.h"
 
@@ -223,9 +225,8 @@ inline std::string machineOf(const WriteCase &c)
 inline std::vector<OstrelSim::LogEntry> sceneCalls(const WriteCase &c)
 {
     std::vector<OstrelSim::LogEntry> calls;
-    DiscoveryScene::afterNextLoad([&calls] {
-        OstrelSim::setRequestTap([&calls](const OstrelSim::LogEntry &entry) { calls.push_back(entry); });
-    });
+    DiscoveryScene::afterNextLoad(
+        [&calls] { OstrelSim::setRequestTap([&calls](const OstrelSim::LogEntry &entry) { calls.push_back(entry); }); });
     c.scene();
     OstrelSim::setRequestTap({});
     return calls;
@@ -257,6 +258,33 @@ inline void runWithoutFaults(const WriteCase &c, const std::function<void()> &re
         for (const std::string &difference : differences(run.tree, outcome, {}))
             run.varying.insert(attributeNameOf(difference.substr(0, difference.find(": "))));
     }
+}
+
+inline std::string textOf(const Core::OperationReturn &result, const char *name)
+{
+    return result.HasAttribute(name) ? result.GetAttribute(name).c_str() : "";
+}
+
+// An answer that names a refused request names the one refused (the occurrence-th of its key in the
+// write's log) and the device whose read it was, not the device it went through. Taken before the
+// tree is read again.
+inline void expectRefusalNamesItsDevice(const Core::OperationReturn &result, const RequestKey &refused,
+                                        uint32_t occurrence)
+{
+    const std::string read = textOf(result, ATTR_NAME_REFUSED_READ);
+    if (read.rfind("BMIC ", 0) != 0)
+        return;
+    char opcode[16];
+    std::snprintf(opcode, sizeof opcode, "BMIC 0x%02X ", unsigned{std::get<2>(refused)});
+    EXPECT_EQ(read.rfind(opcode, 0), 0u) << "names another read than the one refused: " << read;
+    const std::optional<OstrelSim::LogEntry> entry =
+        bmicRequestAt(OstrelSim::requestLog(), std::get<0>(refused), std::get<2>(refused), occurrence);
+    if (!entry)
+        return;
+    const std::vector<std::string> names = namesOfRefused(*entry);
+    const std::string device = textOf(result, ATTR_NAME_REFUSED_DEVICE);
+    EXPECT_NE(std::find(names.begin(), names.end(), device), names.end())
+        << "the refusal names " << device << ", not the device whose read it was";
 }
 
 // A success leaves the machine as the run without faults left it.
@@ -388,8 +416,10 @@ inline void sweepWrite(const WriteCase &c, const std::function<void()> &rediscov
         c.scene();
         OstrelSim::clearRequestLog();
         injectAt(requests[index], occurrenceOf(requests, index), kind);
-        const bool succeeded = c.perform().IsSuccess();
+        const Core::OperationReturn result = c.perform();
+        const bool succeeded = result.IsSuccess();
         OstrelSim::clearFaults();
+        expectRefusalNamesItsDevice(result, requests[index], occurrenceOf(requests, index));
         // After success the caller reads the tree again, as it always has.
         if (!succeeded)
             expectTreeAsDiscovered(rediscover, handSet);
@@ -418,13 +448,15 @@ inline void sweepAnswers(const WriteCase &c, const std::function<void()> &redisc
     for (std::size_t pick : indexesToSweep(candidates.size(), spread)) {
         const std::size_t index = candidates[pick];
         const FaultKind kind = kindByTurns(index);
-        SCOPED_TRACE(std::string(c.name) + ", " + kindName(kind) + " at request " + std::to_string(index) + " (opcode " +
-                     std::to_string(std::get<2>(requests[index])) + ")");
+        SCOPED_TRACE(std::string(c.name) + ", " + kindName(kind) + " at request " + std::to_string(index) +
+                     " (opcode " + std::to_string(std::get<2>(requests[index])) + ")");
         c.scene();
         OstrelSim::clearRequestLog();
         injectAt(requests[index], occurrenceOf(requests, index), kind);
-        const bool succeeded = c.perform().IsSuccess();
+        const Core::OperationReturn result = c.perform();
+        const bool succeeded = result.IsSuccess();
         OstrelSim::clearFaults();
+        expectRefusalNamesItsDevice(result, requests[index], occurrenceOf(requests, index));
         if (!succeeded) {
             expectTreeAsDiscovered(rediscover, handSet);
             continue;
@@ -501,8 +533,7 @@ inline void judgeAfterTwoFaults(const WriteCase &c, const FaultFreeRun &run, con
 // Two faults: one request of the discovery fails, and then a request of the write planned from the
 // tree it left, in one of the three ways by turns: each distinct request at its first occurrence and
 // at its last (firstAndLastOfEach), since every pair would cost as much as the rest of the sweeps.
-inline void sweepDiscoveryThenWrite(const WriteCase &c, const std::function<void()> &rediscover,
-                                    std::size_t spread = 6)
+inline void sweepDiscoveryThenWrite(const WriteCase &c, const std::function<void()> &rediscover, std::size_t spread = 6)
 {
     const std::set<std::string> handSet = handSetNames(c, rediscover);
     FaultFreeRun run;
@@ -521,9 +552,11 @@ inline void sweepDiscoveryThenWrite(const WriteCase &c, const std::function<void
                          kindName(kind) + " at request " + std::to_string(index) + " (opcode " +
                          std::to_string(std::get<2>(requests[index])) + ") of the write");
             discoverWith(c, fault);
+            OstrelSim::clearRequestLog();
             injectAt(requests[index], occurrenceOf(requests, index), kind);
             const Performed performed = performRecording(c);
             OstrelSim::clearFaults();
+            expectRefusalNamesItsDevice(performed.result, requests[index], occurrenceOf(requests, index));
             judgeAfterTwoFaults(c, run, performed, whole, rediscover, handSet);
         }
     }
