@@ -16,6 +16,10 @@ std::optional<PreparedSave> PreparedSave::make(const GuardedPath &store, NewFile
     const int descriptor = detail::createSavingFile(store, saving, owner);
     if (descriptor < 0)
         return std::nullopt;
+    if (::fchmod(descriptor, detail::newFileMode()) != 0) {
+        detail::removeOwnSave(descriptor, saving);
+        return std::nullopt;
+    }
     return PreparedSave(std::move(saving), descriptor);
 }
 

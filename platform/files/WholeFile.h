@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <chrono>
 #include <compare>
+#include <cstdlib>
 #include <cstring>
 #include <cstddef>
 #include <cstdint>
@@ -211,14 +212,19 @@ inline bool isSavingName(const std::string &name, const std::string &prefix)
     return savingCheck(std::string_view(name).substr(0, checkAt)) == name.substr(checkAt);
 }
 
-// The held file is still the one at the name: not renamed or removed since it was opened.
-inline bool stillAt(int descriptor, const GuardedPath &path)
+// The held file is still the one at the name in the folder: not renamed or removed since it was
+// opened.
+inline bool stillAt(int descriptor, int folder, const std::string &name)
 {
     struct stat held {};
     struct stat named {};
-    return ::fstat(descriptor, &held) == 0 &&
-           ::fstatat(path.folder, path.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
+    return ::fstat(descriptor, &held) == 0 && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+inline bool stillAt(int descriptor, const GuardedPath &path)
+{
+    return stillAt(descriptor, path.folder, path.name);
 }
 
 // The names in the store's folder that a save of this store could have made.
@@ -266,8 +272,25 @@ inline std::string savingName(const std::string &prefix, unsigned long long &see
     return name + savingCheck(name);
 }
 
-// Creates and locks the new file of a save; the umask applies to its mode. -1 when the folder
-// takes no new file.
+// The mode that the umask leaves of 0666, as a file made with it would have. Read from the process's
+// status: asking umask() sets it, for every thread, until it is set back. 0644 where the status
+// does not tell.
+inline mode_t newFileMode()
+{
+    char status[4096] = {};
+    const int descriptor = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    const ssize_t count = descriptor < 0 ? -1 : ::read(descriptor, status, sizeof status - 1);
+    if (descriptor >= 0)
+        ::close(descriptor);
+    // The umask's line comes early, within the first page.
+    const char *line = count > 0 ? std::strstr(status, "\nUmask:") : nullptr;
+    if (line == nullptr)
+        return 0644;
+    return 0666 & ~static_cast<mode_t>(std::strtoul(line + 8, nullptr, 8));
+}
+
+// Creates and locks the new file of a save, for the process alone: the caller gives it its mode.
+// -1 when the folder takes no new file.
 inline int createSavingFile(const GuardedPath &store, GuardedPath &saving, NewFileOwner owner)
 {
     auto seed = savingSeed(&saving);
@@ -275,15 +298,17 @@ inline int createSavingFile(const GuardedPath &store, GuardedPath &saving, NewFi
     for (int attempt = 0; attempt < 100; ++attempt) {
         saving = store.sibling(savingName(prefix, seed));
         std::string problem;
-        const int descriptor = openGuarded(saving, O_RDWR | O_CREAT | O_EXCL, 0666, problem, false, owner);
+        // Made for the run alone until it holds it: a user who could open it first could hold its
+        // lock, and the run waits for nobody on a file of its own. One that turns out held (the
+        // folder's owner, or a cleaner that took it for abandoned) is passed over as a taken name.
+        const int descriptor = openGuarded(saving, O_RDWR | O_CREAT | O_EXCL, 0600, problem, false, owner);
         if (descriptor < 0 && errno == EEXIST)
             continue;
         if (descriptor < 0)
             return -1;
-        // A cleaner may have taken the file for abandoned between its creation and this lock.
-        if (::flock(descriptor, LOCK_EX) == 0 && stillAt(descriptor, saving))
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && stillAt(descriptor, saving))
             return descriptor;
-        ::close(descriptor);
+        removeOwnSave(descriptor, saving);
     }
     return -1;
 }
@@ -414,7 +439,7 @@ inline bool replaceGuardedFile(const GuardedPath &store, std::string_view text,
         return false;
     const auto keepOwnerAndMode = [&](int descriptor) {
         if (!exists)
-            return true;
+            return ::fchmod(descriptor, detail::newFileMode()) == 0;
         // Only root may give a file away: anyone else's save of another user's store leaves it the
         // saver's. The mode comes after the owner, whose change clears the set-id bits.
         const bool ownerKept = ::fchown(descriptor, existing.st_uid, existing.st_gid) == 0;

@@ -11,10 +11,14 @@
 #include <vector>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -68,6 +72,67 @@ TEST(WholeFile, TheCleanUpTakesOnlyAbandonedSavesOfItsOwn)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(namesIn(folder.path()), expected);
     EXPECT_EQ(contentOf(store), "saved\n");
+}
+
+// Another user who may read the folder opens every save's new file the moment it appears and takes
+// a shared lock on it, to hold the saver, and keeps what it got: as root, no save waits for them,
+// and a new store still takes the mode that the umask leaves. The watcher lets go after five seconds
+// without a new file, so that a saver held by it ends, and says whether that is how it ended.
+TEST(WholeFile, AnotherUserHoldsNoSave)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to watch as another user";
+    testsupport::ScratchFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    const fs::path store = folder.path() / "fleet-state.json";
+    int ready[2];
+    int done[2];
+    int told[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t watcher = ::fork();
+    ASSERT_GE(watcher, 0);
+    if (watcher == 0) {
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(otherUser) != 0 || ::setuid(otherUser) != 0 || watch < 0 ||
+            ::inotify_add_watch(watch, folder.path().c_str(), IN_CREATE) < 0 || ::write(ready[1], "x", 1) != 1)
+            ::_exit(1);
+        pollfd waits[] = {{watch, POLLIN, 0}, {done[0], POLLIN, 0}};
+        while (::poll(waits, 2, 5000) > 0 && waits[1].revents == 0) {
+            alignas(inotify_event) char events[4096];
+            const ssize_t count = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < count;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                const int held = ::open((folder.path() / event->name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                if (held >= 0)
+                    ::flock(held, LOCK_SH);
+            }
+        }
+        const char ended = waits[1].revents != 0 ? 'd' : 't';
+        ::_exit(::write(told[1], &ended, 1) == 1 ? 0 : 1);
+    }
+    char said = 0;
+    ASSERT_EQ(::read(ready[0], &said, 1), 1);
+    const mode_t umask = ::umask(022);
+    int saved = 0;
+    for (int save = 0; save < 50; ++save)
+        saved += files::replaceWholeFile(store.string(), "saved " + std::to_string(save) + "\n");
+    ::umask(umask);
+    ASSERT_EQ(::write(done[1], "x", 1), 1);
+    char ended = 0;
+    ASSERT_EQ(::read(told[0], &ended, 1), 1);
+    int status = 0;
+    ::waitpid(watcher, &status, 0);
+    for (const int end : {ready[0], ready[1], done[0], done[1], told[0], told[1]})
+        ::close(end);
+
+    EXPECT_EQ(ended, 'd') << "the watcher held a save until it gave up";
+    EXPECT_EQ(saved, 50);
+    EXPECT_EQ(contentOf(store), "saved 49\n");
+    EXPECT_EQ(fs::status(store).permissions(), fs::perms(0644));
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"fleet-state.json"});
 }
 
 // A file name may have 255 bytes: a store whose name has as many is saved all the same, its new file
