@@ -126,8 +126,6 @@ HostSettings::Read HostSettings::fromEnvironment()
     if (!stateFile)
         return read;
     settings.stateFile = *stateFile;
-    if (stateFolder)
-        settings.lockFolder = absolute(*stateFolder + "/kiva");
     const std::filesystem::path root = installRoot();
     const std::optional<std::string> package = anchored(
         "KIVA_PACKAGE_DIR", variable("KIVA_PACKAGE_DIR").value_or((root / "share/kiva/package").string()), read);

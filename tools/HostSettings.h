@@ -27,9 +27,6 @@ struct HostSettings {
     // another host's run against the same state, or with the same log folder, to end before it gives
     // up; 60 by default.
     std::chrono::seconds stateLockWait{60};
-    // Where the user's runs keep their lock of the log folder: "kiva" in the user's state folder,
-    // made absolute here; none where the user has no state folder.
-    std::optional<std::string> lockFolder;
     // The component library installed beside the host ("../lib/kiva/libkiva_component.so").
     std::string componentLibrary;
 

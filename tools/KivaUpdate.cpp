@@ -362,7 +362,7 @@ int run(const std::vector<std::string> &options)
     // Taken once nothing is left to refuse before the engine, which reads the records first: a
     // refused run makes no log folder.
     LogFolderLock logFolder;
-    if (const LockResult logFolderLocked = logFolder.acquire(deadline, settings.lockFolder);
+    if (const LockResult logFolderLocked = logFolder.acquire(deadline);
         logFolderLocked.outcome != LockOutcome::Held)
         return refuseLock(logFolderLocked);
     EngineLogFollower log;

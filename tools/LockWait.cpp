@@ -1,6 +1,9 @@
 #include "LockWait.h"
 
+#include "foundation/PrintableText.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <thread>
 
 #include <sys/file.h>
@@ -9,15 +12,27 @@ namespace {
 
 constexpr std::chrono::milliseconds poll(50);
 
+// Without it a wait of a minute looks like a program that hangs.
+void sayWait(std::chrono::steady_clock::duration left, const std::string &lock)
+{
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
+    std::fprintf(stderr, "kiva-update: another update holds %s; waiting for it to end, at most %lld second%s\n",
+                 Common::printable(lock).c_str(), static_cast<long long>(seconds), seconds == 1 ? "" : "s");
+}
+
 } // namespace
 
-LockOutcome waitForLock(int descriptor, std::chrono::steady_clock::time_point deadline)
+LockOutcome waitForLock(int descriptor, std::chrono::steady_clock::time_point deadline, WaitNotice &notice)
 {
     while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR)
             return LockOutcome::Unusable;
-        if (std::chrono::steady_clock::now() >= deadline)
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
             return LockOutcome::Busy;
+        if (!notice.said)
+            sayWait(deadline - now, notice.lock);
+        notice.said = true;
         std::this_thread::sleep_for(poll);
     }
     return LockOutcome::Held;

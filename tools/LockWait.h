@@ -5,14 +5,22 @@
 
 // A run keeps other runs out of what it must have alone (the simulated machine's state, the log
 // folder that holds its record of paused controllers) with an exclusive lock that the system drops
-// when the run ends, however it ends. A run that finds the lock held waits for it, at most until its
-// deadline, and is then refused as busy.
+// when the run ends, however it ends. A run that finds the lock held says so and waits for it, at
+// most until its deadline, and is then refused as busy.
 enum class LockOutcome { Held, Busy, Unusable };
 struct LockResult {
     LockOutcome outcome;
     std::string message;
 };
 
+// What a run says of a lock that it finds held: once, on standard error, as its wait starts, what it
+// waits for (`lock`, a few words that name it) and for how long at most, however many files it
+// waits on for that lock.
+struct WaitNotice {
+    std::string lock;
+    bool said = false;
+};
+
 // Takes the lock of the descriptor's file, polling while another run holds it: Held, Busy once the
 // deadline has passed, or Unusable with errno set.
-LockOutcome waitForLock(int descriptor, std::chrono::steady_clock::time_point deadline);
+LockOutcome waitForLock(int descriptor, std::chrono::steady_clock::time_point deadline, WaitNotice &notice);

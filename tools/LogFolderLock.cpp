@@ -5,11 +5,13 @@
 #include "platform/files/WholeFile.h"
 #include "platform/files/WindowsPath.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr int lockAttempts = 100;
+constexpr std::string_view lockExtension = ".lock";
 
 // The walk to the folder as the engine makes it: a missing folder is made only where the engine
 // would make it.
@@ -30,96 +33,148 @@ files::Guarded walkToLogFolder()
     return folder;
 }
 
-// The place of the user's lock for the folder in the user's folder for it: nullopt where there is
-// none that only the user may write.
-std::optional<files::GuardedPath> usersLock(const std::optional<std::string> &lockFolder, const struct stat &folder)
+std::string lockPrefix()
 {
-    if (!lockFolder)
-        return std::nullopt;
-    files::Guarded kept = files::guardFolder(*lockFolder, files::MakeFolders::Yes);
-    // Kept only where no other user can put a file of theirs in its place.
-    struct stat status {};
-    if (!kept.path || ::fstat(kept.path->folder, &status) != 0 || status.st_uid != ::geteuid() ||
-        (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return std::nullopt;
-    char name[64];
-    std::snprintf(name, sizeof name, "log-folder-%llx-%llx.lock", static_cast<unsigned long long>(folder.st_dev),
-                  static_cast<unsigned long long>(folder.st_ino));
-    return kept.path->sibling(name);
+    return "kiva-update-" + std::to_string(::geteuid()) + "-";
+}
+
+// A file that no other user can have opened, nor reach through a name of their own.
+bool ownLock(const struct stat &file)
+{
+    return S_ISREG(file.st_mode) && file.st_uid == ::geteuid() && file.st_nlink == 1 && (file.st_mode & 077) == 0;
+}
+
+// The user's lock files in the folder, in the order of their names. False with errno where the
+// folder cannot be listed.
+bool listOwnLocks(int folder, std::vector<std::string> &names)
+{
+    names.clear();
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *entries = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (entries == nullptr) {
+        const int error = errno;
+        if (listing >= 0)
+            ::close(listing);
+        errno = error;
+        return false;
+    }
+    const std::string prefix = lockPrefix();
+    while (const dirent *entry = ::readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        struct stat file {};
+        if (name.starts_with(prefix) && name.ends_with(lockExtension) &&
+            ::fstatat(folder, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 && ownLock(file))
+            names.emplace_back(name);
+    }
+    ::closedir(entries);
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+// Makes a lock file of the user's own under a name that no file holds. False with errno.
+bool makeLock(const files::GuardedPath &folder)
+{
+    auto seed = files::detail::savingSeed(&folder);
+    for (int attempt = 0; attempt < lockAttempts; ++attempt) {
+        const files::GuardedPath lock =
+            folder.sibling(files::detail::savingName(lockPrefix(), seed) + std::string(lockExtension));
+        std::string problem;
+        const int made =
+            files::openGuarded(lock, O_RDONLY | O_CREAT | O_EXCL, 0600, problem, false, files::NewFileOwner::Creator);
+        if (made >= 0) {
+            ::close(made);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+std::string unusable(const std::string &folder)
+{
+    return "the log folder " + folder + " cannot be locked: " + std::strerror(errno);
 }
 
 } // namespace
 
 LogFolderLock::~LogFolderLock()
 {
-    if (descriptor_ < 0)
-        return;
-    // Removed only while held, so a run waiting on it finds it gone and takes the name's file anew;
-    // a run refused as busy leaves the file of the run that holds it.
-    if (file_ && held_ && files::detail::stillAt(descriptor_, *file_))
-        ::unlinkat(file_->folder, file_->name.c_str(), 0);
-    ::close(descriptor_);
+    // Removed only while held, so a run waiting on a file finds it gone and starts again; a run
+    // refused as busy holds none.
+    for (const HeldFile &file : held_) {
+        if (files::detail::stillAt(file.descriptor, folder_->folder, file.name))
+            ::unlinkat(folder_->folder, file.name.c_str(), 0);
+    }
+    releaseAll();
 }
 
-LockResult LogFolderLock::acquire(std::chrono::steady_clock::time_point deadline,
-                                  const std::optional<std::string> &lockFolder)
+LockResult LogFolderLock::acquire(std::chrono::steady_clock::time_point deadline)
 {
-    const files::Guarded folder = walkToLogFolder();
-    if (!folder.path)
+    files::Guarded walked = walkToLogFolder();
+    if (!walked.path)
         return {LockOutcome::Held, {}};
-    const std::string shown = folder.path->folderPath;
-    // Read access, which every run that reads the records there has.
-    descriptor_ = ::openat(folder.path->folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat identity {};
-    if (descriptor_ < 0 || ::fstat(descriptor_, &identity) != 0)
-        return {LockOutcome::Unusable, "the log folder " + shown + " cannot be locked: " + std::strerror(errno)};
-    file_ = usersLock(lockFolder, identity);
-    std::string problem;
-    LockOutcome outcome = LockOutcome::Held;
-    if (file_) {
-        ::close(descriptor_);
-        descriptor_ = -1;
-        outcome = lockFile(deadline, problem);
-    } else {
-        outcome = waitForLock(descriptor_, deadline);
+    folder_ = std::move(*walked.path);
+    const std::string shown = folder_->folderPath;
+    WaitNotice notice{"the lock of the log folder " + shown};
+    std::vector<std::string> names;
+    for (int attempt = 0; attempt < lockAttempts; ++attempt) {
+        if (!listOwnLocks(folder_->folder, names))
+            return {LockOutcome::Unusable, unusable(shown)};
+        if (names.empty()) {
+            if (makeLock(*folder_))
+                continue;
+            // A folder that takes no file of the user's takes no record of theirs either.
+            if (errno == EACCES || errno == EROFS)
+                return {LockOutcome::Held, {}};
+            return {LockOutcome::Unusable, unusable(shown)};
+        }
+        LockOutcome outcome = LockOutcome::Held;
+        const bool locked = lockAll(names, deadline, notice, outcome);
+        if (outcome == LockOutcome::Busy)
+            return {outcome, "another update keeps its record of paused controllers in the log folder " + shown +
+                                 "; try again when it has ended"};
         if (outcome == LockOutcome::Unusable)
-            problem = "the log folder " + shown + " cannot be locked: " + std::strerror(errno);
+            return {outcome, unusable(shown)};
+        // A file that the run holding it removed as it ended keeps nobody out any more, and one that
+        // another run made meanwhile is held by that run: the lock is all of the files there now.
+        std::vector<std::string> now;
+        if (locked && listOwnLocks(folder_->folder, now) && now == names)
+            return {LockOutcome::Held, {}};
+        releaseAll();
     }
-    if (outcome == LockOutcome::Busy)
-        return {outcome, "another update keeps its record of paused controllers in the log folder " + shown +
-                             "; try again when it has ended"};
-    if (outcome == LockOutcome::Unusable)
-        return {outcome, problem};
-    return {outcome, {}};
+    return {LockOutcome::Unusable, "the log folder " + shown + " cannot be locked: its lock keeps changing"};
 }
 
-LockOutcome LogFolderLock::lockFile(std::chrono::steady_clock::time_point deadline, std::string &problem)
+bool LogFolderLock::lockAll(const std::vector<std::string> &names, std::chrono::steady_clock::time_point deadline,
+                            WaitNotice &notice, LockOutcome &outcome)
 {
-    const std::string shown = file_->path();
-    for (int attempt = 0; attempt < lockAttempts; ++attempt) {
-        std::string reason;
-        descriptor_ = files::openGuarded(*file_, O_RDONLY | O_CREAT, 0600, reason, false, files::NewFileOwner::Creator);
-        struct stat lock {};
-        if (descriptor_ < 0 || ::fstat(descriptor_, &lock) != 0) {
-            problem = "the log folder's lock " + (reason.empty() ? shown + ": " + std::strerror(errno) : reason);
-            return LockOutcome::Unusable;
+    for (const std::string &name : names) {
+        const int descriptor =
+            ::openat(folder_->folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat file {};
+        if (descriptor < 0 || ::fstat(descriptor, &file) != 0 || !ownLock(file)) {
+            if (descriptor >= 0)
+                ::close(descriptor);
+            releaseAll();
+            return false;
         }
-        // Only a file that no other user can have opened keeps them from holding the lock (openGuarded
-        // opens regular files only).
-        if (lock.st_uid != ::geteuid() || (lock.st_mode & 077) != 0) {
-            problem = "the log folder's lock " + shown + " is not a file that only this user may open";
-            return LockOutcome::Unusable;
+        held_.push_back({name, descriptor});
+        outcome = waitForLock(descriptor, deadline, notice);
+        if (outcome != LockOutcome::Held) {
+            const int error = errno;
+            releaseAll();
+            errno = error;
+            return false;
         }
-        const LockOutcome outcome = waitForLock(descriptor_, deadline);
-        if (outcome == LockOutcome::Unusable)
-            problem = "the log folder's lock " + shown + " cannot be taken: " + std::strerror(errno);
-        held_ = outcome == LockOutcome::Held && files::detail::stillAt(descriptor_, *file_);
-        if (outcome != LockOutcome::Held || held_)
-            return outcome;
-        // The run that held it removed it as it ended: the name's file now is the lock.
-        ::close(descriptor_);
-        descriptor_ = -1;
     }
-    problem = "the log folder's lock " + shown + " cannot be taken: it keeps being removed";
-    return LockOutcome::Unusable;
+    return true;
+}
+
+void LogFolderLock::releaseAll()
+{
+    for (const HeldFile &file : held_)
+        ::close(file.descriptor);
+    held_.clear();
 }

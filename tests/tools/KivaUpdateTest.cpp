@@ -715,18 +715,23 @@ TEST_F(HostRuns, AStateReachedThroughALinkIsTheLinksTarget)
         << blocked.output;
 }
 
-// A new state and its lock take the mode that the user's umask leaves.
+// A new state takes the mode that the user's umask leaves; its lock may be opened only by those who
+// may write the state: the user, and the group where the umask lets it write.
 TEST_F(HostRuns, ANewStateTakesTheModeThatTheUmaskLeaves)
 {
     struct Case {
         const char *umask;
-        std::filesystem::perms mode;
+        std::filesystem::perms state;
+        std::filesystem::perms lock;
     };
     using std::filesystem::perms;
+    constexpr perms owner = perms::owner_read | perms::owner_write;
+    constexpr perms group = perms::group_read | perms::group_write;
     const Case cases[] = {
-        {"022", perms::owner_read | perms::owner_write | perms::group_read | perms::others_read},
-        {"027", perms::owner_read | perms::owner_write | perms::group_read},
-        {"077", perms::owner_read | perms::owner_write},
+        {"002", owner | group | perms::others_read, owner | group},
+        {"022", owner | perms::group_read | perms::others_read, owner},
+        {"027", owner | perms::group_read, owner},
+        {"077", owner, owner},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.umask);
@@ -734,8 +739,8 @@ TEST_F(HostRuns, ANewStateTakesTheModeThatTheUmaskLeaves)
         const HostRun result =
             run(update, "KIVA_STATE_FILE='" + state.string() + "'", std::string("umask ") + c.umask + ";");
         EXPECT_EQ(result.exitCode, 0) << result.output;
-        EXPECT_EQ(std::filesystem::status(state).permissions(), c.mode);
-        EXPECT_EQ(std::filesystem::status(state.string() + ".lock").permissions(), c.mode);
+        EXPECT_EQ(std::filesystem::status(state).permissions(), c.state);
+        EXPECT_EQ(std::filesystem::status(state.string() + ".lock").permissions(), c.lock);
     }
 }
 

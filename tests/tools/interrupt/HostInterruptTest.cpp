@@ -156,6 +156,20 @@ protected:
         return found;
     }
 
+    // The lock files of every user's runs in the log folder, in the order of their names.
+    std::vector<fs::path> lockFiles() const
+    {
+        std::vector<fs::path> found;
+        std::error_code absent;
+        for (const auto &entry : fs::directory_iterator(logFolder(), absent)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("kiva-update-") && name.ends_with(".lock"))
+                found.push_back(entry.path());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
     // Starts an update and kills it outright once the state shows ctl0 paused and the record is at
     // the path (and, when asked, every processor runs the new version); one that ends before that
     // ends by itself. Whether it was killed.
@@ -219,25 +233,57 @@ protected:
     }
 };
 
-// Two runs that keep their records in one log folder (one drive root, two state files) are kept
-// apart as two runs on one state are. While the first flashes with ctl0 paused (held there), the
-// second is refused as busy, with its line, or waits for the first to end; it never resumes the
-// controller that the first paused nor takes its record out, and both machines end updated with
-// nothing paused. Either state's run may be the first.
+// Two runs of one user that keep their records in one log folder (one drive root) are kept apart as
+// two runs on one state are, whatever else their environments say: another state file, another
+// HOME (one of the user's own, or one the user may not write, as a shell with someone else's HOME
+// has it) or another XDG_STATE_HOME. While the first flashes with ctl0 paused (held there), the
+// second is refused as busy, with its line, or waits for the first to end, saying once what it waits
+// for and how long at most; it never resumes the controller that the first paused nor takes its
+// record out, and both machines end updated with nothing paused. Either run may be the first.
 TEST_F(HostInterrupt, RunsThatShareTheLogFolderRunOneAtATime)
 {
     const fs::path otherState = stateFile().parent_path() / "other-state.json";
+    const fs::path otherHome = root() / "other-home";
+    const fs::path foreignHome = root() / "foreign-home";
     const std::string busy = "kiva-update: another update keeps its record of paused controllers in the log folder " +
                              logFolder().string() + "; try again when it has ended\n";
-    for (const bool otherFirst : {false, true}) {
-        SCOPED_TRACE(otherFirst ? "the other state's run first" : "the default state's run first");
+    const std::string waits = "kiva-update: another update holds the lock of the log folder " + logFolder().string() +
+                              "; waiting for it to end, at most 60 seconds\n";
+    struct Case {
+        const char *name;
+        std::vector<std::string> first;
+        std::vector<std::string> second;
+    };
+    const Case cases[] = {
+        {"another state file second", {}, {"KIVA_STATE_FILE=" + otherState.string()}},
+        {"another state file first", {"KIVA_STATE_FILE=" + otherState.string()}, {}},
+        {"another HOME", {}, {"KIVA_STATE_FILE=" + otherState.string(), "HOME=" + otherHome.string()}},
+        {"a HOME the user may not write",
+         {"HOME=" + foreignHome.string()},
+         {"KIVA_STATE_FILE=" + otherState.string(), "HOME=" + otherHome.string()}},
+        {"another XDG_STATE_HOME",
+         {"XDG_STATE_HOME=" + (otherHome / "state").string()},
+         {"KIVA_STATE_FILE=" + otherState.string()}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         const std::vector<std::string> settings = freshMachine(defaultFleet);
         fs::remove(otherState);
+        fs::remove_all(otherHome);
+        fs::create_directories(otherHome);
+        giveToUser(otherHome);
+        fs::create_directories(foreignHome);
+        ::chmod(foreignHome.c_str(), 0555);
         std::vector<std::string> first = settings;
         std::vector<std::string> second = settings;
-        (otherFirst ? first : second).push_back("KIVA_STATE_FILE=" + otherState.string());
-        const fs::path firstState = otherFirst ? otherState : stateFile();
-        const fs::path secondState = otherFirst ? stateFile() : otherState;
+        first.insert(first.end(), c.first.begin(), c.first.end());
+        second.insert(second.end(), c.second.begin(), c.second.end());
+        const auto stateOf = [&](const std::vector<std::string> &run) {
+            return std::find(run.begin(), run.end(), "KIVA_STATE_FILE=" + otherState.string()) != run.end() ? otherState
+                                                                                                          : stateFile();
+        };
+        const fs::path firstState = stateOf(first);
+        const fs::path secondState = stateOf(second);
 
         const int output = nullOutput();
         const pid_t flashing = start(update, output, first);
@@ -248,13 +294,14 @@ TEST_F(HostInterrupt, RunsThatShareTheLogFolderRunOneAtATime)
             ended = ended || ::waitpid(flashing, &status, WNOHANG) == flashing;
             return ended || (pausedIn(firstState) == std::vector<std::string>{"ctl0"} && fs::exists(record()));
         }));
-        ASSERT_FALSE(ended) << "the first run ended before ctl0 was paused";
+        ASSERT_FALSE(ended) << "the first run ended before ctl0 was paused: " << readText(errors());
         ASSERT_EQ(::kill(flashing, SIGSTOP), 0);
 
         second.push_back("KIVA_STATE_LOCK_WAIT=0");
         const Run refused = run(update, second);
         EXPECT_EQ(refused.exitCode(), 1) << refused.output << refused.errors;
         EXPECT_TRUE(has(refused.errors, busy)) << refused.errors;
+        EXPECT_FALSE(has(refused.errors, waits)) << "a run that does not wait says it waits: " << refused.errors;
         EXPECT_FALSE(has(refused.output, "which an earlier run")) << refused.output;
         EXPECT_EQ(readText(record()), "AC:SIMCTL0001\n");
         EXPECT_EQ(pausedIn(firstState), std::vector<std::string>{"ctl0"});
@@ -264,7 +311,7 @@ TEST_F(HostInterrupt, RunsThatShareTheLogFolderRunOneAtATime)
         const int waitingOutput = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const pid_t waiting = start(update, waitingOutput, second, {}, waitingOutput);
         ::close(waitingOutput);
-        std::this_thread::sleep_for(100ms);
+        EXPECT_TRUE(await([&] { return has(readText(console), waits); })) << readText(console);
         int status = 0;
         EXPECT_EQ(::waitpid(waiting, &status, WNOHANG), 0) << "the second run did not wait: " << readText(console);
         EXPECT_EQ(readText(record()), "AC:SIMCTL0001\n");
@@ -274,114 +321,209 @@ TEST_F(HostInterrupt, RunsThatShareTheLogFolderRunOneAtATime)
 
         EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0) << "status " << firstStatus;
         EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0) << readText(console);
-        EXPECT_FALSE(has(readText(console), "which an earlier run")) << readText(console);
+        const std::string said = readText(console);
+        EXPECT_FALSE(has(said, "which an earlier run")) << said;
+        EXPECT_EQ(said.find("waiting for it"), said.rfind("waiting for it")) << said;
         for (const fs::path &state : {firstState, secondState}) {
             EXPECT_EQ(pausedIn(state), std::vector<std::string>{}) << state;
             EXPECT_TRUE(has(readText(state), "\"ctl0/enc0/sep0\": \"2.14\"")) << readText(state);
             EXPECT_TRUE(has(readText(state), "\"ctl0/enc1/sep0\": \"2.14\"")) << readText(state);
         }
         EXPECT_EQ(recordFiles(), std::vector<fs::path>{});
+        EXPECT_EQ(lockFiles(), std::vector<fs::path>{}) << "a run that ended left its lock";
     }
 }
 
-// Another user who may read root's log folder (a shared sticky one) holds the folder's own lock, as
-// long as they like: root's run neither waits for them nor is refused as busy, updates, and leaves no
-// lock of its own behind in its state folder.
-TEST_F(HostInterrupt, AnotherUserHoldingTheLogFoldersLockNeverStopsRootsFlash)
+// Three runs of one user on one log folder, each with its own state, one after another: the second
+// waits for the first, which removes its lock as it ends; the second then holds the log folder, so
+// that the third, started while the second flashes, is refused as busy rather than flashing beside
+// it.
+TEST_F(HostInterrupt, ARunThatTookOverFromAnEndedRunKeepsTheNextOut)
+{
+    const std::string busy = "kiva-update: another update keeps its record of paused controllers in the log folder " +
+                             logFolder().string() + "; try again when it has ended\n";
+    const std::vector<std::string> settings = freshMachine(defaultFleet);
+    std::vector<std::vector<std::string>> runs;
+    std::vector<fs::path> states;
+    for (const char *name : {"first.json", "second.json", "third.json"}) {
+        states.push_back(stateFile().parent_path() / name);
+        fs::remove(states.back());
+        runs.push_back(settings);
+        runs.back().push_back("KIVA_STATE_FILE=" + states.back().string());
+    }
+    const auto stopOnceCtl0Paused = [&](pid_t host, const fs::path &state) {
+        bool ended = false;
+        EXPECT_TRUE(await([&] {
+            int status = 0;
+            ended = ended || ::waitpid(host, &status, WNOHANG) == host;
+            return ended || (pausedIn(state) == std::vector<std::string>{"ctl0"} && fs::exists(record()));
+        })) << readText(errors());
+        EXPECT_FALSE(ended) << "the run ended before ctl0 was paused";
+        return !ended && ::kill(host, SIGSTOP) == 0;
+    };
+
+    const int output = nullOutput();
+    const pid_t first = start(update, output, runs[0]);
+    ASSERT_TRUE(stopOnceCtl0Paused(first, states[0]));
+    runs[1].push_back("KIVA_STATE_LOCK_WAIT=60");
+    const fs::path console = root() / "second-console.txt";
+    const int secondOutput = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t second = start(update, secondOutput, runs[1], {}, secondOutput);
+    ::close(secondOutput);
+    EXPECT_TRUE(await([&] { return has(readText(console), "waiting for it to end"); })) << readText(console);
+    ASSERT_EQ(::kill(first, SIGCONT), 0);
+    const int firstStatus = wait(first);
+    ASSERT_TRUE(stopOnceCtl0Paused(second, states[1])) << readText(console);
+
+    const Run third = run(update, runs[2]);
+    ASSERT_EQ(::kill(second, SIGCONT), 0);
+    const int secondStatus = wait(second);
+    ::close(output);
+
+    EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0) << "status " << firstStatus;
+    EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0) << readText(console);
+    EXPECT_EQ(third.exitCode(), 1) << third.output << third.errors;
+    EXPECT_TRUE(has(third.errors, busy)) << third.errors;
+    EXPECT_FALSE(has(third.output + readText(console), "which an earlier run")) << third.output << readText(console);
+    EXPECT_EQ(pausedIn(states[1]), std::vector<std::string>{});
+    EXPECT_EQ(pausedIn(states[2]), std::vector<std::string>{});
+    EXPECT_EQ(lockFiles(), std::vector<fs::path>{});
+}
+
+// Another user who may read root's log folder (a shared sticky one) or root's state folder holds,
+// as long as they like, a lock on what they can open there: the log folder itself (root's HOME its
+// own, the other user's, or one that cannot be made), or the state's lock as earlier runs left it,
+// open to every user. Root's run neither waits for them nor is refused as busy, updates, and leaves
+// no lock of its own behind, in its home or in the log folder; the state's lock is left for root
+// alone.
+TEST_F(HostInterrupt, AnotherUserHoldingWhatTheyCanOpenNeverStopsRootsFlash)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "two users' runs need root";
-    std::vector<std::string> settings = freshMachine(defaultFleet);
-    fs::create_directories(logFolder());
-    ::chmod(logFolder().c_str(), 01777);
     const fs::path rootsHome = root() / "roots-home";
-    fs::create_directories(rootsHome);
-    ::chmod(rootsHome.c_str(), 0700);
-    settings.push_back("HOME=" + rootsHome.string());
-
-    const std::string folder = logFolder().string();
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        ::close(ready[0]);
-        const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(ordinaryUser) == 0 && ::setuid(ordinaryUser) == 0;
-        const int held = dropped ? ::open(folder.c_str(), O_RDONLY | O_DIRECTORY) : -1;
-        if (held < 0 || ::flock(held, LOCK_EX) != 0 || ::write(ready[1], "x", 1) != 1)
-            ::_exit(1);
-        ::pause();
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char said = 0;
-    const bool holding = ::read(ready[0], &said, 1) == 1;
-    ::close(ready[0]);
-    runsAsRoot = true;
-    const Run rootsRun = holding ? run(update, settings) : Run{};
-    ::kill(holder, SIGKILL);
-    wait(holder);
-
-    ASSERT_TRUE(holding) << "the other user could not take the folder's lock";
-    EXPECT_EQ(rootsRun.exitCode(), 0) << rootsRun.output << rootsRun.errors;
-    EXPECT_FALSE(has(rootsRun.errors, "another update keeps its record")) << rootsRun.errors;
-    EXPECT_TRUE(allUpdated(defaultFleet));
-    EXPECT_EQ(pausedInState(), std::vector<std::string>{});
-    EXPECT_EQ(recordFiles(), std::vector<fs::path>{});
-    std::vector<std::string> locks;
-    for (const auto &entry : fs::recursive_directory_iterator(rootsHome)) {
-        if (entry.path().extension() == ".lock")
-            locks.push_back(entry.path().string());
-    }
-    EXPECT_EQ(locks, std::vector<std::string>{});
-}
-
-// The user's lock of the log folder is used only as a regular file that no other user may open: in its
-// place, a file that others may read, or a folder, refuses the run before the engine, naming it and
-// why, and stays as it is.
-TEST_F(HostInterrupt, ALockInTheStateFolderThatOthersCouldHoldRefusesTheRun)
-{
+    const fs::path usersHome = root() / "home";
+    const fs::path rootsState = root() / "roots-state" / "fleet-state.json";
+    const fs::path stateLock = rootsState.string() + ".lock";
     struct Case {
         const char *name;
-        bool folder;
-        std::string why;
+        fs::path home;
+        fs::path held;
     };
     const Case cases[] = {
-        {"a file that others may read", false, " is not a file that only this user may open\n"},
-        {"a folder", true, ": it is not a regular file\n"},
+        {"the log folder, root's HOME its own", rootsHome, logFolder()},
+        {"the log folder, root with the user's HOME", usersHome, logFolder()},
+        {"the log folder, root's HOME one that cannot be made", stateLock / "home", logFolder()},
+        {"the state's lock as earlier runs made it", rootsHome, stateLock},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::string> settings = freshMachine(defaultFleet);
+        std::vector<std::string> settings = freshMachine(defaultFleet);
+        fs::create_directories(logFolder());
+        ::chmod(logFolder().c_str(), 01777);
+        fs::remove_all(rootsHome);
+        fs::create_directories(rootsHome);
+        ::chmod(rootsHome.c_str(), 0700);
+        fs::remove_all(rootsState.parent_path());
+        fs::create_directories(rootsState.parent_path());
+        ::chmod(rootsState.parent_path().c_str(), 0755);
+        writeFile(stateLock, "");
+        ASSERT_EQ(::lchown(stateLock.c_str(), 0, 0), 0);
+        ::chmod(stateLock.c_str(), 0644);
+        settings.insert(settings.end(), {"HOME=" + c.home.string(), "KIVA_STATE_FILE=" + rootsState.string(),
+                                         "KIVA_STATE_LOCK_WAIT=1"});
+
+        const std::string held = c.held.string();
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            ::close(ready[0]);
+            const bool dropped =
+                ::setgroups(0, nullptr) == 0 && ::setgid(ordinaryUser) == 0 && ::setuid(ordinaryUser) == 0;
+            const int lock = dropped ? ::open(held.c_str(), O_RDONLY) : -1;
+            if (lock < 0 || ::flock(lock, LOCK_EX) != 0 || ::write(ready[1], "x", 1) != 1)
+                ::_exit(1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char said = 0;
+        const bool holding = ::read(ready[0], &said, 1) == 1;
+        ::close(ready[0]);
+        runsAsRoot = true;
+        const Run rootsRun = holding ? run(update, settings) : Run{};
+        runsAsRoot = false;
+        ::kill(holder, SIGKILL);
+        wait(holder);
+
+        ASSERT_TRUE(holding) << "the other user could not take the lock";
+        EXPECT_EQ(rootsRun.exitCode(), 0) << rootsRun.output << rootsRun.errors;
+        EXPECT_FALSE(has(rootsRun.errors, "another update")) << rootsRun.errors;
+        EXPECT_TRUE(has(readText(rootsState), "\"ctl0/enc0/sep0\": \"2.14\"")) << readText(rootsState);
+        EXPECT_EQ(pausedIn(rootsState), std::vector<std::string>{});
+        EXPECT_EQ(recordFiles(), std::vector<fs::path>{});
+        EXPECT_EQ(lockFiles(), std::vector<fs::path>{});
+        std::vector<std::string> locks;
+        for (const auto &entry : fs::recursive_directory_iterator(rootsHome)) {
+            if (entry.path().extension() == ".lock")
+                locks.push_back(entry.path().string());
+        }
+        EXPECT_EQ(locks, std::vector<std::string>{});
+        EXPECT_EQ(fs::status(stateLock).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
+// What stands at a name of the user's lock in the log folder and is not a file that only the user
+// can open (one that others may open, a hard link, a folder, another user's file) is passed over as
+// it is, while a run of another user holds it: the run neither waits for it nor is refused, updates,
+// and leaves it where it was.
+TEST_F(HostInterrupt, WhatOthersCouldHoldAtTheLocksNameNeverHoldsTheRun)
+{
+    const std::string lockName = "kiva-update-" + std::to_string(::geteuid() == 0 ? ordinaryUser : ::geteuid());
+    enum class Planted { OpenFile, HardLink, Folder, OthersFile };
+    struct Case {
+        const char *name;
+        Planted planted;
+    };
+    const Case cases[] = {
+        {"a file of the user's that others may open", Planted::OpenFile},
+        {"a hard link of the user's", Planted::HardLink},
+        {"a folder of the user's", Planted::Folder},
+        {"another user's file", Planted::OthersFile},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.planted == Planted::OthersFile && ::geteuid() != 0)
+            continue;
+        std::vector<std::string> settings = freshMachine(defaultFleet);
+        settings.push_back("KIVA_STATE_LOCK_WAIT=1");
         fs::create_directories(logFolder());
         for (fs::path made = logFolder(); made != drives(); made = made.parent_path())
             giveToUser(made);
-        struct stat folder {};
-        ASSERT_EQ(::stat(logFolder().c_str(), &folder), 0);
-        const fs::path locks = root() / "home" / ".local" / "state" / "kiva";
-        fs::create_directories(locks);
-        for (fs::path made = locks; made != root() / "home"; made = made.parent_path())
-            giveToUser(made);
-        char name[64];
-        std::snprintf(name, sizeof name, "log-folder-%llx-%llx.lock", static_cast<unsigned long long>(folder.st_dev),
-                      static_cast<unsigned long long>(folder.st_ino));
-        const fs::path lock = locks / name;
-        fs::remove_all(lock);
-        if (c.folder)
-            fs::create_directory(lock);
-        else
-            writeFile(lock, "");
-        ::chmod(lock.c_str(), c.folder ? 0755 : 0644);
-        giveToUser(lock);
+        const fs::path planted = logFolder() / (lockName + "-plantedAAAAAAAA.lock");
+        if (c.planted == Planted::Folder) {
+            fs::create_directory(planted);
+        } else {
+            writeFile(planted, "");
+            ::chmod(planted.c_str(), c.planted == Planted::OpenFile ? 0644 : 0600);
+        }
+        if (c.planted == Planted::HardLink)
+            fs::create_hard_link(planted, root() / "second-name");
+        if (c.planted == Planted::OthersFile)
+            ASSERT_EQ(::lchown(planted.c_str(), 0, 0), 0);
+        const int held = ::open(planted.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
-        const Run refused = run(update, settings);
+        const Run result = run(update, settings);
+        ::close(held);
 
-        EXPECT_EQ(refused.exitCode(), 2) << refused.errors;
-        EXPECT_TRUE(has(refused.errors, "kiva-update: the log folder's lock " + lock.string() + c.why)) << refused.errors;
-        EXPECT_FALSE(has(refused.output, "Installed version:")) << refused.output;
-        EXPECT_FALSE(allUpdated(defaultFleet));
-        EXPECT_EQ(fs::is_directory(lock), c.folder);
-        EXPECT_TRUE(fs::exists(lock));
-        fs::remove_all(lock);
+        EXPECT_EQ(result.exitCode(), 0) << result.errors;
+        EXPECT_FALSE(has(result.errors, "another update")) << result.errors;
+        EXPECT_TRUE(allUpdated(defaultFleet));
+        EXPECT_EQ(lockFiles(), std::vector<fs::path>{planted});
+        EXPECT_EQ(fs::is_directory(planted), c.planted == Planted::Folder);
+        fs::remove_all(planted);
+        fs::remove(root() / "second-name");
     }
 }
 
@@ -465,8 +607,8 @@ TEST_F(HostInterrupt, ASignalDuringAFlashEndsTheRunOnlyOnceTheControllerIsResume
     }
 }
 
-// Outside a flash a signal keeps its meaning: a run that waits for the state's lock ends by it at
-// once.
+// Outside a flash a signal keeps its meaning: a run that waits for the state's lock, and says so
+// once, ends by it at once.
 TEST_F(HostInterrupt, ASignalOutsideAFlashEndsTheRunAtOnce)
 {
     for (const int signal : {SIGINT, SIGTERM, SIGQUIT}) {
@@ -474,14 +616,17 @@ TEST_F(HostInterrupt, ASignalOutsideAFlashEndsTheRunAtOnce)
         std::vector<std::string> settings = freshMachine(defaultFleet);
         settings.push_back("KIVA_STATE_LOCK_WAIT=60");
         const std::string lockFile = stateFile().string() + ".lock";
-        const int lock = ::open(lockFile.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        const int lock = ::open(lockFile.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
         ASSERT_EQ(::flock(lock, LOCK_EX), 0);
         if (::geteuid() == 0)
             ::lchown(lockFile.c_str(), ordinaryUser, ordinaryUser);
         const int output = nullOutput();
         const pid_t host = start(update, output, settings);
         ::close(output);
-        std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(await([&] {
+            return readText(errors()) == "kiva-update: another update holds the state's lock " + lockFile +
+                                             "; waiting for it to end, at most 60 seconds\n";
+        })) << readText(errors());
         ASSERT_EQ(::kill(host, signal), 0);
         const int status = wait(host);
         ::close(lock);
