@@ -510,15 +510,28 @@ inline std::vector<DiscoveryFault> faultsOfTreesOfTheirOwn(const WriteCase &c, c
     return found;
 }
 
+// The records but the blocks written (0x30): a new logical drive's signature is stamped, and a
+// deleted one's spoiled, only where a read of the block answered, and a write goes on without it.
+inline std::vector<std::string> recordsButBlockWrites(const std::vector<std::string> &records)
+{
+    constexpr char kWriteBlock[] = "48:";
+    std::vector<std::string> kept;
+    for (const std::string &record : records)
+        if (record.compare(record.find(' ') + 1, sizeof kWriteBlock - 1, kWriteBlock) != 0)
+            kept.push_back(record);
+    return kept;
+}
+
 // After two faults the write may have read some of the tree again before it stopped: a failure that
 // sent nothing leaves the controller as it was, and one that sent records the tree as a fresh
-// discovery finds it. A success sent the records of the run without faults on the whole tree.
+// discovery finds it. A success sent the records of the run without faults on the whole tree, but
+// for the blocks it wrote.
 inline void judgeAfterTwoFaults(const WriteCase &c, const FaultFreeRun &run, const Performed &performed,
                                 const Snapshot &whole, const std::function<void()> &rediscover,
                                 const std::set<std::string> &handSet)
 {
     if (performed.succeeded) {
-        EXPECT_EQ(performed.records, run.records) << "answered success";
+        EXPECT_EQ(recordsButBlockWrites(performed.records), recordsButBlockWrites(run.records)) << "answered success";
         expectAsWithoutFaults(c, run, rediscover);
         return;
     }
@@ -533,13 +546,18 @@ inline void judgeAfterTwoFaults(const WriteCase &c, const FaultFreeRun &run, con
 // Two faults: one request of the discovery fails, and then a request of the write planned from the
 // tree it left, in one of the three ways by turns: each distinct request at its first occurrence and
 // at its last (firstAndLastOfEach), since every pair would cost as much as the rest of the sweeps.
-inline void sweepDiscoveryThenWrite(const WriteCase &c, const std::function<void()> &rediscover, std::size_t spread = 6)
+// Where a discovery leaves many trees of their own and the write sends many distinct requests, the
+// write runs after every `treeStep`-th of those trees only.
+inline void sweepDiscoveryThenWrite(const WriteCase &c, const std::function<void()> &rediscover, std::size_t spread = 6,
+                                    std::size_t treeStep = 1)
 {
     const std::set<std::string> handSet = handSetNames(c, rediscover);
     FaultFreeRun run;
     ASSERT_NO_FATAL_FAILURE(runWithoutFaults(c, rediscover, handSet, run));
     const Snapshot whole = wholeScene(c, rediscover);
-    for (const DiscoveryFault &fault : faultsOfTreesOfTheirOwn(c, run, spread)) {
+    const std::vector<DiscoveryFault> faults = faultsOfTreesOfTheirOwn(c, run, spread);
+    for (std::size_t tree = 0; tree < faults.size(); tree += treeStep) {
+        const DiscoveryFault &fault = faults[tree];
         discoverWith(c, fault);
         OstrelSim::clearRequestLog();
         c.perform();

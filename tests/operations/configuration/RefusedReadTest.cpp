@@ -170,18 +170,6 @@ TEST(RefusedRead, NamesTheDeviceWhoseReadItWas)
     }
 }
 
-// The records a write sent but the blocks it wrote, which the signature step writes only after its
-// read answered.
-std::vector<std::string> recordsButBlocks(const std::vector<std::string> &records)
-{
-    constexpr uint8_t kWriteBlock = 0x30;
-    std::vector<std::string> kept;
-    for (const std::string &record : records)
-        if (record.rfind("ctl0 " + std::to_string(kWriteBlock) + ":", 0) != 0)
-            kept.push_back(record);
-    return kept;
-}
-
 // The volume signature step of each logical drive that automatic configuration makes reads the
 // drive's first block and writes it back: each of those requests refused in turn, the write goes on
 // and answers as the whole run does, having made the same logical drives.
@@ -209,7 +197,7 @@ TEST(RefusedRead, OfTheVolumeSignatureStepChangesNothingOfTheAnswer)
             const sweep::Performed performed = sweep::performRecording(write);
             OstrelSim::clearFaults();
             EXPECT_TRUE(performed.succeeded) << text(performed.result, ATTR_NAME_REFUSED_READ);
-            EXPECT_EQ(recordsButBlocks(performed.records), recordsButBlocks(whole.records));
+            EXPECT_EQ(sweep::recordsButBlockWrites(performed.records), sweep::recordsButBlockWrites(whole.records));
             reenumerate();
             EXPECT_EQ(ControllerConfiguration::logicalDriveNumbers(), made);
         }

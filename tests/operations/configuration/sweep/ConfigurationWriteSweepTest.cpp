@@ -399,6 +399,28 @@ TEST(ConfigurationWriteSweep, RenumberAfterAFaultOfTheDiscoveryAndOneOfTheWriteA
         ArrayResizeScene::rediscover);
 }
 
+// The same discovery, failed once, then a write of a new logical drive. Its 116 requests leave 43
+// trees of their own, and the write is failed at some thirty of its requests after each: the write
+// runs after every third of those trees (each shard taking its share of the discovery's requests),
+// which still meets the failed reads of each stage of the discovery. The create's signature step writes the new
+// drive's first block only where its read answered: the records compared leave the block out.
+constexpr std::size_t kEveryThirdTree = 3;
+
+TEST(ConfigurationWriteSweep, CreateAfterAFaultOfTheDiscoveryAndOneOfTheWriteAnswersTruly)
+{
+    Common::RecordingClock clock;
+    sweep::sweepDiscoveryThenWrite({"create a mirrored logical drive beside logical drive 5 read once",
+                                    [] { WholeLibraryScene::discoverOnce(WholeLibraryScene::largeControllerFleet()); },
+                                    [] {
+                                        return perform(ArrayResizeScene::arrayOf(5),
+                                                       new Operations::WriteCreateLogicalDrive(),
+                                                       {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1},
+                                                        {ATTR_NAME_STRIPE_SIZE, "16"},
+                                                        {ATTR_NAME_USEABLE_BLOCKS, "100000"}});
+                                    }},
+                                   ArrayResizeScene::rediscover, 6, kEveryThirdTree);
+}
+
 TEST(ConfigurationWriteSweep, DeleteOnAControllerOfMoreDrivesThanTheFirstLimitsAnswersTruly)
 {
     sweepLargerScene({"delete logical drive 5 on a controller of 256 drives",
