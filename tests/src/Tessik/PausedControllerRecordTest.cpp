@@ -11,11 +11,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -94,35 +97,50 @@ TEST(PausedControllerRecord, ARefusedNameIsTheRunsOwnOnlyWhenASecondLookFindsItT
     }
 }
 
-// A run that has no descriptor left to look into a place (here every one is taken) never takes the
-// place for a record of its own that cannot be read: what is there is not known, and is passed over
-// as such; the flash stops only because the record cannot be written.
+// A run that has no descriptor left to look into a place never takes the place for a record of its
+// own that cannot be read: what is there is not known, and is passed over as such; the flash stops
+// only because the record cannot be written. The descriptors run out at each step of the reading in
+// turn: the walk to the log folder, the record's name in it, the record's file, and the walk that a
+// record reached through the user's own link takes.
 TEST(PausedControllerRecord, APlaceNotLookedIntoForWantOfDescriptorsIsNotTheRunsOwn)
 {
-    RecordFolder folder;
-    std::ofstream(folder.logFolder() / "PausedControllers.txt") << "AC:SIMCTL0001\n";
     rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
     rlimit few = before;
     few.rlim_cur = std::min<rlim_t>(before.rlim_cur, 256);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
-    std::vector<int> taken;
-    for (int descriptor; (descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
-        taken.push_back(descriptor);
-    const PausedControllerRecord::Reading reading = folder.record.read();
-    const std::optional<PausedControllerRecord::Refusal> refusal = folder.record.add("AC:SIMCTL0001");
-    for (const int descriptor : taken)
-        ::close(descriptor);
-    ::setrlimit(RLIMIT_NOFILE, &before);
+    std::set<std::string> passedOver;
+    for (std::size_t left = 0; left <= 8; ++left) {
+        SCOPED_TRACE(left);
+        RecordFolder folder;
+        const fs::path record = folder.logFolder() / "PausedControllers.txt";
+        std::ofstream(record) << "AC:SIMCTL0001\n";
+        std::ofstream(folder.logFolder().parent_path() / "linked.txt") << "AC:SIMCTL0003\n";
+        fs::create_symlink("../linked.txt", folder.logFolder() / "PausedControllers-linked.txt");
+        std::vector<int> taken;
+        for (int descriptor; (descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            taken.push_back(descriptor);
+        for (std::size_t freed = 0; freed < left && !taken.empty(); ++freed) {
+            ::close(taken.back());
+            taken.pop_back();
+        }
+        const PausedControllerRecord::Reading reading = folder.record.read();
+        const std::optional<PausedControllerRecord::Refusal> refusal = folder.record.add("AC:SIMCTL0002");
+        for (const int descriptor : taken)
+            ::close(descriptor);
 
-    EXPECT_EQ(paths(reading.unreadable), std::vector<std::string>{});
-    ASSERT_FALSE(reading.passedOver.empty());
-    for (const PausedControllerRecord::Problem &problem : reading.passedOver) {
-        EXPECT_TRUE(problem.noDescriptor) << problem.path << ": " << problem.reason;
-        EXPECT_NE(problem.reason.find("Too many open files"), std::string::npos) << problem.reason;
+        EXPECT_EQ(paths(reading.unreadable), std::vector<std::string>{});
+        for (const PausedControllerRecord::Problem &problem : reading.passedOver) {
+            EXPECT_TRUE(problem.noDescriptor) << problem.path << ": " << problem.reason;
+            EXPECT_NE(problem.reason.find("Too many open files"), std::string::npos) << problem.reason;
+            passedOver.insert(problem.path == record.string() ? problem.reason : problem.path);
+        }
+        if (refusal)
+            EXPECT_NE(refusal->obstacle, PausedControllerRecord::Obstacle::Unreadable);
     }
-    ASSERT_TRUE(refusal.has_value());
-    EXPECT_NE(refusal->obstacle, PausedControllerRecord::Obstacle::Unreadable);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    // The log folder, the record at each of its two steps, and the linked one.
+    EXPECT_GE(passedOver.size(), 4u) << ::testing::PrintToString(passedOver);
 }
 
 // A reading started ahead is what the next read returns, as a read of its own would find the places;
