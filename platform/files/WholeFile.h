@@ -65,20 +65,11 @@ struct FileText {
     ino_t inode = 0;
 };
 
-// Reads the checked file whole, up to a bound, without a walk: for a caller that holds the checked
-// place. Problems name the checked path.
-inline FileText readGuardedFile(const GuardedPath &file, std::size_t limit)
+// Reads the file opened from the checked place whole, up to a bound; the caller closes it.
+// Problems name the checked path.
+inline FileText readOpenedFile(int descriptor, const GuardedPath &file, std::size_t limit)
 {
     FileText result;
-    std::string problem;
-    const int descriptor = openGuarded(file, O_RDONLY, 0, problem);
-    if (descriptor < 0) {
-        result.missing = errno == ENOENT;
-        result.error = errno;
-        if (!result.missing)
-            result.problem = problem;
-        return result;
-    }
     // A regular file tells its size: one past the bound is refused without reading it.
     struct stat status {};
     const bool known = ::fstat(descriptor, &status) == 0;
@@ -88,7 +79,6 @@ inline FileText readGuardedFile(const GuardedPath &file, std::size_t limit)
         result.inode = status.st_ino;
     }
     if (known && static_cast<std::uintmax_t>(status.st_size) > limit) {
-        ::close(descriptor);
         result.tooLarge = true;
         return result;
     }
@@ -112,9 +102,27 @@ inline FileText readGuardedFile(const GuardedPath &file, std::size_t limit)
             break;
         }
     }
-    ::close(descriptor);
     if (result.read)
         result.text = std::move(text);
+    return result;
+}
+
+// Reads the checked file whole, up to a bound, without a walk: for a caller that holds the checked
+// place. Problems name the checked path.
+inline FileText readGuardedFile(const GuardedPath &file, std::size_t limit)
+{
+    std::string problem;
+    const int descriptor = openGuarded(file, O_RDONLY, 0, problem);
+    if (descriptor < 0) {
+        FileText result;
+        result.missing = errno == ENOENT;
+        result.error = errno;
+        if (!result.missing)
+            result.problem = problem;
+        return result;
+    }
+    FileText result = readOpenedFile(descriptor, file, limit);
+    ::close(descriptor);
     return result;
 }
 

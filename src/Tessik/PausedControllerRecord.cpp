@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <iterator>
 #include <memory>
 #include <unordered_map>
@@ -24,6 +23,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace {
@@ -142,19 +142,27 @@ Listing listHome(const files::GuardedPath &folder)
     return listing;
 }
 
-// Whether the time is before the machine last started, by a second or more, as the clock now tells it.
-bool beforeTheMachineStarted(const timespec &time)
-{
-    timespec now {};
-    timespec up {};
-    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::clock_gettime(CLOCK_BOOTTIME, &up) != 0)
-        return false;
-    return time.tv_sec + 1 < now.tv_sec - up.tv_sec;
-}
-
 bool outOfDescriptors(int error)
 {
     return error == EMFILE || error == ENFILE;
+}
+
+// Whether the opened save holds a whole record that only a run of the run's own user can have made:
+// a regular file of that user with no other name, that no save holds any more (a save holds its
+// file from its creation until its rename), and whose text ends with a line's end and holds no byte
+// that no run writes there. Runs of one user on one log folder are kept apart, so a save of the
+// user's that the run reads was left by a run that has ended: killed before its rename, or on a
+// machine that ended before the file system kept the rename. A resume does no harm, so what it names
+// is read whatever its date.
+bool wholeRecordOfTheRunsOwn(int descriptor, const files::GuardedPath &at)
+{
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
+        status.st_nlink != 1 || ::flock(descriptor, LOCK_SH | LOCK_NB) != 0)
+        return false;
+    const files::FileText text = files::readOpenedFile(descriptor, at, largestRecord);
+    return text.read && !text.text.empty() && text.text.back() == '\n' &&
+           !PausedControllerRecord::parse(text.text).damaged;
 }
 
 files::FileIdentity identityOf(const struct stat &status)
@@ -306,13 +314,14 @@ void PausedControllerRecord::readHome(Reading &reading)
     homeRefused_.clear();
     homeFolder_ = std::move(folder.path);
     Listing listing = listHome(*homeFolder_);
+    savesUnread_ = false;
     for (const std::string &save : listing.saves) {
-        if (std::optional<std::string> record = recover(save))
+        if (std::optional<std::string> record = recover(save, reading))
             listing.names.push_back(std::move(*record));
     }
     // A folder listed without saves of a record or set-aside records has none to clean up before the
-    // run's record is made.
-    homeCleaned_ = listing.listed && listing.saves.empty() && !listing.setAside;
+    // run's record is made; one with a save that could not be looked into has none that may be.
+    homeCleaned_ = savesUnread_ || (listing.listed && listing.saves.empty() && !listing.setAside);
     if (!listing.listed) {
         const int error = errno;
         const std::string others = homeFolder_->sibling(std::string(taggedStem) + "*" + std::string(extension)).path();
@@ -327,18 +336,29 @@ void PausedControllerRecord::readHome(Reading &reading)
         readHomeName(name, home, reading);
 }
 
-std::optional<std::string> PausedControllerRecord::recover(const std::string &save)
+std::optional<std::string> PausedControllerRecord::recover(const std::string &save, Reading &reading)
 {
+    // Another user's save is theirs, and may be one that their run is writing now: it is not opened.
     struct stat status {};
-    if (::fstatat(homeFolder_->folder, save.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || status.st_nlink != 1 ||
-        !beforeTheMachineStarted(status.st_mtim))
+    if (::fstatat(homeFolder_->folder, save.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_uid != ::geteuid())
         return std::nullopt;
-    // Only a whole record's text: a save that the machine's end cut short in its flush paused nothing.
     const files::GuardedPath at = homeFolder_->sibling(save);
-    const files::FileText text = files::readGuardedFile(at, largestRecord);
-    if (!text.read || text.owner != ::geteuid() || text.text.empty() || text.text.back() != '\n' ||
-        parse(text.text).damaged)
+    std::string problem;
+    const int descriptor = at.folder < 0 ? -1 : files::openGuarded(at, O_RDONLY, 0, problem);
+    if (descriptor < 0) {
+        const int error = errno;
+        // What it names is not known, and it is no killed save that the clean-up may take.
+        if (outOfDescriptors(error)) {
+            reading.passedOver.push_back(
+                {at.path(), "it cannot be opened: " + std::string(std::strerror(error)), {}, true});
+            savesUnread_ = true;
+        }
+        return std::nullopt;
+    }
+    const bool whole = wholeRecordOfTheRunsOwn(descriptor, at);
+    ::close(descriptor);
+    if (!whole)
         return std::nullopt;
     for (int attempt = 0; attempt < nameAttempts; ++attempt) {
         std::string name = taggedName();

@@ -44,11 +44,12 @@
 // record's thread: on a file system that discards what it frees, the removal waits for the disk as
 // long as the flush did, and nothing needs that wait. A run killed before the file is freed leaves
 // it as a killed save of a name that is no record's, which the next record made there removes;
-// nothing reads it, even once the machine has restarted. Only a save of a record that is older than
-// the machine's last start is a record again: the machine ended after its flush and before the file
-// system kept its rename, so what it names may be paused. It
-// is renamed to a further record name, and read as a record; a killed run's save of the machine's
-// present start names nothing that it paused. Nothing else writes the run's records meanwhile: the
+// nothing reads it, even once the machine has restarted. A whole record of the run's own under a
+// record's save name is a record again, whatever its date: a machine that ended after the save's
+// flush and before the file system kept its rename leaves one (its clock may since have been set
+// back, or the machine restored from a snapshot), and so does a run killed before its rename, whose
+// controllers a resume leaves as they are. It is renamed to a further record name, and read as a
+// record (wholeRecordOfTheRunsOwn says what whole is). Nothing else writes the run's records meanwhile: the
 // host holds the home's lock for the whole run (every run of the user that keeps its record there
 // takes it, whatever its state file; other users' runs never write this user's records), and the
 // engine's calls are serialised (the lock below keeps the worker, the caller and the record's
@@ -169,10 +170,9 @@ private:
 
     Reading readPlaces();
     void readHome(Reading &reading);
-    // A save of a record at the home, of the run's user, that holds a whole record's text and was
-    // made before the machine last started, renamed to a further record name: the name, or nullopt
-    // when it is left.
-    std::optional<std::string> recover(const std::string &save);
+    // A save of a record at the home that holds a whole record of the run's own, renamed to a further
+    // record name: the name, or nullopt when it is left.
+    std::optional<std::string> recover(const std::string &save, Reading &reading);
     void readHomeName(const std::string &name, const files::FileIdentity &folder, Reading &reading);
     void readEarlier(const std::string &folder, Reading &reading);
     bool namedAtHome(const std::string &uniqueId) const;
@@ -207,6 +207,7 @@ private:
     std::string homeRefused_;                      // why the home takes no record
     Obstacle homeObstacle_ = Obstacle::NoPlace;
     bool homeCleaned_ = false;
+    bool savesUnread_ = false; // a save of a record at the home could not be looked into
     std::vector<files::FileIdentity> foldersRead_;
     // Each place read, by its folder and name: one reached again through a link is read once.
     std::set<std::pair<files::FileIdentity, std::string>> reached_;

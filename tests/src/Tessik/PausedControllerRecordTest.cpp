@@ -163,40 +163,52 @@ TEST(PausedControllerRecord, AReadingStartedAheadIsTakenOnlyWhileThePlacesAreAsI
     EXPECT_EQ(named, (std::vector<std::string>{"AC:SIMCTL0002", "AC:SIMCTL0001"}));
 }
 
-// A save of the record that the machine's end left before the file system kept its rename (made
-// before the machine last started, holding a whole record) is a record again: what it names is read,
-// for the run to resume. A save of the machine's present start is a killed run's, which paused
-// nothing, and so is one that the machine's end cut short in its flush; another user's is theirs.
-// Those are left as they are, for the clean-up of killed saves.
-TEST(PausedControllerRecord, ASaveThatTheMachinesEndLeftBehindIsReadAsARecord)
+// A whole record of the run's own under a record's save name is a record, whatever its date: the
+// machine's end left it after the flush and before the file system kept the rename (with the clock
+// set back since, or the machine restored, it is dated after the start), or a run was killed before
+// its rename, which a resume does no harm to. What it names is read, for the run to resume. A save
+// that is not whole (cut short in its flush, still empty), that a save still holds, that has another
+// name too, or that is another user's, is left as it is, for the clean-up of killed saves; so is what
+// a run's end set aside.
+TEST(PausedControllerRecord, AWholeSaveOfTheRunsOwnIsReadAsARecordWhateverItsDate)
 {
+    enum class Save { Plain, Held, Linked, Others, SetAside };
     struct Case {
         const char *name;
         bool beforeStart;
         std::string text;
-        bool othersFile;
+        Save save;
         bool named;
     };
     const Case cases[] = {
-        {"a whole record, from before the start", true, "AC:SIMCTL0001\n", false, true},
-        {"a whole record, of this start", false, "AC:SIMCTL0001\n", false, false},
-        {"a record without its last line's end", true, "AC:SIMCTL0001", false, false},
-        {"zeros where the flush did not reach", true, std::string(14, '\0'), false, false},
-        {"another user's whole record, from before the start", true, "AC:SIMCTL0001\n", true, false},
+        {"a whole record, from before the start", true, "AC:SIMCTL0001\n", Save::Plain, true},
+        {"a whole record, dated after the start", false, "AC:SIMCTL0001\n", Save::Plain, true},
+        {"a record without its last line's end", true, "AC:SIMCTL0001", Save::Plain, false},
+        {"zeros where the flush did not reach", true, std::string(14, '\0'), Save::Plain, false},
+        {"a save not written yet", false, "", Save::Plain, false},
+        {"a whole record that a save still holds", false, "AC:SIMCTL0001\n", Save::Held, false},
+        {"a whole record with a second name", false, "AC:SIMCTL0001\n", Save::Linked, false},
+        {"another user's whole record, from before the start", true, "AC:SIMCTL0001\n", Save::Others, false},
+        {"another user's whole record, dated after the start", false, "AC:SIMCTL0001\n", Save::Others, false},
+        {"a whole record that a run's end set aside", false, "AC:SIMCTL0001\n", Save::SetAside, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.othersFile && !UserPlants::cannotPlayTwoUsers().empty())
+        if (c.save == Save::Others && !UserPlants::cannotPlayTwoUsers().empty())
             continue;
         RecordFolder folder;
         auto seed = files::detail::savingSeed(&folder);
-        const std::string saveName =
-            files::detail::savingName(files::detail::savingPrefix("PausedControllers.txt"), seed);
-        const fs::path save = folder.logFolder() / saveName;
-        if (c.othersFile)
+        const std::string store = c.save == Save::SetAside ? "PausedControllers.ended" : "PausedControllers.txt";
+        const fs::path save = folder.logFolder() / files::detail::savingName(files::detail::savingPrefix(store), seed);
+        if (c.save == Save::Others)
             UserPlants::plantFile(save.string(), c.text, UserPlants::otherUser);
         else
             std::ofstream(save, std::ios::binary) << c.text;
+        if (c.save == Save::Linked)
+            fs::create_hard_link(save, folder.logFolder().parent_path() / "second-name");
+        const int holder = c.save == Save::Held ? ::open(save.c_str(), O_RDWR | O_CLOEXEC) : -1;
+        if (holder >= 0)
+            ASSERT_EQ(::flock(holder, LOCK_EX), 0);
         if (c.beforeStart) {
             const timespec aDayBefore = testsupport::beforeTheMachineStarted(24 * 60 * 60);
             const timespec times[2] = {aDayBefore, aDayBefore};
@@ -204,8 +216,12 @@ TEST(PausedControllerRecord, ASaveThatTheMachinesEndLeftBehindIsReadAsARecord)
         }
 
         const PausedControllerRecord::Reading reading = folder.record.read();
+        if (holder >= 0)
+            ::close(holder);
 
         EXPECT_EQ(fs::exists(save), !c.named);
+        EXPECT_TRUE(reading.unreadable.empty());
+        EXPECT_TRUE(reading.passedOver.empty());
         if (!c.named) {
             EXPECT_TRUE(reading.named.empty());
             continue;
@@ -216,7 +232,6 @@ TEST(PausedControllerRecord, ASaveThatTheMachinesEndLeftBehindIsReadAsARecord)
         const fs::path record = reading.named.front().paths.front();
         EXPECT_EQ(record.parent_path(), folder.logFolder());
         EXPECT_TRUE(record.filename().string().starts_with("PausedControllers-")) << record;
-        EXPECT_TRUE(reading.unreadable.empty());
     }
 }
 

@@ -158,39 +158,45 @@ TEST(PausedControllers, AControllerLeftPausedByRefusedResumesIsResumedFirstByThe
 }
 
 // The machine ended after the record's flush and before the file system kept its rename: the record
-// is only under its save name, older than the machine's start. The next run resumes what it names,
-// says so, and leaves neither the record nor the save.
+// is only under its save name, dated before the machine's start, or after it where the clock was set
+// back since or the machine restored from a snapshot. The next run resumes what it names, says so,
+// and leaves neither the record nor the save.
 TEST(PausedControllers, ARecordThatTheMachinesEndLeftUnderItsSaveNameIsResumedByTheNextRun)
 {
-    ComponentHost host;
-    host.loadForUpdate();
-    refuseEveryResume();
-    ASSERT_EQ(host.installStatus().status, installedOlder);
-    EXPECT_EQ(install(host), 0);
-    ASSERT_TRUE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
-    OstrelSim::clearFaults();
-    host.unload();
-    auto seed = files::detail::savingSeed(&host);
-    const std::filesystem::path save =
-        recordOf(host).parent_path() /
-        files::detail::savingName(files::detail::savingPrefix(recordOf(host).filename().string()), seed);
-    std::filesystem::rename(recordOf(host), save);
-    const timespec beforeStart = testsupport::beforeTheMachineStarted(60);
-    const timespec times[2] = {beforeStart, beforeStart};
-    ASSERT_EQ(::utimensat(AT_FDCWD, save.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    for (const bool beforeStart : {true, false}) {
+        SCOPED_TRACE(beforeStart ? "dated before the machine's start" : "dated after the machine's start");
+        ComponentHost host;
+        host.loadForUpdate();
+        refuseEveryResume();
+        ASSERT_EQ(host.installStatus().status, installedOlder);
+        EXPECT_EQ(install(host), 0);
+        ASSERT_TRUE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
+        OstrelSim::clearFaults();
+        host.unload();
+        auto seed = files::detail::savingSeed(&host);
+        const std::filesystem::path save =
+            recordOf(host).parent_path() /
+            files::detail::savingName(files::detail::savingPrefix(recordOf(host).filename().string()), seed);
+        std::filesystem::rename(recordOf(host), save);
+        if (beforeStart) {
+            const timespec before = testsupport::beforeTheMachineStarted(60);
+            const timespec times[2] = {before, before};
+            ASSERT_EQ(::utimensat(AT_FDCWD, save.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+        }
 
-    host.loadForUpdate();
-    const std::size_t runStart = host.logLines().size();
-    host.installStatus();
+        host.loadForUpdate();
+        const std::size_t runStart = host.logLines().size();
+        host.installStatus();
 
-    EXPECT_FALSE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
-    EXPECT_NE(lineAt(host.logLines(), resumedLine("AC:SIMCTL0001"), runStart), host.logLines().size());
-    std::vector<std::string> left;
-    for (const auto &entry : std::filesystem::directory_iterator(recordOf(host).parent_path())) {
-        if (entry.path().filename().string().starts_with("PausedControllers"))
-            left.push_back(entry.path().filename().string());
+        EXPECT_FALSE(OstrelSim::controllerState("ctl0")->backgroundActivityPaused);
+        EXPECT_NE(lineAt(host.logLines(), resumedLine("AC:SIMCTL0001"), runStart), host.logLines().size());
+        std::vector<std::string> left;
+        for (const auto &entry : std::filesystem::directory_iterator(recordOf(host).parent_path())) {
+            if (entry.path().filename().string().starts_with("PausedControllers"))
+                left.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(left, std::vector<std::string>{});
     }
-    EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 // A flash run names all its controllers in one write, on the disk before its first pause, and

@@ -637,7 +637,9 @@ TEST_F(HostInterrupt, ASignalOutsideAFlashEndsTheRunAtOnce)
 
 // A stop that comes while the record of paused controllers is written, before anything is paused,
 // ends the run at once, as any stop before the first pause does: no notice of a flash in progress,
-// nothing flashed or paused. The next run finds no record and updates.
+// nothing flashed or paused. The record is left whole under its save name: the next run reads it,
+// resumes the controllers it names (running ones, which a resume leaves as they are), says so, and
+// updates.
 TEST_F(HostInterrupt, ASignalWhileTheRecordIsWrittenEndsTheRunAtOnce)
 {
     const fs::path flush = root() / "flush";
@@ -670,8 +672,11 @@ TEST_F(HostInterrupt, ASignalWhileTheRecordIsWrittenEndsTheRunAtOnce)
 
         const Run next = run(update, settings);
         EXPECT_EQ(next.exitCode(), 0) << next.errors;
-        EXPECT_FALSE(has(next.output, "which an earlier run")) << next.output;
+        EXPECT_TRUE(has(next.output, "which an earlier run named in the record of paused controllers and ended "
+                                     "before resuming."))
+            << next.output;
         EXPECT_TRUE(allUpdated(threeControllers));
+        EXPECT_EQ(recordFiles(), std::vector<fs::path>{});
     }
 }
 
