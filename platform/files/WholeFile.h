@@ -392,45 +392,6 @@ inline void removeAbandonedSaves(const GuardedPath &store)
     }
 }
 
-// Takes the checked file from its name at once where removeGuarded would remove it (a regular file
-// of the effective user), and leaves it as what a killed save of the store `storeName` in the same
-// folder leaves: renamed to a new save name, never over another name, for removeSetAside (or the
-// store's next save by the same user) to remove. Freeing a file's blocks may wait for the disk (an
-// online discard), which the caller can so leave to a moment that nothing waits for. The file's new
-// place, or nullopt with errno.
-inline std::optional<GuardedPath> setAside(const GuardedPath &file, const std::string &storeName)
-{
-    struct stat status {};
-    if (::fstatat(file.folder, file.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return std::nullopt;
-    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
-        errno = EPERM;
-        return std::nullopt;
-    }
-    auto seed = detail::savingSeed(&file);
-    const std::string prefix = detail::savingPrefix(storeName);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        GuardedPath aside = file.sibling(detail::savingName(prefix, seed));
-        if (aside.folder < 0)
-            return std::nullopt;
-        if (::renameat2(file.folder, file.name.c_str(), aside.folder, aside.name.c_str(), RENAME_NOREPLACE) == 0)
-            return aside;
-        if (errno != EEXIST)
-            return std::nullopt;
-    }
-    errno = EEXIST;
-    return std::nullopt;
-}
-
-// Removes what setAside left at its place, while the name still holds that file.
-inline void removeSetAside(const GuardedPath &aside, const FileIdentity &file)
-{
-    struct stat named {};
-    if (::fstatat(aside.folder, aside.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        FileIdentity{named.st_dev, named.st_ino} == file)
-        ::unlinkat(aside.folder, aside.name.c_str(), 0);
-}
-
 // Replaces the checked file's content by the text, as one step, without a walk: for a caller that
 // holds the checked place. False with errno, the old file untouched, when the folder takes no new
 // file, the text cannot be written whole, or the file exists and is not a regular file the process

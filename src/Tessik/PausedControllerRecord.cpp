@@ -6,6 +6,7 @@
 #include "foundation/StdText.h"
 #include "platform/faults/StandInCall.h"
 #include "platform/files/PreparedSave.h"
+#include "platform/files/SetAside.h"
 #include "platform/files/WholeFile.h"
 #include "platform/files/WindowsPath.h"
 

@@ -1,3 +1,4 @@
+#include "platform/files/SetAside.h"
 #include "platform/files/WholeFile.h"
 #include "tests/platform/files/OtherUser.h"
 #include "tests/support/scratch/ScratchFolder.h"

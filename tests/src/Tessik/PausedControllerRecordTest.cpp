@@ -45,6 +45,15 @@ public:
     PausedControllerRecord record;
 };
 
+// A flash run up to its end: it names the controller, pauses it and resumes it.
+void pauseAndResume(PausedControllerRecord &record)
+{
+    record.read();
+    record.beginRun({"AC:SIMCTL0001"});
+    ASSERT_FALSE(record.add("AC:SIMCTL0001").has_value());
+    EXPECT_TRUE(record.remove("AC:SIMCTL0001").empty());
+}
+
 std::vector<std::string> paths(const std::vector<PausedControllerRecord::Problem> &problems)
 {
     std::vector<std::string> found;
@@ -268,6 +277,31 @@ TEST(PausedControllerRecord, ARunsEndTakesItsRecordOutAtOnceAndLeavesNothingOfIt
     }
 }
 
+// A file that holds the name a run's end picks to set its record aside (another user's, in a log
+// folder that they may write) is never replaced: the record is set aside under another name, and
+// freed, and the file is left as it was.
+TEST(PausedControllerRecord, ARunsEndSetsItsRecordAsideOverNoFile)
+{
+    RecordFolder folder;
+    ASSERT_NO_FATAL_FAILURE(pauseAndResume(folder.record));
+    std::string planted;
+    faults::control::onStandInCall([&](std::string_view call, std::string_view subject) {
+        if (call == "files.setAside" && planted.empty()) {
+            planted = subject;
+            std::ofstream(planted) << "another file\n";
+        }
+        return std::optional<std::uint32_t>();
+    });
+    EXPECT_TRUE(folder.record.endRun().empty());
+    folder.record.read();
+    faults::control::onStandInCall({});
+
+    ASSERT_FALSE(planted.empty()) << "the end set nothing aside";
+    std::ifstream kept(planted);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "another file\n");
+    EXPECT_EQ(namesIn(folder.logFolder()), std::vector<std::string>{fs::path(planted).filename().string()});
+}
+
 // A run killed after its end set its record aside, before the file was freed (here the freeing
 // fails), leaves a whole record that names only what it resumed; after the machine restarts it is
 // older than the start. The next run reads nothing of it, so it says of no controller that an
@@ -275,10 +309,7 @@ TEST(PausedControllerRecord, ARunsEndTakesItsRecordOutAtOnceAndLeavesNothingOfIt
 TEST(PausedControllerRecord, WhatARunsEndSetAsideIsNoRecordEvenOnceTheMachineHasRestarted)
 {
     RecordFolder folder;
-    folder.record.read();
-    folder.record.beginRun({"AC:SIMCTL0001"});
-    ASSERT_FALSE(folder.record.add("AC:SIMCTL0001").has_value());
-    EXPECT_TRUE(folder.record.remove("AC:SIMCTL0001").empty());
+    ASSERT_NO_FATAL_FAILURE(pauseAndResume(folder.record));
     faults::control::onStandInCall([](std::string_view call, std::string_view) {
         return call == "files.freeSetAside" ? std::optional<std::uint32_t>(EIO) : std::nullopt;
     });
