@@ -1,5 +1,6 @@
 #include "src/Tessik/ControllerPause.h"
 
+#include "src/Tessik/FittedLines.h"
 #include "src/Tessik/PausedControllerRecord.h"
 #include "src/Tessik/TessikFlash.h"
 #include "src/Tessik/EngineStatus.h"
@@ -54,35 +55,9 @@ std::string ownerText(std::optional<uid_t> owner)
     return *owner == 0 ? "root" : "user " + std::to_string(*owner);
 }
 
-// The text as lines that the log keeps whole: broken between words where it is longer than a line's
-// room, so that every path is shown (a path a line where needed), and a word longer than the room
-// cut across lines.
-std::vector<std::string> fitted(const std::string &text)
-{
-    std::vector<std::string> lines(1);
-    for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t space = std::min(text.find(' ', start), text.size());
-        std::string_view word(text.data() + start, space - start);
-        start = space + 1;
-        if (!lines.back().empty() && lines.back().size() + 1 + word.size() <= util::messageRoom) {
-            lines.back() += ' ';
-            lines.back() += word;
-            continue;
-        }
-        if (!lines.back().empty())
-            lines.emplace_back();
-        for (; word.size() > util::messageRoom; word.remove_prefix(util::messageRoom)) {
-            lines.back() = word.substr(0, util::messageRoom);
-            lines.emplace_back();
-        }
-        lines.back() = word;
-    }
-    return lines;
-}
-
 void logFitted(const std::string &text)
 {
-    for (const std::string &line : fitted(text))
+    for (const std::string &line : fittedlines::fitted(text))
         util::log("%s", line.c_str());
 }
 
@@ -90,7 +65,7 @@ void logFitted(const std::string &text)
 std::string fittedText(const std::string &text)
 {
     std::string lines;
-    for (const std::string &line : fitted(text))
+    for (const std::string &line : fittedlines::fitted(text))
         lines += line + "\n";
     return lines;
 }
@@ -107,7 +82,7 @@ std::string joinedPaths(const std::vector<std::string> &paths)
 {
     std::string text;
     for (const std::string &path : paths)
-        text += (text.empty() ? "" : " and ") + Common::printable(path);
+        text += (text.empty() ? "" : " and ") + fittedlines::pathWord(path);
     return text;
 }
 
@@ -122,7 +97,7 @@ void takeOut(const Core::DevicePtr &controller)
                                                         ownerText(stillNaming.owner) + " takes it out."
                                                   : Common::printable(stillNaming.reason) +
                                                         ". A later run resumes it again.";
-        logAboutRecord("The record of paused controllers " + Common::printable(stillNaming.path) +
+        logAboutRecord("The record of paused controllers " + fittedlines::pathWord(stillNaming.path) +
                            " still names the controller " + controllerText(controller, uniqueId) +
                            " after its resume: " + why,
                        mayBeRemoved);
@@ -193,7 +168,7 @@ std::string passedOverRemedy(const PausedControllerRecord::Problem &passedOver)
 std::string refusalText(const PausedControllerRecord::Refusal &refusal)
 {
     const PausedControllerRecord::Problem &first = refusal.problems.front();
-    const std::string path = Common::printable(first.path);
+    const std::string path = fittedlines::pathWord(first.path);
     switch (refusal.obstacle) {
     case PausedControllerRecord::Obstacle::Unreadable:
         return path + " cannot be read: " + Common::printable(first.reason);
@@ -214,12 +189,12 @@ std::string refusalRemedy(const PausedControllerRecord::Refusal &refusal)
     case PausedControllerRecord::Obstacle::NoDrive:
         return "the update goes on with the drive root setting KIVA_DRIVE_ROOT naming a folder that this user can "
                "write (it is now " +
-               Common::printable(files::driveRoot()) + "): every later run with that drive root looks for it there.";
+               fittedlines::pathWord(files::driveRoot()) + "): every later run with that drive root looks for it there.";
     case PausedControllerRecord::Obstacle::NoPlace:
         break;
     }
     return "the update goes on once the folder " +
-           Common::printable(std::filesystem::path(first.path).parent_path().string()) +
+           fittedlines::pathWord(std::filesystem::path(first.path).parent_path().string()) +
            " takes it: every later run looks for it there.";
 }
 
@@ -268,7 +243,7 @@ void recordPauses(const std::vector<Core::DevicePtr> &controllers)
 void settlePauses()
 {
     for (const PausedControllerRecord::Problem &stillNaming : engine().pausedControllers().endRun()) {
-        logAboutRecord("The record of paused controllers " + Common::printable(stillNaming.path) +
+        logAboutRecord("The record of paused controllers " + fittedlines::pathWord(stillNaming.path) +
                            " still names controllers that this run resumed or did not pause: " +
                            Common::printable(stillNaming.reason) + ". A later run resumes them again.",
                        mayBeRemoved);
@@ -299,7 +274,7 @@ void resumeControllersNamed(const Core::DevicePtr &root)
 {
     const PausedControllerRecord::Reading record = engine().pausedControllers().read();
     for (const PausedControllerRecord::Problem &unreadable : record.unreadable) {
-        const std::string line = "The record of paused controllers " + Common::printable(unreadable.path) +
+        const std::string line = "The record of paused controllers " + fittedlines::pathWord(unreadable.path) +
                                  " cannot be read: " + Common::printable(unreadable.reason) + ".";
         // Another user's record is only read to resume what it names: it is theirs to mend.
         if (unreadable.owner) {
@@ -313,7 +288,7 @@ void resumeControllersNamed(const Core::DevicePtr &root)
                        removingLetsItGoOn);
     }
     for (const PausedControllerRecord::Problem &passedOver : record.passedOver) {
-        logAboutRecord("The record of paused controllers " + Common::printable(passedOver.path) +
+        logAboutRecord("The record of paused controllers " + fittedlines::pathWord(passedOver.path) +
                            " is passed over: " + Common::printable(passedOver.reason) +
                            ". This run neither reads nor replaces it.",
                        passedOverRemedy(passedOver));
