@@ -124,31 +124,37 @@ Core::DevicePtr controllerWithId(const Core::DevicePtr &root, const std::string 
     return finder.FindFirst(Core::DeviceFinder::SCOPE_DESCENDANTS);
 }
 
-// The run knows only that an earlier run named the controller and ended before resuming it: that
-// run may have ended before its pause, or the controller may have been resumed since.
+// Who named the controller in the record (the paths, when given) and what the run knows of that run.
+// A run of this user that named it has ended: runs of one user on one log folder are kept apart. A run
+// of another user may still be flashing; the controller is resumed all the same, which does no harm.
+std::string namedBy(const PausedControllerRecord::Named &named, const std::string &paths)
+{
+    const std::string record = "the record of paused controllers" + (paths.empty() ? "" : " " + paths);
+    if (named.owner)
+        return "which a run as " + ownerText(named.owner) + " named in " + record + " and has not taken out";
+    return "which an earlier run named in " + record + " and ended before resuming";
+}
+
+// The run may also have ended before its pause, or the controller may have been resumed since.
 void resumeNamed(const Core::DevicePtr &root, const PausedControllerRecord::Named &named)
 {
     const std::string &uniqueId = named.uniqueId;
     const Core::DevicePtr controller = controllerWithId(root, uniqueId);
     if (controller.get() == nullptr) {
-        logAboutRecord("The controller (" + Common::printable(uniqueId) +
-                           "), which an earlier run named in the record of paused controllers " +
-                           joinedPaths(named.paths) +
-                           " and ended before resuming, is not found: a later run resumes it.",
+        logAboutRecord("The controller (" + Common::printable(uniqueId) + "), " +
+                           namedBy(named, joinedPaths(named.paths)) + ", is not found: a later run resumes it.",
                        keepIt);
         return;
     }
     if (resumed(controller, backgroundActivityOperation(controller))) {
         logAboutRecord("Resumed background activity and hot-plug events on the controller " +
-                           controllerText(controller, uniqueId) +
-                           ", which an earlier run named in the record of paused controllers and ended before resuming.",
+                           controllerText(controller, uniqueId) + ", " + namedBy(named, "") + ".",
                        nothingToDo);
         return;
     }
     logAboutRecord("Operation failed: Enable Background activity and Hotplug events on the controller " +
-                       controllerText(controller, uniqueId) +
-                       ", which an earlier run named in the record of paused controllers and ended before resuming: a "
-                       "later run tries again.",
+                       controllerText(controller, uniqueId) + ", " + namedBy(named, "") +
+                       ": a later run tries again.",
                    keepIt);
 }
 

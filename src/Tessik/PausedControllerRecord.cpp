@@ -277,8 +277,11 @@ PausedControllerRecord::Reading PausedControllerRecord::readPlaces()
         for (const std::string &uniqueId : place.uniqueIds) {
             const auto [named, fresh] = at.emplace(uniqueId, reading.named.size());
             if (fresh)
-                reading.named.push_back({uniqueId, {}});
-            reading.named[named->second].paths.push_back(place.path);
+                reading.named.push_back({uniqueId, {}, place.owner});
+            Named &controller = reading.named[named->second];
+            controller.paths.push_back(place.path);
+            if (!place.owner)
+                controller.owner.reset();
         }
     }
     return reading;

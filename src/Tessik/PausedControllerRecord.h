@@ -93,6 +93,9 @@ public:
     struct Named {
         std::string uniqueId;
         std::vector<std::string> paths;
+        // The user whose run named it, when only records of another user name it: that run may
+        // still be flashing.
+        std::optional<uid_t> owner;
     };
     struct Reading {
         // Every controller that a place names, each once, in the places' order.

@@ -14,6 +14,14 @@ inline std::string resumedLine(const std::string &uniqueId)
            "), which an earlier run named in the record of paused controllers and ended before resuming.";
 }
 
+// A controller of slot 1 that another user's record named, resumed by a run that cannot know
+// whether the run that named it has ended.
+inline std::string resumedFromOthersLine(const std::string &uniqueId, const std::string &owner)
+{
+    return "Resumed background activity and hot-plug events on the controller in slot 1 (" + uniqueId +
+           "), which a run as " + owner + " named in the record of paused controllers and has not taken out.";
+}
+
 // What the record is for and what the user can do, on the line after each line about it.
 inline const std::string recordPurpose = "The record of paused controllers names the controllers whose background "
                                          "activity an update paused and has not seen resumed, so that a later run "

@@ -30,6 +30,7 @@ using testsupport::removingLetsItGoOn;
 using testsupport::resumedLine;
 
 constexpr std::int32_t installedOlder = 2;
+constexpr uid_t otherUser = 65534;
 
 std::string readSource(const std::string &name)
 {
@@ -485,6 +486,8 @@ TEST(PausedControllers, WhatTheRecordHoldsIsResumedOnceAndSaidAsItIs)
         std::string line;    // RECORD stands for the record's path
         std::string next;    // the line after it, when the line is about the record
         std::string left;    // the record after the run
+        bool others = false; // the record is another user's: the run that named its controllers may
+                             // still be flashing
     };
     const Case cases[] = {
         {"a running controller", "AC:SIMCTL0001\n", 1, true, resumedLine("AC:SIMCTL0001"), "", ""},
@@ -493,6 +496,14 @@ TEST(PausedControllers, WhatTheRecordHoldsIsResumedOnceAndSaidAsItIs)
          "The controller (AC:GONE), which an earlier run named in the record of paused controllers RECORD and ended "
          "before resuming, is not found: a later run resumes it.",
          keepIt, "AC:GONE\n"},
+        {"a running controller, in another user's record", "AC:SIMCTL0001\n", 1, true,
+         "Resumed background activity and hot-plug events on the controller in slot 1 (AC:SIMCTL0001), which a run "
+         "as user 65534 named in the record of paused controllers and has not taken out.",
+         nothingToDo, "AC:SIMCTL0001\n", true},
+        {"a controller not found, in another user's record", "AC:GONE\n", 0, true,
+         "The controller (AC:GONE), which a run as user 65534 named in the record of paused controllers RECORD and has "
+         "not taken out, is not found: a later run resumes it.",
+         keepIt, "AC:GONE\n", true},
         {"a damaged record", damaged, 0, false,
          "The record of paused controllers RECORD cannot be read: it is damaged: it holds a control byte that no run "
          "writes there. The controllers it names are not resumed, and no flash pauses a controller while it is there.",
@@ -500,9 +511,13 @@ TEST(PausedControllers, WhatTheRecordHoldsIsResumedOnceAndSaidAsItIs)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.others && ::geteuid() != 0)
+            continue;
         ComponentHost host;
         host.loadForUpdate();
         writeText(recordOf(host), c.record);
+        if (c.others)
+            ASSERT_EQ(::chown(recordOf(host).c_str(), otherUser, otherUser), 0);
         ASSERT_EQ(host.installStatus().status, installedOlder);
         EXPECT_EQ(OstrelSim::controllerState("ctl0")->resumes, c.resumes);
         EXPECT_EQ(install(host), c.flashes ? 1 : 0);

@@ -27,6 +27,7 @@ using namespace statesandbox;
 using testsupport::mayBeRemoved;
 using testsupport::nothingToDo;
 using testsupport::removingLetsItGoOn;
+using testsupport::resumedFromOthersLine;
 using testsupport::resumedLine;
 using namespace std::chrono_literals;
 
@@ -895,7 +896,8 @@ TEST_F(HostInterrupt, ARecordThatARunMayNotWriteIsReadToResumeWhatItNames)
         const Run next = runAs(!c.killedAsRoot, settings);
         const std::string log = engineLogs();
         EXPECT_EQ(pausedInState(), std::vector<std::string>{}) << log;
-        EXPECT_TRUE(saidThen(log, resumedLine("AC:SIMCTL0001"), nothingToDo)) << log;
+        EXPECT_TRUE(saidThen(log, resumedFromOthersLine("AC:SIMCTL0001", owner), nothingToDo)) << log;
+        EXPECT_FALSE(has(log, "ended before resuming")) << log;
         EXPECT_TRUE(saidThen(log,
                              "The record of paused controllers " + record().string() +
                                  " still names the controller in slot 1 (AC:SIMCTL0001) after its resume: it is " +
