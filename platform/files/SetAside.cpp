@@ -41,12 +41,12 @@ std::optional<GuardedPath> setAside(const GuardedPath &file, const std::string &
     return std::nullopt;
 }
 
-void removeSetAside(const GuardedPath &aside, const FileIdentity &file)
+void removeSetAside(int folder, const std::string &name, const FileIdentity &file)
 {
     struct stat named {};
-    if (::fstatat(aside.folder, aside.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         FileIdentity{named.st_dev, named.st_ino} == file)
-        ::unlinkat(aside.folder, aside.name.c_str(), 0);
+        ::unlinkat(folder, name.c_str(), 0);
 }
 
 } // namespace files

@@ -17,7 +17,8 @@ namespace files {
 // that takes the name first can be staged.
 std::optional<GuardedPath> setAside(const GuardedPath &file, const std::string &storeName);
 
-// Removes what setAside left at its place, while the name still holds that file.
-void removeSetAside(const GuardedPath &aside, const FileIdentity &file);
+// Removes what setAside left under the name in the folder (a descriptor of the file's folder), while
+// the name still holds that file.
+void removeSetAside(int folder, const std::string &name, const FileIdentity &file);
 
 } // namespace files

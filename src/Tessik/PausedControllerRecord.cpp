@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
-#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -767,15 +766,17 @@ bool PausedControllerRecord::removeFile(const files::GuardedPath &at, const Plac
     if (freeing == Freeing::Now || place.name.empty())
         return files::removeGuarded(at);
     // Set aside as a killed save, which the next record made there removes.
-    std::optional<files::GuardedPath> aside = files::setAside(at, endedName);
+    const std::optional<files::GuardedPath> aside = files::setAside(at, endedName);
     if (!aside)
         return false;
-    // A chore is copied: the place set aside, which holds its folder open, is shared.
-    auto held = std::make_shared<files::GuardedPath>(std::move(*aside));
-    chores_.post([held, file = place.file] {
-        const faults::StandInCall call("files.freeSetAside", held->path());
+    // Freed through the home folder that the record holds: nothing replaces it before the chores are
+    // done (settle). The chore holds no descriptor of its own, so that a run's end holds only what
+    // the run held when its state's save was proven before the flash, whenever the chore runs: the
+    // last save of the state never finds the descriptor it needs taken.
+    chores_.post([folder = homeFolder_->folder, name = aside->name, path = aside->path(), file = place.file] {
+        const faults::StandInCall call("files.freeSetAside", path);
         if (!call.fault())
-            files::removeSetAside(*held, file);
+            files::removeSetAside(folder, name, file);
     });
     return true;
 }

@@ -293,10 +293,10 @@ TEST(WholeFile, SetsAsideOnlyTheUsersOwnFileAndFreesItOnlyWhileItsNameHoldsIt)
         const files::FileIdentity file{before.st_dev, before.st_ino};
         fs::rename(folder.path() / aside->name, folder.path() / "kept.txt");
         std::ofstream(folder.path() / aside->name) << "another file\n";
-        files::removeSetAside(*aside, file);
+        files::removeSetAside(aside->folder, aside->name, file);
         EXPECT_EQ(contentOf(folder.path() / aside->name), "another file\n");
         fs::rename(folder.path() / "kept.txt", folder.path() / aside->name);
-        files::removeSetAside(*aside, file);
+        files::removeSetAside(aside->folder, aside->name, file);
         EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{});
         // Set aside and left, as a run killed before it freed the file leaves it.
         std::ofstream(named) << "named\n";

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -212,9 +213,11 @@ TEST_F(HostState, AStateThatCannotBeSavedIsRefusedBeforeAnythingIsFlashed)
 }
 
 // Short of descriptors, a run either updates and keeps the state, or ends before anything is
-// flashed saying why: never a flash whose state is lost. Where the limit first lets the run reach
-// the state's save, the save is what refuses it; a little later, the record of the controller
-// about to be paused is what stops the flash, before the pause.
+// flashed saying why, and ends the same way at every run under one limit: never a flash whose state
+// is lost. Where the limit first lets the run reach the state's save, the save is what refuses it;
+// from the limit that lets every save through, the run updates. The run's own threads (the reading
+// of the records, the freeing of the one it set aside at its end) never take a descriptor that a
+// save of the state needs.
 TEST_F(HostState, ARunShortOfDescriptorsNeverFlashesWhatItCannotSave)
 {
     // The undefined-behaviour checker needs descriptors of its own for its checks, and reports
@@ -222,26 +225,36 @@ TEST_F(HostState, ARunShortOfDescriptorsNeverFlashesWhatItCannotSave)
     if (KIVA_HOST_SANITIZED)
         GTEST_SKIP() << "the sanitizers need descriptors of their own";
     bool refusedAtTheSave = false;
-    for (rlim_t descriptors = 5; descriptors <= 16; ++descriptors) {
+    for (rlim_t descriptors = 5; descriptors <= 24; ++descriptors) {
         SCOPED_TRACE(descriptors);
-        writeFile(stateFile(), earlierState);
-        const StateSandbox::Run result = run(update, {}, {{RLIMIT_NOFILE, descriptors}});
-        if (result.exitCode() == 0) {
-            EXPECT_EQ(revisions(), updated);
-            continue;
+        std::optional<StateSandbox::Run> first;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            writeFile(stateFile(), earlierState);
+            const StateSandbox::Run result = run(update, {}, {{RLIMIT_NOFILE, descriptors}});
+            if (first) {
+                EXPECT_EQ(result.exitCode(), first->exitCode()) << result.errors;
+                EXPECT_EQ(result.errors, first->errors);
+            }
+            first = result;
+            if (result.exitCode() == 0) {
+                EXPECT_EQ(revisions(), updated);
+                continue;
+            }
+            EXPECT_FALSE(has(result.output, "Requesting SEP flash")) << result.output;
+            EXPECT_EQ(revisions(), notUpdated);
+            if (result.exitCode() == 1) {
+                EXPECT_TRUE(has(result.output, "the record of paused controllers")) << result.output;
+                EXPECT_TRUE(has(result.output, ": Too many open files")) << result.output;
+                continue;
+            }
+            EXPECT_EQ(result.exitCode(), 2) << result.errors;
+            EXPECT_TRUE(has(result.errors, "Too many open files")) << result.errors;
+            refusedAtTheSave =
+                refusedAtTheSave || has(result.errors, "the state cannot be saved, so nothing is flashed");
         }
-        EXPECT_FALSE(has(result.output, "Requesting SEP flash")) << result.output;
-        EXPECT_EQ(revisions(), notUpdated);
-        if (result.exitCode() == 1) {
-            EXPECT_TRUE(has(result.output, "the record of paused controllers")) << result.output;
-            EXPECT_TRUE(has(result.output, ": Too many open files")) << result.output;
-            continue;
-        }
-        EXPECT_EQ(result.exitCode(), 2) << result.errors;
-        EXPECT_TRUE(has(result.errors, "Too many open files")) << result.errors;
-        refusedAtTheSave = refusedAtTheSave || has(result.errors, "the state cannot be saved, so nothing is flashed");
     }
     EXPECT_TRUE(refusedAtTheSave);
+    EXPECT_EQ(revisions(), updated) << "the run under the highest limit updates";
 }
 
 // A file that may not grow is a failed write, not the end of the run: where the flashed state is
