@@ -108,9 +108,10 @@ TEST(PausedControllerRecord, ARefusedNameIsTheRunsOwnOnlyWhenASecondLookFindsItT
 
 // A run that has no descriptor left to look into a place never takes the place for a record of its
 // own that cannot be read: what is there is not known, and is passed over as such; the flash stops
-// only because the record cannot be written. The descriptors run out at each step of the reading in
-// turn: the walk to the log folder, the record's name in it, the record's file, and the walk that a
-// record reached through the user's own link takes.
+// only because the record cannot be written, if at all. The descriptors run out at each step of the reading in
+// turn: the walk to the log folder, the record's name in it, the record's file, the walk that a
+// record reached through the user's own link takes, and a record under its save name, which is then
+// left for a run that can read it, never cleaned away as a killed save.
 TEST(PausedControllerRecord, APlaceNotLookedIntoForWantOfDescriptorsIsNotTheRunsOwn)
 {
     rlimit before{};
@@ -119,6 +120,7 @@ TEST(PausedControllerRecord, APlaceNotLookedIntoForWantOfDescriptorsIsNotTheRuns
     few.rlim_cur = std::min<rlim_t>(before.rlim_cur, 256);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
     std::set<std::string> passedOver;
+    bool saveNotLookedInto = false;
     for (std::size_t left = 0; left <= 8; ++left) {
         SCOPED_TRACE(left);
         RecordFolder folder;
@@ -126,6 +128,10 @@ TEST(PausedControllerRecord, APlaceNotLookedIntoForWantOfDescriptorsIsNotTheRuns
         std::ofstream(record) << "AC:SIMCTL0001\n";
         std::ofstream(folder.logFolder().parent_path() / "linked.txt") << "AC:SIMCTL0003\n";
         fs::create_symlink("../linked.txt", folder.logFolder() / "PausedControllers-linked.txt");
+        auto seed = files::detail::savingSeed(&folder);
+        const fs::path save =
+            folder.logFolder() / files::detail::savingName(files::detail::savingPrefix("PausedControllers.txt"), seed);
+        std::ofstream(save) << "AC:SIMCTL0004\n";
         std::vector<int> taken;
         for (int descriptor; (descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
             taken.push_back(descriptor);
@@ -134,22 +140,27 @@ TEST(PausedControllerRecord, APlaceNotLookedIntoForWantOfDescriptorsIsNotTheRuns
             taken.pop_back();
         }
         const PausedControllerRecord::Reading reading = folder.record.read();
-        const std::optional<PausedControllerRecord::Refusal> refusal = folder.record.add("AC:SIMCTL0002");
         for (const int descriptor : taken)
             ::close(descriptor);
+        const std::optional<PausedControllerRecord::Refusal> refusal = folder.record.add("AC:SIMCTL0002");
 
         EXPECT_EQ(paths(reading.unreadable), std::vector<std::string>{});
         for (const PausedControllerRecord::Problem &problem : reading.passedOver) {
             EXPECT_TRUE(problem.noDescriptor) << problem.path << ": " << problem.reason;
             EXPECT_NE(problem.reason.find("Too many open files"), std::string::npos) << problem.reason;
             passedOver.insert(problem.path == record.string() ? problem.reason : problem.path);
+            saveNotLookedInto = saveNotLookedInto || problem.path == save.string();
         }
         if (refusal)
             EXPECT_NE(refusal->obstacle, PausedControllerRecord::Obstacle::Unreadable);
+        const bool saveRead = std::any_of(reading.named.begin(), reading.named.end(),
+                                          [](const auto &named) { return named.uniqueId == "AC:SIMCTL0004"; });
+        EXPECT_TRUE(saveRead || fs::exists(save)) << "the save is gone unread";
     }
     ::setrlimit(RLIMIT_NOFILE, &before);
     // The log folder, the record at each of its two steps, and the linked one.
     EXPECT_GE(passedOver.size(), 4u) << ::testing::PrintToString(passedOver);
+    EXPECT_TRUE(saveNotLookedInto);
 }
 
 // A reading started ahead is what the next read returns, as a read of its own would find the places;
