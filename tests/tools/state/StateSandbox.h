@@ -23,6 +23,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/close_range.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,6 +132,10 @@ protected:
             std::signal(signal, SIG_IGN);
         if (::chdir(root().c_str()) != 0 || ::dup2(output, 1) < 0 || ::dup2(error, 2) < 0)
             ::_exit(120);
+        // The host starts with its standard streams only, whatever the test's runner left open to
+        // it: a limit on open files leaves the host the same number under every runner.
+        if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+            ::_exit(124);
         if (::geteuid() == 0 && !runsAsRoot &&
             (::setgroups(0, nullptr) != 0 || ::setgid(ordinaryUser) != 0 || ::setuid(ordinaryUser) != 0))
             ::_exit(121);
