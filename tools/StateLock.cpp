@@ -117,6 +117,14 @@ int replaceLock(const files::GuardedPath &lock, int old, const StateWriters &wri
     return -1;
 }
 
+// A run killed between putting a new lock in place and removing the old one leaves the old one under
+// a save name: the run that holds the lock is the only one that may take it away.
+LockResult held(const files::GuardedPath &lock)
+{
+    files::removeAbandonedSaves(lock);
+    return {LockOutcome::Held, {}};
+}
+
 } // namespace
 
 StateLock::~StateLock()
@@ -147,7 +155,7 @@ LockResult StateLock::acquire(const files::GuardedPath &state, std::chrono::stea
             ::close(descriptor_);
             descriptor_ = replaced;
             if (replaced >= 0)
-                return {LockOutcome::Held, {}};
+                return held(lock);
             if (error == EAGAIN)
                 continue;
             return {LockOutcome::Unusable, "the state's lock " + lockFile +
@@ -162,7 +170,7 @@ LockResult StateLock::acquire(const files::GuardedPath &state, std::chrono::stea
             return {outcome, "the state's lock " + lockFile + " cannot be taken: " + std::strerror(error)};
         // A run that replaced the lock while this one waited holds the one at the name now.
         if (files::detail::stillAt(descriptor_, lock))
-            return {LockOutcome::Held, {}};
+            return held(lock);
         ::close(descriptor_);
         descriptor_ = -1;
     }

@@ -1,5 +1,7 @@
 #include "StateSandbox.h"
 
+#include "platform/files/WholeFile.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -144,6 +146,20 @@ TEST_F(HostState, ARunEndedAtItsSaveLeavesEveryActivationRecorded)
         EXPECT_EQ(run(update).exitCode(), 0);
         EXPECT_EQ(leftBeside(), std::vector<std::string>{});
     }
+}
+
+// A run killed while it put a lock made for the state's writers in place of one that others could
+// open leaves the old lock under a save name; the next run that holds the lock removes it, so no
+// file is left behind for good.
+TEST_F(HostState, ALockSetAsideByAKilledRunIsRemovedByTheNextRun)
+{
+    unsigned long long seed = 1;
+    const std::string setAside =
+        files::detail::savingName(files::detail::savingPrefix("fleet-state.json.lock"), seed);
+    writeFile(stateFile().parent_path() / setAside, "");
+    ASSERT_EQ(leftBeside(), std::vector<std::string>{setAside});
+    EXPECT_EQ(run(update).exitCode(), 0);
+    EXPECT_EQ(leftBeside(), std::vector<std::string>{});
 }
 
 // Unmounts what the case mounted, whatever the case's outcome.
