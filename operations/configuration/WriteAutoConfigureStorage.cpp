@@ -8,6 +8,7 @@
 #include "operations/configuration/FilterConfigureUnassignedPhysicalDrive.h"
 #include "operations/configuration/FilterConfigureUnusedSpace.h"
 #include "operations/configuration/MadeLogicalDrives.h"
+#include "operations/configuration/PlannedArrays.h"
 #include "operations/configuration/Vocabulary.h"
 
 #include "core/Device.h"
@@ -119,16 +120,21 @@ Core::OperationReturn WriteAutoConfigureStorage::Visit(Core::Device *device)
     Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
     if (!EveryLogicalDriveSeen(controller, result))
         return result;
+    const PlannedArrays planned(controller);
     const Core::WriteLedger::Scope reads;
     result = RunConfigureUnassignedPhysicalDrive(controller, raid, assignSpare);
-    if (!result.IsSuccess() || EndsAtRefusedRead(reads, result))
-        return result;
-    const bool anyRaid = FilterConfigureUnassignedPhysicalDrive().Apply(controller).IsAvailable();
     MadeLogicalDrives made;
-    result = RunConfigureUnusedSpace(controller, raid, anyRaid, made);
-    if (result.IsSuccess())
-        EndsAtRefusedRead(reads, result);
+    if (result.IsSuccess() && !EndsAtRefusedRead(reads, result)) {
+        const bool anyRaid = FilterConfigureUnassignedPhysicalDrive().Apply(controller).IsAvailable();
+        result = RunConfigureUnusedSpace(controller, raid, anyRaid, made);
+        if (result.IsSuccess())
+            EndsAtRefusedRead(reads, result);
+    }
     made.Name(result);
+    // An array the first stage planned is the controller's only once a logical drive is written on
+    // it: a run that stops leaves the others to no one, holding drives.
+    if (!result.IsSuccess())
+        planned.TakeBack();
     return result;
 }
 

@@ -9,7 +9,8 @@ namespace Operations {
 // reenumeration of the controller: configure unassigned drives (ATTR_NAME_RAID and
 // ATTR_NAME_ASSIGN_SPARE passed on), then configure unused space on each array that offers it
 // (with "Any" for a level while unassigned drives could still form an array). The first failure
-// ends the run with its result; what was done before stays. Offered while an array has room for
+// ends the run with its result; the logical drives made before stay, and the arrays planned on
+// which none was made are taken back. Offered while an array has room for
 // a logical drive or unassigned drives can form an array.
 class WriteAutoConfigureStorage : public Core::DeviceOperation {
 public:

@@ -10,6 +10,7 @@
 #include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/FilterConfigureUnassignedPhysicalDrive.h"
+#include "operations/configuration/PlannedArrays.h"
 #include "operations/configuration/UnassignedDrivePass.h"
 #include "operations/configuration/Vocabulary.h"
 
@@ -152,6 +153,7 @@ Core::OperationReturn WriteConfigureUnassignedPhysicalDrive::Visit(Core::Device 
     // around only after the first pass. The tree is checked once, before anything is sent.
     if (!EveryLogicalDriveSeen(controller, result))
         return result;
+    const PlannedArrays planned(controller);
     const Core::WriteLedger::Scope reads;
     std::size_t unassigned = unassignedDrives(controller).size();
     while (result.IsSuccess() && !EndsAtRefusedRead(reads, result) && self->HasOperation(OPERATION_WRITE_CREATE_ARRAY)) {
@@ -176,6 +178,10 @@ Core::OperationReturn WriteConfigureUnassignedPhysicalDrive::Visit(Core::Device 
     }
     if (result.IsSuccess())
         EndsAtRefusedRead(reads, result);
+    // The arrays stay planned until a logical drive is written on them: the controller holds none
+    // of them, so a run that stops leaves none holding drives.
+    if (!result.IsSuccess())
+        planned.TakeBack();
     return result;
 }
 

@@ -12,7 +12,8 @@ namespace Operations {
 // the controller is reenumerated after each pass. Passes go on while the device offers create
 // array and each pass puts drives into an array; a pass that finds no drive it can use, or leaves
 // as many unassigned drives as before, ends the run with the last pass's result. A failed pass
-// ends it with its own; arrays made before stay.
+// ends it with its own, and the run then takes back every array it planned: nothing was sent, so
+// the tree is left as the controller holds it.
 class WriteConfigureUnassignedPhysicalDrive : public Core::DeviceOperation, public Core::CapabilityPublisher {
 public:
     WriteConfigureUnassignedPhysicalDrive();

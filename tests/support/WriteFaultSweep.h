@@ -2,7 +2,9 @@
 
 // The single-fault sweeps of a write operation: one fault at each library request of a fault-free
 // run (a spread of them with KIVA_SWEEP_SPREAD=1), and then the tree as the operation left it, when
-// it did not answer success, against the tree that a fresh discovery finds; the sweep of answers
+// it did not answer success, against the tree that a fresh discovery finds and, when it sent no
+// record, against the tree it found (a fresh discovery keeps an array only the tree knows, so it
+// alone would not see a planned array left holding drives); the sweep of answers
 // also holds a success to the fault-free run's outcome. Both also fail each of the library's other
 // calls (object information, enumeration, open, readiness), one at a time, in the discovery that
 // the write plans from and in the write itself, and each control request of that discovery in one
@@ -215,6 +217,17 @@ inline Performed performRecording(const WriteCase &c)
     return performed;
 }
 
+// After an answer other than success the tree is what a fresh discovery finds, but for the
+// attributes named; a write that sent no record also left it as it found it (`before`), for it
+// changed nothing on the controller: no array it planned is left holding drives.
+inline void expectTreeAfterFailure(const Performed &performed, const Snapshot &before,
+                                   const std::function<void()> &rediscover, const std::set<std::string> &handSet)
+{
+    if (performed.records.empty())
+        EXPECT_EQ(differences(snapshot(), before, handSet), std::vector<std::string>{}) << "sent nothing";
+    expectTreeAsDiscovered(rediscover, handSet);
+}
+
 inline std::string machineOf(const WriteCase &c)
 {
     return c.machine ? c.machine() : std::string();
@@ -322,6 +335,24 @@ std::vector<std::size_t> firstAndLastOfEach(const std::vector<Key> &calls)
     return {chosen.begin(), chosen.end()};
 }
 
+// The arrays the snapshot shows without a logical drive, by path: those that only the tree knows.
+inline std::set<std::string> treeOnlyArrays(const Snapshot &taken)
+{
+    std::set<std::string> arrays;
+    std::set<std::string> holding;
+    for (const auto &[key, value] : taken) {
+        if (attributeNameOf(key) != ATTR_NAME_TYPE)
+            continue;
+        const std::string path = key.substr(0, key.rfind(' '));
+        if (value == ATTR_VALUE_TYPE_ARRAY)
+            arrays.insert(path);
+        else if (value == ATTR_VALUE_TYPE_LOGICAL_DRIVE)
+            holding.insert(path.substr(0, path.rfind('/')));
+    }
+    std::erase_if(arrays, [&holding](const std::string &array) { return holding.contains(array); });
+    return arrays;
+}
+
 // What a write planned from a tree that a failed read may have left is judged by: the tree as the
 // write found it, what a fresh discovery finds of the untouched scene, how to discover afresh, and
 // what the scene sets by hand.
@@ -339,6 +370,11 @@ inline void judgeAfterPlanningFault(const WriteCase &c, const FaultFreeRun &run,
                                     const PlannedFrom &planned)
 {
     if (!performed.succeeded) {
+        if (performed.records.empty()) {
+            std::set<std::string> left = treeOnlyArrays(snapshot());
+            std::erase_if(left, [&](const std::string &array) { return treeOnlyArrays(planned.before).contains(array); });
+            EXPECT_EQ(left, std::set<std::string>{}) << "sent nothing, and left these arrays planned";
+        }
         expectTreeAsDiscoveredOrUntouched(planned.before, planned.whole, planned.rediscover, planned.handSet);
         return;
     }
@@ -414,15 +450,15 @@ inline void sweepWrite(const WriteCase &c, const std::function<void()> &rediscov
         const FaultKind kind = index % 2 == 0 ? FaultKind::LibraryError : FaultKind::CommandStatus;
         SCOPED_TRACE(std::string(c.name) + ", " + kindName(kind) + " at request " + std::to_string(index));
         c.scene();
+        const Snapshot before = snapshot();
         OstrelSim::clearRequestLog();
         injectAt(requests[index], occurrenceOf(requests, index), kind);
-        const Core::OperationReturn result = c.perform();
-        const bool succeeded = result.IsSuccess();
+        const Performed performed = performRecording(c);
         OstrelSim::clearFaults();
-        expectRefusalNamesItsDevice(result, requests[index], occurrenceOf(requests, index));
+        expectRefusalNamesItsDevice(performed.result, requests[index], occurrenceOf(requests, index));
         // After success the caller reads the tree again, as it always has.
-        if (!succeeded)
-            expectTreeAsDiscovered(rediscover, handSet);
+        if (!performed.succeeded)
+            expectTreeAfterFailure(performed, before, rediscover, handSet);
     }
     sweepLibraryCalls(c, rediscover, handSet, run, spread);
 }
@@ -451,14 +487,14 @@ inline void sweepAnswers(const WriteCase &c, const std::function<void()> &redisc
         SCOPED_TRACE(std::string(c.name) + ", " + kindName(kind) + " at request " + std::to_string(index) +
                      " (opcode " + std::to_string(std::get<2>(requests[index])) + ")");
         c.scene();
+        const Snapshot before = snapshot();
         OstrelSim::clearRequestLog();
         injectAt(requests[index], occurrenceOf(requests, index), kind);
-        const Core::OperationReturn result = c.perform();
-        const bool succeeded = result.IsSuccess();
+        const Performed performed = performRecording(c);
         OstrelSim::clearFaults();
-        expectRefusalNamesItsDevice(result, requests[index], occurrenceOf(requests, index));
-        if (!succeeded) {
-            expectTreeAsDiscovered(rediscover, handSet);
+        expectRefusalNamesItsDevice(performed.result, requests[index], occurrenceOf(requests, index));
+        if (!performed.succeeded) {
+            expectTreeAfterFailure(performed, before, rediscover, handSet);
             continue;
         }
         expectAsWithoutFaults(c, run, rediscover);

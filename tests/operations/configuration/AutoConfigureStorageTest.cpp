@@ -139,7 +139,7 @@ TEST_F(AutoConfigureStorage, MakesArraysThenFillsEachOfThem)
 }
 
 // A failure in the second stage ends the run there: later arrays are not asked, and the arrays of
-// the first stage stay.
+// the first stage, on which no logical drive was made, are taken back with their drives.
 TEST_F(AutoConfigureStorage, StopsAtTheFirstArrayThatFails)
 {
     discover(equalDrives(4));
@@ -148,7 +148,8 @@ TEST_F(AutoConfigureStorage, StopsAtTheFirstArrayThatFails)
     const Core::OperationReturn result = configure({{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
 
     EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
-    EXPECT_EQ(arrayDrives(), (std::vector<std::string>{"2 3", "0 1"}));
+    EXPECT_EQ(arrayDrives(), std::vector<std::string>{});
+    EXPECT_EQ(ArrayCreationScene::drivesOfType(ATTR_VALUE_DRIVE_TYPE_UNASSIGNED), "0 1 2 3");
     EXPECT_EQ(ArrayCreationScene::unusedSpaceRequests(),
               std::vector<std::string>{std::string("array 0 ") + ATTR_NAME_RAID + "=" + ATTR_VALUE_RAID_1});
 }

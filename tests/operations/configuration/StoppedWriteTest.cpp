@@ -1,0 +1,97 @@
+// Writes that plan arrays in the tree and then stop at a read the controller refuses, before they
+// sent anything: the tree is left as the controller holds it, with no planned array holding drives.
+#include "tests/operations/configuration/ArrayResizeScene.h"
+#include "tests/operations/configuration/ConfigurationScene.h"
+#include "tests/operations/configuration/ControllerConfiguration.h"
+#include "tests/operations/configuration/ControllerDefaultStandIns.h"
+#include "tests/operations/configuration/WholeLibraryScene.h"
+#include "tests/support/DiscoveryScene.h"
+#include "tests/support/FaultSweep.h"
+
+#include "operations/configuration/WriteAutoConfigureStorage.h"
+#include "operations/configuration/WriteConfigureUnassignedPhysicalDrive.h"
+
+#include "core/Vocabulary.h"
+#include "operations/common/StorageVocabulary.h"
+#include "operations/configuration/AutoConfigurationVocabulary.h"
+#include "platform/ostrel/include/ostrel.h"
+#include "platform/ostrel/include/ostrel_sim.h"
+#include "schema/Vocabulary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace DiscoveryScene;
+using ConfigurationScene::perform;
+using ConfigurationScene::text;
+
+constexpr uint8_t kIdentifyController = 0x11;
+constexpr uint8_t kSenseRedundantParameters = 0x82;
+constexpr sweep::FaultKind kKinds[] = {sweep::FaultKind::LibraryError, sweep::FaultKind::CheckCondition,
+                                       sweep::FaultKind::CommandStatus};
+
+Core::OperationReturn configureUnassignedDrives()
+{
+    return perform(firstController(), new Operations::WriteConfigureUnassignedPhysicalDrive(),
+                   {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+}
+
+Core::OperationReturn autoConfigure()
+{
+    return perform(firstController(), new Operations::WriteAutoConfigureStorage(),
+                   {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+}
+
+// The types of drives 5 to 7, 130 and 131, unassigned before the write.
+std::string unassignedBefore()
+{
+    std::string types;
+    for (int number : {5, 6, 7, 130, 131})
+        types += (types.empty() ? "" : " ") + attribute(ArrayResizeScene::physicalDrive(number), ATTR_NAME_DRIVE_TYPE);
+    return types;
+}
+
+// The controller of 64/256 drives with drives 5 to 7, 130 and 131 unassigned: each write plans an
+// array or more over them and is refused a read after that, in each of the three ways.
+TEST(StoppedWrite, AWriteRefusedBeforeItSentAnythingLeavesNoArrayItPlanned)
+{
+    struct Case {
+        const char *name;
+        std::function<Core::OperationReturn()> write;
+        uint8_t opcode;
+        uint32_t occurrence;
+    };
+    const Case cases[] = {
+        {"configure unassigned drives, its fifth identify", configureUnassignedDrives, kIdentifyController, 4},
+        {"automatic configuration, its first redundancy read", autoConfigure, kSenseRedundantParameters, 0},
+    };
+    for (const Case &c : cases) {
+        for (sweep::FaultKind kind : kKinds) {
+            SCOPED_TRACE(std::string(c.name) + ", " + sweep::kindName(kind));
+            WholeLibraryScene::discover(WholeLibraryScene::largeControllerFleet());
+            const std::string before = ControllerConfiguration::configuration();
+            const std::string drives = unassignedBefore();
+            sweep::injectAt({"ctl0", OSTREL_CONTROL_BMIC, c.opcode}, c.occurrence, kind);
+            ControllerDefaultStandIns::performed().clear();
+
+            const Core::OperationReturn result = c.write();
+
+            OstrelSim::clearFaults();
+            EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+            char read[16];
+            std::snprintf(read, sizeof read, "BMIC 0x%02X", c.opcode);
+            EXPECT_EQ(text(result, ATTR_NAME_REFUSED_READ).rfind(read, 0), 0u) << text(result, ATTR_NAME_REFUSED_READ);
+            EXPECT_EQ(ControllerConfiguration::writesSent(), std::vector<std::string>{});
+            EXPECT_EQ(ControllerConfiguration::configuration(), before);
+            EXPECT_EQ(unassignedBefore(), drives);
+        }
+    }
+}
+
+} // namespace
