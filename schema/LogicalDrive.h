@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "commands/payloads/LogicalDriveConfig.h"
 #include "commands/payloads/LogicalDriveStatus.h"
 #include "core/DeviceComposite.h"
@@ -63,7 +65,10 @@ public:
     // source for which answers leave the data-drive count as it was.
     static bool GetDataDriveCount(const Common::string &raidLevel, const unsigned short &driveCount,
                                   const unsigned char &parityGroups, unsigned short &dataDrives);
-    static unsigned short GetMaxStripeSize(Core::Device &device, const unsigned short &defaultStripeSize);
+    // The largest stripe that sizes a new drive: the controller's own limit, else the default for
+    // controllers that keep it, else 512. None when the controller refuses its identify: a reply it
+    // did not fill says nothing of its limits.
+    static std::optional<unsigned short> GetMaxStripeSize(Core::Device &device, const unsigned short &defaultStripeSize);
     // The size of a new logical drive from the space asked for, on whole stripes of each drive.
     static void ComputeSize(const bool &largeDrives, const bool &geometryFree, const uint64_t &requestedBlocks,
                             const unsigned char &sectorsPerTrack, const unsigned short &stripeSize,

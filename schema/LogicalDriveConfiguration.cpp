@@ -138,15 +138,17 @@ bool LogicalDrive::GetDataDriveCount(const Common::string &raidLevel, const unsi
     return valid;
 }
 
-unsigned short LogicalDrive::GetMaxStripeSize(Core::Device &device, const unsigned short &defaultStripeSize)
+std::optional<unsigned short> LogicalDrive::GetMaxStripeSize(Core::Device &device,
+                                                             const unsigned short &defaultStripeSize)
 {
     Core::DevicePtr controller = arrayControllerOf(device);
     auto *facet = dynamic_cast<BMICDevice *>(controller.get());
     if (facet == nullptr)
         return defaultStripeSize;
-    // The reply starts zero-filled, so a failed identify reads as no limits.
+    // The reply starts zero-filled: a failed identify would read as a controller without limits.
     SenseControllerCommand<IdentifyControllerTrait> identify(0, 0);
-    identify.execute(*facet);
+    if (!identify.execute(*facet))
+        return std::nullopt;
     const unsigned short stripe = std::max<unsigned short>(identify.payload()->wMaximumRAID45StripeSize,
                                                            identify.payload()->wMaximumRAID6StripeSize);
     if (stripe > 0)

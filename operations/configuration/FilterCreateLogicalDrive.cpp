@@ -17,6 +17,7 @@
 #include "schema/Vocabulary.h"
 
 #include <limits>
+#include <optional>
 
 namespace Operations {
 
@@ -40,18 +41,21 @@ bool isReadAndInOrder(Core::Device &array)
            array.HasAttributeValue(ATTR_NAME_STATUS, ATTR_VALUE_STATUS_OK);
 }
 
-// The largest logical drive that the free space takes, on whole stripes of every data drive.
-uint64_t creatableBlocks(Schema::Array &array)
+// The largest logical drive that the free space takes, on whole stripes of every data drive; none
+// when the controller refuses the read of its largest stripe.
+std::optional<uint64_t> creatableBlocks(Schema::Array &array)
 {
     uint64_t free = Common::parseUInt64(array.GetAttribute(ATTR_NAME_FREE_BLOCKS));
     if (CapabilityMask::IsLDAlignmentEnabled()) {
         const uint64_t kept = Common::parseUInt64(array.GetAttribute(ATTR_NAME_TOTAL_BLOCKS_FOR_ALIGNMENT));
         free = kept >= free ? 0 : free - kept;
     }
-    const unsigned short stripe = Schema::LogicalDrive::GetMaxStripeSize(array, kOlderControllerStripe);
+    const std::optional<unsigned short> stripe = Schema::LogicalDrive::GetMaxStripeSize(array, kOlderControllerStripe);
+    if (!stripe)
+        return std::nullopt;
     const auto drives = static_cast<unsigned short>(array.GetDataDrives().Count());
     uint64_t size = 0;
-    Schema::LogicalDrive::ComputeSize(true, true, free, kSectorsPerTrack, stripe, drives, drives, size, false);
+    Schema::LogicalDrive::ComputeSize(true, true, free, kSectorsPerTrack, *stripe, drives, drives, size, false);
     return size;
 }
 
@@ -76,7 +80,9 @@ Core::FilterReturn FilterCreateLogicalDrive::Evaluate(Core::DevicePtr device)
                                      : kNarrowOffsetLimit;
     if (Common::parseUInt64(array->GetAttribute(ATTR_NAME_NEXT_DATA_OFFSET)) > offsetLimit)
         return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_MAX_CREATEABLE_OFFSET_REACHED);
-    if (creatableBlocks(*array) < kSmallestNewDrive)
+    // Unknown room is not taken for none: the offer itself names the read the controller refused.
+    const std::optional<uint64_t> creatable = creatableBlocks(*array);
+    if (creatable && *creatable < kSmallestNewDrive)
         return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_SPACE_FOR_CREATION_NOT_AVAILABLE);
     return answer;
 }

@@ -16,13 +16,30 @@ bool RefuseUnread(const Common::string &unread, const Core::DevicePtr &device, C
     return false;
 }
 
+namespace {
+
+void nameRefusal(const Common::string &read, const Common::string &deviceId, Core::AttributeSubscriber &receiver)
+{
+    Core::AttributePublisher::PublishAttribute(receiver, Core::Attribute(ATTR_NAME_REFUSED_READ, read));
+    if (!deviceId.empty())
+        Core::AttributePublisher::PublishAttribute(receiver, Core::Attribute(ATTR_NAME_REFUSED_DEVICE, deviceId));
+}
+
+} // namespace
+
 void RefuseRead(const Common::string &read, const Common::string &deviceId, Core::OperationReturn &result)
 {
     result = Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
-    Core::AttributePublisher::PublishAttribute(result, Core::Attribute(ATTR_NAME_REFUSED_READ, read));
-    if (!deviceId.empty())
-        Core::AttributePublisher::PublishAttribute(result, Core::Attribute(ATTR_NAME_REFUSED_DEVICE, deviceId));
+    nameRefusal(read, deviceId, result);
     Core::WriteLedger::RequireRefresh();
+}
+
+bool NamesRefusedRead(const Core::WriteLedger::Scope &reads, Core::AttributeSubscriber &offer)
+{
+    if (reads.Refused().empty())
+        return false;
+    nameRefusal(reads.Refused().front(), reads.RefusingDevices().front(), offer);
+    return true;
 }
 
 } // namespace Operations

@@ -11,10 +11,12 @@
 #include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/ControllerRaidClass.h"
 #include "operations/configuration/LogicalDriveCreationVocabulary.h"
+#include "operations/configuration/RefusedRead.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 
 #include "core/AttributePublisher.h"
 #include "core/Vocabulary.h"
+#include "core/WriteLedger.h"
 #include "foundation/NumberText.h"
 #include "schema/Array.h"
 #include "schema/ArrayController.h"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 namespace Operations {
 namespace {
@@ -198,10 +201,12 @@ Core::CapabilityPtr stripeChoices(const Inputs &inputs, const Core::CapabilityPt
         // A stripe of 0 blocks cannot size a drive.
         if (stripe == 0 || !fullStripeFits(inputs, level, groups, stripe))
             continue;
-        const unsigned short sizing = Schema::LogicalDrive::GetMaxStripeSize(inputs.array, stripe);
+        const std::optional<unsigned short> sizing = Schema::LogicalDrive::GetMaxStripeSize(inputs.array, stripe);
+        if (!sizing)
+            continue;
         Core::CapabilityPtr sectors = closedTextArgument(ATTR_NAME_SECTORS);
-        const Core::CapabilityPtr with63 = sectorsValue(inputs, k63Sectors, sizing, dataDrives);
-        const Core::CapabilityPtr with32 = sectorsValue(inputs, k32Sectors, sizing, dataDrives);
+        const Core::CapabilityPtr with63 = sectorsValue(inputs, k63Sectors, *sizing, dataDrives);
+        const Core::CapabilityPtr with32 = sectorsValue(inputs, k32Sectors, *sizing, dataDrives);
         if (with63.get() != nullptr) {
             if (with32.get() == nullptr)
                 markDefault(*with63);
@@ -289,14 +294,16 @@ Core::CapabilityPtr WriteCreateLogicalDrive::GetCapability(Core::DevicePtr devic
     if (array == nullptr)
         return root;
     const Inputs inputs = inputsOf(*array);
+    // The levels and sizes come from reads of the controller: one it refused would have them offered
+    // from a reply it did not fill, so none is offered and the description names the read.
+    const Core::WriteLedger::Scope reads;
     const Core::CapabilityPtr controllerLevels = controllerRaidClass(inputs.controller);
-    if (controllerLevels.get() == nullptr)
-        return root;
     Core::CapabilityPtr raidClass = closedTextArgument(ATTR_NAME_RAID);
-    for (Core::CapabilityList::iterator level = controllerLevels->BeginChildren();
-         level != controllerLevels->EndChildren(); ++level)
-        offerLevel(inputs, *level, raidClass);
-    if (!hasChildren(raidClass))
+    if (controllerLevels.get() != nullptr)
+        for (Core::CapabilityList::iterator level = controllerLevels->BeginChildren();
+             level != controllerLevels->EndChildren(); ++level)
+            offerLevel(inputs, *level, raidClass);
+    if (NamesRefusedRead(reads, *root) || !hasChildren(raidClass))
         return root;
     markLastChildDefault(raidClass);
     root->AddCapability(raidClass);

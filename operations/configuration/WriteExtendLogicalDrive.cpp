@@ -9,9 +9,11 @@
 #include "operations/common/TreeSearches.h"
 #include "operations/common/Vocabulary.h"
 #include "operations/configuration/AttributeNumber.h"
+#include "operations/configuration/ConfigurationRefresh.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/ControllerRescan.h"
 #include "operations/configuration/FilterCreateLogicalDrive.h"
+#include "operations/configuration/RefusedRead.h"
 #include "operations/configuration/TransformationFilters.h"
 #include "operations/configuration/VirtualArray.h"
 #include "operations/configuration/Vocabulary.h"
@@ -92,15 +94,17 @@ std::optional<uint64_t> WriteExtendLogicalDrive::LargestSize(const Core::DeviceP
         !drive->HasAttribute(ATTR_NAME_USEABLE_BLOCKS))
         return std::nullopt;
     const auto sectors = static_cast<unsigned char>(attributeNumber(*drive, ATTR_NAME_SECTORS));
-    const unsigned short stripe = Schema::LogicalDrive::GetMaxStripeSize(
+    const std::optional<unsigned short> stripe = Schema::LogicalDrive::GetMaxStripeSize(
         *drive, static_cast<unsigned short>(attributeNumber(*drive, ATTR_NAME_STRIPE_SIZE)));
+    if (!stripe)
+        return std::nullopt;
     const auto parityGroups = static_cast<unsigned char>(attributeNumber(*drive, ATTR_NAME_PARITY_GROUP_COUNT));
     const auto driveCount = static_cast<unsigned short>(array->GetDataDrives().Count());
     unsigned short dataDrives = 0;
     Schema::LogicalDrive::GetDataDriveCount(drive->GetAttribute(ATTR_NAME_RAID), driveCount, parityGroups, dataDrives);
     uint64_t largest = 0;
     Schema::LogicalDrive::ComputeSize(supportsLargeLogicalDrives(arrayDevice), true,
-                                      spaceToGrowInto(drive, arrayDevice, driveCount), sectors, stripe, driveCount,
+                                      spaceToGrowInto(drive, arrayDevice, driveCount), sectors, *stripe, driveCount,
                                       dataDrives, largest, false);
     if (largest <= attributeNumber(*drive, ATTR_NAME_USEABLE_BLOCKS))
         return std::nullopt;
@@ -110,8 +114,9 @@ std::optional<uint64_t> WriteExtendLogicalDrive::LargestSize(const Core::DeviceP
 Core::CapabilityPtr WriteExtendLogicalDrive::GetCapability(Core::DevicePtr device)
 {
     Core::CapabilityPtr capability = Core::DeviceOperation::GetCapability(device);
+    const Core::WriteLedger::Scope reads;
     const std::optional<uint64_t> largest = LargestSize(device);
-    if (!largest)
+    if (NamesRefusedRead(reads, *capability) || !largest)
         return capability;
     Core::CapabilityPtr size = argumentClass(ATTR_NAME_USEABLE_BLOCKS, ATTR_VALUE_INSTANCE_TYPE_BLOCK,
                                              ATTR_VALUE_CARDINALITY_SINGLE, ATTR_VALUE_INSTANCE_RANGE_OPEN);
@@ -136,7 +141,11 @@ Core::OperationReturn WriteExtendLogicalDrive::Visit(Schema::LogicalDrive &drive
     }
     // A size outside what the description offers would shrink or zero the drive, or overrun the
     // array: it is refused before the plan is taken.
+    // The largest size comes from a read of the controller: one it refused ends the write, naming it.
+    const Core::WriteLedger::Scope reads;
     const std::optional<uint64_t> largest = LargestSize(self);
+    if (EndsAtRefusedRead(reads, result))
+        return result;
     const std::optional<uint64_t> requested =
         wholeDecimal(GetArgument(ATTR_NAME_USEABLE_BLOCKS).c_str(), largest.value_or(0));
     const uint64_t current = attributeNumber(*self, ATTR_NAME_USEABLE_BLOCKS);

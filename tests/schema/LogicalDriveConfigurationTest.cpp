@@ -334,12 +334,13 @@ TEST_F(ControllerConfiguration, TheLargestStripeComesFromTheControllerOrItsName)
     }
 }
 
-// A failed identify reads as a controller without limits.
-TEST_F(ControllerConfiguration, AFailedIdentifyFallsBackOnTheName)
+// A failed identify says nothing of the controller's limits: neither the default that its name keeps
+// nor the size of a controller without limits is taken from it.
+TEST_F(ControllerConfiguration, AFailedIdentifyGivesNoLargestStripe)
 {
     failBmic("ctl0", 0x11);
     controller_->SetAttribute(Core::Attribute(ATTR_NAME_CONTROLLER_NAME, ATTR_VALUE_CONTROLLER_NAME_FENZOR));
-    EXPECT_EQ(LogicalDrive::GetMaxStripeSize(*controller_, 64), 64);
+    EXPECT_EQ(LogicalDrive::GetMaxStripeSize(*controller_, 64), std::nullopt);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 
 #include "core/AttributePublisher.h"
 #include "core/Vocabulary.h"
+#include "operations/common/LogicalDriveVocabulary.h"
+#include "operations/common/StorageVocabulary.h"
+#include "operations/configuration/LogicalDriveCreationVocabulary.h"
 #include "platform/ostrel/include/ostrel_sim.h"
 
 #include <optional>
@@ -70,6 +73,46 @@ Core::OperationReturn perform(const Core::DevicePtr &device, Core::DeviceOperati
     for (const auto &[name, value] : arguments)
         held->AddArgument(Core::DeviceOperation::ACTION_ABSOLUTE, name, Core::AttributeValue(value.c_str()));
     return performIfShown(device, held);
+}
+
+namespace {
+
+// The instance of the node's class for the argument whose attribute has the value; null when none.
+Core::CapabilityPtr instanceOf(const Core::CapabilityPtr &node, const char *argument, const char *name,
+                               const char *value)
+{
+    if (node.get() == nullptr)
+        return node;
+    for (Core::CapabilityList::iterator child = node->BeginChildren(); child != node->EndChildren(); ++child) {
+        if (!(*child)->HasAttributeValue(ATTR_NAME_ATTRIBUTE_NAME, argument))
+            continue;
+        for (Core::CapabilityList::iterator each = (*child)->BeginChildren(); each != (*child)->EndChildren(); ++each)
+            if ((*each)->HasAttributeValue(name, value))
+                return *each;
+    }
+    return Core::CapabilityPtr();
+}
+
+Core::CapabilityPtr defaultOf(const Core::CapabilityPtr &node, const char *argument)
+{
+    return instanceOf(node, argument, ATTR_NAME_DEFAULT_VALUE, ATTR_VALUE_DEFAULT_VALUE_TRUE);
+}
+
+} // namespace
+
+std::vector<std::pair<const char *, std::string>> largestOffered(const Core::CapabilityPtr &description,
+                                                                 const char *level)
+{
+    const Core::CapabilityPtr stripe =
+        defaultOf(instanceOf(description, ATTR_NAME_RAID, ATTR_NAME_RAID, level), ATTR_NAME_STRIPE_SIZE);
+    const Core::CapabilityPtr sectors = defaultOf(stripe, ATTR_NAME_SECTORS);
+    const Core::CapabilityPtr size = defaultOf(sectors, ATTR_NAME_USEABLE_BLOCKS);
+    if (size.get() == nullptr)
+        return {};
+    return {{ATTR_NAME_RAID, level},
+            {ATTR_NAME_STRIPE_SIZE, text(*stripe, ATTR_NAME_STRIPE_SIZE)},
+            {ATTR_NAME_SECTORS, text(*sectors, ATTR_NAME_SECTORS)},
+            {ATTR_NAME_USEABLE_BLOCKS, text(*size, ATTR_NAME_USEABLE_BLOCKS)}};
 }
 
 } // namespace ConfigurationScene

@@ -33,6 +33,10 @@ std::vector<std::string> offeredArguments(const Core::CapabilityPtr &description
 // The data of the last BMIC request of the opcode that carried data to the named controller
 // (secrets blanked), empty when none did.
 std::vector<uint8_t> lastDataOut(const char *controller, uint8_t opcode);
+// The arguments of the largest drive of the level that a create's description offers, through its
+// default stripe and sectors; none when it offers no such drive.
+std::vector<std::pair<const char *, std::string>> largestOffered(const Core::CapabilityPtr &description,
+                                                                 const char *level);
 // Performs the operation, which the call takes over, with the arguments given absolute, in order.
 Core::OperationReturn perform(const Core::DevicePtr &device, Core::DeviceOperation *operation,
                               const std::vector<std::pair<const char *, std::string>> &arguments = {});

@@ -74,40 +74,11 @@ std::vector<std::string> driveTypes()
     return types;
 }
 
-Core::CapabilityPtr childFor(const Core::CapabilityPtr &node, const char *argument, const char *name, const char *value)
-{
-    if (node.get() == nullptr)
-        return node;
-    for (Core::CapabilityList::iterator child = node->BeginChildren(); child != node->EndChildren(); ++child) {
-        if (!(*child)->HasAttributeValue(ATTR_NAME_ATTRIBUTE_NAME, argument))
-            continue;
-        for (Core::CapabilityList::iterator each = (*child)->BeginChildren(); each != (*child)->EndChildren(); ++each)
-            if ((*each)->HasAttributeValue(name, value))
-                return *each;
-    }
-    return Core::CapabilityPtr();
-}
-
 // The RAID 5 path of the description through its default stripe and sectors: the arguments that
 // create its largest drive.
 std::vector<std::pair<const char *, std::string>> largestRaid5(const Core::DevicePtr &array)
 {
-    const Core::CapabilityPtr description = Operations::WriteCreateLogicalDrive().GetCapability(array);
-    const Core::CapabilityPtr level = childFor(description, ATTR_NAME_RAID, ATTR_NAME_RAID, ATTR_VALUE_RAID_5);
-    if (level.get() == nullptr)
-        return {};
-    const Core::CapabilityPtr stripe =
-        childFor(level, ATTR_NAME_STRIPE_SIZE, ATTR_NAME_DEFAULT_VALUE, ATTR_VALUE_DEFAULT_VALUE_TRUE);
-    const Core::CapabilityPtr sectors =
-        childFor(stripe, ATTR_NAME_SECTORS, ATTR_NAME_DEFAULT_VALUE, ATTR_VALUE_DEFAULT_VALUE_TRUE);
-    const Core::CapabilityPtr size =
-        childFor(sectors, ATTR_NAME_USEABLE_BLOCKS, ATTR_NAME_DEFAULT_VALUE, ATTR_VALUE_DEFAULT_VALUE_TRUE);
-    if (size.get() == nullptr)
-        return {};
-    return {{ATTR_NAME_RAID, ATTR_VALUE_RAID_5},
-            {ATTR_NAME_STRIPE_SIZE, text(*stripe, ATTR_NAME_STRIPE_SIZE)},
-            {ATTR_NAME_SECTORS, text(*sectors, ATTR_NAME_SECTORS)},
-            {ATTR_NAME_USEABLE_BLOCKS, text(*size, ATTR_NAME_USEABLE_BLOCKS)}};
+    return largestOffered(Operations::WriteCreateLogicalDrive().GetCapability(array), ATTR_VALUE_RAID_5);
 }
 
 // Block 0 of logical drive 0 as the controller reads it.
