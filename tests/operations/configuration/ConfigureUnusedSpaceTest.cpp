@@ -1,6 +1,7 @@
 #include "tests/operations/configuration/ConfigurationScene.h"
 #include "tests/operations/configuration/LogicalDriveFleet.h"
 #include "tests/support/DiscoveryScene.h"
+#include "tests/support/FaultSweep.h"
 
 #include "operations/configuration/FilterCreateLogicalDrive.h"
 #include "operations/configuration/WriteConfigureUnusedSpace.h"
@@ -15,6 +16,7 @@
 #include "operations/common/StorageVocabulary.h"
 #include "operations/common/OperationVocabulary.h"
 #include "operations/common/Vocabulary.h"
+#include "operations/configuration/AutoConfigurationVocabulary.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/Vocabulary.h"
 #include "operations/discovery/ReadArrayInfo.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,74 @@ TEST(ConfigureUnusedSpace, TheLevelAskedForOrTheDefaultIsUsed)
         EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
         ASSERT_EQ(createdDrives().size(), 1u);
         EXPECT_EQ(logicalDriveAttribute(1, ATTR_NAME_RAID), c.level);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The position, among ctl0's identify requests of a run without faults, of the first one after the
+// nth set configuration; none when there is none.
+std::optional<uint32_t> identifyAfterSet(std::size_t nth)
+{
+    uint32_t identifies = 0;
+    std::size_t sets = 0;
+    for (const OstrelSim::LogEntry &entry : OstrelSim::requestLog()) {
+        if (entry.device != "ctl0" || entry.function != OstrelSim::Function::ControlObject ||
+            entry.code != OSTREL_CONTROL_BMIC)
+            continue;
+        if (entry.opcode == kSetConfiguration)
+            ++sets;
+        else if (entry.opcode == 0x11 && sets == nth)
+            return identifies;
+        if (entry.opcode == 0x11)
+            ++identifies;
+    }
+    return std::nullopt;
+}
+
+// The numbers of the drives set configuration made, as an answer names them.
+std::string madeNumbers()
+{
+    std::string named;
+    for (const auto &[number, size] : createdDrives())
+        named += (named.empty() ? "" : ", ") + std::to_string(number);
+    return named;
+}
+
+// A read the controller refuses after a create made a drive stops the run there, and the answer,
+// which names the read, also names every drive made before it, so that a caller does not make them
+// a second time.
+TEST(ConfigureUnusedSpace, ARunStoppedByARefusedReadNamesTheDrivesItMade)
+{
+    ASSERT_NE(arrayOnDrivesOf(3000000000ull).get(), nullptr);
+    perform(*devicesOfType(ATTR_VALUE_TYPE_ARRAY).begin(), new Operations::WriteConfigureUnusedSpace(),
+            {{ATTR_NAME_RAID, ATTR_VALUE_RAID_0}});
+    std::vector<uint32_t> positions;
+    for (std::size_t sets : {1u, 2u}) {
+        const std::optional<uint32_t> position = identifyAfterSet(sets);
+        ASSERT_TRUE(position) << "no identify after set " << sets;
+        positions.push_back(*position);
+    }
+    const sweep::FaultKind kinds[] = {sweep::FaultKind::LibraryError, sweep::FaultKind::CheckCondition,
+                                      sweep::FaultKind::CommandStatus};
+    for (uint32_t position : positions) {
+        for (sweep::FaultKind kind : kinds) {
+            SCOPED_TRACE("identify " + std::to_string(position) + ", " + sweep::kindName(kind));
+            const Core::DevicePtr array = arrayOnDrivesOf(3000000000ull);
+            sweep::injectAt({"ctl0", OSTREL_CONTROL_BMIC, 0x11}, position, kind);
+
+            const Core::OperationReturn result =
+                perform(array, new Operations::WriteConfigureUnusedSpace(), {{ATTR_NAME_RAID, ATTR_VALUE_RAID_0}});
+
+            OstrelSim::clearFaults();
+            EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+            EXPECT_EQ(text(result, ATTR_NAME_REFUSED_READ).rfind("BMIC 0x11", 0), 0u)
+                << text(result, ATTR_NAME_REFUSED_READ);
+            ASSERT_FALSE(createdDrives().empty());
+            EXPECT_EQ(text(result, ATTR_NAME_DRIVE_NUMBER), madeNumbers());
+        }
     }
 }
 

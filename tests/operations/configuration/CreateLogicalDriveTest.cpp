@@ -14,6 +14,7 @@
 #include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/common/StorageVocabulary.h"
 #include "operations/common/Vocabulary.h"
+#include "operations/configuration/AutoConfigurationVocabulary.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/LogicalDriveCreationVocabulary.h"
 #include "operations/discovery/switches/CapabilityMask.h"
@@ -511,6 +512,52 @@ TEST(CreateLogicalDrive, APathEndsInTheLargestSizeAndTheVolumesTheControllerHasR
                        {ATTR_NAME_SECTORS, "32"},
                        {ATTR_NAME_USEABLE_BLOCKS, text(*largest32, ATTR_NAME_MAXIMUM_VALUE)}});
     EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+}
+
+} // namespace
+
+namespace {
+
+// The reads the create makes for itself before and after its set, each refused in the three ways:
+// the answer names the read and the device it went to, as every refusal of a write's own read does,
+// and nothing is written after it. Two volumes in the gap take numbers 2 and 4.
+TEST(CreateLogicalDrive, AnOwnReadThatIsRefusedIsNamedWithItsDevice)
+{
+    struct Case {
+        const char *name;
+        uint16_t index;
+        uint32_t occurrence; // among the write's senses of the number
+        const char *refused;
+        std::vector<int> set;
+    };
+    const Case cases[] = {
+        {"the unused number's sense", 2, 0, "BMIC 0x50 index 2", {}},
+        {"the further number's sense", 4, 0, "BMIC 0x50 index 4", {}},
+        {"the read-back", 2, 1, "BMIC 0x50 index 2", {2}},
+    };
+    const sweep::FaultKind kinds[] = {sweep::FaultKind::LibraryError, sweep::FaultKind::CheckCondition,
+                                      sweep::FaultKind::CommandStatus};
+    for (const Case &c : cases) {
+        for (sweep::FaultKind kind : kinds) {
+            SCOPED_TRACE(std::string(c.name) + ", " + sweep::kindName(kind));
+            const Core::DevicePtr array = gappedNumbers();
+            OstrelSim::Fault fault = sweep::faultOf({"ctl0", OSTREL_CONTROL_BMIC, kSenseConfiguration}, kind);
+            fault.match.index = c.index;
+            sweep::injectAtOccurrence(fault, c.occurrence);
+
+            const Core::OperationReturn result = create(array, raid5("100000", {{ATTR_NAME_VOLUMES_TO_CREATE, "2"}}));
+
+            OstrelSim::clearFaults();
+            EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+            EXPECT_EQ(text(result, ATTR_NAME_REFUSED_READ).rfind(c.refused, 0), 0u)
+                << text(result, ATTR_NAME_REFUSED_READ);
+            // The request went to the controller through the array.
+            EXPECT_EQ(text(result, ATTR_NAME_REFUSED_DEVICE).rfind(attribute(firstController(), ATTR_NAME_UNIQUE_ID), 0),
+                      0u)
+                << text(result, ATTR_NAME_REFUSED_DEVICE);
+            EXPECT_EQ(setNumbers(), c.set);
+        }
+    }
 }
 
 } // namespace

@@ -1,9 +1,11 @@
-// Writes that plan arrays in the tree and then stop at a read the controller refuses, before they
-// sent anything: the tree is left as the controller holds it, with no planned array holding drives.
+// Writes that plan arrays in the tree and stop at a read the controller refuses: they stop before
+// their next step, and the tree is left as the controller holds it, with no planned array holding
+// drives.
 #include "tests/operations/configuration/ArrayResizeScene.h"
 #include "tests/operations/configuration/ConfigurationScene.h"
 #include "tests/operations/configuration/ControllerConfiguration.h"
 #include "tests/operations/configuration/ControllerDefaultStandIns.h"
+#include "tests/operations/configuration/LogicalDriveFleet.h"
 #include "tests/operations/configuration/WholeLibraryScene.h"
 #include "tests/support/DiscoveryScene.h"
 #include "tests/support/FaultSweep.h"
@@ -20,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -90,6 +94,69 @@ TEST(StoppedWrite, AWriteRefusedBeforeItSentAnythingLeavesNoArrayItPlanned)
             EXPECT_EQ(ControllerConfiguration::writesSent(), std::vector<std::string>{});
             EXPECT_EQ(ControllerConfiguration::configuration(), before);
             EXPECT_EQ(unassignedBefore(), drives);
+        }
+    }
+}
+
+// Where each reading of the controller starts among a write's control requests: at each request
+// like the write's first, which reads the tree again after its first step.
+std::vector<std::size_t> readingStarts(const std::vector<sweep::RequestKey> &requests)
+{
+    std::vector<std::size_t> starts;
+    for (std::size_t index = 0; index < requests.size(); ++index)
+        if (requests[index] == requests.front())
+            starts.push_back(index);
+    return starts;
+}
+
+// Each step of the cage's configuration reads the controller again. An identify of a drive refused
+// at any of those readings, in the three ways by turns, stops the write before its next step: it
+// answers FAILURE naming the read, sends no configuration after it, and reads the controller at
+// most once more, as the refusal asks.
+TEST(StoppedWrite, AReadRefusedAtAnyReadingStopsTheWriteBeforeItsNextStep)
+{
+    constexpr uint8_t kIdentifyPhysicalDrive = 0x15;
+    struct Case {
+        const char *name;
+        std::function<Core::OperationReturn()> write;
+    };
+    const Case cases[] = {
+        {"configure unassigned drives", configureUnassignedDrives},
+        {"automatic configuration", autoConfigure},
+    };
+    for (const Case &c : cases) {
+        WholeLibraryScene::discover(WholeLibraryScene::cageFleet());
+        ASSERT_EQ(text(c.write(), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS) << c.name;
+        const std::vector<sweep::RequestKey> requests = sweep::controlRequests();
+        const std::vector<std::size_t> starts = readingStarts(requests);
+        ASSERT_GE(starts.size(), 2u) << c.name << " reads the controller once";
+        for (std::size_t reading = 0; reading < starts.size(); ++reading) {
+            const auto refused = std::find_if(requests.begin() + starts[reading], requests.end(),
+                                              [](const sweep::RequestKey &request) {
+                                                  return std::get<2>(request) == kIdentifyPhysicalDrive;
+                                              });
+            ASSERT_NE(refused, requests.end());
+            const auto index = static_cast<std::size_t>(refused - requests.begin());
+            const sweep::FaultKind kind = kKinds[reading % std::size(kKinds)];
+            SCOPED_TRACE(std::string(c.name) + ", reading " + std::to_string(reading) + ", " + sweep::kindName(kind));
+            WholeLibraryScene::discover(WholeLibraryScene::cageFleet());
+            sweep::injectAt(*refused, sweep::occurrenceOf(requests, index), kind);
+
+            const Core::OperationReturn result = c.write();
+
+            OstrelSim::clearFaults();
+            EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+            EXPECT_EQ(text(result, ATTR_NAME_REFUSED_READ).rfind("BMIC 0x15", 0), 0u)
+                << text(result, ATTR_NAME_REFUSED_READ);
+            const std::vector<sweep::RequestKey> sent = sweep::controlRequests();
+            ASSERT_GT(sent.size(), index);
+            const std::vector<sweep::RequestKey> after(sent.begin() + static_cast<std::ptrdiff_t>(index) + 1, sent.end());
+            EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                                    [](const sweep::RequestKey &request) {
+                                        return std::get<2>(request) == LogicalDriveFleet::kSetConfiguration;
+                                    }),
+                      0);
+            EXPECT_LE(std::count(after.begin(), after.end(), requests.front()), 1);
         }
     }
 }
