@@ -1,6 +1,7 @@
 #include "tests/operations/configuration/ConfigurationScene.h"
 #include "tests/operations/configuration/LogicalDriveFleet.h"
 #include "tests/support/DiscoveryScene.h"
+#include "tests/support/FaultSweep.h"
 
 #include "operations/configuration/WriteExtendLogicalDrive.h"
 
@@ -11,6 +12,7 @@
 #include "operations/common/ArrayInfoVocabulary.h"
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/LogicalDriveVocabulary.h"
+#include "operations/configuration/AutoConfigurationVocabulary.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 #include "platform/ostrel/include/ostrel.h"
@@ -288,6 +290,38 @@ TEST(ExtendLogicalDrive, IsOfferedOnlyOnAnArrayInOrder)
         EXPECT_EQ(reasonOf(Operations::WriteExtendLogicalDrive().GetFilter()->Apply(logicalDriveDevice(checked))),
                   c.reason);
         CapabilityMask::Set(CapabilityMask::LD_ALIGNMENT, false);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The largest size a drive may grow to depends on the controller's largest stripe, which its
+// identify gives: refused, in each of the three ways, it sizes nothing. The description offers no
+// size and names the read, and the extend sends nothing and names it.
+TEST(ExtendLogicalDrive, ARefusedIdentifySizesNothing)
+{
+    const sweep::FaultKind kinds[] = {sweep::FaultKind::LibraryError, sweep::FaultKind::CheckCondition,
+                                      sweep::FaultKind::CommandStatus};
+    for (sweep::FaultKind kind : kinds) {
+        SCOPED_TRACE(sweep::kindName(kind));
+        ASSERT_NE(twoDriveArray().get(), nullptr);
+        sweep::injectAt({"ctl0", OSTREL_CONTROL_BMIC, 0x11}, 0, kind);
+        const Core::CapabilityPtr description =
+            Operations::WriteExtendLogicalDrive().GetCapability(logicalDriveDevice(0));
+        EXPECT_EQ(offeredArguments(description), std::vector<std::string>{});
+        EXPECT_EQ(text(*description, ATTR_NAME_REFUSED_READ).rfind("BMIC 0x11", 0), 0u);
+
+        sweep::injectAt({"ctl0", OSTREL_CONTROL_BMIC, 0x11}, 0, kind);
+        const Core::OperationReturn result = extend(0, "16320");
+
+        OstrelSim::clearFaults();
+        EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+        EXPECT_EQ(text(result, ATTR_NAME_REFUSED_READ).rfind("BMIC 0x11", 0), 0u)
+            << text(result, ATTR_NAME_REFUSED_READ);
+        for (const std::string &sent : logicalDriveCommands())
+            EXPECT_NE(sent.rfind(std::to_string(kChangeConfiguration) + ":", 0), 0u) << sent;
     }
 }
 
