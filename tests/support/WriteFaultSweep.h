@@ -2,8 +2,8 @@
 
 // The single-fault sweeps of a write operation: one fault at each library request of a fault-free
 // run (a spread of them with KIVA_SWEEP_SPREAD=1), and then the tree as the operation left it, when
-// it did not answer success, against the tree that a fresh discovery finds and, when it sent no
-// record, against the tree it found (a fresh discovery keeps an array only the tree knows, so it
+// it did not answer success, against the tree that a fresh discovery finds and, when it only read,
+// against the tree it found (a fresh discovery keeps an array only the tree knows, so it
 // alone would not see a planned array left holding drives); the sweep of answers
 // also holds a success to the fault-free run's outcome. Both also fail each of the library's other
 // calls (object information, enumeration, open, readiness), one at a time, in the discovery that
@@ -201,6 +201,9 @@ struct Performed {
     bool succeeded = false;
     std::vector<std::string> records;
     Core::OperationReturn result = Core::OperationReturn();
+    // No request that carries data to a device (a record, a host's mode) was taken: what a reading
+    // of the tree sends without data aside, the write only read.
+    bool onlyRead = true;
 };
 
 inline Performed performRecording(const WriteCase &c)
@@ -210,6 +213,10 @@ inline Performed performRecording(const WriteCase &c)
         std::string record = recordTaken(entry);
         if (!record.empty())
             performed.records.push_back(std::move(record));
+        if (entry.function == OstrelSim::Function::ControlObject &&
+            (entry.direction == OSTREL_DIRECTION_OUT || entry.direction == OSTREL_DIRECTION_CONTROLLER_OUT) &&
+            entry.result == OSTREL_STATUS_SUCCESS)
+            performed.onlyRead = false;
     });
     performed.result = c.perform();
     performed.succeeded = performed.result.IsSuccess();
@@ -218,13 +225,13 @@ inline Performed performRecording(const WriteCase &c)
 }
 
 // After an answer other than success the tree is what a fresh discovery finds, but for the
-// attributes named; a write that sent no record also left it as it found it (`before`), for it
-// changed nothing on the controller: no array it planned is left holding drives.
+// attributes named; a write that only read also left it as it found it (`before`), for it changed
+// nothing on a device: no array it planned is left holding drives.
 inline void expectTreeAfterFailure(const Performed &performed, const Snapshot &before,
                                    const std::function<void()> &rediscover, const std::set<std::string> &handSet)
 {
-    if (performed.records.empty())
-        EXPECT_EQ(differences(snapshot(), before, handSet), std::vector<std::string>{}) << "sent nothing";
+    if (performed.onlyRead)
+        EXPECT_EQ(differences(snapshot(), before, handSet), std::vector<std::string>{}) << "only read";
     expectTreeAsDiscovered(rediscover, handSet);
 }
 
@@ -370,10 +377,10 @@ inline void judgeAfterPlanningFault(const WriteCase &c, const FaultFreeRun &run,
                                     const PlannedFrom &planned)
 {
     if (!performed.succeeded) {
-        if (performed.records.empty()) {
+        if (performed.onlyRead) {
             std::set<std::string> left = treeOnlyArrays(snapshot());
             std::erase_if(left, [&](const std::string &array) { return treeOnlyArrays(planned.before).contains(array); });
-            EXPECT_EQ(left, std::set<std::string>{}) << "sent nothing, and left these arrays planned";
+            EXPECT_EQ(left, std::set<std::string>{}) << "only read, and left these arrays planned";
         }
         expectTreeAsDiscoveredOrUntouched(planned.before, planned.whole, planned.rediscover, planned.handSet);
         return;
