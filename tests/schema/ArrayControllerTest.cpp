@@ -146,6 +146,27 @@ TEST(ArrayControllerTest, RediscoveryKeepsTheObjectWithTheTwinsAttributesAndFlag
     EXPECT_STREQ(SchemaTest::childTexts(*existing, ATTR_NAME_UNIQUE_ID).c_str(), "pd");
 }
 
+// A twin built while its identify failed read no flags: the controller keeps those it read
+// before (large logical drives, SAS, drive groups), which decide how its drives are addressed and
+// what its arrays are offered.
+TEST(ArrayControllerTest, RediscoveryKeepsTheFlagsReadBeforeWhenTheTwinsIdentifyFailed)
+{
+    constexpr std::size_t kMoreControllerFlags = 145;
+    Core::DevicePtr root = SchemaTest::root();
+    Core::DevicePtr existing = add(root, SchemaTest::arrayController("X"));
+    as<Schema::ArrayController>(existing).SetIdentifyFlags(
+        identifyReply(sizeof(_IDENTIFY_CONTROLLER), kMoreControllerFlags, 0xB0));
+    const Common::string read = flagNames(as<Schema::ArrayController>(existing));
+    ASSERT_STREQ(read.c_str(), "Raid5 LargeLogicalDrives SAS Bit7Clear DriveGroups");
+
+    Core::DevicePtr twin = SchemaTest::arrayController("X");
+    as<Schema::ArrayController>(twin).SetIdentifyFlags(identifyReply(sizeof(_IDENTIFY_CONTROLLER), 0, 0));
+    as<Schema::ArrayController>(twin).markLimitsUnread();
+    EXPECT_FALSE(root->AddChildDevice(twin));
+
+    EXPECT_STREQ(flagNames(as<Schema::ArrayController>(existing)).c_str(), read.c_str());
+}
+
 TEST(ArrayControllerTest, IsTheSameDeviceOnlyAsAControllerOfTheSameIdentity)
 {
     struct Case {
