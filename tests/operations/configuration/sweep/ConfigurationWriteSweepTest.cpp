@@ -399,18 +399,26 @@ TEST(ConfigurationWriteSweep, RenumberAfterAFaultOfTheDiscoveryAndOneOfTheWriteA
         ArrayResizeScene::rediscover);
 }
 
-// The same discovery, failed once, then a write of a new logical drive. Its 116 requests leave 43
-// trees of their own, and the write is failed at some thirty of its requests after each: the write
-// runs after every third of those trees (each shard taking its share of the discovery's requests),
-// which still meets the failed reads of each stage of the discovery. The create's signature step writes the new
-// drive's first block only where its read answered: the records compared leave the block out.
-constexpr std::size_t kEveryThirdTree = 3;
+void largeControllerReadOnce()
+{
+    WholeLibraryScene::discoverOnce(WholeLibraryScene::largeControllerFleet());
+}
 
+// The same discovery, failed once, then the writes that make arrays and logical drives. Its 116
+// requests leave 43 trees of their own, and each write is failed at some thirty of its requests
+// after each: a write runs after every third or fourth of those trees (each shard taking its share
+// of the discovery's requests), which still meets the failed reads of each stage of the discovery.
+// Automatic configuration begins with configure unassigned drives, so those two share a step.
+constexpr std::size_t kEveryThirdTree = 3;
+constexpr std::size_t kEveryFourthTree = 4;
+
+// The create's signature step writes the new drive's first block only where its read answered: the
+// records compared leave the block out.
 TEST(ConfigurationWriteSweep, CreateAfterAFaultOfTheDiscoveryAndOneOfTheWriteAnswersTruly)
 {
     Common::RecordingClock clock;
     sweep::sweepDiscoveryThenWrite({"create a mirrored logical drive beside logical drive 5 read once",
-                                    [] { WholeLibraryScene::discoverOnce(WholeLibraryScene::largeControllerFleet()); },
+                                    largeControllerReadOnce,
                                     [] {
                                         return perform(ArrayResizeScene::arrayOf(5),
                                                        new Operations::WriteCreateLogicalDrive(),
@@ -419,6 +427,27 @@ TEST(ConfigurationWriteSweep, CreateAfterAFaultOfTheDiscoveryAndOneOfTheWriteAns
                                                         {ATTR_NAME_USEABLE_BLOCKS, "100000"}});
                                     }},
                                    ArrayResizeScene::rediscover, 6, kEveryThirdTree);
+}
+
+TEST(ConfigurationWriteSweep, AutoConfigureAfterAFaultOfTheDiscoveryAndOneOfTheWriteAnswersTruly)
+{
+    Common::RecordingClock clock;
+    sweep::sweepDiscoveryThenWrite({"auto-configure a controller of 256 drives read once with RAID 1",
+                                    largeControllerReadOnce, autoConfigureFirstController},
+                                   ArrayResizeScene::rediscover, 6, kEveryFourthTree);
+}
+
+TEST(ConfigurationWriteSweep, ConfigureUnassignedDrivesAfterAFaultOfTheDiscoveryAndOneOfTheWriteAnswersTruly)
+{
+    Common::RecordingClock clock;
+    sweep::sweepDiscoveryThenWrite({"configure the unassigned drives of a controller of 256 drives read once",
+                                    largeControllerReadOnce,
+                                    [] {
+                                        return perform(firstController(),
+                                                       new Operations::WriteConfigureUnassignedPhysicalDrive(),
+                                                       {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+                                    }},
+                                   ArrayResizeScene::rediscover, 6, kEveryFourthTree);
 }
 
 TEST(ConfigurationWriteSweep, DeleteOnAControllerOfMoreDrivesThanTheFirstLimitsAnswersTruly)
