@@ -1,10 +1,8 @@
 #include "src/component/ComponentExports.h"
 
 #include "src/component/CComponent.h"
+#include "src/component/ComponentSession.h"
 #include "src/component/WideCopy.h"
-#include "src/Tessik/EngineSession.h"
-
-#include "install/SystemFunctions.h"
 
 #include <exception>
 
@@ -14,7 +12,7 @@
 
 namespace {
 
-CComponent *theComponent = nullptr;
+using component::attachedComponent;
 
 // The host's message buffer takes a failure's text only when it holds more than 10 characters.
 void reportFailure(char16_t *message, std::int32_t length, std::u16string_view text)
@@ -55,24 +53,13 @@ struct ProcessEnd {
 
 extern "C" {
 
-// Each attach starts a new session of the engine, and each detach ends it, unless the process ends:
-// then what the session holds goes with the process, and the engine's statics may be gone already.
 COMPONENT_EXPORT int DllMain(void *module, std::uint32_t reason, void *processEnds)
 {
     try {
-        if (reason == COMPONENT_PROCESS_ATTACH) {
-            delete theComponent;
-            theComponent = nullptr;
-            startEngineSession();
-            theComponent = new CComponent;
-            setModuleHandle(module);
-            theComponent->Init();
-        } else if (reason == COMPONENT_PROCESS_DETACH) {
-            delete theComponent;
-            theComponent = nullptr;
-            if (processEnds == nullptr)
-                endEngineSession();
-        }
+        if (reason == COMPONENT_PROCESS_ATTACH)
+            component::attachComponent(module);
+        else if (reason == COMPONENT_PROCESS_DETACH)
+            component::detachComponent(processEnds != nullptr);
         return 1;
     } catch (...) {
         return 0;
@@ -90,10 +77,11 @@ COMPONENT_EXPORT int GetInterfaceVersion(std::int32_t *version)
 COMPONENT_EXPORT int GetProperty(std::int32_t id, void *buffer, std::int32_t size, const char16_t *language)
 {
     // A buffer without room is never written, whatever the property.
-    if (theComponent == nullptr || buffer == nullptr || size <= 0)
+    CComponent *const current = attachedComponent();
+    if (current == nullptr || buffer == nullptr || size <= 0)
         return 0;
     try {
-        return theComponent->GetProperty(id, buffer, size, language);
+        return current->GetProperty(id, buffer, size, language);
     } catch (...) {
         return 0;
     }
@@ -102,10 +90,11 @@ COMPONENT_EXPORT int GetProperty(std::int32_t id, void *buffer, std::int32_t siz
 COMPONENT_EXPORT int Install(std::int32_t value, ComponentInstallCallback callback, char16_t *message,
                              std::int32_t length, const char16_t *language)
 {
-    if (theComponent == nullptr)
+    CComponent *const current = attachedComponent();
+    if (current == nullptr)
         return 0;
     try {
-        return theComponent->Install(value, callback, message, length, language);
+        return current->Install(value, callback, message, length, language);
     } catch (const std::exception &failure) {
         reportFailure(message, length, component::wideText(failure.what()));
     } catch (...) {
@@ -116,10 +105,11 @@ COMPONENT_EXPORT int Install(std::int32_t value, ComponentInstallCallback callba
 
 COMPONENT_EXPORT int WrapUp()
 {
-    if (theComponent == nullptr)
+    CComponent *const current = attachedComponent();
+    if (current == nullptr)
         return 0;
     try {
-        theComponent->WrapUp();
+        current->WrapUp();
         return 1;
     } catch (...) {
         return 0;
