@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -228,6 +229,19 @@ TEST_F(HostState, AStateThatCannotBeSavedIsRefusedBeforeAnythingIsFlashed)
     EXPECT_EQ(leftBeside(), std::vector<std::string>{"filler"});
 }
 
+// The lines as they would be at any time: the line that dates the session, which the console gets
+// where no engine log can be kept, differs between two runs a second apart.
+std::string withoutSessionStart(const std::string &text)
+{
+    std::istringstream lines(text);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Session started: ", 0) != 0)
+            kept += line + '\n';
+    }
+    return kept;
+}
+
 // Short of descriptors, a run either updates and keeps the state, or ends before anything is
 // flashed saying why, and ends the same way at every run under one limit: never a flash whose state
 // is lost. Where the limit first lets the run reach the state's save, the save is what refuses it;
@@ -249,7 +263,7 @@ TEST_F(HostState, ARunShortOfDescriptorsNeverFlashesWhatItCannotSave)
             const StateSandbox::Run result = run(update, {}, {{RLIMIT_NOFILE, descriptors}});
             if (first) {
                 EXPECT_EQ(result.exitCode(), first->exitCode()) << result.errors;
-                EXPECT_EQ(result.errors, first->errors);
+                EXPECT_EQ(withoutSessionStart(result.errors), withoutSessionStart(first->errors));
             }
             first = result;
             if (result.exitCode() == 0) {
