@@ -33,6 +33,8 @@
 #include "commands/WriteCommandTraits.h"
 #include "core/AttributePublisher.h"
 #include "core/Vocabulary.h"
+#include "core/WriteLedger.h"
+#include "foundation/DebugLog.h"
 #include "foundation/NumberText.h"
 #include "schema/Array.h"
 #include "schema/ArrayController.h"
@@ -357,25 +359,49 @@ bool nextOffset(const Run &run, const Request &request, const Common::copy_ptr<_
     return (offset - first + blocksPerDrive) * request.driveCount <= available;
 }
 
-// Whether the controller holds a drive of that number: a set answered with a failing command
-// status may still have made it. False when the controller does not answer.
-bool holdsDrive(BMICDevice &facet, unsigned short number)
+// A number the tree shows free that the controller holds: another host made a drive there since
+// the tree was read. The write fails saying so and the tree is read again, so that the next plan
+// numbers around that drive.
+Core::OperationReturn numberTaken(unsigned short number)
+{
+    Common::DebugLog::printf("Logical drive %u is on the controller, not in the tree: the tree is read again",
+                             unsigned{number});
+    Core::WriteLedger::RequireRefresh();
+    return failure(ATTR_VALUE_OPERATION_FAILURE_REASON_NO_DRIVES);
+}
+
+// What the controller holds at a number after a set of it failed.
+enum class AtNumber { Nothing, Sent, Other };
+
+// A set answered with a failing command status may still have made the drive: it is the run's only
+// when the configuration read back is the one sent (its signature, drives and offset), for a drive
+// that another host made under the number is not. Nothing when the controller does not answer.
+AtNumber heldAt(BMICDevice &facet, unsigned short number, const Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> &sent)
 {
     Core::OperationReturn sensed{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
     SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> sense(number, 0, 0);
-    return runBmicCommand(sense, &facet, sensed) && sensed.IsSuccess() && sense.payload()->wAssignedDrives != 0;
+    if (!runBmicCommand(sense, &facet, sensed) || !sensed.IsSuccess() || sense.payload()->wAssignedDrives == 0)
+        return AtNumber::Nothing;
+    const _LOGICAL_DRIVE_CONFIG &held = *sense.payload();
+    const bool same = held.dwSignature == sent->dwSignature && held.dwDataOffset == sent->dwDataOffset &&
+                      DriveAssignmentMap(facet, sense.payload()) == DriveAssignmentMap(facet, sent);
+    return same ? AtNumber::Sent : AtNumber::Other;
 }
 
 // Whether the controller holds no drive at any of the numbers after the first, which was sensed
 // for the configuration the run starts from: a set over a configured number would lay a drive over
 // another, and a failure would then name that drive as the run's. A sense that fails leaves the
-// result failed, naming it.
+// result failed, naming it; a number found held fails it as taken.
 bool unconfigured(BMICDevice &facet, const std::vector<unsigned short> &numbers, Core::OperationReturn &result)
 {
     for (std::size_t next = 1; next < numbers.size(); ++next) {
         SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> sense(numbers[next], 0, 0);
-        if (!ReadForWrite(sense, facet, result) || sense.payload()->wAssignedDrives != 0)
+        if (!ReadForWrite(sense, facet, result))
             return false;
+        if (sense.payload()->wAssignedDrives != 0) {
+            result = numberTaken(numbers[next]);
+            return false;
+        }
     }
     return true;
 }
@@ -409,7 +435,7 @@ Core::OperationReturn WriteCreateLogicalDrive::Visit(Schema::Array &array)
         return result;
     Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> configuration = unused.payload();
     if (configuration->wAssignedDrives != 0)
-        return failure(ATTR_VALUE_OPERATION_FAILURE_REASON_NO_DRIVES);
+        return numberTaken(number);
 
     _LOGICAL_DRIVE_CONFIG &record = *configuration;
     record.wCPCPort = kCpcPort;
@@ -465,7 +491,7 @@ Core::OperationReturn WriteCreateLogicalDrive::Visit(Schema::Array &array)
     if (numbers.size() < volumes)
         return failure();
     if (!unconfigured(*facet, numbers, result))
-        return result.IsSuccess() ? failure() : result;
+        return result;
 
     const bool storageSystem = controller->GetAttribute(ATTR_NAME_TYPE) == ATTR_VALUE_TYPE_STORAGE_SYSTEM;
     // The last drive the controller holds of this run: a failure names it.
@@ -474,9 +500,11 @@ Core::OperationReturn WriteCreateLogicalDrive::Visit(Schema::Array &array)
         Schema::LogicalDrive::ChooseConfigMode(*facet, configuration, aligned);
         SetLogicalDriveCommand<SetLogicalDriveConfigurationTrait> set(number, configuration, 0, 0);
         if (!runBmicCommand(set, &array, result) || !result.IsSuccess()) {
-            if (holdsDrive(*facet, number))
+            const AtNumber held = heldAt(*facet, number, configuration);
+            if (held == AtNumber::Sent)
                 made = number;
-            result = failure(ATTR_VALUE_OPERATION_FAILURE_REASON_UNKNOWN_ERROR);
+            result = held == AtNumber::Other ? numberTaken(number)
+                                             : failure(ATTR_VALUE_OPERATION_FAILURE_REASON_UNKNOWN_ERROR);
             break;
         }
         made = number;

@@ -12,8 +12,10 @@ namespace Operations {
 // accelerator when asked, read back and stamped with a volume signature. A RAID level outside the
 // table, a drive count the level cannot take, a missing or zero stripe, no array controller or an
 // alignment under 512 bytes is refused before anything is sent. Volumes already written stay when
-// a later one fails. The controller's first logical drive rediscovers the controller and puts its
-// settings back to their defaults.
+// a later one fails; the answer names a drive as made only when the controller holds what the run
+// sent there. A number the tree shows free but the controller holds (another host made a drive
+// there) fails the run with NO_DRIVES and has the tree read again. The controller's first logical
+// drive rediscovers the controller and puts its settings back to their defaults.
 class WriteCreateLogicalDrive : public Schema::VisitorArray,
                                 public Core::DeviceOperation,
                                 public Core::CapabilityPublisher {

@@ -32,9 +32,14 @@ void scriptReply(const ScriptedReply &reply)
 {
     Simulator::instance().scripts.add(reply);
 }
+void hookRequest(const RequestHook &hook)
+{
+    Simulator::instance().hooks.add(hook);
+}
 void clearFaults()
 {
     Simulator::instance().faults.clear();
+    Simulator::instance().hooks.clear();
 }
 void clearScripts()
 {

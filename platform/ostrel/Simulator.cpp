@@ -395,6 +395,10 @@ uint32_t Simulator::control(LogEntry &entry, void *handle, uint32_t code, uint32
     }
     if (decoded.isScsi() && (decoded.opcode == kAccessControlIn || decoded.opcode == kAccessControlOut))
         entry.key = keyCarried(decoded, target->controller ? target->controller->host.deviceKey : "");
+    const CallSite site{Function::ControlObject, target->name, code, decoded.opcode, decoded.index, decoded.parameter};
+    // Before this request counts as in progress: the other host's requests are its own.
+    if (std::optional<RequestHook> hook = hooks.take(site))
+        hook->action(handle);
     ConcurrencyScope inFleet(current->requests);
     ConcurrencyScope inDevice(target->requests);
     std::optional<ConcurrencyScope> downloadInFleet;
@@ -403,7 +407,6 @@ uint32_t Simulator::control(LogEntry &entry, void *handle, uint32_t code, uint32
         downloadInFleet.emplace(current->downloads);
         downloadThroughController.emplace(device->downloads);
     }
-    CallSite site{Function::ControlObject, target->name, code, decoded.opcode, decoded.index, decoded.parameter};
     std::optional<Fault> fault = faults.take(site);
     if (fault && fault->libraryStatus != OSTREL_STATUS_SUCCESS)
         return fault->libraryStatus;
@@ -603,6 +606,7 @@ void Simulator::reset()
     busRescan_ = 1;
     faults.clear();
     scripts.clear();
+    hooks.clear();
     log.clear();
     log.setEnabled(true);
     log.setTap({});

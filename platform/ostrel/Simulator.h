@@ -64,6 +64,7 @@ public:
 
     MatchQueue<Fault> faults;
     MatchQueue<ScriptedReply> scripts;
+    MatchQueue<RequestHook> hooks;
     RequestLog log;
     EventRegistry events;
 

@@ -88,6 +88,17 @@ struct ScriptedReply {
     uint32_t times = 1; // or kAlways
 };
 
+// Something another host does on the machine between two requests of this one (a storage system
+// reached by two hosts): the action runs on the calling thread, outside every lock of the library,
+// just before the control request that the match selects is answered or refused by a fault, and
+// gets the handle that the request came through. It may call the library itself; its own requests
+// meet the hook no more once its last use is taken.
+struct RequestHook {
+    Match match{};
+    std::function<void(void *handle)> action{};
+    uint32_t times = 1; // or kAlways
+};
+
 // Which key an ACCESS CONTROL IN or OUT CDB carried (bytes 2-9, zero-padded): all zeros, the
 // device key of the controller it reached, or any other. The log never keeps the key itself.
 enum class KeyCarried : uint8_t { None, Empty, Device, Other };
@@ -187,6 +198,8 @@ OSTREL_SIM_API void setReady(bool ready); // OstrelInitStatus answers not ready 
 
 OSTREL_SIM_API void injectFault(const Fault &fault);
 OSTREL_SIM_API void scriptReply(const ScriptedReply &reply);
+// clearFaults() also withdraws every request hook.
+OSTREL_SIM_API void hookRequest(const RequestHook &hook);
 OSTREL_SIM_API void clearFaults();
 OSTREL_SIM_API void clearScripts();
 

@@ -165,6 +165,43 @@ TEST(FaultInjection, FaultsHitOnlyTheDeviceAndRequestTheyName)
     EXPECT_EQ(hit.sense[2], 6);
 }
 
+// Another host's request between two of this host's: the hook runs once, before the request it
+// matches, with the handle that request came through; its own request reaches the device first,
+// and a fault on the matched request still applies. clearFaults withdraws a hook not yet used.
+TEST(FaultInjection, AHookActsOnceJustBeforeTheRequestItMatches)
+{
+    constexpr uint8_t kIdentifyController = 0x11;
+    OstrelSim::clearFaults();
+    void *controller = arrayControllers().at(0);
+    std::vector<void *> reached;
+    OstrelSim::hookRequest({.match = {.code = kSenseControllerParameters}, .action = [&reached](void *handle) {
+                                reached.push_back(handle);
+                                BmicCall own(kIdentifyController);
+                                EXPECT_EQ(own.send(handle), OSTREL_STATUS_SUCCESS);
+                            }});
+    Fault fault = bmicFault();
+    fault.libraryStatus = OSTREL_STATUS_BUFFER_OVERRUN;
+    OstrelSim::injectFault(fault);
+    OstrelSim::clearRequestLog();
+    BmicCall first(kSenseControllerParameters);
+    EXPECT_EQ(first.send(controller), OSTREL_STATUS_BUFFER_OVERRUN);
+    BmicCall second(kSenseControllerParameters);
+    EXPECT_EQ(second.send(controller), OSTREL_STATUS_SUCCESS);
+    EXPECT_EQ(reached, std::vector<void *>{controller});
+    std::vector<uint8_t> opcodes;
+    for (const OstrelSim::LogEntry &entry : OstrelSim::requestLog())
+        opcodes.push_back(entry.opcode);
+    EXPECT_EQ(opcodes,
+              (std::vector<uint8_t>{kIdentifyController, kSenseControllerParameters, kSenseControllerParameters}));
+
+    OstrelSim::hookRequest({.match = {.code = kSenseControllerParameters},
+                            .action = [&reached](void *handle) { reached.push_back(handle); }});
+    OstrelSim::clearFaults();
+    BmicCall after(kSenseControllerParameters);
+    after.send(controller);
+    EXPECT_EQ(reached.size(), 1u);
+}
+
 TEST(FaultInjection, EveryFunctionCanBeMadeToFail)
 {
     constexpr uint32_t kStatus = 0x80000042;
