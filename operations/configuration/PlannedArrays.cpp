@@ -38,26 +38,53 @@ bool laidIn(Schema::Array &array, const Core::DevicePtr &drive)
     return in(array.GetDataDrives()) || in(array.GetSpareDrives());
 }
 
+bool holdsNoLogicalDrive(const Core::DevicePtr &device)
+{
+    auto *array = dynamic_cast<Schema::Array *>(device.get());
+    return array != nullptr && array->GetLogicalDrives().Count() == 0;
+}
+
 } // namespace
 
 PlannedArrays::PlannedArrays(const Core::DevicePtr &controller)
     : controller_(controller), arrays_(DevicesOfTypeBelow(controller, ATTR_VALUE_TYPE_ARRAY)),
       unassigned_(unassignedDrives(controller))
 {
+    // A pending array is one a write deleted or emptied, which the next reading drops: no plan.
+    for (const Core::DevicePtr &array : arrays_)
+        if (holdsNoLogicalDrive(array) && !dynamic_cast<Schema::Array &>(*array).IsPending())
+            plans_.push_back({array, array->GetParent()});
 }
 
 void PlannedArrays::TakeBack() const
 {
+    restorePlans();
+    removeNewPlans();
+}
+
+void PlannedArrays::removeNewPlans() const
+{
     for (const Core::DevicePtr &device : DevicesOfTypeBelow(controller_, ATTR_VALUE_TYPE_ARRAY)) {
-        auto *array = dynamic_cast<Schema::Array *>(device.get());
-        if (array == nullptr || holds(arrays_, device) || array->GetLogicalDrives().Count() != 0)
+        if (holds(arrays_, device) || !holdsNoLogicalDrive(device))
             continue;
+        auto &array = dynamic_cast<Schema::Array &>(*device);
         for (const Core::DevicePtr &drive : unassigned_)
-            if (laidIn(*array, drive))
+            if (laidIn(array, drive))
                 Core::AttributePublisher::PublishAttribute(
                     *drive, Core::Attribute(ATTR_NAME_DRIVE_TYPE, ATTR_VALUE_DRIVE_TYPE_UNASSIGNED));
         device->GetParent()->DetachChild(device);
     }
+}
+
+// A reading that failed part-way keeps no array it did not find again, and only the tree knew a
+// plan: the tree is its record, so it goes back under its parent. That reading asked for the tree
+// to be read again once the write is over, which shows the plan's drives in it again.
+void PlannedArrays::restorePlans() const
+{
+    const Core::DeviceList present = DevicesOfTypeBelow(controller_, ATTR_VALUE_TYPE_ARRAY);
+    for (const Plan &plan : plans_)
+        if (!holds(present, plan.array) && holdsNoLogicalDrive(plan.array) && plan.parent.get() != nullptr)
+            plan.parent->AddChildDevice(plan.array);
 }
 
 } // namespace Operations

@@ -12,6 +12,7 @@
 #include "operations/configuration/Vocabulary.h"
 #include "operations/configuration/WriteAutoConfigureStorage.h"
 #include "operations/configuration/WriteConfigureUnassignedPhysicalDrive.h"
+#include "operations/configuration/WriteCreateArray.h"
 
 #include "core/Vocabulary.h"
 #include "schema/Vocabulary.h"
@@ -152,6 +153,27 @@ TEST_F(AutoConfigureStorage, StopsAtTheFirstArrayThatFails)
     EXPECT_EQ(ArrayCreationScene::drivesOfType(ATTR_VALUE_DRIVE_TYPE_UNASSIGNED), "0 1 2 3");
     EXPECT_EQ(ArrayCreationScene::unusedSpaceRequests(),
               std::vector<std::string>{std::string("array 0 ") + ATTR_NAME_RAID + "=" + ATTR_VALUE_RAID_1});
+}
+
+// The arrays of the first stage go with their spares when the second stage fails, and an array that
+// a caller planned before the run stays as it was, holding its drives.
+TEST_F(AutoConfigureStorage, TakesBackItsOwnArraysWithTheirSparesAndKeepsACallersPlan)
+{
+    discover(equalDrives(8));
+    ASSERT_EQ(text(perform(controller_, new Operations::WriteCreateArray(),
+                           {{ATTR_NAME_UNIQUE_ID, ArrayCreationScene::driveId(0)},
+                            {ATTR_NAME_UNIQUE_ID, ArrayCreationScene::driveId(1)}}),
+                   ATTR_NAME_STATUS),
+              ATTR_VALUE_STATUS_SUCCESS);
+    ArrayCreationScene::unusedSpaceAnswers() = {ATTR_VALUE_STATUS_FAILURE};
+
+    const Core::OperationReturn result =
+        configure({{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}, {ATTR_NAME_ASSIGN_SPARE, ATTR_VALUE_ASSIGN_SPARE_TRUE}});
+
+    EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+    EXPECT_EQ(arrayDrives(), std::vector<std::string>{"0 1"});
+    EXPECT_EQ(ArrayCreationScene::drivesOfType(ATTR_VALUE_DRIVE_TYPE_DATA), "0 1");
+    EXPECT_EQ(ArrayCreationScene::drivesOfType(ATTR_VALUE_DRIVE_TYPE_UNASSIGNED), "2 3 4 5 6 7");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Writes that plan arrays in the tree and stop at a read the controller refuses: they stop before
 // their next step, and the tree is left as the controller holds it, with no planned array holding
 // drives.
+#include "tests/operations/configuration/ArrayCreationScene.h"
 #include "tests/operations/configuration/ArrayResizeScene.h"
 #include "tests/operations/configuration/ConfigurationScene.h"
 #include "tests/operations/configuration/ControllerConfiguration.h"
@@ -12,6 +13,7 @@
 
 #include "operations/configuration/WriteAutoConfigureStorage.h"
 #include "operations/configuration/WriteConfigureUnassignedPhysicalDrive.h"
+#include "operations/configuration/WriteCreateArray.h"
 
 #include "core/Vocabulary.h"
 #include "operations/common/StorageVocabulary.h"
@@ -51,6 +53,17 @@ Core::OperationReturn autoConfigure()
     return perform(firstController(), new Operations::WriteAutoConfigureStorage(),
                    {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
 }
+
+// The writes that plan arrays of unassigned drives in the tree before they send anything.
+struct PlanningWrite {
+    const char *name;
+    std::function<Core::OperationReturn()> write;
+};
+
+const PlanningWrite kPlanningWrites[] = {
+    {"configure unassigned drives", configureUnassignedDrives},
+    {"automatic configuration", autoConfigure},
+};
 
 // The types of drives 5 to 7, 130 and 131, unassigned before the write.
 std::string unassignedBefore()
@@ -98,6 +111,42 @@ TEST(StoppedWrite, AWriteRefusedBeforeItSentAnythingLeavesNoArrayItPlanned)
     }
 }
 
+// A caller plans array {2, 3} of the twelve-drive controller (nothing is sent), then a write that
+// plans around it is refused the controller's parameters (0x64) at the reading after its first
+// step, in each of the three ways. The write sends nothing, and the caller's plan stays with its
+// drives, also once the tree is read again.
+TEST(StoppedWrite, AWriteRefusedBeforeItSentAnythingKeepsTheArrayACallerPlanned)
+{
+    constexpr uint8_t kSenseControllerParameters = 0x64;
+    for (const PlanningWrite &c : kPlanningWrites) {
+        for (sweep::FaultKind kind : kKinds) {
+            SCOPED_TRACE(std::string(c.name) + ", " + sweep::kindName(kind));
+            WholeLibraryScene::discover(WholeLibraryScene::twelveDriveFleet());
+            ASSERT_EQ(text(perform(firstController(), new Operations::WriteCreateArray(),
+                                   {{ATTR_NAME_UNIQUE_ID, ArrayCreationScene::driveId(2)},
+                                    {ATTR_NAME_UNIQUE_ID, ArrayCreationScene::driveId(3)}}),
+                           ATTR_NAME_STATUS),
+                      ATTR_VALUE_STATUS_SUCCESS);
+            const std::string planned = ControllerConfiguration::configuration();
+            sweep::injectAt({"ctl0", OSTREL_CONTROL_BMIC, kSenseControllerParameters}, 0, kind);
+            ControllerDefaultStandIns::performed().clear();
+
+            const Core::OperationReturn result = c.write();
+
+            OstrelSim::clearFaults();
+            EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+            EXPECT_EQ(text(result, ATTR_NAME_REFUSED_READ).rfind("BMIC 0x64", 0), 0u)
+                << text(result, ATTR_NAME_REFUSED_READ);
+            EXPECT_EQ(ControllerConfiguration::writesSent(), std::vector<std::string>{});
+            EXPECT_EQ(ControllerConfiguration::configuration(), planned);
+            EXPECT_EQ(ArrayCreationScene::drivesOfType(ATTR_VALUE_DRIVE_TYPE_UNASSIGNED), "4 5 6 7 8 9 10 11");
+            reenumerate();
+            EXPECT_EQ(ControllerConfiguration::configuration(), planned);
+            EXPECT_EQ(ArrayCreationScene::drivesOfType(ATTR_VALUE_DRIVE_TYPE_UNASSIGNED), "4 5 6 7 8 9 10 11");
+        }
+    }
+}
+
 // Where each reading of the controller starts among a write's control requests: at each request
 // like the write's first, which reads the tree again after its first step.
 std::vector<std::size_t> readingStarts(const std::vector<sweep::RequestKey> &requests)
@@ -116,15 +165,7 @@ std::vector<std::size_t> readingStarts(const std::vector<sweep::RequestKey> &req
 TEST(StoppedWrite, AReadRefusedAtAnyReadingStopsTheWriteBeforeItsNextStep)
 {
     constexpr uint8_t kIdentifyPhysicalDrive = 0x15;
-    struct Case {
-        const char *name;
-        std::function<Core::OperationReturn()> write;
-    };
-    const Case cases[] = {
-        {"configure unassigned drives", configureUnassignedDrives},
-        {"automatic configuration", autoConfigure},
-    };
-    for (const Case &c : cases) {
+    for (const PlanningWrite &c : kPlanningWrites) {
         WholeLibraryScene::discover(WholeLibraryScene::cageFleet());
         ASSERT_EQ(text(c.write(), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS) << c.name;
         const std::vector<sweep::RequestKey> requests = sweep::controlRequests();

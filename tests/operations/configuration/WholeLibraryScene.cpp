@@ -1,5 +1,6 @@
 #include "tests/operations/configuration/WholeLibraryScene.h"
 
+#include "tests/operations/configuration/ArrayCreationScene.h"
 #include "tests/operations/configuration/ArrayResizeScene.h"
 #include "tests/operations/configuration/LogicalDriveFleet.h"
 #include "tests/support/DiscoveryScene.h"
@@ -107,6 +108,12 @@ std::string cageFleet()
     return enclosedFleet(drives, {drives.begin(), drives.end()},
                          logicalDrive(0, "[0, 1]", 2, 0) + ", " + logicalDrive(1, "[0, 1]", 2, 8160) + ", " +
                              logicalDrive(2, "[2, 3]", 2, 0));
+}
+
+std::string twelveDriveFleet()
+{
+    return ArrayCreationScene::fleetWith(ArrayCreationScene::equalDrives(12),
+                                         LogicalDriveFleet::logicalDrive(0, "[0, 1]", 2, 0));
 }
 
 std::string enclosureFleet()

@@ -20,6 +20,10 @@ void discoverOnce(const std::string &fleet);
 // 1, 2 on drives 2 and 3, drives 5 to 7 unassigned.
 std::string cageFleet();
 
+// ctl0 with twelve equal drives: logical drive 0 of one cylinder on drives 0 and 1, so that its array
+// has room, and drives 2 to 11 unassigned.
+std::string twelveDriveFleet();
+
 // ctl0 with eight drives and no logical drive: 0, 2, 3 and 5 in the bays of an enclosure's cage,
 // the others attached to the controller itself.
 std::string enclosureFleet();
