@@ -7,9 +7,10 @@
 namespace Operations {
 
 // Reads the device again (a reenumeration with the base predicate, every pass, every operation
-// re-offered); true when every result of it is a success. Otherwise the tree holds what the failed
-// reading left: the result fails, naming the first read the controller refused meanwhile where
-// there is one, and the tree is read again once the operation is over.
+// re-offered); true when every result of it is a success and the controller refused none of its
+// reads. Otherwise the tree holds what the failed reading left: the result fails, naming the first
+// read the controller refused meanwhile where there is one, and the tree is read again once the
+// operation is over.
 bool Rereads(const Core::DevicePtr &device, Core::OperationReturn &result);
 
 // Brings the tree back in line with the controller after a chained step changed its

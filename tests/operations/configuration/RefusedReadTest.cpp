@@ -89,13 +89,19 @@ bool anyOfThem(const OstrelSim::LogEntry &)
     return true;
 }
 
-// An identify of drive 5, the first unassigned drive of the cage.
-bool drive5(const OstrelSim::LogEntry &entry)
+// An identify of the device of that number whose unique id carries the tag (",PD:" a physical
+// drive).
+std::function<bool(const OstrelSim::LogEntry &)> identifyOf(const char *tag, int number)
 {
-    const std::vector<std::string> names = sweep::namesOfRefused(entry);
-    return std::find(names.begin(), names.end(), attribute(firstController(), ATTR_NAME_UNIQUE_ID) + ",PD:5") !=
-           names.end();
+    return [tag, number](const OstrelSim::LogEntry &entry) {
+        const std::vector<std::string> names = sweep::namesOfRefused(entry);
+        const std::string device = attribute(firstController(), ATTR_NAME_UNIQUE_ID) + tag + std::to_string(number);
+        return std::find(names.begin(), names.end(), device) != names.end();
+    };
 }
+
+// Drive 5 is the first unassigned drive of the cage.
+const std::function<bool(const OstrelSim::LogEntry &)> drive5 = identifyOf(",PD:", 5);
 
 // The occurrences among ctl0's requests of the opcode, in a run of the write without faults, of
 // those the case is about.
@@ -167,6 +173,40 @@ TEST(RefusedRead, NamesTheDeviceWhoseReadItWas)
             EXPECT_NE(std::find(names.begin(), names.end(), device), names.end()) << device;
         }
         EXPECT_GT(named, 0u) << "no answer names a refused read of the case";
+    }
+}
+
+// The controller of 64/256 drives, configured with spares: its first pass plans an array on drives
+// that no reading has identified since. The first identify of drive 130, refused in each of the
+// three ways, stops the write naming that identify and the drive, not the array the write planned
+// on it, which it takes back.
+TEST(RefusedRead, OfADrivesIdentifyNamesTheDriveNotTheArrayPlannedOnIt)
+{
+    const auto scene = [] {
+        ModuleStateReset::restore();
+        ArrayCreationScene::discover(WholeLibraryScene::largeControllerFleet());
+    };
+    const auto write = [] {
+        return perform(firstController(), new Operations::WriteConfigureUnassignedPhysicalDrive(),
+                       {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}, {ATTR_NAME_ASSIGN_SPARE, ATTR_VALUE_ASSIGN_SPARE_TRUE}});
+    };
+    const std::vector<uint32_t> occurrences =
+        occurrencesOf({"", scene, write, sweep::kIdentifyPhysicalDevice, identifyOf(",PD:", 130)});
+    ASSERT_FALSE(occurrences.empty()) << "the write does not identify drive 130";
+    for (const sweep::FaultKind kind :
+         {sweep::FaultKind::LibraryError, sweep::FaultKind::CheckCondition, sweep::FaultKind::CommandStatus}) {
+        SCOPED_TRACE(sweep::kindName(kind));
+        scene();
+        sweep::injectAt({"ctl0", OSTREL_CONTROL_BMIC, sweep::kIdentifyPhysicalDevice}, occurrences.front(), kind);
+
+        const Core::OperationReturn result = write();
+
+        OstrelSim::clearFaults();
+        EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+        EXPECT_EQ(text(result, ATTR_NAME_REFUSED_READ).rfind(refusalOf(sweep::kIdentifyPhysicalDevice), 0), 0u)
+            << text(result, ATTR_NAME_REFUSED_READ);
+        EXPECT_EQ(text(result, ATTR_NAME_REFUSED_DEVICE),
+                  attribute(firstController(), ATTR_NAME_UNIQUE_ID) + ",PD:130");
     }
 }
 
