@@ -58,14 +58,15 @@ Core::DevicePtr makePhy(const _PHYSICAL_DRIVE_STATUS &reply, uint16_t number)
     return phy;
 }
 
-Core::OperationReturn discoverPhys(Core::Device &device, BMICDevice &facet, uint16_t number)
+// The tag names the device's kind, so that a refused identify names the SEP or expander whose
+// phys it read, not a physical drive of its number.
+Core::OperationReturn discoverPhys(Core::Device &device, BMICDevice &facet, uint16_t number, const char *tag)
 {
     const Core::DevicePtr controller = Schema::FindController(device.GetSharedThis());
     if (controller.get() == nullptr)
         return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
     Common::copy_ptr<_PHYSICAL_DRIVE_STATUS> payload;
-    const Core::OperationReturn result =
-        Schema::IdentifyPhysicalDevice(controller, facet, number, payload, Core::UniqueIdTag::kPhysicalDrive);
+    const Core::OperationReturn result = Schema::IdentifyPhysicalDevice(controller, facet, number, payload, tag);
     if (!result.IsSuccess())
         return result;
     const PhysicalDriveReply reply(payload);
@@ -97,17 +98,17 @@ Core::FilterPtr DiscoverPhy::pFilterImpl() const
 
 Core::OperationReturn DiscoverPhy::Visit(Schema::Expander &expander)
 {
-    return discoverPhys(expander, expander, expander.GetExpanderNumber());
+    return discoverPhys(expander, expander, expander.GetExpanderNumber(), Core::UniqueIdTag::kExpander);
 }
 
 Core::OperationReturn DiscoverPhy::Visit(Schema::PhysicalDrive &drive)
 {
-    return discoverPhys(drive, drive, drive.GetDeviceNumber());
+    return discoverPhys(drive, drive, drive.GetDeviceNumber(), Core::UniqueIdTag::kPhysicalDrive);
 }
 
 Core::OperationReturn DiscoverPhy::Visit(Schema::SEP &sep)
 {
-    return discoverPhys(sep, sep, sep.GetSEPNumber());
+    return discoverPhys(sep, sep, sep.GetSEPNumber(), Core::UniqueIdTag::kSEP);
 }
 
 } // namespace Operations

@@ -48,9 +48,18 @@ inline std::string controllerReached(const OstrelSim::LogEntry &entry)
     return {};
 }
 
+inline bool treeHolds(const std::string &uniqueId)
+{
+    Core::DeviceFinder finder(Core::DeviceFactory().GetRoot());
+    finder.AddAttribute(Core::Attribute(ATTR_NAME_UNIQUE_ID, uniqueId.c_str()));
+    return finder.FindFirst(Core::DeviceFinder::SCOPE_DESCENDANTS).get() != nullptr;
+}
+
 // The ids a refusal of the request may name. An identify carries the device's number, its low byte
 // at one end of the parameter (which end depends on the controller) and its high byte in the
-// index's; a controller without the SAS features counts it from 128.
+// index's; a controller without the SAS features counts it from 128. It names the device of that
+// number that the tree holds, by the tag of its kind (a SEP, a tape, an expander, an external
+// controller), and only a physical drive where the tree holds none yet.
 inline std::vector<std::string> namesOfRefused(const OstrelSim::LogEntry &entry)
 {
     const std::string controller = controllerReached(entry);
@@ -61,13 +70,21 @@ inline std::vector<std::string> namesOfRefused(const OstrelSim::LogEntry &entry)
     if (entry.opcode != kIdentifyPhysicalDevice)
         return {controller};
     const unsigned number = ((entry.parameter >> 24) | (entry.parameter & 0xFF)) | (entry.bmicIndex & 0xFF00);
-    std::vector<std::string> names;
+    std::vector<unsigned> numbers{number};
+    if (number >= 128)
+        numbers.push_back(number - 128);
+    std::vector<std::string> held;
+    std::vector<std::string> drives;
     for (const char *tag : {",PD:", ",S:", ",E:", ",EAC:", ",TD:"}) {
-        names.push_back(controller + tag + std::to_string(number));
-        if (number >= 128)
-            names.push_back(controller + tag + std::to_string(number - 128));
+        for (const unsigned each : numbers) {
+            const std::string id = controller + tag + std::to_string(each);
+            if (treeHolds(id))
+                held.push_back(id);
+            else if (std::string(tag) == ",PD:")
+                drives.push_back(id);
+        }
     }
-    return names;
+    return held.empty() ? drives : held;
 }
 
 // The occurrence-th BMIC request of the opcode to the device in the log.

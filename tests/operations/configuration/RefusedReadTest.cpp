@@ -82,6 +82,8 @@ struct Case {
     uint8_t opcode;
     // Whether the case is about this request of the opcode (a drive's identify among all of them).
     std::function<bool(const OstrelSim::LogEntry &)> about;
+    // How many of those requests are refused in turn, spread over the run.
+    std::size_t samples = 9;
 };
 
 bool anyOfThem(const OstrelSim::LogEntry &)
@@ -90,7 +92,7 @@ bool anyOfThem(const OstrelSim::LogEntry &)
 }
 
 // An identify of the device of that number whose unique id carries the tag (",PD:" a physical
-// drive).
+// drive, ",S:" a SEP, ",TD:" a tape).
 std::function<bool(const OstrelSim::LogEntry &)> identifyOf(const char *tag, int number)
 {
     return [tag, number](const OstrelSim::LogEntry &entry) {
@@ -102,6 +104,13 @@ std::function<bool(const OstrelSim::LogEntry &)> identifyOf(const char *tag, int
 
 // Drive 5 is the first unassigned drive of the cage.
 const std::function<bool(const OstrelSim::LogEntry &)> drive5 = identifyOf(",PD:", 5);
+
+// The enclosure of WholeLibraryScene::sepAndTapeFleet, whose SEP and tape each reading identifies.
+void sepAndTape()
+{
+    ModuleStateReset::restore();
+    WholeLibraryScene::discover(WholeLibraryScene::sepAndTapeFleet());
+}
 
 // The occurrences among ctl0's requests of the opcode, in a run of the write without faults, of
 // those the case is about.
@@ -123,14 +132,13 @@ std::vector<uint32_t> occurrencesOf(const Case &c)
 // A write reads the controller's identity and its logical drives a hundred times and more; the
 // write sweeps fail each of those requests, so here every n-th of them is enough (the first and the
 // last among them) to meet those of each stage.
-std::vector<uint32_t> sampled(const std::vector<uint32_t> &occurrences)
+std::vector<uint32_t> sampled(const std::vector<uint32_t> &occurrences, std::size_t most)
 {
-    constexpr std::size_t kMost = 9;
-    if (occurrences.size() <= kMost)
+    if (occurrences.size() <= most)
         return occurrences;
     std::vector<uint32_t> kept;
-    for (std::size_t at = 0; at < kMost; ++at)
-        kept.push_back(occurrences[at * (occurrences.size() - 1) / (kMost - 1)]);
+    for (std::size_t at = 0; at < most; ++at)
+        kept.push_back(occurrences[at * (occurrences.size() - 1) / (most - 1)]);
     return kept;
 }
 
@@ -149,10 +157,15 @@ TEST(RefusedRead, NamesTheDeviceWhoseReadItWas)
          kIdentifyController, anyOfThem},
         {"automatic configuration of six drives, a logical drive's configuration read", sixDrives, autoConfigure,
          kSenseConfiguration, anyOfThem},
+        // Each reading identifies the SEP and the tape alike: a few of those readings are enough.
+        {"automatic configuration beside a SEP, an identify of the SEP", sepAndTape, autoConfigure,
+         sweep::kIdentifyPhysicalDevice, identifyOf(",S:", 256), 3},
+        {"automatic configuration beside a tape, an identify of the tape", sepAndTape, autoConfigure,
+         sweep::kIdentifyPhysicalDevice, identifyOf(",TD:", 8), 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint32_t> occurrences = sampled(occurrencesOf(c));
+        const std::vector<uint32_t> occurrences = sampled(occurrencesOf(c), c.samples);
         ASSERT_FALSE(occurrences.empty()) << "the write sends no such request";
         std::size_t named = 0;
         for (std::size_t at = 0; at < occurrences.size(); ++at) {

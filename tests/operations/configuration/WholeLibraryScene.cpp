@@ -40,9 +40,11 @@ void offer(const char *type, const char *name)
         Core::attachOperation(type, name);
 }
 
-// ctl0 with an enclosure in box 0 and the drives given: those of the set in its bays.
+// ctl0 with an enclosure in box 0 and the drives given: those of the set in its bays; the further
+// keys of the enclosure and of the controller each after a comma.
 std::string enclosedFleet(const std::vector<int> &drives, const std::set<int> &enclosed,
-                          const std::string &logicalDrives)
+                          const std::string &logicalDrives, const std::string &enclosureKeys = "",
+                          const std::string &controllerKeys = "")
 {
     std::string list;
     for (int number : drives) {
@@ -54,9 +56,9 @@ std::string enclosedFleet(const std::vector<int> &drives, const std::set<int> &e
     }
     return R"({"controllers": [{"name": "ctl0", "board": "YARVO_T",
         "pci": {"bus": 3, "device": 0, "function": 0}, "serialNumber": "SIMCTL001",
-        "enclosures": [{"boxIndex": 0, "bays": 12, "serialNumber": "E0"}],
-        "physicalDrives": [)" +
-           list + R"(], "logicalDrives": [)" + logicalDrives + "]}]}";
+        "enclosures": [{"boxIndex": 0, "bays": 12, "serialNumber": "E0")" +
+           enclosureKeys + R"(}], "physicalDrives": [)" + list + R"(], "logicalDrives": [)" + logicalDrives + "]" +
+           controllerKeys + "}]}";
 }
 
 // The whole library attached on lists that a full restore emptied. A sweep discovers its scene
@@ -114,6 +116,15 @@ std::string twelveDriveFleet()
 {
     return ArrayCreationScene::fleetWith(ArrayCreationScene::equalDrives(12),
                                          LogicalDriveFleet::logicalDrive(0, "[0, 1]", 2, 0));
+}
+
+std::string sepAndTapeFleet()
+{
+    const std::vector<int> drives{0, 1, 2, 3};
+    return enclosedFleet(drives, {drives.begin(), drives.end()}, LogicalDriveFleet::logicalDrive(0, "[0, 1]", 2, 0),
+                         R"(, "seps": [{"number": 256, "productId": "Qev26", "firmwareRevision": "2.10"}])",
+                         R"(, "tapeDrives": [{"number": 8, "productId": "ULTRIUM 5", "serialNumber": "T8",
+                             "boxIndex": 0, "bay": 12}])");
 }
 
 std::string enclosureFleet()

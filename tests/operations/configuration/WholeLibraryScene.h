@@ -24,6 +24,10 @@ std::string cageFleet();
 // has room, and drives 2 to 11 unassigned.
 std::string twelveDriveFleet();
 
+// ctl0 whose enclosure holds SEP 256, drives 0 to 3 and tape 8: logical drive 0 on drives 0 and 1,
+// drives 2 and 3 unassigned.
+std::string sepAndTapeFleet();
+
 // ctl0 with eight drives and no logical drive: 0, 2, 3 and 5 in the bays of an enclosure's cage,
 // the others attached to the controller itself.
 std::string enclosureFleet();
