@@ -170,6 +170,28 @@ Outcome write(const std::function<Core::OperationReturn()> &operation)
     return outcome;
 }
 
+// A box above the default limits read whole once, then reenumerated while its identification
+// fails: the twin that the reenumeration builds has only the default limits, and the box keeps
+// those it read, so that a write across its drives past 128 does what it does on the whole tree.
+TEST(ControllerLimits, ABoxKeepsTheLimitsItReadWhenItsIdentificationFailsAtAReenumeration)
+{
+    LargeControllerScene::discover(kLargeBox);
+    const Outcome whole = write(createBoxArray);
+    ASSERT_EQ(whole.status, ATTR_VALUE_STATUS_SUCCESS);
+    for (const Refusal &refusal : {kRefusals[4], kRefusals[7]}) {
+        SCOPED_TRACE(refusal.name);
+        LargeControllerScene::discover(kLargeBox);
+        sweep::injectAt({refusal.device, OSTREL_CONTROL_BMIC, kIdentifyController}, refusal.send, refusal.kind);
+        reenumerate();
+        OstrelSim::clearFaults();
+        EXPECT_EQ(limitsOf(storageSystem()), "64/256");
+        const Outcome after = write(createBoxArray);
+        EXPECT_EQ(after.status, whole.status);
+        EXPECT_EQ(after.requests, whole.requests);
+        EXPECT_EQ(sweep::differences(after.after, whole.after, kMadeAnew), std::vector<std::string>{});
+    }
+}
+
 TEST(ControllerLimits, AWriteAfterAControllerWasBuiltWithoutItsIdentificationDoesWhatItDoesOnTheWholeTree)
 {
     struct Case {
