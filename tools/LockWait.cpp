@@ -22,11 +22,11 @@ void sayWait(std::chrono::steady_clock::duration left, const std::string &lock)
 
 } // namespace
 
-LockOutcome waitForLock(int descriptor, std::chrono::steady_clock::time_point deadline, WaitNotice &notice)
+LockOutcome waitUntilTaken(std::chrono::steady_clock::time_point deadline, WaitNotice &notice,
+                           const std::function<LockOutcome()> &take)
 {
-    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return LockOutcome::Unusable;
+    LockOutcome outcome;
+    while ((outcome = take()) == LockOutcome::Busy) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline)
             return LockOutcome::Busy;
@@ -35,5 +35,14 @@ LockOutcome waitForLock(int descriptor, std::chrono::steady_clock::time_point de
         notice.said = true;
         std::this_thread::sleep_for(poll);
     }
-    return LockOutcome::Held;
+    return outcome;
+}
+
+LockOutcome waitForLock(int descriptor, std::chrono::steady_clock::time_point deadline, WaitNotice &notice)
+{
+    return waitUntilTaken(deadline, notice, [descriptor] {
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+            return LockOutcome::Held;
+        return errno == EWOULDBLOCK || errno == EINTR ? LockOutcome::Busy : LockOutcome::Unusable;
+    });
 }

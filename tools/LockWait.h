@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 // A run keeps other runs out of what it must have alone (the simulated machine's state, the log
@@ -21,6 +22,10 @@ struct WaitNotice {
     bool said = false;
 };
 
-// Takes the lock of the descriptor's file, polling while another run holds it: Held, Busy once the
-// deadline has passed, or Unusable with errno set.
+// Tries `take` again while it answers Busy (another run holds what it takes), until it answers Held
+// or Unusable (errno set), or until the deadline has passed: then Busy.
+LockOutcome waitUntilTaken(std::chrono::steady_clock::time_point deadline, WaitNotice &notice,
+                           const std::function<LockOutcome()> &take);
+
+// Takes the lock of the descriptor's file, waiting while another run holds it.
 LockOutcome waitForLock(int descriptor, std::chrono::steady_clock::time_point deadline, WaitNotice &notice);

@@ -5,18 +5,26 @@
 #include "platform/files/GuardedPath.h"
 
 #include <chrono>
-#include <optional>
 #include <string>
 
-// The simulated machine's state belongs to one host at a time: a run holds an exclusive lock on it
-// from before it reads the state until after it has saved it, so that two hosts side by side never
-// flash from the same state and save over each other's flashes. The lock is a file beside the state
-// ("STATE.lock"), released when the host ends, however it ends. The state's path is the checked
-// one, its trusted links followed, so every path to one state takes one lock. The lock is opened
-// without following any link and must be a regular file; in a sticky folder that others can write,
-// one that this run did not create must belong to this user, root, the folder's owner or the
-// state's owner. Made by root in another user's folder, it takes that folder's owner and group, as
-// the state does.
+// The simulated machine's state belongs to one host at a time, so that two hosts side by side never
+// flash from the same state and save over each other's flashes:
+// - A run holds an exclusive lock on the file "STATE.lock" beside the checked state (every path to
+//   one state takes one lock) from before it reads the state until after it has saved it; the
+//   system drops it when the run ends, however it ends.
+// - Only those who may write the state, in place or by replacing it in its folder, may open the
+//   lock: it takes the folder's group where that group may write the folder, else the state's, and
+//   read and write for each class that may write the state as it is or as the run makes it. A run
+//   of its owner or of root makes a lock that has become too narrow right.
+// - A lock that others could open (as earlier runs left it) is never waited on: a new one, held,
+//   takes its place in one exchange, and the old one goes.
+// - An exchange leaves what it took from the name under a save name beside the lock: where that is
+//   the lock of a run that still holds it (two runs replaced one lock at once), the run that holds
+//   the lock at the name waits for it too, then removes it. So a run killed at any moment leaves at
+//   most one run holding the lock.
+// - The lock is opened without following any link and must be a regular file; in a sticky folder
+//   that others can write, one that this run did not create must belong to this user, root, the
+//   folder's owner or the state's owner.
 class StateLock {
 public:
     StateLock() = default;

@@ -13,8 +13,10 @@
 // link's target, which is replaced while the link stays; a link of another user, anywhere on the
 // way, makes the store unusable. A store must be a regular file: a device, FIFO or folder is never
 // read (nor waited on) and never renamed over. A replaced file keeps its mode, and its owner and
-// group where the process may give them; a new file takes the mode that the umask leaves of 0666,
-// and, made by root in another user's folder, that folder's owner and group. In a sticky folder
+// group where the process may give them (a member may give the group); a new file takes the mode
+// that the umask leaves of 0666, and the folder's group where that group may write the folder (not
+// sticky: the group may replace the file there anyway), as a set-group-id folder gives it; made by
+// root in another user's folder, it takes that folder's owner and group. In a sticky folder
 // that others can write, a file of another user is never replaced. The new file of a save that was
 // killed before its rename is removed by the next save of the same store, by the same user.
 
@@ -407,11 +409,17 @@ inline bool replaceGuardedFile(const GuardedPath &store, std::string_view text,
     if (!detail::replaceable(store, existing, exists))
         return false;
     const auto keepOwnerAndMode = [&](int descriptor) {
+        struct stat folder {};
+        if (!exists && ::fstat(store.folder, &folder) == 0 && (folder.st_mode & (S_IWGRP | S_ISVTX)) == S_IWGRP)
+            [[maybe_unused]] const int grouped = ::fchown(descriptor, static_cast<uid_t>(-1), folder.st_gid);
         if (!exists)
             return ::fchmod(descriptor, detail::newFileMode()) == 0;
         // Only root may give a file away: anyone else's save of another user's store leaves it the
-        // saver's. The mode comes after the owner, whose change clears the set-id bits.
+        // saver's, in the store's group where the saver is a member, so that a group's shared store
+        // stays the group's. The mode comes after the owner, whose change clears the set-id bits.
         const bool ownerKept = ::fchown(descriptor, existing.st_uid, existing.st_gid) == 0;
+        if (!ownerKept)
+            [[maybe_unused]] const int grouped = ::fchown(descriptor, static_cast<uid_t>(-1), existing.st_gid);
         return (ownerKept || ::geteuid() != 0) && ::fchmod(descriptor, existing.st_mode & 07777) == 0;
     };
     return detail::writeSave(

@@ -66,8 +66,8 @@ TEST(WholeFile, TheCleanUpTakesOnlyAbandonedSavesOfItsOwn)
 
     ASSERT_TRUE(files::replaceWholeFile(store.string(), "saved\n"));
     ::close(holder);
-    std::vector<std::string> expected = {"fleet-state.json", "fleet-state.json.saving-XyZ123",
-                                         "fleet-state.json.saving-backup", fifo, held, lookAlike};
+    std::vector<std::string> expected = {
+        "fleet-state.json", "fleet-state.json.saving-XyZ123", "fleet-state.json.saving-backup", fifo, held, lookAlike};
     if (root)
         expected.push_back(theirs);
     std::sort(expected.begin(), expected.end());
@@ -216,6 +216,48 @@ TEST(WholeFile, ARootSaveKeepsAUsersStoreTheirsInAFolderOfRoots)
     EXPECT_EQ(contentOf(store), "new\n");
 }
 
+// A group's shared store stays the group's: a new store in a folder that its group may write takes
+// that group, as a set-group-id folder gives it, and a member's save of another member's store
+// keeps its group (its owner only root may give). Saved by children that run as a member.
+TEST(WholeFile, AStoreInAFolderOfAGroupStaysTheGroups)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to save as a member of a group";
+    constexpr uid_t member = 65533;
+    constexpr gid_t group = 65530;
+    testsupport::ScratchFolder folder;
+    ::chmod(folder.path().c_str(), 0755);
+    const fs::path shared = folder.path() / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chown(shared.c_str(), 0, group), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0775), 0);
+    const fs::path store = shared / "fleet-state.json";
+    const auto saveAsMember = [&](const std::string &text) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgroups(1, &group) != 0 || ::setgid(member) != 0 || ::setuid(member) != 0)
+                ::_exit(2);
+            ::umask(002);
+            ::_exit(files::replaceWholeFile(store.string(), text) ? 0 : 1);
+        }
+        int status = 0;
+        return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    struct stat saved {};
+    ASSERT_TRUE(saveAsMember("new\n"));
+    ASSERT_EQ(::stat(store.c_str(), &saved), 0);
+    EXPECT_EQ(saved.st_gid, group) << "a new store";
+    EXPECT_EQ(saved.st_mode & 07777, 0664u);
+
+    ASSERT_EQ(::chown(store.c_str(), otherUser, group), 0);
+    ASSERT_TRUE(saveAsMember("replaced\n"));
+    ASSERT_EQ(::stat(store.c_str(), &saved), 0);
+    EXPECT_EQ(saved.st_uid, member);
+    EXPECT_EQ(saved.st_gid, group) << "another member's store";
+    EXPECT_EQ(saved.st_mode & 07777, 0664u);
+    EXPECT_EQ(contentOf(store), "replaced\n");
+}
+
 // A save whose write fails (here past the file-size limit, with SIGXFSZ ignored, as the host has it)
 // fails, and leaves the old store whole and no new file beside it. In a child process, whose limit
 // and signal disposition end with it.
@@ -228,7 +270,9 @@ TEST(WholeFile, ASaveWhoseWriteFailsLeavesTheOldStoreWhole)
     ASSERT_GE(child, 0);
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit small {16, 16};
+        const struct rlimit small {
+            16, 16
+        };
         ::setrlimit(RLIMIT_FSIZE, &small);
         ::_exit(files::replaceWholeFile(store.string(), std::string(4096, 'n')) ? 1 : 0);
     }

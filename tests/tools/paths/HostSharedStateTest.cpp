@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,23 +29,24 @@ protected:
             GTEST_SKIP() << "user 65534 cannot run " << KIVA_UPDATE_PATH;
     }
 
-    // A run as a member of the group, with umask 002 as a group's members set it.
+    // A run as a member of the group (a group of their own first, as users have), with umask 002 as
+    // a group's members set it.
     static std::string asMember(uid_t user)
     {
-        return "umask 002; setpriv --reuid=" + std::to_string(user) + " --regid=" + std::to_string(group) +
+        return "umask 002; setpriv --reuid=" + std::to_string(user) + " --regid=" + std::to_string(user) +
                " --groups=" + std::to_string(group);
     }
 
-    // A folder of the group with the given mode (2775: setgid; 3775: setgid and sticky) that holds
-    // the package, the drive root and the state; the settings that point the host there.
-    std::string groupFolder(mode_t mode) const
+    // A folder of the group with the given mode (2775: setgid; 3775: setgid and sticky) and owner
+    // that holds the package, the drive root and the state; the settings that point the host there.
+    std::string groupFolder(mode_t mode, uid_t owner = 0) const
     {
         const fs::path shared = root() / "group";
         fs::create_directories(shared / "package");
         for (const auto &file : fs::directory_iterator(package()))
             fs::copy_file(file.path(), shared / "package" / file.path().filename());
         for (const fs::path &own : {shared, shared / "package"}) {
-            ::chown(own.c_str(), 0, group);
+            ::chown(own.c_str(), owner, group);
             ::chmod(own.c_str(), mode);
         }
         return "KIVA_STATE_FILE='" + (shared / "fleet-state.json").string() + "' KIVA_DRIVE_ROOT='" +
@@ -81,8 +83,7 @@ TEST_F(HostSharedState, ALockLeftWithoutItsStateLetsRootRunAgain)
     ASSERT_TRUE(fs::remove(stateFile())) << "the user starts over";
     const HostRun afterDeletion = run(update);
     EXPECT_EQ(afterDeletion.exitCode, 0) << afterDeletion.output;
-    EXPECT_TRUE(has(afterDeletion.output, "Updated: the enclosure processors now run 2.14.\n"))
-        << afterDeletion.output;
+    EXPECT_TRUE(has(afterDeletion.output, "Updated: the enclosure processors now run 2.14.\n")) << afterDeletion.output;
     EXPECT_EQ(ownerOf(stateFile()), otherUser);
     EXPECT_EQ(ownerOf(lockFile()), otherUser);
 }
@@ -114,6 +115,84 @@ TEST_F(HostSharedState, TwoUsersOfAGroupTakeTurnsOverOneState)
                                     " belongs to another user in a folder that others can write\n"))
         << byB.output;
     EXPECT_EQ(mark(root() / "group" / "fleet-state.json"), before);
+}
+
+// A group's members share the state and its lock however its folder was made the group's: a folder
+// that the group may write but that is not set-group-id, where each member's files take their own
+// group; a set-group-id folder that root's first run left to root alone and that was made the
+// group's later. A lock made while only its owner could write the state is made right by root's
+// next run, and a member that cannot open it until then is told whose it is and what to do.
+TEST_F(HostSharedState, MembersOfAGroupShareTheStateHoweverItsFolderWasMadeTheGroups)
+{
+    const fs::path state = root() / "group" / "fleet-state.json";
+    const std::string again = std::string(update) + " /e";
+    const std::string narrow = "kiva-update: the state's lock " + state.string() +
+                               ".lock cannot be opened by this user: Permission denied (it is user 0's, which only "
+                               "user 0 may open). A run as root opens it to everyone who may write the "
+                               "state; or remove it while no update runs\n";
+    // A turn of a member, or of root (user 0) with its umask; each keeps its logs in a drive root
+    // of its own.
+    struct Turn {
+        uid_t user;
+        int exitCode;
+        std::string line;
+    };
+    struct Case {
+        const char *name;
+        mode_t mode;
+        uid_t owner;
+        const char *rootsUmask;
+        std::vector<Turn> first;
+        mode_t madeTheGroups; // the folder's mode once it is made the group's after the first turns
+        std::vector<Turn> then;
+    };
+    const std::string done = "Updated: the enclosure processors now run 2.14.\n";
+    const Case cases[] = {
+        {"a folder that the group may write, not set-group-id",
+         0775,
+         userB,
+         "",
+         {{userA, 0, done}, {userB, 0, done}, {userA, 0, done}, {userB, 0, done}},
+         0,
+         {}},
+        {"a set-group-id folder made the group's after root's first run",
+         02755,
+         0,
+         "002",
+         {{0, 0, done}},
+         02775,
+         {{userB, 0, done}, {userA, 0, done}}},
+        {"the same under a umask of 022, the state then made the group's",
+         02755,
+         0,
+         "022",
+         {{0, 0, done}},
+         02775,
+         {{userB, 2, narrow}, {0, 0, done}, {userB, 0, done}, {userA, 0, done}}},
+    };
+    const auto take = [&](const Case &c, const std::string &shared, const Turn &turn) {
+        const fs::path drives = root() / ("drives-" + std::to_string(turn.user));
+        fs::create_directories(drives);
+        ::chown(drives.c_str(), turn.user, turn.user);
+        const std::string launcher = turn.user == 0 ? "umask " + std::string(c.rootsUmask) + ";" : asMember(turn.user);
+        const HostRun result = run(again, shared + " KIVA_DRIVE_ROOT='" + drives.string() + "'", launcher);
+        EXPECT_EQ(result.exitCode, turn.exitCode) << result.output;
+        EXPECT_TRUE(has(result.output, turn.line)) << result.output;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root() / "group");
+        const std::string shared = groupFolder(c.mode, c.owner);
+        for (const Turn &turn : c.first)
+            take(c, shared, turn);
+        if (c.madeTheGroups != 0) {
+            ::chmod((root() / "group").c_str(), c.madeTheGroups);
+            ::chmod((root() / "group" / "package").c_str(), c.madeTheGroups);
+            ::chmod(state.c_str(), 0664);
+        }
+        for (const Turn &turn : c.then)
+            take(c, shared, turn);
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 
@@ -149,37 +150,79 @@ TEST_F(HostState, ARunEndedAtItsSaveLeavesEveryActivationRecorded)
     }
 }
 
-// A run killed while it put a lock made for the state's writers in place of one that others could
-// open leaves the old lock under a save name; the next run that holds the lock removes it, so no
-// file is left behind for good.
-TEST_F(HostState, ALockSetAsideByAKilledRunIsRemovedByTheNextRun)
+// A run that puts a lock made for the state's writers in the place of one that others could open
+// (as earlier runs left it) makes the new lock under a save name beside it, held, and exchanges the
+// two. Killed at any moment of that, it leaves at most one run holding the lock: the next run
+// removes what it left beside the lock, and waits for a lock set aside there whose run still holds
+// it (two runs replaced one lock at once, and the second was killed after its exchange) rather than
+// flash beside that run.
+TEST_F(HostState, ARunKilledWhileItReplacesTheLockLeavesAtMostOneRunHoldingIt)
 {
+    const std::filesystem::path lock = stateFile().string() + ".lock";
     unsigned long long seed = 1;
-    const std::string setAside =
+    const std::filesystem::path aside =
+        stateFile().parent_path() /
         files::detail::savingName(files::detail::savingPrefix("fleet-state.json.lock"), seed);
-    writeFile(stateFile().parent_path() / setAside, "");
-    ASSERT_EQ(leftBeside(), std::vector<std::string>{setAside});
-    EXPECT_EQ(run(update).exitCode(), 0);
-    EXPECT_EQ(leftBeside(), std::vector<std::string>{});
+    struct Case {
+        const char *name;
+        mode_t atTheName; // the lock's mode
+        mode_t setAside;  // the mode of what is under the save name
+        bool heldAside;   // a run still in its flash holds what is there
+    };
+    const Case cases[] = {
+        {"killed before its exchange", 0644, 0600, false},
+        {"killed after its exchange", 0600, 0644, false},
+        {"killed after its exchange took the lock of a run still in its flash", 0600, 0600, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(stateFile(), earlierState);
+        writeFile(lock, "");
+        ::chmod(lock.c_str(), c.atTheName);
+        writeFile(aside, "");
+        ::chmod(aside.c_str(), c.setAside);
+        if (c.heldAside) {
+            const int held = ::open(aside.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(held, LOCK_EX), 0);
+            const StateSandbox::Run beside = run(update);
+            ::close(held);
+            EXPECT_EQ(beside.exitCode(), 1) << beside.errors;
+            EXPECT_TRUE(has(beside.errors, "kiva-update: another update is running against the state " +
+                                               stateFile().string() + "; try again when it has ended\n"))
+                << beside.errors;
+            EXPECT_EQ(revisions(), notUpdated);
+        }
+        const StateSandbox::Run next = run(update);
+        EXPECT_EQ(next.exitCode(), 0) << next.errors;
+        EXPECT_EQ(revisions(), updated);
+        EXPECT_EQ(leftBeside(), std::vector<std::string>{});
+        EXPECT_EQ(std::filesystem::status(lock).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
 }
 
-// Unmounts what the case mounted, whatever the case's outcome.
-class Mount {
-public:
-    explicit Mount(std::filesystem::path at) : at_(std::move(at)) {}
-    ~Mount()
-    {
-        if (mounted_)
-            ::umount2(at_.c_str(), MNT_DETACH);
-    }
-    Mount(const Mount &) = delete;
-    Mount &operator=(const Mount &) = delete;
-    bool tmpfs(const char *options) { return mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", 0, options) == 0; }
+// Where the file system cannot exchange two names, a lock that others could open cannot be put
+// right in one step: the run is refused before it reads the state, saying what to do; once the lock
+// is removed, the next run makes one for the state's writers and updates.
+TEST_F(HostState, ALockThatCannotBeReplacedIsRefusedSayingWhatToDo)
+{
+    const std::filesystem::path lock = stateFile().string() + ".lock";
+    writeFile(lock, "");
+    ::chmod(lock.c_str(), 0644);
+    withoutExchange = true;
+    const StateSandbox::Run refused = run(update);
+    EXPECT_EQ(refused.exitCode(), 2) << refused.errors;
+    EXPECT_TRUE(has(refused.errors, "kiva-update: the state's lock " + lock.string() +
+                                        " may be opened by users who may not write the state, and cannot be replaced: "
+                                        "Invalid argument; remove it while no update runs\n"))
+        << refused.errors;
+    EXPECT_FALSE(std::filesystem::exists(stateFile()));
 
-private:
-    std::filesystem::path at_;
-    bool mounted_ = false;
-};
+    std::filesystem::remove(lock);
+    const StateSandbox::Run after = run(update);
+    EXPECT_EQ(after.exitCode(), 0) << after.errors;
+    EXPECT_EQ(revisions(), updated);
+}
 
 // Fills the folder's file system: a file grown until the disk is full.
 void fill(const std::filesystem::path &file)
@@ -202,7 +245,8 @@ TEST_F(HostState, AStateThatCannotBeSavedIsRefusedBeforeAnythingIsFlashed)
     };
     const Case cases[] = {{"a file size limit", {{RLIMIT_FSIZE, 64}}, "File too large"}};
     const std::string refused =
-        "kiva-update: the state cannot be saved, so nothing is flashed: " + stateFile().string() + ": cannot be written: ";
+        "kiva-update: the state cannot be saved, so nothing is flashed: " + stateFile().string() +
+        ": cannot be written: ";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(stateFile(), earlierState);

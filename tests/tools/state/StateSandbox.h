@@ -4,7 +4,8 @@
 // its own with the staged package, a drive root and a state folder, given to an ordinary user
 // (65534) when the tests run as root, and every run is that user's, as a new user runs the README's
 // command, unless a case runs it as root (runsAsRoot). A run is started directly (no shell), so that a case can signal it, close its output,
-// or give it limits of its own; its standard error goes to a file.
+// or give it limits of its own, or a file system that cannot exchange two names; its standard
+// error goes to a file.
 
 #include "platform/ostrel/include/ostrel_sim.h"
 #include "tests/support/scratch/ScratchFolder.h"
@@ -21,9 +22,18 @@
 #include <string>
 #include <vector>
 
+#include <cstddef>
+#include <cstdint>
+
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/close_range.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stdio.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +60,24 @@ inline bool has(const std::string &text, const std::string &part)
 struct Limit {
     int resource;
     rlim_t value;
+};
+
+// Unmounts what the case mounted, whatever the case's outcome.
+class Mount {
+public:
+    explicit Mount(fs::path at) : at_(std::move(at)) {}
+    ~Mount()
+    {
+        if (mounted_)
+            ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    Mount(const Mount &) = delete;
+    Mount &operator=(const Mount &) = delete;
+    bool tmpfs(const char *options) { return mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", 0, options) == 0; }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
 };
 
 class StateSandbox : public testing::Test {
@@ -96,10 +124,9 @@ protected:
     pid_t start(const std::vector<std::string> &options, int output, const std::vector<std::string> &settings = {},
                 const std::vector<Limit> &limits = {}, int errorOutput = -1, const std::vector<int> &ignored = {}) const
     {
-        std::vector<std::string> environment = {"HOME=" + (root() / "home").string(),
-                                                "KIVA_STATE_FILE=" + stateFile().string(),
-                                                "KIVA_DRIVE_ROOT=" + drives().string(),
-                                                "KIVA_PACKAGE_DIR=" + package().string(), "KIVA_STATE_LOCK_WAIT=0"};
+        std::vector<std::string> environment = {
+            "HOME=" + (root() / "home").string(), "KIVA_STATE_FILE=" + stateFile().string(),
+            "KIVA_DRIVE_ROOT=" + drives().string(), "KIVA_PACKAGE_DIR=" + package().string(), "KIVA_STATE_LOCK_WAIT=0"};
         for (const char *inherited : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
             if (const char *value = std::getenv(inherited))
                 environment.push_back(std::string(inherited) + "=" + value);
@@ -111,8 +138,8 @@ protected:
         }
         std::vector<std::string> arguments = {KIVA_UPDATE_PATH};
         arguments.insert(arguments.end(), options.begin(), options.end());
-        const int error =
-            errorOutput >= 0 ? ::dup(errorOutput) : ::open(errors().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        const int error = errorOutput >= 0 ? ::dup(errorOutput)
+                                           : ::open(errors().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         const pid_t child = ::fork();
         if (child != 0) {
             ::close(error);
@@ -144,6 +171,8 @@ protected:
             if (::setrlimit(limit.resource, &value) != 0)
                 ::_exit(122);
         }
+        if (withoutExchange && !refuseExchanges())
+            ::_exit(125);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(123);
     }
@@ -211,6 +240,29 @@ protected:
     testsupport::ScratchFolder folder;
     // When the tests run as root, the runs are root's too.
     bool runsAsRoot = false;
+    // The runs meet a file system that cannot exchange two names.
+    bool withoutExchange = false;
+
+private:
+    // Has the kernel refuse every rename that exchanges two names, as such a file system refuses it
+    // (EINVAL), for this process and what it executes.
+    static bool refuseExchanges()
+    {
+        // The flags are the fifth argument; the filter reads their low half.
+        constexpr std::uint32_t flagsAt =
+            offsetof(seccomp_data, args[4]) + (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 4 : 0);
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 3),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, flagsAt),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, RENAME_EXCHANGE, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+               ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    }
 };
 
 } // namespace statesandbox
