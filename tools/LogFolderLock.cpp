@@ -125,8 +125,9 @@ LockResult LogFolderLock::acquire(std::chrono::steady_clock::time_point deadline
         if (names.empty()) {
             if (makeLock(*folder_))
                 continue;
-            // A folder that takes no file of the user's takes no record of theirs either.
-            if (errno == EACCES || errno == EROFS)
+            // A folder that takes no file of the user's, for whatever reason, takes no record of
+            // theirs either; a run short of descriptors cannot tell.
+            if (errno != EMFILE && errno != ENFILE && errno != ENOMEM)
                 return {LockOutcome::Held, {}};
             return {LockOutcome::Unusable, unusable(shown)};
         }
@@ -151,8 +152,7 @@ bool LogFolderLock::lockAll(const std::vector<std::string> &names, std::chrono::
                             WaitNotice &notice, LockOutcome &outcome)
 {
     for (const std::string &name : names) {
-        const int descriptor =
-            ::openat(folder_->folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int descriptor = ::openat(folder_->folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat file {};
         if (descriptor < 0 || ::fstat(descriptor, &file) != 0 || !ownLock(file)) {
             if (descriptor >= 0)

@@ -26,8 +26,9 @@
 //
 // The folder is walked to as the engine walks to it (links of this user or root only) and made where
 // the engine would make it. One that cannot be reached takes no record (the engine says why and
-// pauses nothing), and neither does one that the user may not write, so there is nothing to keep
-// apart; one that the user cannot list is refused.
+// pauses nothing), and neither does one that takes no new file of the user's (not theirs to write,
+// read-only, immutable, full), so there is nothing to keep apart; one that the user cannot list is
+// refused.
 class LogFolderLock {
 public:
     LogFolderLock() = default;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <csignal>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -19,7 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 
 namespace {
 
@@ -548,6 +551,61 @@ TEST_F(HostInterrupt, ALogFolderThatTheUserCannotReadIsRefused)
     EXPECT_FALSE(has(refused.output, "Installed version:")) << refused.output;
     EXPECT_EQ(pausedInState(), std::vector<std::string>{});
     EXPECT_FALSE(allUpdated(defaultFleet));
+}
+
+// Sets or clears the folder's immutable attribute; false where its file system keeps none.
+bool makeImmutable(const fs::path &folder, bool immutable)
+{
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    bool set = descriptor >= 0 && ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    set = set && ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    return set;
+}
+
+// A log folder that takes no new file, whatever the reason, takes no record of paused controllers
+// either: the flash stops before its pause (exit 1), saying why and what lets the update go on, as
+// for a folder that the user may not write.
+TEST_F(HostInterrupt, ALogFolderThatTakesNoFileStopsTheFlashBeforeThePause)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make a folder immutable or mount a file system";
+    struct Case {
+        const char *name;
+        const char *tmpfs; // the options of a file system mounted on the folder
+        bool immutable;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"an immutable log folder", nullptr, true, "Operation not permitted"},
+        {"a file system with no inode left", "nr_inodes=1,mode=0755,uid=65534,gid=65534", false,
+         "No space left on device"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> settings = freshMachine(defaultFleet);
+        fs::create_directories(logFolder());
+        giveToUser(logFolder());
+        Mount mounted(logFolder());
+        if ((c.tmpfs != nullptr && !mounted.tmpfs(c.tmpfs)) || (c.immutable && !makeImmutable(logFolder(), true))) {
+            std::cout << "skipped: " << c.name << " cannot be made here\n";
+            continue;
+        }
+        const Run result = run(update, settings);
+        if (c.immutable)
+            makeImmutable(logFolder(), false);
+
+        EXPECT_EQ(result.exitCode(), 1) << result.errors;
+        EXPECT_TRUE(has(result.output, "Not continuing with the flash: the record of paused controllers cannot be "
+                                       "written at its place: " + record().string() + ": " + c.reason + ".")) << result.output;
+        EXPECT_TRUE(has(result.output, testsupport::aPlaceLetsItGoOn(logFolder().string()))) << result.output;
+        EXPECT_FALSE(has(result.errors, "cannot be locked")) << result.errors;
+        EXPECT_EQ(pausedInState(), std::vector<std::string>{});
+        EXPECT_FALSE(allUpdated(defaultFleet));
+    }
 }
 
 // A signal to stop at a spread of moments of a flash, from the pause to the resume: the host says
