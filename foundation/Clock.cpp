@@ -36,4 +36,9 @@ void sleep(std::uint32_t milliseconds)
     Clock::current().sleep(std::chrono::milliseconds(milliseconds));
 }
 
+std::time_t wallSeconds(Clock::WallTime time)
+{
+    return static_cast<std::time_t>(std::chrono::floor<std::chrono::seconds>(time.time_since_epoch()).count());
+}
+
 } // namespace Common

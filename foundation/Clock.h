@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 
 namespace Common {
 
@@ -31,5 +32,9 @@ public:
 
 // Pauses the calling thread through the installed clock.
 void sleep(std::uint32_t milliseconds);
+
+// The second of the wall time that the instant falls in, as the system counts seconds: also before
+// 1970, where the standard conversion rounds towards 1970 and names the second after.
+std::time_t wallSeconds(Clock::WallTime time);
 
 } // namespace Common

@@ -46,13 +46,15 @@ void startExitGuard()
     static ExitGuard guard;
 }
 
-// "h:mm:ss.mmm  " of the local time; the length written.
+// "h:mm:ss.mmm  " of the local time; the length written. The milliseconds are those past the second
+// that the instant falls in, never negative, also before 1970.
 int timePrefix(char *line)
 {
-    const auto now = Common::Clock::current().now();
-    const auto sinceEpoch = now.time_since_epoch();
-    const std::time_t seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
-    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
+    const Common::Clock::WallTime now = Common::Clock::current().now();
+    const std::time_t seconds = Common::wallSeconds(now);
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - std::chrono::system_clock::from_time_t(seconds))
+            .count();
     std::tm local{};
     localtime_r(&seconds, &local);
     return std::snprintf(line, lineArea, "%2d:%02d:%02d.%03d  ", local.tm_hour, local.tm_min, local.tm_sec,

@@ -8,7 +8,7 @@ namespace Common {
 
 string ctimeText()
 {
-    const std::time_t now = std::chrono::system_clock::to_time_t(Clock::current().now());
+    const std::time_t now = wallSeconds(Clock::current().now());
     char text[32] = {};
     if (!ctime_r(&now, text))
         return string();

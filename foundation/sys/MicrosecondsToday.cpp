@@ -34,10 +34,12 @@ struct DayCounter {
     std::int64_t ticksPerDay = frequency * secondsPerDay;
     std::optional<std::int64_t> dayStart;
 
+    // The seconds since midnight count up from the day's start, also before 1970, where the seconds
+    // since 1970 are negative.
     std::int64_t lineUp() const
     {
-        const auto now = std::chrono::system_clock::to_time_t(Common::Clock::current().now());
-        return counter() - static_cast<std::int64_t>(now) % secondsPerDay * frequency;
+        const auto now = static_cast<std::int64_t>(Common::wallSeconds(Common::Clock::current().now()));
+        return counter() - ((now % secondsPerDay + secondsPerDay) % secondsPerDay) * frequency;
     }
 };
 

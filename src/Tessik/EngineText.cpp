@@ -23,7 +23,7 @@ std::string replaceChar(std::string text, char from, char to)
 std::string localTimeText(const char *format)
 {
     const auto now = Common::Clock::current().now();
-    const std::tm local = Common::time::toLocalTime(std::chrono::system_clock::to_time_t(now));
+    const std::tm local = Common::time::toLocalTime(Common::wallSeconds(now));
     char text[100];
     const std::size_t length = std::strftime(text, sizeof text, format, &local);
     return std::string(text, length);

@@ -35,4 +35,27 @@ TEST(Clock, TheSystemClockWaitsForReal)
     EXPECT_LT(clock.now() - std::chrono::system_clock::now(), 1s);
 }
 
+// The second that an instant falls in, whichever side of 1970 it lies: a stamp of a time before
+// 1970 names the second that a clock shows then, not the one after.
+TEST(Clock, AnInstantFallsInTheSecondThatBeginsBeforeIt)
+{
+    struct Case {
+        const char *name;
+        Common::Clock::WallTime time;
+        std::time_t seconds;
+    };
+    const Common::Clock::WallTime epoch{};
+    const Case cases[] = {
+        {"the epoch", epoch, 0},
+        {"within the first second", epoch + 999ms, 0},
+        {"just before the epoch", epoch - 1ns, -1},
+        {"a whole second before", epoch - 1s, -1},
+        {"a minute and a fraction before", epoch - 98s - 843ms, -99},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Common::wallSeconds(c.time), c.seconds);
+    }
+}
+
 } // namespace

@@ -44,6 +44,31 @@ TEST_F(Logging, StampsEachLineWithTheLocalTime)
                           "21:05:07.043  \n");
 }
 
+// A wall clock before 1970 counts back from the epoch: each stamp still names the second the
+// instant falls in and the milliseconds past it.
+TEST_F(Logging, StampsTimesBefore1970AsTheyReadOnAClock)
+{
+    struct Case {
+        const char *name;
+        Common::Clock::WallTime time;
+        const char *stamp;
+    };
+    const Common::Clock::WallTime epoch{};
+    const Case cases[] = {
+        {"just before the epoch", epoch - 157ms, "23:59:59.843  "},
+        {"a whole second before", epoch - 1s, "23:59:59.000  "},
+        {"a minute and a fraction before", epoch - 98s - 843ms, "23:58:21.157  "},
+        {"years before", sys_days{year{1969} / 7 / 20} + 20h + 17min + 40s + 5ms, "20:17:40.005  "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Common::RecordingClock before{c.time};
+        LogCapture log;
+        util::log("then");
+        EXPECT_EQ(log.text(), std::string(c.stamp) + "then\n");
+    }
+}
+
 TEST_F(Logging, MarksLinesOfOtherThreadsWithTheirId)
 {
     LogCapture log;

@@ -66,6 +66,15 @@ TEST_F(Time, MicrosecondsTodayRiseAndStartAgainAtMidnight)
     EXPECT_EQ(sys::microsecondsToday(), 7200000007u);
 }
 
+// Before 1970 the seconds since 1970 are negative; the day still starts at its midnight.
+TEST_F(Time, MicrosecondsTodayCountFromMidnightBefore1970)
+{
+    Common::RecordingClock clock(sys_days{year{1969} / 12 / 31} + 23h + 59min + 59s);
+    EXPECT_EQ(sys::microsecondsToday(), 86399000000u);
+    clock.advance(1s + 5us);
+    EXPECT_EQ(sys::microsecondsToday(), 5u); // the first day of 1970
+}
+
 TEST_F(Time, MicrosecondsTodayCountFromTheDayStartWhenTheCounterIsYounger)
 {
     // The steady clock of the test starts at 0, half a day after midnight.
