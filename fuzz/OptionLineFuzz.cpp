@@ -1,8 +1,11 @@
 // The flash engine's option parser over any argument vector: arguments are the input's
 // NUL-separated parts. Usable options that ask for a flash name an image, a target and a version,
-// the status is one the parser gives, and the fixed copies never grow past their size.
+// the status is one the parser gives, and the fixed copies never grow past their size. The host
+// reads the same line as the engine does: the help, the listing, silence and the report.
 #include "src/Tessik/EngineState.h"
+#include "src/Tessik/EngineStatus.h"
 #include "src/Tessik/TessikFlash.h"
+#include "tools/HostOptions.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -59,5 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     require(state.forceFlash == 0 || (usable && state.flashingEnabled));
     require(state.romVersion.size() <= EngineState::fixedTextLength);
     require(state.discoveryFile.size() <= EngineState::fixedTextLength);
+
+    const HostOptions host = HostOptions::read(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    // Rejected options may stop the engine's reading before a "/h" that the host finds.
+    if (status != STATUS_NOT_USABLE)
+        require(host.help == (status == STATUS_HELP_SHOWN));
+    if (!usable)
+        return 0;
+    require(host.reportFile.has_value() == state.discoveryMode);
+    require(!state.discoveryMode || *host.reportFile == state.discoveryFile);
+    require(flash.isSilent() == (host.silent || state.discoveryMode));
+    require(state.discoveryMode || host.listOnly == (status == STATUS_NOTHING_TO_FLASH));
     return 0;
 }

@@ -69,7 +69,7 @@ void EngineLogFollower::showWaitingLines()
     try {
         std::lock_guard lock(guard_);
         const std::string shown = shownLines(kernel::control::takeEngineLogLines());
-        if (!shown.empty())
+        if (shown_ && !shown.empty())
             kernel::writeStandardOutput(shown);
     } catch (const std::exception &failure) {
         if (!failureSaid_.exchange(true))

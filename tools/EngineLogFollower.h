@@ -12,10 +12,11 @@
 // what stands in the log's file. Each line is shown printable, so that it stays one line and never
 // drives the terminal. Lines that came while the console fell a megabyte behind are counted, not
 // shown. Nothing on the following thread ends the host: a line that cannot be shown is lost, and
-// said once.
+// said once. A follower that does not show its lines ("/s") still takes them, so that they go
+// nowhere else.
 class EngineLogFollower {
 public:
-    EngineLogFollower() = default;
+    explicit EngineLogFollower(bool shown) : shown_(shown) {}
     ~EngineLogFollower();
     EngineLogFollower(const EngineLogFollower &) = delete;
     EngineLogFollower &operator=(const EngineLogFollower &) = delete;
@@ -32,6 +33,7 @@ public:
 private:
     void showWaitingLines();
 
+    const bool shown_;
     std::mutex guard_;
     std::atomic<bool> failureSaid_{false};
     std::thread thread_;

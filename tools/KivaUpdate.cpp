@@ -2,16 +2,21 @@
 // earlier runs flashed), loads the component from the package folder as a host installer does,
 // shows the component's properties, installs when the installed firmware is older (or when the
 // options ask for the discovery report or allow the other direction), shows the engine log of
-// this run as it is written and says how it ended. Exit codes: 0 updated or nothing to do,
-// 1 the update failed, 2 bad usage (options, image, settings, fleet file or paths not usable).
+// this run as it is written and says how it ended. "/h" shows the help text and nothing else, "/q"
+// lists the devices and flashes nothing, "/s" keeps standard output empty. Exit codes: 0 updated
+// or nothing to do, 1 the update failed, 2 bad usage (options, image, settings, fleet file or paths
+// not usable).
 
 #include "ComponentLibrary.h"
 #include "EngineLogFollower.h"
+#include "HostOptions.h"
 #include "HostSettings.h"
 #include "LogFolderLock.h"
 #include "StandardStreams.h"
 #include "StateLock.h"
 #include "StopSignals.h"
+
+#include "src/Tessik/OptionsHelp.h"
 
 #include "foundation/PrintableText.h"
 #include "install/InstallStatus.h"
@@ -21,7 +26,6 @@
 #include "platform/process/ProcessControl.h"
 #include "platform/process/StandardOutput.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -29,7 +33,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,45 +57,31 @@ int fail(ExitCode code, const std::string &line)
     return code;
 }
 
+// "/s": nothing goes to standard output, neither the host's lines nor the engine log's; a refusal
+// or a failure still says its one line on standard error, and the exit code tells the outcome.
+bool silenced = false;
+
 void show(const std::string &line)
 {
-    kernel::writeStandardOutput(Common::printable(line) + "\n");
+    if (!silenced)
+        kernel::writeStandardOutput(Common::printable(line) + "\n");
 }
 
-bool hasOption(const std::vector<std::string> &options, const char *option)
+// Where the engine's lines of the run can be read.
+std::string seeTheLog()
 {
-    return std::find(options.begin(), options.end(), option) != options.end();
-}
-
-bool asksForReport(const std::vector<std::string> &options)
-{
-    return std::any_of(options.begin(), options.end(), [](const std::string &o) { return o.rfind("/d", 0) == 0; });
-}
-
-// The file that the last "/d" names, as the engine reads it: "/dFILE" or "/d FILE".
-std::string reportFile(const std::vector<std::string> &options)
-{
-    std::string file;
-    for (auto option = options.begin(); option != options.end(); ++option) {
-        if (option->rfind("/d", 0) != 0)
-            continue;
-        if (option->size() > 2)
-            file = option->substr(2);
-        else if (std::next(option) != options.end())
-            file = *++option;
-    }
-    return file;
+    return silenced ? "see the engine log" : "see the log above";
 }
 
 // The options that let the engine write a version that is not newer than the installed one.
-bool mayInstall(std::int32_t status, const std::vector<std::string> &options)
+bool mayInstall(std::int32_t status, const HostOptions &options)
 {
     if (status == install::InstalledOlder)
         return true;
     if (status == install::InstalledSameVersion)
-        return hasOption(options, "/e") || hasOption(options, "/f");
+        return options.sameVersion || options.anyVersion;
     if (status == install::InstalledNewer)
-        return hasOption(options, "/g") || hasOption(options, "/f");
+        return options.olderVersion || options.anyVersion;
     return false;
 }
 
@@ -223,12 +212,12 @@ int reportOutcome(const ComponentLibrary &component)
 int reportFailure(const ComponentLibrary &component, const std::string &message)
 {
     const std::string versions = versionsText(versionsNow(component));
-    return fail(Failed, "the update failed: " +
-                            (message.empty() ? versions + "; see the log above" : message + "; " + versions));
+    return fail(Failed,
+                "the update failed: " + (message.empty() ? versions + "; " + seeTheLog() : message + "; " + versions));
 }
 
 int installAndReport(const ComponentLibrary &component, const HostSettings &settings, EngineLogFollower &log,
-                     const std::vector<std::string> &options)
+                     const HostOptions &options)
 {
     // Saved again with the engine's files open, as they are while it flashes.
     if (const std::optional<std::string> failure = proveStateSaves(settings)) {
@@ -245,17 +234,29 @@ int installAndReport(const ComponentLibrary &component, const HostSettings &sett
         const ComponentLibrary::InstallStatus status = component.installStatus();
         if (status.status == install::CannotInstall)
             return fail(BadUsage, status.text.empty() ? "the image cannot be used" : status.text);
-        if (asksForReport(options))
-            return fail(Failed, "the discovery report " + files::shownPath(reportFile(options)) +
-                                    " was not written: see the log above");
+        if (options.reportFile)
+            return fail(Failed, "the discovery report " + files::shownPath(*options.reportFile) +
+                                    " was not written: " + seeTheLog());
         return reportFailure(component, result.message);
     }
     // A relative name is taken from the package folder, where the engine runs: the line names the file.
-    if (asksForReport(options)) {
-        show("The discovery report " + files::shownPath(reportFile(options)) + " is written.");
+    if (options.reportFile) {
+        show("The discovery report " + files::shownPath(*options.reportFile) + " is written.");
         return Done;
     }
     return reportOutcome(component);
+}
+
+// "/q" asks for the list of devices only: the component shows the enclosure processors that it
+// found, and nothing is flashed or saved.
+int listDevices(const ComponentLibrary &component, EngineLogFollower &log)
+{
+    const ComponentLibrary::InstallResult result = component.install();
+    log.stop();
+    if (result.answer != 1)
+        return fail(Failed, "the devices could not be listed" + (result.message.empty() ? "" : ": " + result.message));
+    show("Nothing to update: /q asks only for the list of devices, so nothing is flashed.");
+    return Done;
 }
 
 // A state in the state's place that no run may keep: not a regular file, or another user's file in a
@@ -328,8 +329,70 @@ void keepRunningWhenOutputGoes()
         std::signal(signal, SIG_IGN);
 }
 
-int run(const std::vector<std::string> &options)
+std::optional<std::string> enterPackageFolder(const HostSettings &settings)
 {
+    std::error_code failure;
+    std::filesystem::current_path(settings.packageFolder, failure);
+    if (failure)
+        return "the package folder " + settings.packageFolder + " cannot be entered: " + failure.message();
+    return std::nullopt;
+}
+
+// Options that the engine cannot use end the run without the other properties: with them it would
+// still discover.
+int refuseOptions(const ComponentLibrary::InstallStatus &status)
+{
+    showStatus(status);
+    return fail(BadUsage, status.text.empty() ? "the options or the image are not usable" : status.text);
+}
+
+// The run once the machine is set up and the package folder entered: the component is loaded, its
+// properties shown, and the install made when the options and the status call for one.
+int updateMachine(const HostSettings &settings, const HostOptions &options,
+                  std::chrono::steady_clock::time_point deadline)
+{
+    // Taken once nothing is left to refuse before the engine, which reads the records first: a
+    // refused run makes no log folder.
+    LogFolderLock logFolder;
+    if (const LockResult logFolderLocked = logFolder.acquire(deadline); logFolderLocked.outcome != LockOutcome::Held)
+        return refuseLock(logFolderLocked);
+    EngineLogFollower log(!options.silent);
+    // Without its follower the run would flash with no progress shown: it ends before the load.
+    if (const std::optional<std::string> notFollowed = log.start())
+        return fail(Failed, "the engine log cannot be followed: " + *notFollowed);
+    ComponentLibrary component;
+    if (const std::optional<std::string> loadFailure = component.load(settings.componentLibrary))
+        return fail(Failed, *loadFailure);
+    const ComponentLibrary::InstallStatus status = component.installStatus();
+    if (status.status == install::CannotInstall) {
+        log.stop();
+        return refuseOptions(status);
+    }
+    showProperties(component, status, log);
+    if (status.answer != 1)
+        return fail(Failed, "the component could not tell the install status" +
+                                (status.text.empty() ? std::string() : ": " + status.text));
+    if (!options.reportFile && options.listOnly)
+        return listDevices(component, log);
+    if (!options.reportFile && !mayInstall(status.status, options)) {
+        log.stop();
+        show(std::string("Nothing to update: ") + statusMeaning(status.status) + ".");
+        return Done;
+    }
+    return installAndReport(component, settings, log, options);
+}
+
+int run(const std::vector<std::string> &arguments)
+{
+    const HostOptions options = HostOptions::read(arguments);
+    // "/h" asks for the help text only: it is shown at once, whatever another run holds or the
+    // settings say, and no lock, folder or file is made or touched (loading the component would
+    // make the system drive's folder).
+    if (options.help) {
+        kernel::writeStandardOutput(optionsHelpText);
+        return Done;
+    }
+    silenced = options.silent;
     const HostSettings::Read read = HostSettings::fromEnvironment();
     if (read.problem)
         return fail(BadUsage, *read.problem);
@@ -353,45 +416,9 @@ int run(const std::vector<std::string> &options)
         return fail(BadUsage, *failure);
     kernel::control::setSleeper(
         [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait / simulatedTimeFactor); });
-    std::error_code failure;
-    std::filesystem::current_path(settings.packageFolder, failure);
-    if (failure)
-        return fail(BadUsage,
-                    "the package folder " + settings.packageFolder + " cannot be entered: " + failure.message());
-
-    // Taken once nothing is left to refuse before the engine, which reads the records first: a
-    // refused run makes no log folder.
-    LogFolderLock logFolder;
-    if (const LockResult logFolderLocked = logFolder.acquire(deadline);
-        logFolderLocked.outcome != LockOutcome::Held)
-        return refuseLock(logFolderLocked);
-    EngineLogFollower log;
-    // Without its follower the run would flash with no progress shown: it ends before the load.
-    if (const std::optional<std::string> notFollowed = log.start())
-        return fail(Failed, "the engine log cannot be followed: " + *notFollowed);
-    ComponentLibrary component;
-    if (const std::optional<std::string> loadFailure = component.load(settings.componentLibrary))
-        return fail(Failed, *loadFailure);
-    const ComponentLibrary::InstallStatus status = component.installStatus();
-    // The help text was shown: nothing more to do.
-    if (status.answer == 0 && status.status == install::HardwareAbsentNotInstalled)
-        return Done;
-    // Without the other properties: with options it cannot use, the engine would still discover.
-    if (status.status == install::CannotInstall) {
-        log.stop();
-        showStatus(status);
-        return fail(BadUsage, status.text.empty() ? "the options or the image are not usable" : status.text);
-    }
-    showProperties(component, status, log);
-    if (status.answer != 1)
-        return fail(Failed, "the component could not tell the install status" +
-                                (status.text.empty() ? std::string() : ": " + status.text));
-    if (!asksForReport(options) && !mayInstall(status.status, options)) {
-        log.stop();
-        show(std::string("Nothing to update: ") + statusMeaning(status.status) + ".");
-        return Done;
-    }
-    return installAndReport(component, settings, log, options);
+    if (const std::optional<std::string> failure = enterPackageFolder(settings))
+        return fail(BadUsage, *failure);
+    return updateMachine(settings, options, deadline);
 }
 
 } // namespace

@@ -196,6 +196,13 @@ void TessikFlash::install()
             status_ = STATUS_FLASH_FAILED;
         return;
     }
+    // "/q" asks for the list of devices: whatever the install-status query found, nothing is
+    // flashed. An image that could not be read left no discovery to list.
+    if (listOnly_) {
+        if (status_ != STATUS_NOT_USABLE)
+            listProcessors();
+        return;
+    }
     if (flashedSinceDiscovery_ && !findTargetsAgain()) {
         status_ = STATUS_FLASH_FAILED;
         return;
@@ -215,11 +222,8 @@ bool TessikFlash::isFlashRunning() const
 void TessikFlash::runWorker()
 {
     const bool anyTarget = !flashTargets_.empty();
-    flashedTargets_.clear();
     flashedProcessors_.clear();
     flashedSinceDiscovery_ = flashedSinceDiscovery_ || anyTarget;
-    for (const FlashTarget &target : flashTargets_)
-        flashedTargets_.emplace(target.device->GetUniqueId().c_str(), target.dualDomain ? "" : trimSpaces(target.name));
     auto *worker = new FlashSEPCtlr(*this, flashTargets_);
     worker_.reset(worker);
     if (runThreads({worker}, "SEP Flash", flashLimitMs)) {

@@ -1,5 +1,6 @@
 #include "src/Tessik/TessikFlash.h"
 
+#include "src/Tessik/ControllerNames.h"
 #include "src/Tessik/DiscoveryReport.h"
 #include "src/Tessik/EngineState.h"
 #include "src/Tessik/VersionNumber.h"
@@ -12,7 +13,9 @@
 #include "foundation/Logging.h"
 #include "foundation/PrintableText.h"
 #include "foundation/NumberText.h"
+#include "module/DeviceFactory.h"
 #include "operations/common/SEPVocabulary.h"
+#include "operations/common/Vocabulary.h"
 #include "operations/flash/FlashVocabulary.h"
 #include "operations/flash/WriteFlashSEPFirmwareFilter.h"
 #include "schema/FindController.h"
@@ -83,6 +86,44 @@ std::string TessikFlash::processorPlace(const Core::DevicePtr &sep)
     if (port.empty())
         return "(" + getAttributeText(sep, ATTR_NAME_UNIQUE_ID, "") + ")";
     return "(port " + port + ", box " + getAttributeText(sep, ATTR_NAME_BOX, "") + ")";
+}
+
+namespace {
+
+// What holds the processor: "KOLVISH in slot 1", as the engine log names the controllers it
+// inspects, or the storage system.
+std::string holderText(const Core::DevicePtr &sep)
+{
+    const Core::DevicePtr holder = Schema::FindController(sep);
+    if (holder.get() == nullptr)
+        return "no controller";
+    if (holder->HasAttributeValue(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_STORAGE_SYSTEM))
+        return "storage system " +
+               cleanControllerName(TessikFlash::getAttributeText(holder, ATTR_NAME_STORAGE_SYSTEM_NAME, ""));
+    const std::string name =
+        controllerModelName(cleanControllerName(TessikFlash::getAttributeText(holder, ATTR_NAME_CONTROLLER_NAME, "")));
+    const std::string slot = TessikFlash::getAttributeText(holder, ATTR_NAME_SLOT, "");
+    return slot.empty() ? name : name + " in slot " + slot;
+}
+
+} // namespace
+
+void TessikFlash::listProcessors()
+{
+    const Core::DeviceList seps = devicesOfType(Core::DeviceFactory().GetRoot(), ATTR_VALUE_TYPE_SEP);
+    if (seps.empty()) {
+        print("No enclosure processor was found.\n");
+        return;
+    }
+    print("Enclosure processors found:\n");
+    for (const Core::DevicePtr &sep : seps) {
+        const std::string product = trimSpaces(getAttributeText(sep, ATTR_NAME_PRODUCT_ID, ""));
+        const std::string revision = trimSpaces(getAttributeText(sep, ATTR_NAME_FIRMWARE_REVISION, ""));
+        const std::string line = holderText(sep) + ": " +
+                                 (product.empty() ? "a processor without a product id" : product) + " " +
+                                 processorPlace(sep) + ", firmware " + (revision.empty() ? "not read" : revision);
+        print("  %s\n", Common::printable(line).c_str());
+    }
 }
 
 bool TessikFlash::alreadyNoted(const Core::DevicePtr &sep)
@@ -298,7 +339,9 @@ void TessikFlash::inspectSep(const Core::DevicePtr &sep, EnclosureInfo &enclosur
         info.flash = true;
     } else {
         util::log("The firmware is up to date.");
-        info.flash = state.forceFlash != 0 || flashedBefore(sep, info.productId);
+        // A listing ("/q") flashes nothing and takes every processor of the products as a target,
+        // so that the install status and the installed version tell what they run.
+        info.flash = state.forceFlash != 0 || listOnly_;
     }
     any = any || info.flash;
     if (state.discoveryMode)
@@ -318,15 +361,6 @@ void TessikFlash::inspectSep(const Core::DevicePtr &sep, EnclosureInfo &enclosur
         if ((*it)->GetAttribute(ATTR_NAME_UNIQUE_ID) == uid)
             matchedIds.push_back(uid.c_str());
     }
-}
-
-bool TessikFlash::flashedBefore(const Core::DevicePtr &sep, const std::string &productId) const
-{
-    const Core::DevicePtr controller = controllerAbove(sep);
-    if (controller.get() == nullptr)
-        return false;
-    const std::string id = controller->GetUniqueId().c_str();
-    return flashedTargets_.count({id, productId}) != 0 || flashedTargets_.count({id, std::string()}) != 0;
 }
 
 // True when the advisory forbids the flash; logs why.

@@ -13,7 +13,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -75,12 +74,13 @@ public:
     // 9 when the device does not offer the operation, else 0 whatever the perform answers.
     static int performOperation(const Core::DevicePtr &device, const char *name);
 
-    // Discovers, then either closes the discovery report (status 4) or flashes the targets on the
-    // worker thread within the thread runner's limit. A worker still running then, or one that
-    // ended by an exception, gives status 9; so does an install while an earlier worker still runs,
-    // which touches nothing else. Without a target the status stays as discovery left it. Options
-    // that were rejected, or that asked for the help text, ask for no install: nothing is discovered
-    // or flashed, and the status stays as they left it.
+    // Discovers, then either closes the discovery report (status 4), lists the enclosure processors
+    // found ("/q": nothing is flashed, and the status stays 4) or flashes the targets on the worker
+    // thread within the thread runner's limit. A worker still running then, or one that ended by an
+    // exception, gives status 9; so does an install while an earlier worker still runs, which
+    // touches nothing else. Without a target the status stays as discovery left it. Options that
+    // were rejected, or that asked for the help text, ask for no install: nothing is discovered or
+    // flashed, and the status stays as they left it.
     void install();
     // Whether the worker of the last flash run is still running (past the time limit).
     bool isFlashRunning() const;
@@ -128,6 +128,10 @@ public:
     // update.
     static std::vector<Core::DevicePtr> unidentifiedProcessors(const Core::DevicePtr &controller);
 
+    // One printed line for each enclosure processor of the tree: its controller, product and
+    // firmware revision.
+    void listProcessors();
+
     // Only blanks count.
     static std::string trimSpaces(const std::string &text);
     static std::string getAttributeText(const Core::DevicePtr &device, const char *name, const std::string &fallback);
@@ -144,8 +148,6 @@ private:
     void inspectSep(const Core::DevicePtr &sep, EnclosureInfo &enclosure, const Core::CapabilityPtr &acceptedIds,
                     std::vector<std::string> &matchedIds, float romVersion, float &minVersion, bool &any);
     bool backplaneAdvisory(float minVersion, float romVersion) const;
-    // Whether the processor belongs to a target that an earlier install of this session flashed.
-    bool flashedBefore(const Core::DevicePtr &sep, const std::string &productId) const;
     static std::string processorPlace(const Core::DevicePtr &sep);
     // False the first time the processor is named in a discovery, true after.
     bool alreadyNoted(const Core::DevicePtr &sep);
@@ -193,11 +195,6 @@ private:
     // The processors named in unreadProcessors_, each once.
     std::vector<Core::DevicePtr> notedProcessors_;
     std::vector<FlashTarget> flashTargets_;
-    // The targets of the last install, by controller unique id and trimmed product id (empty for a
-    // dual-domain target). Later discoveries of the session keep their processors as targets when
-    // they are up to date, so that the outcome is read over what the run flashed: without the
-    // force flag ("/q"), a processor that the run brought up to date would otherwise drop out.
-    std::set<std::pair<std::string, std::string>> flashedTargets_;
     // The processors that the last install sent the image to, and what the discovery after it found.
     FlashedProcessors flashedProcessors_;
     // The processors of the targets as the discovery found them, and whether an install has run a

@@ -162,8 +162,8 @@ TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
     std::filesystem::resize_file(package() / "huge.srec", std::uintmax_t(64) << 30);
     std::ofstream(folder.path() / "foreign-state.json") << R"({"sepFirmware": {"ctl9/sep0": "1.00"}, "detached": []})";
     // Nested deep where a revision belongs: refused, though a walk on the stack would not survive it.
-    std::ofstream(folder.path() / "deep-state.json") << R"({"sepFirmware": {"ctl0/enc0/sep0": )"
-                                                      << std::string(100000, '[') << std::string(100000, ']') << "}}";
+    std::ofstream(folder.path() / "deep-state.json")
+        << R"({"sepFirmware": {"ctl0/enc0/sep0": )" << std::string(100000, '[') << std::string(100000, ']') << "}}";
     // A processor that expects binary chunks refuses the image's S-record text.
     std::ofstream(folder.path() / "refusing-fleet.json")
         << R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},
@@ -209,7 +209,8 @@ TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
          "KIVA_STATE_FILE='" + (folder.path() / "foreign-state.json").string() + "'", 2, "no device ctl9/sep0"},
         {"a state file nested a hundred thousand deep", update,
          "KIVA_STATE_FILE='" + (folder.path() / "deep-state.json").string() + "'", 2,
-         "kiva-update: " + (folder.path() / "deep-state.json").string() + ": sepFirmware.ctl0/enc0/sep0: expected a text\n"},
+         "kiva-update: " + (folder.path() / "deep-state.json").string() +
+             ": sepFirmware.ctl0/enc0/sep0: expected a text\n"},
         {"a product that is not there", "/i sample-sep-2.14.srec /t Qev22 /v 2.14", "", 0,
          "Nothing to update: no device to update."},
         {"an empty image", "/i empty.srec /t Qev26 /v 2.14", "", 2,
@@ -281,8 +282,8 @@ TEST_F(HostRuns, AnUnreadablePackageFileIsNamed)
     const Case cases[] = {
         {"not well-formed", "<zov_install><unclosed></zov_install>", 0},
         {"a document, then a gibibyte of zeros", original, std::uintmax_t(1) << 30},
-        {"a well-formed document one byte past the bound", head + std::string(bound + 1 - head.size() - tail.size(), ' ') + tail,
-         0},
+        {"a well-formed document one byte past the bound",
+         head + std::string(bound + 1 - head.size() - tail.size(), ' ') + tail, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,25 +327,42 @@ TEST_F(HostRuns, TheOutcomeSaysWhatTheProcessorsRunAfterTheRun)
     EXPECT_FALSE(has(mislabelled.output, "Updated:")) << mislabelled.output;
 }
 
-// Listing flashes all the same, and the outcome is read over the processors that the run flashed,
-// which it has brought up to date: the run has updated them. The next listing finds nothing to do.
-TEST_F(HostRuns, AListingRunThatFlashedSaysUpdated)
+// "/q" asks for the list of devices only: whatever the other options and the versions, the run shows
+// the enclosure processors that it found and flashes nothing, and the machine's state stays as it was.
+TEST_F(HostRuns, AListingRunFlashesNothing)
 {
-    const HostRun listing = run("/q /i sample-sep-2.14.srec /t Qev26 /v 2.14");
-    EXPECT_EQ(listing.exitCode, 0) << listing.output;
-    EXPECT_TRUE(has(listing.output, "The SEP flash operation succeeded.")) << listing.output;
-    EXPECT_TRUE(has(listing.output, "Updated: the enclosure processors now run 2.14.\n")) << listing.output;
-    EXPECT_FALSE(has(listing.output, "kiva-update:")) << listing.output;
-    const std::string flashed = state();
-    EXPECT_TRUE(has(flashed, R"("ctl0/enc0/sep0": "2.14")")) << flashed;
-    EXPECT_TRUE(has(flashed, R"("ctl0/enc1/sep0": "2.14")")) << flashed;
+    const char *const found[] = {"Enclosure processors found:\n",
+                                 "  storage system Nalvo7300c: QEV2410s SEP (SS:SIMBOX0001,S:256), firmware 3.00\n",
+                                 "  KOLVISH in slot 1: Qev26 (port 1I, box 1), firmware ",
+                                 "  KOLVISH in slot 1: Qev26 (port 1E, box 2), firmware "};
+    const std::string listed = "Nothing to update: /q asks only for the list of devices, so nothing is flashed.\n";
+    for (const char *options : {"/q", "/q /f", "/e /q /g"}) {
+        SCOPED_TRACE(options);
+        const HostRun listing = run(options + std::string(" ") + update);
+        EXPECT_EQ(listing.exitCode, 0) << listing.output;
+        for (const char *line : found)
+            EXPECT_TRUE(has(listing.output, line)) << line << listing.output;
+        EXPECT_EQ(count(listing.output, "firmware 2.10\n"), 2u) << listing.output;
+        EXPECT_TRUE(has(listing.output, "Install status:     2 (the installed version is older)\n")) << listing.output;
+        EXPECT_TRUE(has(listing.output, listed)) << listing.output;
+        EXPECT_FALSE(has(listing.output, "SEP flash")) << listing.output;
+        EXPECT_FALSE(has(listing.output, "Updated:")) << listing.output;
+        EXPECT_FALSE(has(listing.output, "kiva-update:")) << listing.output;
+        EXPECT_FALSE(std::filesystem::exists(stateFile())) << state();
+    }
 
-    const HostRun again = run("/q /i sample-sep-2.14.srec /t Qev26 /v 2.14");
+    // After the update, the listing shows what the processors run, and still changes nothing.
+    ASSERT_TRUE(has(run(update).output, "Updated: the enclosure processors now run 2.14.\n"));
+    const std::string flashed = state();
+    const HostRun again = run(std::string("/q /f ") + update);
     EXPECT_EQ(again.exitCode, 0) << again.output;
-    EXPECT_TRUE(has(again.output, "Nothing to update: no device to update.\n")) << again.output;
+    EXPECT_EQ(count(again.output, "firmware 2.14\n"), 2u) << again.output;
+    EXPECT_TRUE(has(again.output, "Installed version:  2.14\n")) << again.output;
+    EXPECT_TRUE(has(again.output, "Install status:     1 (the installed version is the offered one)\n"))
+        << again.output;
+    EXPECT_TRUE(has(again.output, listed)) << again.output;
     EXPECT_FALSE(has(again.output, "SEP flash")) << again.output;
     EXPECT_EQ(state(), flashed);
-    EXPECT_TRUE(has(run(update).output, "Installed version:  2.14\n"));
 }
 
 // A dual-domain processor that answers behind the other port after its reset (the cabling failed
@@ -415,8 +433,8 @@ TEST_F(HostRuns, AProcessorWhoseProductIdCannotBeReadStopsTheUpdate)
             {"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0}, "slot": 1,
              "serialNumber": "SIMCTL000", "firmwareRevision": "2.50",
              "seps": [{"number": 1, "productId": "Qev26", "firmwareRevision": "2.10"},
-                      {"number": 2, )" << productKey
-                             << R"("firmwareRevision": "2.10"}]}]})";
+                      {"number": 2, )"
+                             << productKey << R"("firmwareRevision": "2.10"}]}]})";
         std::filesystem::remove(stateFile());
         const HostRun result = run(update, "KIVA_FLEET_FILE='" + fleet.string() + "'");
         EXPECT_EQ(result.exitCode, 1) << result.output;
@@ -449,8 +467,8 @@ TEST_F(HostRuns, AProcessorOfTheProductIsFlashedOrNamedWhateverBlanksItsIdCarrie
             {"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0}, "slot": 1,
              "serialNumber": "SIMCTL000", "firmwareRevision": "2.50",
              "seps": [{"number": 1, "productId": "Qev26", "firmwareRevision": "2.10"},
-                      {"number": 2, "productId": ")" << c.productId
-                             << R"(", "firmwareRevision": "2.10"}]}]})";
+                      {"number": 2, "productId": ")"
+                             << c.productId << R"(", "firmwareRevision": "2.10"}]}]})";
         std::filesystem::remove(stateFile());
         const HostRun result = run(update, "KIVA_FLEET_FILE='" + fleet.string() + "'");
         EXPECT_EQ(result.exitCode, c.flashed ? 0 : 1) << result.output;
@@ -516,6 +534,32 @@ TEST_F(HostRuns, TwoHostsSideBySideKeepBothUpdates)
     EXPECT_EQ(blocked.exitCode, 1) << blocked.output;
     EXPECT_TRUE(has(blocked.output, "kiva-update: another update is running against the state")) << blocked.output;
     EXPECT_FALSE(has(blocked.output, "Installed version:")) << blocked.output;
+}
+
+// "/h" asks for the help text only: it is shown at once while another run holds the state's lock,
+// and it makes no file or folder, neither the state's nor the drive root's nor the user's.
+TEST_F(HostRuns, TheHelpIsShownAtOnceAndTouchesNoFile)
+{
+    const std::string help = "       /q           Display all discovered devices\n";
+    std::filesystem::create_directories(stateFile().parent_path());
+    const int held = ::open((stateFile().string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    for (const char *options : {"/h", "/?", "/i sample-sep-2.14.srec /t Qev26 /v 2.14 /h", "/s /h"}) {
+        SCOPED_TRACE(options);
+        const HostRun result = run(options, "KIVA_STATE_LOCK_WAIT=3");
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_TRUE(has(result.output, help)) << result.output;
+        EXPECT_FALSE(has(result.output, "kiva-update:")) << result.output;
+        EXPECT_EQ(namesBeginningWith(stateFile().parent_path(), ""), std::vector<std::string>{"fleet-state.json.lock"});
+    }
+    ::close(held);
+
+    std::filesystem::remove_all(stateFile().parent_path());
+    const HostRun fresh = run("/h");
+    EXPECT_EQ(fresh.exitCode, 0) << fresh.output;
+    EXPECT_TRUE(has(fresh.output, help)) << fresh.output;
+    EXPECT_EQ(namesBeginningWith(folder.path(), ""), std::vector<std::string>{"package"});
 }
 
 TEST_F(HostRuns, WriteTheDiscoveryReportWithoutFlashing)
@@ -618,7 +662,8 @@ TEST_F(HostRuns, AReportWithoutAnImageSaysThatOneIsNeeded)
 {
     const HostRun result = run("/d report.xml /t Qev26 /v 2.14");
     EXPECT_EQ(result.exitCode, 2) << result.output;
-    EXPECT_TRUE(has(result.output, "kiva-update: No ROM image is named: the discovery reads one too, so give /i FILE\n"))
+    EXPECT_TRUE(
+        has(result.output, "kiva-update: No ROM image is named: the discovery reads one too, so give /i FILE\n"))
         << result.output;
     EXPECT_EQ(count(result.output, "kiva-update:"), 1u) << result.output;
     EXPECT_FALSE(std::filesystem::exists(package() / "report.xml"));
@@ -839,8 +884,7 @@ TEST_F(HostRuns, AnEngineLogThatCannotBeWrittenIsSaidOnce)
         {"a folder where the log should be", "KIVA_STATE_FILE=state-b.json",
          "The engine log " + (logFolder / "Qev-Z7100.log").string() +
              " cannot be written: " + (logFolder / "Qev-Z7100.log").string() + " is a folder; it is written to " +
-             (package() / "Qev-Z7100.log").string() +
-             " instead\n",
+             (package() / "Qev-Z7100.log").string() + " instead\n",
          0, "Updated: the enclosure processors now run 2.14.\n"},
     };
     for (const Case &c : cases) {

@@ -509,6 +509,50 @@ TEST(FlashRun, AFailedPauseIsResumedAndNothingIsFlashed)
     OstrelSim::clearFaults();
 }
 
+// "/q" asks for the list of devices: whoever calls the install and whatever the other options allow,
+// the install prints the processors found and flashes and pauses nothing.
+TEST(FlashRun, AListingPrintsTheProcessorsAndFlashesNothing)
+{
+    struct Case {
+        const char *name;
+        std::string fleet;
+        std::vector<std::string> options;
+        std::string processor; // one that would be flashed
+        std::string line;      // its printed line
+    };
+    const Case cases[] = {
+        {"two products",
+         EngineScene::twoProductFleet(),
+         {"/q", "/t", "Qev22"},
+         "b",
+         "  KOLVISH in slot 1: Qev22 (AC:SIMCTL001,S:2), firmware 2.10\n"},
+        {"dual domain",
+         EngineScene::dualDomainFleet(),
+         {"/f", "/q"},
+         "ctl0/sep0",
+         "  KOLVISH in slot 1: Qev26 (port 1E, box 1), firmware 2.10\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineScene::Session session;
+        session.loadFleet(c.fleet);
+        session.writeImage("2.14");
+        std::vector<std::string> options = {"/i", "C:\\rom.srec", "/t", "Qev26", "/v", "2.14"};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        TessikFlash &engine = session.start(options);
+        testing::internal::CaptureStdout();
+        engine.install();
+        const std::string printed = testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(engine.getStatus(), STATUS_NOTHING_TO_FLASH);
+        EXPECT_EQ(printed.rfind("Enclosure processors found:\n", 0), 0u) << printed;
+        EXPECT_TRUE(printed.find(c.line) != std::string::npos) << printed;
+        EXPECT_EQ(session.revisionOf(c.processor), "2.10");
+        EXPECT_EQ(OstrelSim::controllerState("ctl0")->pauses, 0u);
+        EXPECT_FALSE(session.logged("The SEP flash operation succeeded."));
+    }
+}
+
 TEST(FlashRun, WritesTheReportInsteadOfFlashingInDiscoveryMode)
 {
     EngineScene::Session session;

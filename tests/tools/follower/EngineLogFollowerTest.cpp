@@ -82,7 +82,7 @@ TEST(EngineLogFollower, ShowsEachLineEscapedAndCountsWhatItCannotShow)
     // More than the room, more than one batch taken and more than the pipe holds.
     const std::size_t handed = 3 * kernel::engineLogLinesKept / (line.size() + 1);
     HeldConsole console;
-    EngineLogFollower follower;
+    EngineLogFollower follower(true);
     ASSERT_EQ(follower.start(), std::nullopt);
     kernel::handEngineLogLine("\x1b[2Jcleared\rover");
     for (std::size_t i = 0; i < handed; ++i)

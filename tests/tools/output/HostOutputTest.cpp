@@ -90,7 +90,10 @@ TEST_F(OutputSandbox, OutputThatCannotBeWrittenIsSaidOnce)
         {"closed", update, {"", "", ">&-"}, 0, "Bad file descriptor", ""},
         {"a pipe that nobody reads", update, {"", "trap '' PIPE;", noReader}, 0, "Broken pipe", ""},
         {"help to a full device", "/h", {"", "", ">/dev/full"}, 0, "No space left on device", ""},
-        {"an image that cannot be used", "/i missing.srec /t Qev26 /v 2.14", {"", "", ">/dev/full"}, 2,
+        {"an image that cannot be used",
+         "/i missing.srec /t Qev26 /v 2.14",
+         {"", "", ">/dev/full"},
+         2,
          "No space left on device",
          "kiva-update: The ROM image " + (package() / "missing.srec").string() +
              " cannot be used: No such file or directory"},
@@ -119,6 +122,48 @@ TEST_F(OutputSandbox, OutputThatCannotBeWrittenIsSaidOnce)
         }
     }
     ::close(unread[1]);
+}
+
+// "/s" shows nothing on standard output, neither the engine log nor the host's lines, whatever
+// the run does; a run that is refused or fails still says its one line on standard error, and the
+// exit code tells how it went.
+TEST_F(OutputSandbox, ASilentRunShowsNothingOnStandardOutput)
+{
+    std::ofstream(root() / "refusing-fleet.json")
+        << R"({"controllers": [{"name": "ctl0", "board": "KOLVISH", "pci": {"bus": 3, "device": 0, "function": 0},
+              "slot": 1, "serialNumber": "SIMCTL001", "firmwareRevision": "2.50",
+              "seps": [{"number": 1, "productId": "Qev26", "firmwareRevision": "2.10", "imageFormat": "binary"}]}]})";
+    giveToUser(root());
+    struct Case {
+        const char *name;
+        std::string options;
+        std::string environment;
+        int exitCode;
+        std::string line; // the host's one line on standard error, when it has one
+    };
+    const Case cases[] = {
+        {"an update", std::string("/s ") + update, "", 0, ""},
+        {"nothing to update", std::string(update) + " /s", "", 0, ""},
+        {"a listing", std::string("/s /q ") + update, "", 0, ""},
+        {"an image that cannot be used", "/s /i missing.srec /t Qev26 /v 2.14", "", 2,
+         "kiva-update: The ROM image " + (package() / "missing.srec").string() +
+             " cannot be used: No such file or directory\n"},
+        {"an update that fails", std::string("/s ") + update,
+         "KIVA_FLEET_FILE='" + (root() / "refusing-fleet.json").string() + "' KIVA_STATE_FILE='" +
+             (root() / "state" / "refusing-state.json").string() + "'",
+         1,
+         "kiva-update: the update failed: not every processor runs the offered version 2.14 (one or more still run "
+         "2.10); see the engine log\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun result = run(c.options, {c.environment, "", ""});
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(count(result.err, "kiva-update:"), c.line.empty() ? 0u : 1u) << result.err;
+        EXPECT_TRUE(has(result.err, c.line)) << result.err;
+    }
+    EXPECT_TRUE(has(readText(stateFile()), "2.14")) << "the silent update ran and was kept";
 }
 
 // A log whose writes fail past a file-size limit or on a full disk is said once, with the system's
