@@ -16,10 +16,6 @@ std::optional<PreparedSave> PreparedSave::make(const GuardedPath &store, NewFile
     const int descriptor = detail::createSavingFile(store, saving, owner);
     if (descriptor < 0)
         return std::nullopt;
-    if (::fchmod(descriptor, detail::newFileMode()) != 0) {
-        detail::removeOwnSave(descriptor, saving);
-        return std::nullopt;
-    }
     return PreparedSave(std::move(saving), descriptor);
 }
 
@@ -63,7 +59,7 @@ void PreparedSave::drop()
 
 bool PreparedSave::write(std::string_view text, FileIdentity *written)
 {
-    if (!writeAll(descriptor_, text) || ::fsync(descriptor_) != 0)
+    if (!writeAll(descriptor_, text) || ::fsync(descriptor_) != 0 || ::fchmod(descriptor_, detail::newFileMode()) != 0)
         return false;
     if (written == nullptr)
         return true;

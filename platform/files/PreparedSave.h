@@ -9,11 +9,14 @@
 
 namespace files {
 
-// A new file of a store's saves, made and held before it is written, then given a name beside it
-// that no file holds. Written and flushed to the disk once, it may try one name after another, so a
-// name that another file holds costs a rename, not a further flush. One that is dropped before it is
-// placed is removed; one that a killed process leaves is what a killed save leaves, which the
-// store's clean-up removes once nobody holds it.
+// A new file of a store's saves (WholeFile.h), made and held before it is written, then given a name
+// beside it that no file holds. The rules:
+// - Held by its maker from its creation, it is 0600 until written whole and flushed to the disk;
+//   then it takes the mode that the umask leaves of 0666.
+// - Flushed once, it may try one name after another: a name that another file holds costs a rename,
+//   not a further flush, and no file is ever replaced.
+// - Dropped before it is placed, it is removed; one that a killed process leaves is a killed save,
+//   which the store's clean-up removes once nobody holds it.
 class PreparedSave {
 public:
     // Nullopt with errno when the store's folder takes no new file.
@@ -26,7 +29,8 @@ public:
     // Keeps errno.
     ~PreparedSave();
 
-    // Writes the text and flushes it to the disk; `written`, when given, is the file. False with errno.
+    // Writes the text, flushes it to the disk and gives the file its mode; `written`, when given, is
+    // the file. False with errno.
     bool write(std::string_view text, FileIdentity *written = nullptr);
     // Renames the file to `name` (one name, no slash) beside it, only where no file holds that name and the save's own
     // name still holds the file, so that nothing is ever replaced. False with errno: EEXIST where

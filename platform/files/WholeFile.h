@@ -2,23 +2,23 @@
 
 // Whole-file reads and writes for the stand-ins' stores (the simulated machine's state, the
 // registry, the health store). Header-only, so that the simulated library uses them without
-// linking the platform layer.
-//
-// A store is replaced, never rewritten in place: the text goes to a new file in the same folder,
-// which is flushed to the disk and renamed over the old one. A process killed at any moment, or a
-// reader at the same time, finds the old file or the new one, never a part of either. A read stops
-// at a bound.
-//
-// Every path goes through guardPath: a store reached through the user's own link (or root's) is the
-// link's target, which is replaced while the link stays; a link of another user, anywhere on the
-// way, makes the store unusable. A store must be a regular file: a device, FIFO or folder is never
-// read (nor waited on) and never renamed over. A replaced file keeps its mode, and its owner and
-// group where the process may give them (a member may give the group); a new file takes the mode
-// that the umask leaves of 0666, and the folder's group where that group may write the folder (not
-// sticky: the group may replace the file there anyway), as a set-group-id folder gives it; made by
-// root in another user's folder, it takes that folder's owner and group. In a sticky folder
-// that others can write, a file of another user is never replaced. The new file of a save that was
-// killed before its rename is removed by the next save of the same store, by the same user.
+// linking the platform layer. The rules:
+// - A store is replaced, never rewritten in place: its text goes to a new file beside it (a save),
+//   which is flushed to the disk and renamed over it. A reader, or a process killed at any moment,
+//   finds the old file or the new one, never a part of either. A read stops at a bound.
+// - A save is held by its maker from its creation, with a lock that never waits, and is 0600 until
+//   flushed; then it takes the store's owner and mode. Made by root in another user's folder it is
+//   that user's from its creation; one that they hold first is left for another name. A save nobody
+//   holds was killed: the user's next save of the store removes it.
+// - A replaced file keeps its mode, and its owner and group where the process may give them (a
+//   member may give the group). A new one takes the mode that the umask leaves of 0666, and the
+//   folder's group where that group may write the folder (not sticky: the group may replace the file
+//   there anyway), as a set-group-id folder gives it; made by root in another user's folder, that
+//   folder's owner and group.
+// - Every path goes through guardPath: a link of the user's own (or root's) leads to the store,
+//   which is replaced while the link stays; a link of another user makes the store unusable. A store
+//   is a regular file: a device, FIFO or folder is never read, waited on or renamed over, nor, in a
+//   sticky folder that others can write, another user's file replaced.
 
 #include "platform/files/GuardedPath.h"
 
@@ -343,10 +343,10 @@ inline bool replaceable(const GuardedPath &store, struct stat &existing, bool &e
     return true;
 }
 
-// Writes the text to a new save of the store, flushed to the disk, after `prepare` (its owner and
-// mode), and puts it in place with `settle` (a rename). The save is held until then, so no cleaner
-// takes it for abandoned, and removed when anything fails. False with errno. `identity`, when
-// given, is the file written, as its own descriptor tells it.
+// Writes the text to a new save of the store and flushes it to the disk, then gives it its owner and
+// mode (`prepare`) and puts it in place with `settle` (a rename). The save is held until then, so no
+// cleaner takes it for abandoned, and removed when anything fails. False with errno. `identity`,
+// when given, is the file written, as its own descriptor tells it.
 template <typename Prepare, typename Settle>
 bool writeSave(const GuardedPath &store, std::string_view text, NewFileOwner owner, Prepare prepare, Settle settle,
                FileIdentity *identity)
@@ -355,8 +355,8 @@ bool writeSave(const GuardedPath &store, std::string_view text, NewFileOwner own
     const int descriptor = createSavingFile(store, saving, owner);
     if (descriptor < 0)
         return false;
-    bool written = prepare(descriptor) && writeAll(descriptor, text);
-    written = ::fsync(descriptor) == 0 && written;
+    bool written = writeAll(descriptor, text);
+    written = ::fsync(descriptor) == 0 && written && prepare(descriptor);
     struct stat status {};
     written = (identity == nullptr || ::fstat(descriptor, &status) == 0) && written;
     if (identity != nullptr)

@@ -1,5 +1,6 @@
 #include "platform/files/PreparedSave.h"
 #include "tests/platform/files/OtherUser.h"
+#include "tests/platform/files/SaveContest.h"
 #include "tests/support/scratch/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,35 @@ TEST(PreparedSave, ThatIsNotPlacedLeavesNothingOfItsOwnAndMovesNothingElse)
     save.reset();
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{savedAs});
     EXPECT_EQ(contentOf(folder.path() / savedAs), "another file\n");
+}
+
+// Another user who may read the folder tries to open the save's file when it is locked and when it
+// is flushed, before the save goes on: as root, nobody else may open it before it is whole on the
+// disk (a save killed by then leaves what only its maker may hold); placed, it has the mode that the
+// umask leaves.
+TEST(PreparedSave, NobodyElseMayOpenItBeforeItIsFlushed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to watch as another user";
+    testsupport::ScratchFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    const files::Guarded store = files::guardPath((folder.path() / "store.txt").string(), files::MakeFolders::No);
+    ASSERT_TRUE(store.path);
+    const mode_t umask = ::umask(022);
+    const filestest::SaveContest::Outcome contest = filestest::SaveContest::run(
+        [&] {
+            std::optional<files::PreparedSave> save =
+                files::PreparedSave::make(*store.path, files::NewFileOwner::Creator);
+            return save && save->write("new\n") && save->place("store.txt");
+        },
+        1);
+    ::umask(umask);
+
+    ASSERT_EQ(contest.problem, "");
+    EXPECT_EQ(contest.opened, 0) << "the other user opened the save's file before it was flushed";
+    EXPECT_TRUE(contest.saved);
+    EXPECT_EQ(contentOf(folder.path() / "store.txt"), "new\n");
+    EXPECT_EQ(fs::status(folder.path() / "store.txt").permissions(), fs::perms(0644));
 }
 
 } // namespace

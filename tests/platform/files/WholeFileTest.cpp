@@ -1,6 +1,7 @@
 #include "platform/files/SetAside.h"
 #include "platform/files/WholeFile.h"
 #include "tests/platform/files/OtherUser.h"
+#include "tests/platform/files/SaveContest.h"
 #include "tests/support/scratch/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -75,10 +76,10 @@ TEST(WholeFile, TheCleanUpTakesOnlyAbandonedSavesOfItsOwn)
     EXPECT_EQ(contentOf(store), "saved\n");
 }
 
-// Another user who may read the folder opens every save's new file the moment it appears and takes
-// a shared lock on it, to hold the saver, and keeps what it got: as root, no save waits for them,
-// and a new store still takes the mode that the umask leaves. The watcher lets go after five seconds
-// without a new file, so that a saver held by it ends, and says whether that is how it ended.
+// Another user who may read the folder opens each save's new file when the save locks it and when it
+// flushes it, before the save goes on, and takes a shared lock on what it opens: as root, no save's
+// new file can be opened before it is whole on the disk, no save waits for them, and a new store
+// still takes the mode that the umask leaves.
 TEST(WholeFile, AnotherUserHoldsNoSave)
 {
     if (::geteuid() != 0)
@@ -86,54 +87,51 @@ TEST(WholeFile, AnotherUserHoldsNoSave)
     testsupport::ScratchFolder folder;
     ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
     const fs::path store = folder.path() / "fleet-state.json";
-    int ready[2];
-    int done[2];
-    int told[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    ASSERT_EQ(::pipe(told), 0);
-    const pid_t watcher = ::fork();
-    ASSERT_GE(watcher, 0);
-    if (watcher == 0) {
-        const int watch = ::inotify_init1(IN_CLOEXEC);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(otherUser) != 0 || ::setuid(otherUser) != 0 || watch < 0 ||
-            ::inotify_add_watch(watch, folder.path().c_str(), IN_CREATE) < 0 || ::write(ready[1], "x", 1) != 1)
-            ::_exit(1);
-        pollfd waits[] = {{watch, POLLIN, 0}, {done[0], POLLIN, 0}};
-        while (::poll(waits, 2, 5000) > 0 && waits[1].revents == 0) {
-            alignas(inotify_event) char events[4096];
-            const ssize_t count = ::read(watch, events, sizeof events);
-            for (ssize_t at = 0; at < count;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(events + at);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                const int held = ::open((folder.path() / event->name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-                if (held >= 0)
-                    ::flock(held, LOCK_SH);
-            }
-        }
-        const char ended = waits[1].revents != 0 ? 'd' : 't';
-        ::_exit(::write(told[1], &ended, 1) == 1 ? 0 : 1);
-    }
-    char said = 0;
-    ASSERT_EQ(::read(ready[0], &said, 1), 1);
     const mode_t umask = ::umask(022);
-    int saved = 0;
-    for (int save = 0; save < 50; ++save)
-        saved += files::replaceWholeFile(store.string(), "saved " + std::to_string(save) + "\n");
+    const filestest::SaveContest::Outcome contest = filestest::SaveContest::run(
+        [&] {
+            bool saved = true;
+            for (int save = 0; save < 50; ++save)
+                saved = files::replaceWholeFile(store.string(), "saved " + std::to_string(save) + "\n") && saved;
+            return saved;
+        },
+        100);
     ::umask(umask);
-    ASSERT_EQ(::write(done[1], "x", 1), 1);
-    char ended = 0;
-    ASSERT_EQ(::read(told[0], &ended, 1), 1);
-    int status = 0;
-    ::waitpid(watcher, &status, 0);
-    for (const int end : {ready[0], ready[1], done[0], done[1], told[0], told[1]})
-        ::close(end);
 
-    EXPECT_EQ(ended, 'd') << "the watcher held a save until it gave up";
-    EXPECT_EQ(saved, 50);
+    ASSERT_EQ(contest.problem, "");
+    EXPECT_EQ(contest.opened, 0) << "the other user opened a save's new file before it was whole";
+    EXPECT_FALSE(contest.waited) << "a save waited for the other user to let go";
+    EXPECT_TRUE(contest.saved);
     EXPECT_EQ(contentOf(store), "saved 49\n");
     EXPECT_EQ(fs::status(store).permissions(), fs::perms(0644));
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"fleet-state.json"});
+}
+
+// Made by root in another user's folder, a save's new file is that user's from the start, so they may
+// open it and lock it before the save does: the save never waits for them, and puts the store in
+// place through a new file of its own.
+TEST(WholeFile, ASaveNeverWaitsForTheFolderOwnerWhoHoldsItsNewFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to save in another user's folder";
+    testsupport::ScratchFolder folder;
+    const fs::path theirs = folder.path() / "theirs";
+    fs::create_directories(theirs);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chown(theirs.c_str(), otherUser, otherUser), 0);
+    const fs::path store = theirs / "fleet-state.json";
+    const filestest::SaveContest::Outcome contest =
+        filestest::SaveContest::run([&] { return files::replaceWholeFile(store.string(), "saved\n"); }, 1);
+
+    ASSERT_EQ(contest.problem, "");
+    EXPECT_EQ(contest.held, 1) << "the folder's owner could not hold the save's first new file";
+    EXPECT_FALSE(contest.waited) << "the save waited for the folder's owner to let go";
+    EXPECT_TRUE(contest.saved);
+    EXPECT_EQ(contentOf(store), "saved\n");
+    struct stat saved {};
+    ASSERT_EQ(::stat(store.c_str(), &saved), 0);
+    EXPECT_EQ(saved.st_uid, otherUser);
+    EXPECT_EQ(namesIn(theirs), std::vector<std::string>{"fleet-state.json"});
 }
 
 // A file name may have 255 bytes: a store whose name has as many is saved all the same, its new file
