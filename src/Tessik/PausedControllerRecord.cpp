@@ -148,17 +148,21 @@ bool outOfDescriptors(int error)
 }
 
 // Whether the opened save holds a whole record that only a run of the run's own user can have made:
-// a regular file of that user with no other name, that no save holds any more (a save holds its
-// file from its creation until its rename), and whose text ends with a line's end and holds no byte
-// that no run writes there. Runs of one user on one log folder are kept apart, so a save of the
-// user's that the run reads was left by a run that has ended: killed before its rename, or on a
-// machine that ended before the file system kept the rename. A resume does no harm, so what it names
-// is read whatever its date.
+// a regular file of that user with no other name, that no save holds any more, and whose text ends
+// with a line's end and holds no byte that no run writes there. Runs of one user on one log folder
+// are kept apart, so a save of the user's that the run reads was left by a run that has ended: killed
+// before its rename, or on a machine that ended before the file system kept the rename. A resume
+// does no harm, so what it names is read whatever its date.
 bool wholeRecordOfTheRunsOwn(int descriptor, const files::GuardedPath &at)
 {
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
-        status.st_nlink != 1 || ::flock(descriptor, LOCK_SH | LOCK_NB) != 0)
+        status.st_nlink != 1)
+        return false;
+    // A save holds its file, which nobody else may open, until it is whole on the disk. A lock on a
+    // file that others may open (given its mode, or left by an earlier engine) could be anyone's,
+    // and says nothing.
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) == 0 && ::flock(descriptor, LOCK_SH | LOCK_NB) != 0)
         return false;
     const files::FileText text = files::readOpenedFile(descriptor, at, largestRecord);
     return text.read && !text.text.empty() && text.text.back() == '\n' &&

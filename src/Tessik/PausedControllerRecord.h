@@ -18,54 +18,35 @@
 
 // The record of the controllers whose background activity a flash run paused and has not seen
 // resumed: one controller unique id a line, a backslash or a control byte of an id written as
-// "\xHH". It is machine state, not a log: every later run must find it, whichever package folder it
-// starts from, whichever user starts it and wherever its own logs land. So a run names controllers
-// only in its home, the engine's log folder, which every run reads whole: every record file there
-// ("PausedControllers.txt", and "PausedControllers-" a tag ".txt") is read. A run makes its own
-// record under a name that no file holds, "PausedControllers.txt" where it is free, and never
-// writes a file it did not make: what another user leaves in the log folder, whatever it is, never
-// keeps a run from naming its controllers. Where the home takes no record, nothing is paused.
-// Records that earlier engines kept in the program folder or the current folder are read too, and
-// the controllers they name resumed and taken out, but no run names a controller there. A
-// controller is added before anything pauses it and taken out of every place naming it once its
-// resume went through (a flash run's own, at the run's end). A file is there only while it names a
-// controller, and is made or replaced whole, as one step, on the disk before the pause.
+// "\xHH". The rules:
+// - It is machine state: every later run finds it, whichever package folder, user or log folder it
+//   has. A run names controllers only in its home, the engine's log folder, and reads every record
+//   file there ("PausedControllers.txt", "PausedControllers-" a tag ".txt"); records that earlier
+//   engines kept in the program folder or the current folder are read and taken out, never made.
+// - A controller is named before anything pauses it, and taken out of every place naming it once its
+//   resume went through. A file is there only while it names a controller, made or replaced whole,
+//   on the disk before the pause. Where the home takes no record, nothing is paused.
+// - A run writes only a file that it made or read, while its name still holds that file, and makes
+//   its own under a name that no file holds: what another user leaves never keeps it from naming.
+// - A resume does no harm: a record is read to resume what it names wherever the run may not write
+//   it (root's record whoever runs; in a run as root, another user's own regular file, never through
+//   their link), and such a record is never written. Any other user's record is passed over. A
+//   record of the run's own that cannot be read, or holds bytes no run writes, keeps every
+//   controller from being paused while it is there; another user's is only said.
+// - A whole record of the run's own under a record's save name (a machine that ended in its rename,
+//   a run killed before it) is a record again, whatever its date (wholeRecordOfTheRunsOwn): no lock
+//   that another user can take makes the run pass over it.
 //
-// A run walks to the places once, when it reads them, and keeps what their files name in memory, and
-// the home folder open: one descriptor, however many files the folder holds. Each file is read
-// through the folder held, and closed once read. The engine has the places read while it discovers
-// the devices (readAhead), on a thread of the record's own, and takes the reading once it needs it.
-// Adding and taking out reach a file again (by its name in the folder held, or by a new walk to a
-// place elsewhere) and write or remove it only while its name still holds the file that the run read
-// or made there. A flash run names all its controllers at once, before its first pause, and takes
-// them out after its last resume (beginRun, endRun): an uninterrupted run costs one file made and
-// flushed to the disk and one removed, however many controllers it flashes. The run's end takes its
-// record from the name at once (a rename, which frees nothing) and leaves freeing the file to the
-// record's thread: on a file system that discards what it frees, the removal waits for the disk as
-// long as the flush did, and nothing needs that wait. A run killed before the file is freed leaves
-// it as a killed save of a name that is no record's, which the next record made there removes;
-// nothing reads it, even once the machine has restarted. A whole record of the run's own under a
-// record's save name is a record again, whatever its date: a machine that ended after the save's
-// flush and before the file system kept its rename leaves one (its clock may since have been set
-// back, or the machine restored from a snapshot), and so does a run killed before its rename, whose
-// controllers a resume leaves as they are. It is renamed to a further record name, and read as a
-// record (wholeRecordOfTheRunsOwn says what whole is). Nothing else writes the run's records meanwhile: the
-// host holds the home's lock for the whole run (every run of the user that keeps its record there
-// takes it, whatever its state file; other users' runs never write this user's records), and the
-// engine's calls are serialised (the lock below keeps the worker, the caller and the record's
-// thread apart).
-//
-// A resume does no harm, so a run reads a record only to resume what it names wherever it may not
-// write it: root's record whoever runs, and, in a run as root, another user's own regular file
-// (its owner as the opened file tells it, never reached through another user's link). Such a
-// record is never written, replaced or removed, so another user cannot make root write through it
-// and root makes no file of theirs its own; the run says that it still names what it resumed. Any
-// other user's record, or one reached only through another user's link, is passed over. A record of
-// the run's own that cannot be read, or holds bytes that no run writes there, keeps every controller
-// from being paused while it is there: what it names is not known. Another user's is only said. A
-// place is the run's own only when it is known to be: a name that cannot be read as a file (a
-// folder in its place) is looked at again, and one that is gone by then, or another user's at either
-// look, is passed over; so is one that the run cannot open for want of descriptors.
+// What it costs: a run walks to the places once, keeps what they name in memory and the home folder
+// open (one descriptor however many files it holds), and has them read on a thread of the record's
+// own while the engine discovers the devices (readAhead). A flash run names all its controllers at
+// once before its first pause and takes them out after its last resume (beginRun, endRun): one file
+// made and flushed and one removed, however many controllers it flashes. The run's end takes its
+// record from the name at once and leaves freeing the file, which may wait for the disk, to the
+// record's thread; a run killed before that leaves a killed save of a name that is no record's,
+// which the next record made there removes. Nothing else writes the run's records meanwhile: the
+// host keeps one user's runs on a log folder apart, other users' runs never write them, and the
+// engine's calls are serialised by the lock below.
 class PausedControllerRecord {
 public:
     PausedControllerRecord() = default;

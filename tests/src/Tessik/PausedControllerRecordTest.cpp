@@ -98,8 +98,10 @@ TEST(PausedControllerRecord, ARefusedNameIsTheRunsOwnOnlyWhenASecondLookFindsItT
         const PausedControllerRecord::Reading reading = folder.record.read();
         const std::optional<PausedControllerRecord::Refusal> refusal = folder.record.add("AC:SIMCTL0001");
 
-        EXPECT_EQ(paths(reading.unreadable), c.ownUnreadable ? std::vector{named.string()} : std::vector<std::string>{});
-        EXPECT_EQ(paths(reading.passedOver), c.ownUnreadable ? std::vector<std::string>{} : std::vector{named.string()});
+        EXPECT_EQ(paths(reading.unreadable),
+                  c.ownUnreadable ? std::vector{named.string()} : std::vector<std::string>{});
+        EXPECT_EQ(paths(reading.passedOver),
+                  c.ownUnreadable ? std::vector<std::string>{} : std::vector{named.string()});
         EXPECT_EQ(refusal.has_value(), c.ownUnreadable);
         if (refusal)
             EXPECT_EQ(refusal->obstacle, PausedControllerRecord::Obstacle::Unreadable);
@@ -186,13 +188,14 @@ TEST(PausedControllerRecord, AReadingStartedAheadIsTakenOnlyWhileThePlacesAreAsI
 // A whole record of the run's own under a record's save name is a record, whatever its date: the
 // machine's end left it after the flush and before the file system kept the rename (with the clock
 // set back since, or the machine restored, it is dated after the start), or a run was killed before
-// its rename, which a resume does no harm to. What it names is read, for the run to resume. A save
-// that is not whole (cut short in its flush, still empty), that a save still holds, that has another
-// name too, or that is another user's, is left as it is, for the clean-up of killed saves; so is what
-// a run's end set aside.
+// its rename, which a resume does no harm to. What it names is read, for the run to resume, also
+// while another user who may open it holds a lock on it. A save that is not whole (cut short in its
+// flush, still empty), that a save still holds (as its maker's alone), that has another name too, or
+// that is another user's, is left as it is, for the clean-up of killed saves; so is what a run's end
+// set aside.
 TEST(PausedControllerRecord, AWholeSaveOfTheRunsOwnIsReadAsARecordWhateverItsDate)
 {
-    enum class Save { Plain, Held, Linked, Others, SetAside };
+    enum class Save { Plain, Held, HeldByAnother, Linked, Others, SetAside };
     struct Case {
         const char *name;
         bool beforeStart;
@@ -207,6 +210,7 @@ TEST(PausedControllerRecord, AWholeSaveOfTheRunsOwnIsReadAsARecordWhateverItsDat
         {"zeros where the flush did not reach", true, std::string(14, '\0'), Save::Plain, false},
         {"a save not written yet", false, "", Save::Plain, false},
         {"a whole record that a save still holds", false, "AC:SIMCTL0001\n", Save::Held, false},
+        {"a whole record that another user who may open it holds", false, "AC:SIMCTL0001\n", Save::HeldByAnother, true},
         {"a whole record with a second name", false, "AC:SIMCTL0001\n", Save::Linked, false},
         {"another user's whole record, from before the start", true, "AC:SIMCTL0001\n", Save::Others, false},
         {"another user's whole record, dated after the start", false, "AC:SIMCTL0001\n", Save::Others, false},
@@ -214,7 +218,8 @@ TEST(PausedControllerRecord, AWholeSaveOfTheRunsOwnIsReadAsARecordWhateverItsDat
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.save == Save::Others && !UserPlants::cannotPlayTwoUsers().empty())
+        const bool twoUsers = c.save == Save::Others || c.save == Save::HeldByAnother;
+        if (twoUsers && !UserPlants::cannotPlayTwoUsers().empty())
             continue;
         RecordFolder folder;
         auto seed = files::detail::savingSeed(&folder);
@@ -226,6 +231,15 @@ TEST(PausedControllerRecord, AWholeSaveOfTheRunsOwnIsReadAsARecordWhateverItsDat
             std::ofstream(save, std::ios::binary) << c.text;
         if (c.save == Save::Linked)
             fs::create_hard_link(save, folder.logFolder().parent_path() / "second-name");
+        // A save is its maker's alone until it is whole on the disk; one given its mode since (the
+        // umask's, which lets others read it) may be opened and held by another user.
+        ASSERT_EQ(::chmod(save.c_str(), c.save == Save::Held ? 0600 : 0644), 0);
+        std::optional<UserPlants::LockHolder> another;
+        if (c.save == Save::HeldByAnother) {
+            ASSERT_EQ(::chmod(folder.root.path().c_str(), 0755), 0);
+            another.emplace(save.string(), LOCK_EX);
+            ASSERT_TRUE(another->holding()) << "the other user could not hold the save";
+        }
         const int holder = c.save == Save::Held ? ::open(save.c_str(), O_RDWR | O_CLOEXEC) : -1;
         if (holder >= 0)
             ASSERT_EQ(::flock(holder, LOCK_EX), 0);

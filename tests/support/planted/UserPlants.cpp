@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +104,34 @@ std::string asOtherUser(const std::function<std::string()> &piece)
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? answer : "the child died: " + answer;
+}
+
+LockHolder::LockHolder(const std::string &path, int operation)
+{
+    int ready[2];
+    require(::pipe(ready) == 0, "pipe");
+    child_ = ::fork();
+    require(child_ >= 0, "fork");
+    if (child_ == 0) {
+        ::close(ready[0]);
+        const bool dropped = ::setgroups(0, nullptr) == 0 && ::setresgid(otherUser, otherUser, otherUser) == 0 &&
+                             ::setresuid(otherUser, otherUser, otherUser) == 0;
+        const int file = dropped ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        const char said = file >= 0 && ::flock(file, operation | LOCK_NB) == 0 ? 'h' : 'n';
+        if (::write(ready[1], &said, 1) == 1 && said == 'h')
+            ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char said = 0;
+    holding_ = ::read(ready[0], &said, 1) == 1 && said == 'h';
+    ::close(ready[0]);
+}
+
+LockHolder::~LockHolder()
+{
+    ::kill(child_, SIGKILL);
+    ::waitpid(child_, nullptr, 0);
 }
 
 namespace {

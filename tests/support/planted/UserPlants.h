@@ -44,6 +44,23 @@ void PrintTo(const Snapshot &snapshot, std::ostream *out);
 // went wrong in the child).
 std::string asOtherUser(const std::function<std::string()> &piece);
 
+// A lock on a file, taken by the other user (a child process that opened the file as them) and held
+// until the holder ends.
+class LockHolder {
+public:
+    LockHolder(const std::string &path, int operation);
+    ~LockHolder();
+    LockHolder(const LockHolder &) = delete;
+    LockHolder &operator=(const LockHolder &) = delete;
+
+    // Whether the other user could open the file and take the lock.
+    bool holding() const { return holding_; }
+
+private:
+    pid_t child_ = -1;
+    bool holding_ = false;
+};
+
 // Interrupts the code under test if it still waits (on a pipe) five seconds after the guard was
 // made, so that a case showing the fault fails rather than hangs. One at a time; no thread.
 class WaitGuard {

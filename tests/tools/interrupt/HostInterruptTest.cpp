@@ -1,5 +1,7 @@
 #include "tools/state/StateSandbox.h"
 #include "tests/support/PausedControllerLines.h"
+#include "tests/support/planted/UserPlants.h"
+#include "platform/files/WholeFile.h"
 
 #include "tests/support/source/SourceFolder.h"
 
@@ -869,6 +871,35 @@ TEST_F(HostInterrupt, AControllerThatAKilledRunLeftPausedIsResumedFirstByTheNext
             EXPECT_EQ(has(log, mayBeRemoved), !c.takenOut) << log;
         }
     }
+}
+
+// Root's whole record left under its save name (what a machine that stopped in the record's rename
+// leaves), with the mode that the umask leaves, may be opened by another user, who holds a lock on it:
+// root's next run reads it all the same, resumes the controller it names first, and updates.
+TEST_F(HostInterrupt, AnotherUsersLockNeverKeepsRootFromItsRecord)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "two users need root";
+    runsAsRoot = true;
+    const std::vector<std::string> settings = freshMachine(defaultFleet);
+    ASSERT_TRUE(killOnceCtl0Paused(settings, record()));
+    unsigned long long seed = 1;
+    const fs::path save =
+        logFolder() / files::detail::savingName(files::detail::savingPrefix("PausedControllers.txt"), seed);
+    fs::rename(record(), save);
+    ASSERT_EQ(::chmod(save.c_str(), 0644), 0);
+    const UserPlants::LockHolder another(save.string(), LOCK_EX);
+    ASSERT_TRUE(another.holding()) << "the other user could not hold root's record";
+
+    emptyEngineLogs();
+    const Run next = run(update, settings);
+    runsAsRoot = false;
+    EXPECT_EQ(next.exitCode(), 0) << next.errors;
+    const std::string log = engineLogs();
+    EXPECT_LT(log.find(resumedLine(defaultFleet.controller)), log.find("Inspecting Controller:")) << log;
+    EXPECT_EQ(pausedInState(), std::vector<std::string>{});
+    EXPECT_TRUE(allUpdated(defaultFleet));
+    EXPECT_EQ(recordFiles(), std::vector<fs::path>{});
 }
 
 // The record lies where every later run looks, whichever package folder it starts from (a newer
