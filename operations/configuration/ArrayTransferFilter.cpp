@@ -7,6 +7,7 @@
 #include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/TransformationFilters.h"
+#include "operations/configuration/UnreadInOffer.h"
 
 #include "core/Vocabulary.h"
 #include "schema/Array.h"
@@ -45,10 +46,7 @@ Core::FilterReturn ArrayTransferFilter::Evaluate(Core::DevicePtr array)
         return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_UFQ_NOT_SUPPORTED);
     if (hasLogicalDriveWithStatus(array, ATTR_VALUE_STATUS_FAILED))
         return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_ARRAY_HAS_FAILED_LOGICAL_DRIVE);
-    const Core::CapabilityPtr offered = operation_->GetCapability(array);
-    if (offered->HasAttribute(ATTR_NAME_UNAVAILABLE_REASON))
-        return Core::FilterReturn(offered->GetAttribute(ATTR_NAME_UNAVAILABLE_REASON).c_str());
-    return Core::FilterReturn();
+    return UnreadInOffer::AnswerOf(*operation_->GetCapability(array));
 }
 
 } // namespace Operations

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "operations/common/UnreadValueMark.h"
+
 #include "core/DevicePtr.h"
 #include "core/OperationReturn.h"
 
@@ -13,5 +15,9 @@ namespace Operations {
 // ("controller limits: read failed"), nothing may be sent, and the tree is read again once the
 // operation is over.
 bool ControllerLimitsRead(const Core::DevicePtr &device, Core::OperationReturn &result);
+
+// What the gate refuses on, without refusing: the mark of the limits and the device carrying it;
+// an empty read where there is none.
+UnreadValueMark::Found UnreadControllerLimits(const Core::DevicePtr &device);
 
 } // namespace Operations

@@ -1,7 +1,6 @@
 #include "operations/configuration/EveryLogicalDriveSeen.h"
 
 #include "operations/common/ControllerVocabulary.h"
-#include "operations/common/UnreadValueMark.h"
 #include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/RefusedRead.h"
 
@@ -82,16 +81,21 @@ bool arraysUnread(const Core::DevicePtr &controller)
 
 } // namespace
 
-bool EveryLogicalDriveSeen(const Core::DevicePtr &device, Core::OperationReturn &result)
+UnreadValueMark::Found FirstUnreadForWrites(const Core::DevicePtr &device)
 {
     const Core::DevicePtr controller = Schema::FindController(device);
     if (controller.get() == nullptr)
-        return true;
+        return {};
     if (arraysUnread(controller))
-        return RefuseUnread("arrays", controller, result);
+        return {"arrays", controller};
     if (const std::optional<Unseen> unseen = firstUnseen(controller))
-        return RefuseUnread("logical drive " + Common::toString(unseen->number), unseen->array, result);
-    const UnreadValueMark::Found unread = UnreadValueMark::FirstBelow(controller);
+        return {"logical drive " + Common::toString(unseen->number), unseen->array};
+    return UnreadValueMark::FirstBelow(controller);
+}
+
+bool EveryLogicalDriveSeen(const Core::DevicePtr &device, Core::OperationReturn &result)
+{
+    const UnreadValueMark::Found unread = FirstUnreadForWrites(device);
     return unread.read.empty() || RefuseUnread(unread.read, unread.device, result);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "operations/common/UnreadValueMark.h"
+
 #include "core/DevicePtr.h"
 #include "core/OperationReturn.h"
 
@@ -26,5 +28,9 @@ namespace Operations {
 // identify; "storage enclosures" and "drive cages", box reads that left an enclosure or a cage, and
 // the drives in it, out of the tree).
 bool EveryLogicalDriveSeen(const Core::DevicePtr &device, Core::OperationReturn &result);
+
+// What the gate refuses on, without refusing: the read it names and the device that carries it;
+// an empty read where the gate lets a write through.
+UnreadValueMark::Found FirstUnreadForWrites(const Core::DevicePtr &device);
 
 } // namespace Operations

@@ -3,6 +3,7 @@
 #include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/FilterCreateLogicalDrive.h"
+#include "operations/configuration/UnreadInOffer.h"
 
 #include "schema/Vocabulary.h"
 
@@ -10,8 +11,11 @@ namespace Operations {
 
 Core::FilterReturn FilterConfigureUnusedSpace::Evaluate(Core::DevicePtr device)
 {
-    Core::FilterReturn answer(ATTR_VALUE_UNAVAILABLE_REASON_SPACE_FOR_CREATION_NOT_AVAILABLE);
-    for (const Core::DevicePtr &array : DevicesOfTypeBelow(device, ATTR_VALUE_TYPE_ARRAY)) {
+    const Core::DeviceList arrays = DevicesOfTypeBelow(device, ATTR_VALUE_TYPE_ARRAY);
+    if (arrays.empty())
+        return UnreadInOffer(device).Lack(ATTR_VALUE_UNAVAILABLE_REASON_SPACE_FOR_CREATION_NOT_AVAILABLE);
+    Core::FilterReturn answer;
+    for (const Core::DevicePtr &array : arrays) {
         answer = FilterCreateLogicalDrive().Evaluate(array);
         if (answer.IsAvailable())
             return answer;

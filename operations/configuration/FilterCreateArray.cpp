@@ -5,6 +5,7 @@
 #include "operations/common/FilterControllerStatus.h"
 #include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
+#include "operations/configuration/UnreadInOffer.h"
 #include "operations/discovery/FilterControllerStatusHBAMode.h"
 
 #include "core/Vocabulary.h"
@@ -56,9 +57,10 @@ Core::FilterReturn FilterCreateArray::Evaluate(Core::DevicePtr device)
     const std::size_t limit = MaxLogicalDrives(controller);
     if (DevicesOfTypeBelow(controller, ATTR_VALUE_TYPE_ARRAY).size() >= limit ||
         DevicesOfTypeBelow(controller, ATTR_VALUE_TYPE_LOGICAL_DRIVE).size() >= limit)
-        return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_MAX_ARRAY_COUNT_REACHED);
+        return UnreadInOffer(controller).Lack(ATTR_VALUE_UNAVAILABLE_REASON_MAX_ARRAY_COUNT_REACHED);
     if (!hasCandidateDrive(controller))
-        return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_UNASSIGNED_DRIVES_FOR_CREATION_NOT_AVAILABLE);
+        return UnreadInOffer(controller)
+            .Lack(ATTR_VALUE_UNAVAILABLE_REASON_UNASSIGNED_DRIVES_FOR_CREATION_NOT_AVAILABLE);
     return answer;
 }
 

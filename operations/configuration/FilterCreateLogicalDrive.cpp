@@ -6,6 +6,7 @@
 #include "operations/common/Vocabulary.h"
 #include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
+#include "operations/configuration/UnreadInOffer.h"
 #include "operations/discovery/FilterControllerStatusHBAMode.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 
@@ -72,18 +73,23 @@ Core::FilterReturn FilterCreateLogicalDrive::Evaluate(Core::DevicePtr device)
     auto *array = dynamic_cast<Schema::Array *>(device.get());
     if (array == nullptr || !isReadAndInOrder(*array))
         return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_ARRAY_STATUS_NOT_OK);
+    // A count, a limit or room that discovery could not read is not taken for none: the answer
+    // names the read.
+    const UnreadInOffer unread(device);
     if (!growsExistingDrive_ &&
         DevicesOfTypeBelow(controller, ATTR_VALUE_TYPE_LOGICAL_DRIVE).size() >= MaxLogicalDrives(controller))
-        return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_MAX_LOGICAL_DRIVE_COUNT_REACHED);
+        return unread.Lack(ATTR_VALUE_UNAVAILABLE_REASON_MAX_LOGICAL_DRIVE_COUNT_REACHED);
     const uint64_t offsetLimit = takesDrivesOver2TiB(FirstArrayControllerBelow(controller))
                                      ? std::numeric_limits<uint64_t>::max()
                                      : kNarrowOffsetLimit;
     if (Common::parseUInt64(array->GetAttribute(ATTR_NAME_NEXT_DATA_OFFSET)) > offsetLimit)
         return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_MAX_CREATEABLE_OFFSET_REACHED);
-    // Unknown room is not taken for none: the offer itself names the read the controller refused.
+    // Room the controller refused to tell here is not taken for none either, and the create stays
+    // offered: its offer names the read. Automatic configuration and configure unused space fill
+    // the arrays that offer a create, and would pass over this one without a word.
     const std::optional<uint64_t> creatable = creatableBlocks(*array);
     if (creatable && *creatable < kSmallestNewDrive)
-        return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_SPACE_FOR_CREATION_NOT_AVAILABLE);
+        return unread.Lack(ATTR_VALUE_UNAVAILABLE_REASON_SPACE_FOR_CREATION_NOT_AVAILABLE);
     return answer;
 }
 

@@ -11,35 +11,30 @@ namespace Operations {
 
 bool RefuseUnread(const Common::string &unread, const Core::DevicePtr &device, Core::OperationReturn &result)
 {
-    RefuseRead(unread + ": read failed",
-               device.get() != nullptr ? device->GetAttribute(ATTR_NAME_UNIQUE_ID) : Common::string(), result);
+    result = Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+    NameUnread(unread, device, result);
+    Core::WriteLedger::RequireRefresh();
     return false;
 }
 
-namespace {
-
-void nameRefusal(const Common::string &read, const Common::string &deviceId, Core::AttributeSubscriber &receiver)
+void NameRefusal(const Common::string &read, const Common::string &deviceId, Core::AttributeSubscriber &receiver)
 {
     Core::AttributePublisher::PublishAttribute(receiver, Core::Attribute(ATTR_NAME_REFUSED_READ, read));
     if (!deviceId.empty())
         Core::AttributePublisher::PublishAttribute(receiver, Core::Attribute(ATTR_NAME_REFUSED_DEVICE, deviceId));
 }
 
-} // namespace
+void NameUnread(const Common::string &unread, const Core::DevicePtr &device, Core::AttributeSubscriber &receiver)
+{
+    NameRefusal(unread + ": read failed",
+                device.get() != nullptr ? device->GetAttribute(ATTR_NAME_UNIQUE_ID) : Common::string(), receiver);
+}
 
 void RefuseRead(const Common::string &read, const Common::string &deviceId, Core::OperationReturn &result)
 {
     result = Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
-    nameRefusal(read, deviceId, result);
+    NameRefusal(read, deviceId, result);
     Core::WriteLedger::RequireRefresh();
-}
-
-bool NamesRefusedRead(const Core::WriteLedger::Scope &reads, Core::AttributeSubscriber &offer)
-{
-    if (reads.Refused().empty())
-        return false;
-    nameRefusal(reads.Refused().front(), reads.RefusingDevices().front(), offer);
-    return true;
 }
 
 } // namespace Operations

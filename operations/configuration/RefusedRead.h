@@ -3,7 +3,6 @@
 #include "core/AttributeSubscriber.h"
 #include "core/DevicePtr.h"
 #include "core/OperationReturn.h"
-#include "core/WriteLedger.h"
 #include "foundation/String.h"
 
 namespace Operations {
@@ -19,9 +18,10 @@ bool RefuseUnread(const Common::string &unread, const Core::DevicePtr &device, C
 // the tree to be read again once the operation is over.
 void RefuseRead(const Common::string &read, const Common::string &deviceId, Core::OperationReturn &result);
 
-// Names on what a client is offered (a capability) the first read a device refused while the scope
-// was open, as a refused write names it; true when there was one, and the offer must then hold
-// nothing that read would have decided.
-bool NamesRefusedRead(const Core::WriteLedger::Scope &reads, Core::AttributeSubscriber &offer);
+// Names a read that failed on what receives it (a refused write's result, an offer, a filter's
+// answer): ATTR_NAME_REFUSED_READ, and ATTR_NAME_REFUSED_DEVICE when the device is known.
+void NameRefusal(const Common::string &read, const Common::string &deviceId, Core::AttributeSubscriber &receiver);
+// The same for a read that discovery could not take, as RefuseUnread names it.
+void NameUnread(const Common::string &unread, const Core::DevicePtr &device, Core::AttributeSubscriber &receiver);
 
 } // namespace Operations

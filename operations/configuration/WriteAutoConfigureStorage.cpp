@@ -9,6 +9,7 @@
 #include "operations/configuration/FilterConfigureUnusedSpace.h"
 #include "operations/configuration/MadeLogicalDrives.h"
 #include "operations/configuration/PlannedArrays.h"
+#include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/Vocabulary.h"
 
 #include "core/Device.h"
@@ -103,7 +104,9 @@ Core::CapabilityPtr WriteAutoConfigureStorage::GetCapability(Core::DevicePtr dev
     for (const Core::DevicePtr &array : DevicesOfTypeBelow(device, ATTR_VALUE_TYPE_ARRAY))
         if (hasDataDrives(array) && array->HasOperation(OPERATION_WRITE_CONFIGURE_UNUSED_SPACE))
             return array->GetOperation(OPERATION_WRITE_CONFIGURE_UNUSED_SPACE)->GetCapability(array);
-    return Core::DeviceOperation::GetCapability(device);
+    Core::CapabilityPtr capability = Core::DeviceOperation::GetCapability(device);
+    UnreadInOffer(device).NameOn(*capability);
+    return capability;
 }
 
 Core::OperationReturn WriteAutoConfigureStorage::Visit(Core::Device *device)

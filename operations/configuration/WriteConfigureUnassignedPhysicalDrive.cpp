@@ -12,6 +12,7 @@
 #include "operations/configuration/FilterConfigureUnassignedPhysicalDrive.h"
 #include "operations/configuration/PlannedArrays.h"
 #include "operations/configuration/UnassignedDrivePass.h"
+#include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/Vocabulary.h"
 
 #include "core/AttributePublisher.h"
@@ -114,6 +115,7 @@ WriteConfigureUnassignedPhysicalDrive::WriteConfigureUnassignedPhysicalDrive() :
 Core::CapabilityPtr WriteConfigureUnassignedPhysicalDrive::GetCapability(Core::DevicePtr device)
 {
     Core::CapabilityPtr capability = Core::DeviceOperation::GetCapability(device);
+    UnreadInOffer(device).NameOn(*capability);
     Core::CapabilityPtr raidClass = closedTextArgument(ATTR_NAME_RAID);
     PublishCapability(capability.get(), raidClass);
     const Core::DevicePtr controller = Schema::FindController(device);

@@ -10,6 +10,7 @@
 #include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/MadeLogicalDrives.h"
 #include "operations/configuration/FilterConfigureUnusedSpace.h"
+#include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/Vocabulary.h"
 
 #include "core/DeviceFinder.h"
@@ -110,6 +111,7 @@ Core::CapabilityPtr WriteConfigureUnusedSpace::GetCapability(Core::DevicePtr dev
 {
     Core::CapabilityPtr root(new Core::Capability());
     Core::CapabilityPtr levels = closedTextArgument(ATTR_NAME_RAID);
+    const UnreadInOffer unread(device);
     const Core::CapabilityPtr offered = createDescription(device);
     if (offered.get() != nullptr) {
         for (Core::CapabilityList::iterator level = offered->BeginChildren(); level != offered->EndChildren(); ++level)
@@ -118,6 +120,7 @@ Core::CapabilityPtr WriteConfigureUnusedSpace::GetCapability(Core::DevicePtr dev
                               (*level)->HasAttributeValue(ATTR_NAME_DEFAULT_VALUE, ATTR_VALUE_DEFAULT_VALUE_TRUE)));
     }
     root->AddCapability(levels);
+    unread.NameOn(*root);
     return root;
 }
 

@@ -12,6 +12,7 @@
 #include "operations/configuration/ControllerRaidClass.h"
 #include "operations/configuration/FilterCreateArray.h"
 #include "operations/configuration/PlanNewArray.h"
+#include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/Vocabulary.h"
 
 #include "commands/PhysicalDriveMap.h"
@@ -181,6 +182,7 @@ Core::OperationReturn WriteCreateArray::Visit(Schema::ArrayController &controlle
 Core::CapabilityPtr WriteCreateArray::GetCapability(Core::DevicePtr device)
 {
     Core::CapabilityPtr capability = Core::DeviceOperation::GetCapability(device);
+    UnreadInOffer(device).NameOn(*capability);
     const Core::DevicePtr controller = Schema::FindController(device);
     if (controller.get() == nullptr)
         return capability;

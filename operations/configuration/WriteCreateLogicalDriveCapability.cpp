@@ -11,12 +11,11 @@
 #include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/ControllerRaidClass.h"
 #include "operations/configuration/LogicalDriveCreationVocabulary.h"
-#include "operations/configuration/RefusedRead.h"
+#include "operations/configuration/UnreadInOffer.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 
 #include "core/AttributePublisher.h"
 #include "core/Vocabulary.h"
-#include "core/WriteLedger.h"
 #include "foundation/NumberText.h"
 #include "schema/Array.h"
 #include "schema/ArrayController.h"
@@ -296,14 +295,14 @@ Core::CapabilityPtr WriteCreateLogicalDrive::GetCapability(Core::DevicePtr devic
     const Inputs inputs = inputsOf(*array);
     // The levels and sizes come from reads of the controller: one it refused would have them offered
     // from a reply it did not fill, so none is offered and the description names the read.
-    const Core::WriteLedger::Scope reads;
+    const UnreadInOffer unread(device);
     const Core::CapabilityPtr controllerLevels = controllerRaidClass(inputs.controller);
     Core::CapabilityPtr raidClass = closedTextArgument(ATTR_NAME_RAID);
     if (controllerLevels.get() != nullptr)
         for (Core::CapabilityList::iterator level = controllerLevels->BeginChildren();
              level != controllerLevels->EndChildren(); ++level)
             offerLevel(inputs, *level, raidClass);
-    if (NamesRefusedRead(reads, *root) || !hasChildren(raidClass))
+    if (unread.NameOn(*root) || !hasChildren(raidClass))
         return root;
     markLastChildDefault(raidClass);
     root->AddCapability(raidClass);

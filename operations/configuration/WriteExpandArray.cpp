@@ -14,6 +14,7 @@
 #include "operations/configuration/ControllerRaidClass.h"
 #include "operations/configuration/NamedDrives.h"
 #include "operations/configuration/TransformationFilters.h"
+#include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/VirtualArray.h"
 #include "operations/configuration/VirtualLogicalDrive.h"
 #include "operations/configuration/Vocabulary.h"
@@ -210,13 +211,13 @@ public:
         if (hasLogicalDriveWithStatus(device, ATTR_VALUE_STATUS_FAILED))
             return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_ARRAY_HAS_FAILED_LOGICAL_DRIVE);
         const Core::CapabilityPtr capability = operation_->GetCapability(device);
-        if (capability->HasAttribute(ATTR_NAME_UNAVAILABLE_REASON)) {
-            answer.SetUnavailable(capability->GetAttribute(ATTR_NAME_UNAVAILABLE_REASON).c_str());
+        answer = UnreadInOffer::AnswerOf(*capability);
+        if (!answer.IsAvailable())
             return answer;
-        }
         const ArrayResizeContext context(device);
         if (context.MaxDrivesPerArray() == context.dataDriveCount)
-            return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_ARRAY_HAS_REACHED_MAXIMUM_PHYSICAL_DRIVES);
+            return UnreadInOffer::LackIn(*capability,
+                                         ATTR_VALUE_UNAVAILABLE_REASON_ARRAY_HAS_REACHED_MAXIMUM_PHYSICAL_DRIVES);
         return answer;
     }
 
@@ -235,6 +236,7 @@ Core::CapabilityPtr WriteExpandArray::GetCapability(Core::DevicePtr device)
     Core::CapabilityPtr root = Core::DeviceOperation::GetCapability(device);
     if (dynamic_cast<Schema::Array *>(device.get()) == nullptr)
         return root;
+    const UnreadInOffer unread(device);
     const ArrayResizeContext context(device);
     if (context.controller.get() == nullptr)
         return root;
@@ -242,6 +244,7 @@ Core::CapabilityPtr WriteExpandArray::GetCapability(Core::DevicePtr device)
     publishTypes(root, ATTR_NAME_EXPAND_TYPE, ATTR_VALUE_EXPAND_TYPE_ORIGINAL, ATTR_VALUE_EXPAND_TYPE_ADD_PARITY_GROUPS,
                  context.multipleParityGroups && context.holdsGroupedLevel,
                  [&](const char *type, bool isDefault) { return typeOffer(context, eligible, type, isDefault, root); });
+    unread.NameOn(*root);
     return root;
 }
 

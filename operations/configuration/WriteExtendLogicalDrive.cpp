@@ -13,8 +13,8 @@
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/ControllerRescan.h"
 #include "operations/configuration/FilterCreateLogicalDrive.h"
-#include "operations/configuration/RefusedRead.h"
 #include "operations/configuration/TransformationFilters.h"
+#include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/VirtualArray.h"
 #include "operations/configuration/Vocabulary.h"
 #include "operations/discovery/switches/CapabilityMask.h"
@@ -74,8 +74,9 @@ public:
         if (!answer.IsAvailable())
             return answer;
         const Core::DevicePtr array = arrayAbove(device);
+        const UnreadInOffer unread(device);
         if (!WriteExtendLogicalDrive::LargestSize(device) || !FilterCreateLogicalDrive(true).Apply(array).IsAvailable())
-            return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_SPACE_FOR_TRANSFORMATION_NOT_AVAILABLE);
+            return unread.Lack(ATTR_VALUE_UNAVAILABLE_REASON_SPACE_FOR_TRANSFORMATION_NOT_AVAILABLE);
         return Core::FilterReturn();
     }
 };
@@ -114,9 +115,9 @@ std::optional<uint64_t> WriteExtendLogicalDrive::LargestSize(const Core::DeviceP
 Core::CapabilityPtr WriteExtendLogicalDrive::GetCapability(Core::DevicePtr device)
 {
     Core::CapabilityPtr capability = Core::DeviceOperation::GetCapability(device);
-    const Core::WriteLedger::Scope reads;
+    const UnreadInOffer unread(device);
     const std::optional<uint64_t> largest = LargestSize(device);
-    if (NamesRefusedRead(reads, *capability) || !largest)
+    if (unread.NameOn(*capability) || !largest)
         return capability;
     Core::CapabilityPtr size = argumentClass(ATTR_NAME_USEABLE_BLOCKS, ATTR_VALUE_INSTANCE_TYPE_BLOCK,
                                              ATTR_VALUE_CARDINALITY_SINGLE, ATTR_VALUE_INSTANCE_RANGE_OPEN);

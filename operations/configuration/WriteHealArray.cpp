@@ -20,6 +20,7 @@
 #include "operations/configuration/NewArrayDrives.h"
 #include "operations/configuration/ReplacementDrives.h"
 #include "operations/configuration/RequiredBlocksPerDrive.h"
+#include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/VirtualLogicalDrive.h"
 #include "operations/configuration/Vocabulary.h"
 #include "operations/discovery/switches/CapabilityMask.h"
@@ -113,10 +114,7 @@ public:
             return answer;
         if (!associated(*device, ASSOCIATION_SPARE_DRIVE).empty())
             return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_HAS_SPARES);
-        const Core::CapabilityPtr capability = operation_->GetCapability(device);
-        if (capability->HasAttribute(ATTR_NAME_UNAVAILABLE_REASON))
-            return Core::FilterReturn(capability->GetAttribute(ATTR_NAME_UNAVAILABLE_REASON).c_str());
-        return Core::FilterReturn();
+        return UnreadInOffer::AnswerOf(*operation_->GetCapability(device));
     }
 
 private:
@@ -132,6 +130,7 @@ WriteHealArray::WriteHealArray() : Core::DeviceOperation(7)
 Core::CapabilityPtr WriteHealArray::GetCapability(Core::DevicePtr device)
 {
     Core::CapabilityPtr capability = Core::DeviceOperation::GetCapability(device);
+    UnreadInOffer(device).NameOn(*capability);
     const auto failed = static_cast<uint16_t>(failedDataDrives(*device).size());
     if (failed == 0) {
         Core::AttributePublisher::PublishAttribute(

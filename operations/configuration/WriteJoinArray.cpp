@@ -14,6 +14,7 @@
 #include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/MirrorArrayChecks.h"
 #include "operations/configuration/SplitJoinVocabulary.h"
+#include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/Vocabulary.h"
 #include "operations/settings/DeviceVocabulary.h"
 
@@ -196,7 +197,7 @@ public:
             return Core::FilterReturn(reason);
         const Core::CapabilityPtr capability = operation_->GetCapability(device);
         if (capability->BeginChildren() == capability->EndChildren())
-            return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_MATCHING_ARRAY_NOT_FOUND);
+            return UnreadInOffer::LackIn(*capability, ATTR_VALUE_UNAVAILABLE_REASON_MATCHING_ARRAY_NOT_FOUND);
         return Core::FilterReturn();
     }
 
@@ -336,6 +337,7 @@ Core::OperationReturn WriteJoinArray::Join(Schema::Array &array, const Core::Dev
 Core::CapabilityPtr WriteJoinArray::GetCapability(Core::DevicePtr device)
 {
     Core::CapabilityPtr capability = Core::DeviceOperation::GetCapability(device);
+    UnreadInOffer(device).NameOn(*capability);
     const Core::DevicePtr controller = Schema::FindController(device);
     const bool nWay = nWayMirroring(controller);
     Core::CapabilityPtr arrays = deviceChoice(ATTR_NAME_UNIQUE_ID);

@@ -11,6 +11,7 @@
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/FilterConfiguredController.h"
+#include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/Vocabulary.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 #include "operations/settings/CacheVocabulary.h"
@@ -177,6 +178,7 @@ Core::FilterPtr WriteManageArrayAccelerator::pFilterImpl() const
 Core::CapabilityPtr WriteManageArrayAccelerator::GetCapability(Core::DevicePtr device)
 {
     Core::CapabilityPtr root(new Core::Capability());
+    UnreadInOffer(device).NameOn(*root);
     PublishCapability(root.get(), logicalDriveArgument(device));
     if (supportsNoBatteryWriteCache(*device))
         PublishCapability(root.get(), pairArgument(*device, ATTR_NAME_NO_BATTERY_WRITE_CACHE,

@@ -15,6 +15,7 @@
 #include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/ArrayResizeVocabulary.h"
 #include "operations/configuration/SpareVocabulary.h"
+#include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/VirtualLogicalDrive.h"
 #include "operations/configuration/Vocabulary.h"
 #include "operations/discovery/switches/CapabilityMask.h"
@@ -186,7 +187,12 @@ public:
         if (context.schemaArray == nullptr)
             return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_UNKNOWN);
         const char *reason = unavailableReason(context, *operation_);
-        return reason == nullptr ? Core::FilterReturn() : Core::FilterReturn(reason);
+        if (reason == nullptr)
+            return Core::FilterReturn();
+        // No drive to offer may be a drive that discovery could not read.
+        if (Common::string(reason) == ATTR_VALUE_UNAVAILABLE_REASON_ASSIGNABLE_SPARES_NOT_AVAILABLE)
+            return UnreadInOffer(device).Lack(reason);
+        return Core::FilterReturn(reason);
     }
 
 private:
@@ -309,6 +315,7 @@ Core::FilterPtr WriteManageSpareDrive::pFilterImpl() const
 Core::CapabilityPtr WriteManageSpareDrive::GetCapability(Core::DevicePtr device)
 {
     Core::CapabilityPtr root(new Core::Capability());
+    UnreadInOffer(device).NameOn(*root);
     const SpareContext context = readContext(device);
     if (context.schemaArray == nullptr)
         return root;

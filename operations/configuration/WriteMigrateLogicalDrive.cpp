@@ -13,6 +13,7 @@
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/ControllerRaidClass.h"
 #include "operations/configuration/TransformationFilters.h"
+#include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/VirtualArray.h"
 #include "operations/configuration/Vocabulary.h"
 #include "operations/discovery/switches/CapabilityMask.h"
@@ -237,7 +238,8 @@ public:
             return answer;
         const Core::CapabilityPtr capability = operation_->GetCapability(device);
         if (capability->BeginChildren() == capability->EndChildren())
-            return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_SPACE_FOR_TRANSFORMATION_NOT_AVAILABLE);
+            return UnreadInOffer::LackIn(*capability,
+                                         ATTR_VALUE_UNAVAILABLE_REASON_SPACE_FOR_TRANSFORMATION_NOT_AVAILABLE);
         return Core::FilterReturn();
     }
 
@@ -260,17 +262,20 @@ WriteMigrateLogicalDrive::WriteMigrateLogicalDrive() : Core::DeviceOperation(7)
 Core::CapabilityPtr WriteMigrateLogicalDrive::GetCapability(Core::DevicePtr device)
 {
     Core::CapabilityPtr capability = Core::DeviceOperation::GetCapability(device);
+    // The levels come from a read of the controller: one it refused leaves none offered, named.
+    const UnreadInOffer unread(device);
     MigrationContext context;
-    if (!readContext(device, context) || context.room == 0)
+    if (!readContext(device, context) || context.room == 0) {
+        unread.NameOn(*capability);
         return capability;
+    }
     // Without a discovered array controller the controller offers no level: nothing is offered.
     const Core::CapabilityPtr offered = controllerRaidClass(context.controller);
-    if (offered.get() == nullptr)
-        return capability;
     Core::CapabilityPtr raidClass = closedTextArgument(ATTR_NAME_RAID);
-    for (Core::CapabilityList::iterator level = offered->BeginChildren(); level != offered->EndChildren(); ++level)
-        offerLevel(context, *level, raidClass);
-    if (raidClass->BeginChildren() == raidClass->EndChildren())
+    if (offered.get() != nullptr)
+        for (Core::CapabilityList::iterator level = offered->BeginChildren(); level != offered->EndChildren(); ++level)
+            offerLevel(context, *level, raidClass);
+    if (unread.NameOn(*capability) || raidClass->BeginChildren() == raidClass->EndChildren())
         return capability;
     markLastChildDefault(raidClass);
     PublishCapability(capability.get(), raidClass);

@@ -17,6 +17,7 @@
 #include "operations/configuration/NewArrayDrives.h"
 #include "operations/configuration/ReplacementDrives.h"
 #include "operations/configuration/RequiredBlocksPerDrive.h"
+#include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/VirtualLogicalDrive.h"
 #include "operations/configuration/Vocabulary.h"
 
@@ -54,6 +55,7 @@ WriteMoveArray::WriteMoveArray() : Core::DeviceOperation(7)
 Core::CapabilityPtr WriteMoveArray::GetCapability(Core::DevicePtr device)
 {
     Core::CapabilityPtr capability = Core::DeviceOperation::GetCapability(device);
+    UnreadInOffer(device).NameOn(*capability);
     auto *array = dynamic_cast<Schema::Array *>(device.get());
     const Core::DevicePtr controller = Schema::FindController(device);
     const uint16_t count = array == nullptr ? 0 : static_cast<uint16_t>(array->GetDataDrives().Count());

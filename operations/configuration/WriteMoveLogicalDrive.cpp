@@ -17,6 +17,7 @@
 #include "operations/configuration/ControllerRaidClass.h"
 #include "operations/configuration/NewArrayDrives.h"
 #include "operations/configuration/TransformationFilters.h"
+#include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/VirtualArray.h"
 #include "operations/configuration/Vocabulary.h"
 
@@ -133,10 +134,7 @@ public:
             return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_NOT_SUPPORTED);
         if (hasLogicalDriveWithStatus(context.source, ATTR_VALUE_STATUS_FAILED))
             return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_ARRAY_HAS_FAILED_LOGICAL_DRIVE);
-        const Core::CapabilityPtr capability = operation_->GetCapability(device);
-        if (capability->HasAttribute(ATTR_NAME_UNAVAILABLE_REASON))
-            return Core::FilterReturn(capability->GetAttribute(ATTR_NAME_UNAVAILABLE_REASON).c_str());
-        return Core::FilterReturn();
+        return UnreadInOffer::AnswerOf(*operation_->GetCapability(device));
     }
 
 private:
@@ -160,6 +158,7 @@ WriteMoveLogicalDrive::WriteMoveLogicalDrive() : Core::DeviceOperation(7)
 Core::CapabilityPtr WriteMoveLogicalDrive::GetCapability(Core::DevicePtr device)
 {
     Core::CapabilityPtr capability = Core::DeviceOperation::GetCapability(device);
+    UnreadInOffer(device).NameOn(*capability);
     const MoveContext context = readContext(device);
     publishTargetChoice(*capability, ATTR_NAME_MOVE_TYPE, ATTR_VALUE_MOVE_TYPE_EXISTING_ARRAY,
                         ATTR_VALUE_MOVE_TYPE_NEW_ARRAY, targetArrays(context),

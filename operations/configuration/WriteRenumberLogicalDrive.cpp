@@ -9,6 +9,7 @@
 #include "operations/common/Vocabulary.h"
 #include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/ControllerLimitsRead.h"
+#include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/FilterConfiguredController.h"
 #include "operations/configuration/Vocabulary.h"
 
@@ -108,6 +109,8 @@ Core::OperationReturn WriteRenumberLogicalDrive::Visit(Schema::LogicalDrive &dri
 Core::CapabilityPtr WriteRenumberLogicalDrive::GetCapability(Core::DevicePtr device)
 {
     Core::CapabilityPtr capability = Core::DeviceOperation::GetCapability(device);
+    // The numbers offered end at the controller's limit.
+    UnreadInOffer(device, UnreadControllerLimits).NameOn(*capability);
     auto *drive = dynamic_cast<Schema::LogicalDrive *>(device.get());
     if (drive == nullptr || !device->HasAttribute(ATTR_NAME_DRIVE_NUMBER))
         return capability;

@@ -16,6 +16,7 @@
 #include "operations/configuration/NamedDrives.h"
 #include "operations/configuration/NewArrayDrives.h"
 #include "operations/configuration/RequiredBlocksPerDrive.h"
+#include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/VirtualLogicalDrive.h"
 #include "operations/configuration/Vocabulary.h"
 #include "operations/discovery/switches/CapabilityMask.h"
@@ -174,6 +175,7 @@ WriteReplaceArray::WriteReplaceArray() : Core::DeviceOperation(7)
 Core::CapabilityPtr WriteReplaceArray::GetCapability(Core::DevicePtr device)
 {
     Core::CapabilityPtr capability = Core::DeviceOperation::GetCapability(device);
+    UnreadInOffer(device).NameOn(*capability);
     const ReplaceContext context = readContext(device);
     publishTargetChoice(*capability, ATTR_NAME_REPLACE_TYPE, ATTR_VALUE_REPLACE_TYPE_EXISTING_ARRAY,
                         ATTR_VALUE_REPLACE_TYPE_NEW_ARRAY, targetArrays(context),

@@ -15,6 +15,7 @@
 #include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/FilterConfiguredController.h"
 #include "operations/configuration/SpareVocabulary.h"
+#include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/VirtualLogicalDrive.h"
 #include "operations/configuration/Vocabulary.h"
 #include "operations/settings/EditControllerParameters.h"
@@ -132,6 +133,7 @@ Core::FilterPtr WriteSetSpareMode::pFilterImpl() const
 Core::CapabilityPtr WriteSetSpareMode::GetCapability(Core::DevicePtr device)
 {
     Core::CapabilityPtr root(new Core::Capability());
+    UnreadInOffer(device).NameOn(*root);
     const bool predictive = inPredictiveMode(*device);
     Core::CapabilityPtr mode = closedTextArgument(ATTR_NAME_SPARE_MODE);
     PublishCapability(mode.get(), argumentValue(Core::AttributeValue(ATTR_VALUE_SPARE_MODE_LEGACY), true, !predictive));

@@ -15,6 +15,7 @@
 #include "operations/configuration/NamedDrives.h"
 #include "operations/configuration/ShrinkDriveCounts.h"
 #include "operations/configuration/TransformationFilters.h"
+#include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/VirtualArray.h"
 #include "operations/configuration/VirtualLogicalDrive.h"
 #include "operations/configuration/Vocabulary.h"
@@ -154,10 +155,7 @@ public:
             return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_UFQ_NOT_SUPPORTED);
         if (hasLogicalDriveWithStatus(device, ATTR_VALUE_STATUS_FAILED))
             return Core::FilterReturn(ATTR_VALUE_UNAVAILABLE_REASON_ARRAY_HAS_FAILED_LOGICAL_DRIVE);
-        const Core::CapabilityPtr capability = operation_->GetCapability(device);
-        if (capability->HasAttribute(ATTR_NAME_UNAVAILABLE_REASON))
-            answer.SetUnavailable(capability->GetAttribute(ATTR_NAME_UNAVAILABLE_REASON).c_str());
-        return answer;
+        return UnreadInOffer::AnswerOf(*operation_->GetCapability(device));
     }
 
 private:
@@ -220,6 +218,7 @@ Core::CapabilityPtr WriteShrinkArray::GetCapability(Core::DevicePtr device)
     Core::CapabilityPtr root = Core::DeviceOperation::GetCapability(device);
     if (dynamic_cast<Schema::Array *>(device.get()) == nullptr)
         return root;
+    UnreadInOffer(device).NameOn(*root);
     const ArrayResizeContext context(device);
     publishTypes(root, ATTR_NAME_SHRINK_TYPE, ATTR_VALUE_SHRINK_TYPE_ORIGINAL,
                  ATTR_VALUE_SHRINK_TYPE_REMOVE_PARITY_GROUPS, context.multipleParityGroups && context.holdsGroupedLevel,

@@ -13,6 +13,7 @@
 #include "operations/configuration/MirrorArrayChecks.h"
 #include "operations/configuration/MirrorLayout.h"
 #include "operations/configuration/SplitJoinVocabulary.h"
+#include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/Vocabulary.h"
 #include "operations/settings/DeviceVocabulary.h"
 
@@ -91,10 +92,7 @@ public:
             if (reason != nullptr)
                 return Core::FilterReturn(reason);
         }
-        const Core::CapabilityPtr capability = operation_->GetCapability(device);
-        if (capability->HasAttribute(ATTR_NAME_UNAVAILABLE_REASON))
-            return Core::FilterReturn(capability->GetAttribute(ATTR_NAME_UNAVAILABLE_REASON).c_str());
-        return Core::FilterReturn();
+        return UnreadInOffer::AnswerOf(*operation_->GetCapability(device));
     }
 
 private:
@@ -246,7 +244,12 @@ Core::OperationReturn WriteSplitArray::Visit(Schema::Array &array)
 Core::CapabilityPtr WriteSplitArray::GetCapability(Core::DevicePtr device)
 {
     Core::CapabilityPtr capability = Core::DeviceOperation::GetCapability(device);
+    // The pairs come from a read of each logical drive: one the controller refused leaves none
+    // offered, named.
+    const UnreadInOffer unread(device);
     const MirrorLayout layout = MirrorLayout::Read(device);
+    if (unread.NameOn(*capability))
+        return capability;
     if (!layout.matches) {
         Core::AttributePublisher::PublishAttribute(
             capability.get(), Core::Attribute(ATTR_NAME_UNAVAILABLE_REASON,

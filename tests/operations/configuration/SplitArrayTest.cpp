@@ -15,6 +15,7 @@
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/common/Vocabulary.h"
+#include "operations/configuration/AutoConfigurationVocabulary.h"
 #include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/LogicalDriveCreationVocabulary.h"
@@ -78,6 +79,8 @@ TEST(SplitArray, OffersOneChoicePerMirrorPairOrSetWhileEveryLogicalDriveReportsT
         int driveCount;
         std::function<std::vector<std::string>()> expected; // empty: the pairs do not match
         void (*change)() = nullptr;
+        // The pairs were not read: the offer and the filter name the read, not a mismatch.
+        bool unread = false;
     };
     const Case cases[] = {
         {"two-way pairs", twoWayDrives(), 5,
@@ -85,7 +88,7 @@ TEST(SplitArray, OffersOneChoicePerMirrorPairOrSetWhileEveryLogicalDriveReportsT
              return std::vector<std::string>{splitChoice({0, 2}, 1), splitChoice({1, 3}, 1), hideChoice};
          }},
         {"the second logical drive pairs otherwise", twoWayDrives(R"(, "pairedDrives": [1, 0, 3, 2])"), 5, nullptr},
-        {"the pair info refused", twoWayDrives(), 5, nullptr, [] { failBmic("ctl0", kMirrorDrivePairInfo); }},
+        {"the pair info refused", twoWayDrives(), 5, nullptr, [] { failBmic("ctl0", kMirrorDrivePairInfo); }, true},
         {"three-way sets",
          mirrorDrive(0, "[0, 1, 2, 3, 4, 5]", 6, 0) + ", " + mirrorDrive(1, "[0, 1, 2, 3, 4, 5]", 6, 4080), 6,
          [] {
@@ -116,6 +119,13 @@ TEST(SplitArray, OffersOneChoicePerMirrorPairOrSetWhileEveryLogicalDriveReportsT
             EXPECT_EQ(describeCapability(capability), c.expected());
             EXPECT_EQ(text(*capability, ATTR_NAME_UNAVAILABLE_REASON), "(absent)");
             EXPECT_EQ(splitFilterReason(0), "available");
+        } else if (c.unread) {
+            EXPECT_TRUE(describeCapability(capability).empty());
+            EXPECT_EQ(text(*capability, ATTR_NAME_REFUSED_READ).rfind("BMIC 0x5D", 0), 0u)
+                << text(*capability, ATTR_NAME_REFUSED_READ);
+            const Core::FilterReturn answer = Operations::WriteSplitArray().GetFilter()->Apply(arrayHolding(0));
+            EXPECT_EQ(reasonOf(answer), ATTR_VALUE_UNAVAILABLE_REASON_UNKNOWN);
+            EXPECT_EQ(text(answer, ATTR_NAME_REFUSED_READ), text(*capability, ATTR_NAME_REFUSED_READ));
         } else {
             EXPECT_TRUE(describeCapability(capability).empty());
             EXPECT_EQ(text(*capability, ATTR_NAME_UNAVAILABLE_REASON),
