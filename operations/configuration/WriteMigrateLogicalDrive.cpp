@@ -10,6 +10,7 @@
 #include "operations/common/StorageVocabulary.h"
 #include "operations/common/TreeSearches.h"
 #include "operations/configuration/AttributeNumber.h"
+#include "operations/configuration/ConfigurationRefresh.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/ControllerRaidClass.h"
 #include "operations/configuration/TransformationFilters.h"
@@ -290,8 +291,12 @@ Core::OperationReturn WriteMigrateLogicalDrive::Visit(Schema::LogicalDrive &driv
     const Common::string groupText = GetArgument(ATTR_NAME_PARITY_GROUP_COUNT);
     const Common::string stripeText = GetArgument(ATTR_NAME_STRIPE_SIZE);
     // The plan divides by the stripe and by the data drives of the level and group count: only a
-    // combination that the capability offers reaches it.
+    // combination that the capability offers reaches it. The offer comes from a read of the
+    // controller: one it refused ends the write, naming it.
+    const Core::WriteLedger::Scope reads;
     const Core::CapabilityPtr capability = GetCapability(self);
+    if (EndsAtRefusedRead(reads, result))
+        return result;
     const Core::CapabilityPtr levelInstance = offeredValue(capability, ATTR_NAME_RAID, level);
     if (levelInstance.get() == nullptr) {
         SetArgumentStatus(HasArgument(ATTR_NAME_RAID) ? ATTR_VALUE_STATUS_ARGUMENT_INVALID

@@ -1,11 +1,16 @@
 // What a client is offered after a read failed: every offer that a failed read of the discovery
 // made other than the whole tree's names the read and the device, and a filter that finds nothing
-// to offer names the read rather than a lack.
+// to offer names the read rather than a lack; an offer whose own read the controller refuses holds
+// nothing that read decides, names it, and so does its filter and its write.
+#include "tests/operations/configuration/ArrayCreationScene.h"
 #include "tests/operations/configuration/ConfigurationScene.h"
+#include "tests/operations/configuration/ControllerConfiguration.h"
+#include "tests/operations/configuration/ControllerDefaultStandIns.h"
 #include "tests/operations/configuration/LogicalDriveFleet.h"
 #include "tests/operations/configuration/WholeLibraryScene.h"
 #include "tests/support/CapabilityText.h"
 #include "tests/support/DiscoveryScene.h"
+#include "tests/support/ModuleStateReset.h"
 #include "tests/support/WriteFaultSweep.h"
 
 #include "operations/configuration/WriteAutoConfigureStorage.h"
@@ -32,6 +37,7 @@
 #include "module/DeviceFactory.h"
 #include "operations/common/Vocabulary.h"
 #include "foundation/RecordingClock.h"
+#include "operations/common/ControllerVocabulary.h"
 #include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/common/StorageVocabulary.h"
 #include "operations/configuration/ArrayResizeVocabulary.h"
@@ -45,6 +51,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,6 +63,8 @@ namespace {
 
 using namespace DiscoveryScene;
 using ConfigurationScene::text;
+
+constexpr uint8_t kIdentifyController = 0x11;
 
 struct Offered {
     const char *type;
@@ -222,6 +231,122 @@ TEST(OfferAfterFailedRead, AnOfferOfABoxOfTwoControllersThatAFailedReadChangedNa
     Common::RecordingClock clock;
     sweepDiscoveryOffers("a box of two controllers read once",
                          [] { WholeLibraryScene::discoverOnce(WholeLibraryScene::pairedBoxFleet()); });
+}
+
+Core::DevicePtr arrayOfLogicalDrive0()
+{
+    const Core::DeviceList arrays = devicesOfType(ATTR_VALUE_TYPE_ARRAY);
+    return arrays.empty() ? Core::DevicePtr() : *arrays.begin();
+}
+
+// Every identify of ctl0 from now on refused, in the kind.
+void refuseIdentifies(sweep::FaultKind kind)
+{
+    OstrelSim::Fault fault = sweep::faultOf({"ctl0", OSTREL_CONTROL_BMIC, kIdentifyController}, kind);
+    fault.times = OstrelSim::kAlways;
+    OstrelSim::injectFault(fault);
+}
+
+// ctl0 with logical drive 0 on drives 0 and 1 and drives 2 to 11 unassigned, with the writes that
+// fill arrays offered on it, and a transformation cache as its cache read would show it.
+void twelveDrivesToFill()
+{
+    ModuleStateReset::restore();
+    ArrayCreationScene::discover(ArrayCreationScene::fleetWith(ArrayCreationScene::equalDrives(12),
+                                                               LogicalDriveFleet::logicalDrive(0, "[0, 1]", 2, 0)));
+    ConfigurationScene::set(firstController(), ATTR_NAME_TRANSFORMATION_CACHE_SIZE, "65536");
+    ConfigurationScene::set(firstController(), ATTR_NAME_CACHE_STATUS, ATTR_VALUE_CACHE_STATUS_OK);
+}
+
+// Whether the offer has values of the argument.
+bool offersValues(const Core::CapabilityPtr &offer, const char *argument)
+{
+    const std::vector<std::string> lines = describeCapability(offer);
+    return std::any_of(lines.begin(), lines.end(), [argument](const std::string &line) {
+        return line.rfind(std::string(argument) + ": ", 0) == 0;
+    });
+}
+
+using OfferAfterOwnRefusedRead = ArrayCreationScene::Test;
+
+// The offers that read the controller's identify while they are worked out, with the controller
+// refusing it: each offers nothing that the identify decides and names it and the controller, and
+// the write asked for what the whole offer holds sends nothing and names it. The filter does not
+// take the room it could not learn for none: a create stays offered (automatic configuration and
+// configure unused space fill only the arrays that offer one, and a passing refusal would have
+// them pass over the array), the others name the read.
+TEST_F(OfferAfterOwnRefusedRead, TheOfferItsFilterAndItsWriteNameTheRead)
+{
+    struct Case {
+        const char *name;
+        std::function<Core::DevicePtr()> device;
+        std::function<Core::DeviceOperation *()> make;
+        // The argument whose values the identify decides.
+        const char *decided;
+        std::vector<std::pair<const char *, std::string>> arguments;
+        bool staysOffered = false;
+    };
+    const Case cases[] = {
+        {"create on the array of logical drive 0",
+         arrayOfLogicalDrive0,
+         [] { return new Operations::WriteCreateLogicalDrive(); },
+         ATTR_NAME_RAID,
+         {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}, {ATTR_NAME_STRIPE_SIZE, "16"}, {ATTR_NAME_USEABLE_BLOCKS, "100000"}},
+         true},
+        {"configure the unused space of that array",
+         arrayOfLogicalDrive0,
+         [] { return new Operations::WriteConfigureUnusedSpace(); },
+         ATTR_NAME_RAID,
+         {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}},
+         true},
+        {"extend logical drive 0",
+         [] { return LogicalDriveFleet::logicalDriveDevice(0); },
+         [] { return new Operations::WriteExtendLogicalDrive(); },
+         ATTR_NAME_USEABLE_BLOCKS,
+         {{ATTR_NAME_USEABLE_BLOCKS, "100000"}}},
+        {"migrate logical drive 0",
+         [] { return LogicalDriveFleet::logicalDriveDevice(0); },
+         [] { return new Operations::WriteMigrateLogicalDrive(); },
+         ATTR_NAME_RAID,
+         {{ATTR_NAME_RAID, ATTR_VALUE_RAID_0}, {ATTR_NAME_STRIPE_SIZE, "16"}}},
+    };
+    const sweep::FaultKind kinds[] = {sweep::FaultKind::LibraryError, sweep::FaultKind::CheckCondition,
+                                      sweep::FaultKind::CommandStatus};
+    for (const Case &c : cases) {
+        twelveDrivesToFill();
+        const std::unique_ptr<Core::DeviceOperation> whole(c.make());
+        ASSERT_TRUE(offersValues(whole->GetCapability(c.device()), c.decided))
+            << c.name << ": the whole tree offers nothing";
+        ASSERT_EQ(ConfigurationScene::reasonOf(whole->GetFilter()->Apply(c.device())), "available") << c.name;
+        for (sweep::FaultKind kind : kinds) {
+            SCOPED_TRACE(std::string(c.name) + ", " + sweep::kindName(kind));
+            twelveDrivesToFill();
+            refuseIdentifies(kind);
+            ControllerDefaultStandIns::performed().clear();
+            const std::unique_ptr<Core::DeviceOperation> operation(c.make());
+
+            const Core::CapabilityPtr offer = operation->GetCapability(c.device());
+            const Core::FilterReturn answer = operation->GetFilter()->Apply(c.device());
+            const Core::OperationReturn result = ConfigurationScene::perform(c.device(), c.make(), c.arguments);
+            OstrelSim::clearFaults();
+
+            EXPECT_FALSE(offersValues(offer, c.decided));
+            EXPECT_EQ(text(*offer, ATTR_NAME_REFUSED_READ).rfind("BMIC 0x11", 0), 0u)
+                << text(*offer, ATTR_NAME_REFUSED_READ);
+            EXPECT_EQ(text(*offer, ATTR_NAME_REFUSED_DEVICE), attribute(firstController(), ATTR_NAME_UNIQUE_ID));
+            if (c.staysOffered) {
+                EXPECT_EQ(ConfigurationScene::reasonOf(answer), "available");
+            } else {
+                EXPECT_EQ(ConfigurationScene::reasonOf(answer), ATTR_VALUE_UNAVAILABLE_REASON_UNKNOWN);
+                EXPECT_EQ(text(answer, ATTR_NAME_REFUSED_READ).rfind("BMIC 0x11", 0), 0u)
+                    << text(answer, ATTR_NAME_REFUSED_READ);
+            }
+            EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+            EXPECT_EQ(text(result, ATTR_NAME_REFUSED_READ).rfind("BMIC 0x11", 0), 0u)
+                << text(result, ATTR_NAME_REFUSED_READ);
+            EXPECT_EQ(ControllerConfiguration::writesSent(), std::vector<std::string>{});
+        }
+    }
 }
 
 } // namespace
