@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -176,6 +177,33 @@ TEST(UnreadControllerLimits, AWriteDoesWhatItDoesOnTheWholeTreeOrSendsNothingAnd
         EXPECT_EQ(partial.write.writes, whole.write.writes);
         EXPECT_EQ(partial.blinking, whole.blinking);
         EXPECT_EQ(partial.write.after, whole.write.after);
+    }
+}
+
+// What is offered from limits never read (the numbers of a renumbering end at the default 32, the
+// drives above 127 are missing) names them, as the writes do; the limits read name nothing.
+TEST(UnreadControllerLimits, AnOfferFromLimitsNeverReadNamesThem)
+{
+    struct Offer {
+        const char *name;
+        std::function<Core::DevicePtr()> device;
+        std::function<Core::DeviceOperation *()> make;
+    };
+    const Offer offers[] = {
+        {"renumber logical drive 5", [] { return logicalDrive(5); },
+         [] { return new Operations::WriteRenumberLogicalDrive(); }},
+        {"configure unassigned drives", firstController,
+         [] { return new Operations::WriteConfigureUnassignedPhysicalDrive(); }},
+    };
+    for (const Offer &o : offers) {
+        SCOPED_TRACE(o.name);
+        discover(std::nullopt);
+        const std::unique_ptr<Core::DeviceOperation> operation(o.make());
+        EXPECT_EQ(text(*operation->GetCapability(o.device()), ATTR_NAME_REFUSED_READ), "(absent)");
+        discover(Refusal{When::FirstDiscovery, 0, sweep::FaultKind::CheckCondition});
+        const Core::CapabilityPtr offer = operation->GetCapability(o.device());
+        EXPECT_EQ(text(*offer, ATTR_NAME_REFUSED_READ), "controller limits: read failed");
+        EXPECT_NE(text(*offer, ATTR_NAME_REFUSED_DEVICE), "(absent)");
     }
 }
 
