@@ -12,6 +12,8 @@
 #include "operations/configuration/WriteConfigureUnassignedPhysicalDrive.h"
 #include "operations/configuration/WriteConfigureUnusedSpace.h"
 #include "operations/configuration/WriteCreateArray.h"
+#include "operations/configuration/WriteCreateLogicalDrive.h"
+#include "operations/configuration/WriteManageSpareDrive.h"
 
 #include "core/DeviceOperationCreator.h"
 #include "core/DeviceOperationRegistry.h"
@@ -82,6 +84,9 @@ void attachWholeLibrary()
                                                                  OPERATION_WRITE_CREATE_ARRAY);
     offer<Operations::WriteConfigureUnusedSpace, Schema::Array>(ATTR_VALUE_TYPE_ARRAY,
                                                                 OPERATION_WRITE_CONFIGURE_UNUSED_SPACE);
+    offer<Operations::WriteCreateLogicalDrive, Schema::Array>(ATTR_VALUE_TYPE_ARRAY,
+                                                              OPERATION_WRITE_CREATE_LOGICAL_DRIVE);
+    offer<Operations::WriteManageSpareDrive, Schema::Array>(ATTR_VALUE_TYPE_ARRAY, OPERATION_WRITE_MANAGE_SPARE_DRIVE);
     attachedAfter = ModuleStateReset::restores();
 }
 

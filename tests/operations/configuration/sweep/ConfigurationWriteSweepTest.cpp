@@ -362,7 +362,8 @@ TEST(ConfigurationWriteSweep, AutoConfigureOfMoreDrivesThanTheFirstLimitsAnswers
         [] {
             ASSERT_NE(LogicalDriveFleet::logicalDriveDevice(40).get(), nullptr);
             ASSERT_NE(ArrayResizeScene::physicalDrive(131).get(), nullptr);
-        });
+        },
+        Sends::Records);
 }
 
 Core::OperationReturn deleteLogicalDrive(int number)
@@ -460,20 +461,23 @@ TEST(ConfigurationWriteSweep, DeleteOnAControllerOfMoreDrivesThanTheFirstLimitsA
 
 TEST(ConfigurationWriteSweep, AutoConfigureOfDrivesInACageAnswersTruly)
 {
-    sweepLargerScene({"auto-configure the drives of a cage with RAID 1", cageScene, autoConfigureFirstController}, [] {
-        ASSERT_EQ(devicesOfType(ATTR_VALUE_TYPE_DRIVE_CAGE).size(), 1u);
-        const Core::DevicePtr drive = ArrayResizeScene::physicalDrive(7);
-        ASSERT_NE(drive.get(), nullptr);
-        ASSERT_EQ(drive->GetParent()->GetAttribute(ATTR_NAME_TYPE), Common::string(ATTR_VALUE_TYPE_DRIVE_CAGE));
-    });
+    sweepLargerScene(
+        {"auto-configure the drives of a cage with RAID 1", cageScene, autoConfigureFirstController},
+        [] {
+            ASSERT_EQ(devicesOfType(ATTR_VALUE_TYPE_DRIVE_CAGE).size(), 1u);
+            const Core::DevicePtr drive = ArrayResizeScene::physicalDrive(7);
+            ASSERT_NE(drive.get(), nullptr);
+            ASSERT_EQ(drive->GetParent()->GetAttribute(ATTR_NAME_TYPE), Common::string(ATTR_VALUE_TYPE_DRIVE_CAGE));
+        },
+        Sends::Records);
 }
 
 TEST(ConfigurationWriteSweep, AutoConfigureOfDrivesInACageReadOnceAnswersTruly)
 {
-    sweepLargerScene({"auto-configure the drives of a cage read once with RAID 1",
-                      [] { WholeLibraryScene::discoverOnce(WholeLibraryScene::cageFleet()); },
-                      autoConfigureFirstController},
-                     [] { ASSERT_EQ(devicesOfType(ATTR_VALUE_TYPE_DRIVE_CAGE).size(), 1u); });
+    sweepLargerScene(
+        {"auto-configure the drives of a cage read once with RAID 1",
+         [] { WholeLibraryScene::discoverOnce(WholeLibraryScene::cageFleet()); }, autoConfigureFirstController},
+        [] { ASSERT_EQ(devicesOfType(ATTR_VALUE_TYPE_DRIVE_CAGE).size(), 1u); }, Sends::Records);
 }
 
 // The cage discovered by the one pass of a host's attach, and the controller's identify refused at
