@@ -62,11 +62,18 @@ void PlannedArrays::TakeBack() const
     removeNewPlans();
 }
 
+Core::DeviceList PlannedArrays::NewPlans() const
+{
+    Core::DeviceList plans;
+    for (const Core::DevicePtr &device : DevicesOfTypeBelow(controller_, ATTR_VALUE_TYPE_ARRAY))
+        if (!holds(arrays_, device) && holdsNoLogicalDrive(device))
+            plans.push_back(device);
+    return plans;
+}
+
 void PlannedArrays::removeNewPlans() const
 {
-    for (const Core::DevicePtr &device : DevicesOfTypeBelow(controller_, ATTR_VALUE_TYPE_ARRAY)) {
-        if (holds(arrays_, device) || !holdsNoLogicalDrive(device))
-            continue;
+    for (const Core::DevicePtr &device : NewPlans()) {
         auto &array = dynamic_cast<Schema::Array &>(*device);
         for (const Core::DevicePtr &drive : unassigned_)
             if (laidIn(array, drive))

@@ -19,6 +19,8 @@ class PlannedArrays {
 public:
     explicit PlannedArrays(const Core::DevicePtr &controller);
 
+    // The arrays planned since the start that hold no logical drive yet.
+    Core::DeviceList NewPlans() const;
     void TakeBack() const;
 
 private:

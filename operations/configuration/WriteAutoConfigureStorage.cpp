@@ -12,6 +12,7 @@
 #include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/Vocabulary.h"
 
+#include "core/AttributePublisher.h"
 #include "core/Device.h"
 #include "core/Vocabulary.h"
 #include "schema/Array.h"
@@ -91,6 +92,24 @@ Core::OperationReturn RunConfigureUnusedSpace(const Core::DevicePtr &controller,
     return result;
 }
 
+// An array the first stage planned holds drives for the controller only once a logical drive is
+// written on it. One the second stage could not fill (the controller takes no more logical drives,
+// or the host offers no create on it) is configuration the run did not make: the run fails, with
+// the reason the array gives for offering no create.
+void FailOnUnfilledPlan(const PlannedArrays &planned, Core::OperationReturn &result)
+{
+    const Core::DeviceList unfilled = planned.NewPlans();
+    if (unfilled.empty())
+        return;
+    const Common::shared_ptr<Core::AttributeSource> refused =
+        (*unfilled.begin())->GetUnavailableOperation(OPERATION_WRITE_CREATE_LOGICAL_DRIVE);
+    const Common::string reason = refused.get() != nullptr
+                                      ? refused->GetAttribute(ATTR_NAME_UNAVAILABLE_REASON)
+                                      : Common::string(ATTR_VALUE_UNAVAILABLE_REASON_NOT_SUPPORTED);
+    result = Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+    Core::AttributePublisher::PublishAttribute(result, Core::Attribute(ATTR_NAME_UNAVAILABLE_REASON, reason));
+}
+
 } // namespace
 
 WriteAutoConfigureStorage::WriteAutoConfigureStorage() : Core::DeviceOperation(7)
@@ -130,8 +149,8 @@ Core::OperationReturn WriteAutoConfigureStorage::Visit(Core::Device *device)
     if (result.IsSuccess() && !EndsAtRefusedRead(reads, result)) {
         const bool anyRaid = FilterConfigureUnassignedPhysicalDrive().Apply(controller).IsAvailable();
         result = RunConfigureUnusedSpace(controller, raid, anyRaid, made);
-        if (result.IsSuccess())
-            EndsAtRefusedRead(reads, result);
+        if (result.IsSuccess() && !EndsAtRefusedRead(reads, result))
+            FailOnUnfilledPlan(planned, result);
     }
     made.Name(result);
     // An array the first stage planned is the controller's only once a logical drive is written on

@@ -4,6 +4,7 @@
 #include "tests/support/DiscoveryScene.h"
 
 #include "operations/common/OperationVocabulary.h"
+#include "operations/common/StorageVocabulary.h"
 #include "operations/configuration/Vocabulary.h"
 #include "operations/configuration/WriteAutoConfigureStorage.h"
 #include "operations/configuration/WriteConfigureUnassignedPhysicalDrive.h"
@@ -61,8 +62,12 @@ public:
         unusedSpaceRequests().push_back(given);
         const std::size_t index = std::stoul(number);
         const std::vector<std::string> &answers = unusedSpaceAnswers();
-        return Core::OperationReturn(
-            Common::string(index < answers.size() ? answers[index].c_str() : ATTR_VALUE_STATUS_SUCCESS));
+        if (index < answers.size() && answers[index] != ATTR_VALUE_STATUS_SUCCESS)
+            return Core::OperationReturn(Common::string(answers[index].c_str()));
+        // A success stands for the space filled: the operation itself fills it.
+        const Core::DeviceOperationPtr fill(new Operations::WriteConfigureUnusedSpace());
+        fill->AddArgument(ACTION_ABSOLUTE, ATTR_NAME_RAID, Core::AttributeValue(GetArgument(ATTR_NAME_RAID)));
+        return device->GetSharedThis()->Perform(fill);
     }
 };
 

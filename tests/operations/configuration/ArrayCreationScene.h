@@ -32,7 +32,9 @@ std::string fleetWith(const std::vector<Drive> &drives, const std::string &logic
                       const std::string &controllerKeys = "");
 
 // Attaches discovery and the operations above, loads the fleet and reenumerates; the request log
-// starts empty. With the stand-in, configure unused space is a stand-in offered on every array.
+// starts empty. With the stand-in, configure unused space is a stand-in offered on every array,
+// which notes what it is asked and answers as unusedSpaceAnswers says; a success there is the
+// operation's own, run with the same level.
 void discover(const std::string &fleet, bool unusedSpaceStandIn = false);
 // What the stand-in was asked, in order: "array N" and each argument as " NAME=value".
 std::vector<std::string> &unusedSpaceRequests();

@@ -1,5 +1,6 @@
 #include "tests/operations/configuration/ArrayCreationScene.h"
 #include "tests/operations/configuration/ConfigurationScene.h"
+#include "tests/operations/configuration/ControllerConfiguration.h"
 #include "tests/operations/configuration/LogicalDriveFleet.h"
 #include "tests/support/DiscoveryScene.h"
 
@@ -14,11 +15,14 @@
 #include "operations/configuration/WriteConfigureUnassignedPhysicalDrive.h"
 #include "operations/configuration/WriteCreateArray.h"
 
+#include "core/DeviceOperationRegistry.h"
 #include "core/Vocabulary.h"
+#include "schema/Array.h"
 #include "schema/Vocabulary.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -179,6 +183,66 @@ TEST_F(AutoConfigureStorage, TakesBackItsOwnArraysWithTheirSparesAndKeepsACaller
 } // namespace
 
 namespace {
+
+// A host that attached configure unused space on arrays but not the create it runs.
+void withdrawCreate()
+{
+    Core::OperationList *operations = DeviceOperationRegistry<Schema::Array>::GetOperationList();
+    for (auto it = operations->begin(); it != operations->end();)
+        it = (*it)->OperationName() == OPERATION_WRITE_CREATE_LOGICAL_DRIVE ? operations->erase(it) : std::next(it);
+    reenumerate();
+}
+
+// The twelve equal drives beside the room of array 0 make five mirrored arrays, and the run can
+// write a logical drive on only some of them, or on none. A success would claim drives for arrays
+// the controller never holds: the run fails saying why, names the logical drives it made, and
+// leaves no array of its own without one, its drives unassigned again, also once the tree is read.
+TEST_F(AutoConfigureStorage, FailsAndTakesBackTheArraysItCouldNotFill)
+{
+    struct Case {
+        const char *name;
+        std::string controllerKeys;
+        std::function<void()> host;
+        const char *reason;
+        const char *made;
+        std::vector<std::string> arrays;
+        const char *unassigned;
+    };
+    const Case cases[] = {
+        {"a controller of three logical drives",
+         R"(, "maxLogicalDrives": 3)",
+         [] {},
+         ATTR_VALUE_UNAVAILABLE_REASON_MAX_LOGICAL_DRIVE_COUNT_REACHED,
+         "1, 2",
+         {"0 1", "10 11"},
+         "2 3 4 5 6 7 8 9"},
+        {"a host that offers no create",
+         "",
+         withdrawCreate,
+         ATTR_VALUE_UNAVAILABLE_REASON_NOT_SUPPORTED,
+         "(absent)",
+         {"0 1"},
+         "2 3 4 5 6 7 8 9 10 11"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ArrayCreationScene::Test::discover(equalDrives(12), kRoomyArray, c.controllerKeys);
+        c.host();
+
+        const Core::OperationReturn result = configure({{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+
+        EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+        EXPECT_EQ(text(result, ATTR_NAME_UNAVAILABLE_REASON), c.reason);
+        EXPECT_EQ(text(result, ATTR_NAME_DRIVE_NUMBER), c.made);
+        EXPECT_EQ(ControllerConfiguration::configuration().find("without logical drives"), std::string::npos)
+            << ControllerConfiguration::configuration();
+        EXPECT_EQ(arrayDrives(), c.arrays);
+        EXPECT_EQ(ArrayCreationScene::drivesOfType(ATTR_VALUE_DRIVE_TYPE_UNASSIGNED), c.unassigned);
+        reenumerate();
+        EXPECT_EQ(arrayDrives(), c.arrays);
+        EXPECT_EQ(ArrayCreationScene::drivesOfType(ATTR_VALUE_DRIVE_TYPE_UNASSIGNED), c.unassigned);
+    }
+}
 
 // With the operations themselves: the arrays are made, each is filled with logical drives of the
 // level, written to the controller, and nothing is left to configure.
