@@ -145,6 +145,19 @@ bool findLogicalDriveNumber(const Core::DevicePtr &device, const Core::Attribute
     return true;
 }
 
+namespace {
+
+// The drives an absolute argument answers for: those the offer lists. The offer is all the caller
+// saw, so every other bit is the controller's to keep.
+void clearOfferedLogicalDrives(const Core::DevicePtr &device, DriveMap &map)
+{
+    for (const Core::DevicePtr &drive : logicalDrivesBelow(device))
+        if (drive->HasAttribute(ATTR_NAME_ARRAY_ACCELERATOR) && drive->HasAttribute(ATTR_NAME_DRIVE_NUMBER))
+            map.SetBit(Common::toUInt16(drive->GetAttribute(ATTR_NAME_DRIVE_NUMBER)), false);
+}
+
+} // namespace
+
 void markAcceleratedLogicalDrives(const Core::DevicePtr &device, const DriveMap &disabled, DriveMap &map)
 {
     for (const Core::DevicePtr &drive : logicalDrivesBelow(device)) {
@@ -221,6 +234,7 @@ bool WriteManageArrayAccelerator::applyArguments(const Core::DevicePtr &device, 
                                                  DriveMap &enabled, uint8_t &flags) const
 {
     bool namesDrives = false;
+    bool offeredCleared = false;
     bool currentLoaded = false;
     for (auto it = BeginArguments(); it != EndArguments(); ++it) {
         const int action = it->first;
@@ -242,6 +256,10 @@ bool WriteManageArrayAccelerator::applyArguments(const Core::DevicePtr &device, 
             continue;
         const bool relative = action == ACTION_ADD || action == ACTION_REMOVE;
         namesDrives = true;
+        if (!relative && !offeredCleared) {
+            clearOfferedLogicalDrives(device, enabled);
+            offeredCleared = true;
+        }
         // The first relative change starts from the controller's own map, just sensed, once: the
         // tree shows a drive whose cache status could not be read as off, and starting from it
         // would turn that drive's cache off.
@@ -270,15 +288,20 @@ Core::OperationReturn WriteManageArrayAccelerator::visit(Core::Device &device, B
         return result;
     Common::copy_ptr<_CACHE_CONFIG_STATUS> cache = sense.payload();
     const CacheDisabledMap sensedDisabled(bmic, cache);
+    // The controller's own map, with a set disable flag read as every drive off: the disable flag
+    // then goes only where no bit of the whole map is left on, for one that the tree lacks (another
+    // host's drive) may hold its cache.
     CacheDisabledMap enabled(bmic);
+    if (cache->bDisableFlag == 0) {
+        enabled.LoadFrom(cache);
+        enabled.Invert();
+    }
     uint8_t flags = cache->bCacheConfigurationFlags;
     if (applyArguments(self, sensedDisabled, enabled, flags)) {
-        // The map is made afresh from the drives the tree shows: one it lacks would lose its cache.
+        // Absolute arguments answer for every drive offered: the offer must be what was read.
         if (!EveryLogicalDriveSeen(self, result))
             return result;
-        cache->bDisableFlag = 0;
-        if (enabled.Count() == 0)
-            cache->bDisableFlag = 1;
+        cache->bDisableFlag = enabled.Count() == 0 ? 1 : 0;
         enabled.Invert();
         enabled.Store(cache);
     }

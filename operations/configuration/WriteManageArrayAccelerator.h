@@ -11,10 +11,12 @@ namespace Operations {
 // "OPERATION_WRITE_MANAGE_ARRAY_ACCELERATOR", on storage systems and array controllers: turns the
 // controller cache on or off per logical drive, and sets the no-battery write cache and whether
 // writes wait for room in the cache. The cache configuration is sensed (0xC1), edited and set back
-// (0xC0) on every run. Drives are named by unique id: given absolute (8 on, 2 off) over a map that
-// starts all off, or relative (1 on, 4 off) to the state just sensed, for the drives the tree shows. Every named id must
-// be a logical drive with a number below the device, else the request is refused before anything is
-// sent. Without a working battery or the no-battery write cache, all cache memory goes to reading.
+// (0xC0) on every run. Drives are named by unique id: given absolute (8 on, 2 off) over a map in
+// which every drive offered starts off, or relative (1 on, 4 off) to the state just sensed. Every
+// other bit stays as the controller's own map has it, so a drive the tree lacks (another host's)
+// keeps its cache. Every named id must be a logical drive with a number below the device, else the
+// request is refused before anything is sent. Without a working battery or the no-battery write
+// cache, all cache memory goes to reading.
 class WriteManageArrayAccelerator : public Schema::VisitorStorageSystem,
                                     public Schema::VisitorArrayController,
                                     public Core::DeviceOperation,
@@ -36,8 +38,8 @@ private:
     Core::FilterPtr pFilterImpl() const override;
     // The first unique-id argument that names no logical drive with a number, or null.
     const char *unresolvedDrive(const Core::DevicePtr &device) const;
-    // Applies the arguments to the cache-disabled map and the flags; true when a drive was named.
-    // A relative change starts from the sensed map of drives whose cache is disabled.
+    // Applies the arguments to the map of drives whose accelerator is on, which starts as the
+    // controller's own, and to the flags; true when a drive was named.
     bool applyArguments(const Core::DevicePtr &device, const DriveMap &sensedDisabled, DriveMap &enabled,
                         uint8_t &flags) const;
 };

@@ -149,7 +149,9 @@ TEST(ArrayAccelerator, SetsTheCacheDisabledMapThatTheNextDiscoveryReads)
         {"on for 3 over the current 0 and 1", {drive(kAdd, 3)}, {0, 1, 3}, 0},
         {"on for 3 and off for 1, the current state loaded once", {drive(kAdd, 3), drive(kRemove, 1)}, {0, 3}, 0},
         {"off for 0 over the current 0 and 1", {drive(kRemove, 0)}, {1}, 0},
-        {"off for every drive outright", {drive(kOff, 0), drive(kOff, 1), drive(kOff, 2), drive(kOff, 3)}, {}, 1},
+        // The numbers that no drive of the tree holds keep the controller's bits, which leave them
+        // on: the disable flag, which would switch off a drive the tree lacks as well, stays clear.
+        {"off for every drive outright", {drive(kOff, 0), drive(kOff, 1), drive(kOff, 2), drive(kOff, 3)}, {}, 0},
         {"no drive named: the sensed map goes back", {}, {0, 1}, 0},
     };
     for (uint16_t maxLogicalDrives : {32, 64}) {

@@ -5,11 +5,11 @@
 #include "tests/operations/configuration/ConfigurationScene.h"
 #include "tests/operations/configuration/ControllerConfiguration.h"
 #include "tests/operations/configuration/LogicalDriveFleet.h"
+#include "tests/operations/configuration/OtherHost.h"
 #include "tests/support/DiscoveryScene.h"
 
 #include "operations/configuration/WriteAutoConfigureStorage.h"
 
-#include "commands/payloads/LogicalDriveConfig.h"
 #include "core/Vocabulary.h"
 #include "operations/common/ControllerVocabulary.h"
 #include "operations/common/StorageVocabulary.h"
@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <set>
 #include <string>
 
@@ -29,38 +28,6 @@ namespace {
 using namespace DiscoveryScene;
 using ConfigurationScene::perform;
 using ConfigurationScene::text;
-
-// The other host's mirrored logical drive of one cylinder on the two drives, written through the
-// controller's handle as that host's own management program writes it.
-void otherHostMakes(void *controller, uint16_t number, unsigned first, unsigned second)
-{
-    _LOGICAL_DRIVE_CONFIG record{};
-    for (const unsigned drive : {first, second}) {
-        record.dwDriveAssignmentMap = record.dwDriveAssignmentMap | (1u << drive);
-        record.pbBigDriveAssignmentMap[drive / 8] =
-            static_cast<uint8_t>(record.pbBigDriveAssignmentMap[drive / 8] | (1u << (drive % 8)));
-    }
-    record.wAssignedDrives = 2;
-    record.wFaultToleranceMode = 2;
-    record.bDataDistributionMode = 2;
-    record.wBlockSize = 512;
-    record.wDistribution = 16;
-    record.logicalDriveParamTable.bMaxHeads = 255;
-    record.logicalDriveParamTable.bSectorsPerTrack = 32;
-    record.logicalDriveParamTable.wMaxCylinders = 1;
-    uint8_t sense[32] = {};
-    OSTREL_BMIC_REQUEST request{};
-    request.opcode = LogicalDriveFleet::kSetConfiguration;
-    request.index = number;
-    request.data = &record;
-    request.dataLength = sizeof record;
-    request.sense = sense;
-    request.senseLength = sizeof sense;
-    uint32_t length = sizeof request;
-    ASSERT_EQ(OstrelControlObject(controller, OSTREL_CONTROL_BMIC, OSTREL_DIRECTION_OUT, &request, &length, 0, 0),
-              OSTREL_STATUS_SUCCESS);
-    ASSERT_EQ(+request.commandStatus, 0);
-}
 
 // A controller of six equal drives: logical drive 0 of one cylinder on drives 0 and 1, so that its
 // array has room, and drives 2 to 5 unassigned; configure unused space and create logical drive are
@@ -101,8 +68,7 @@ TEST_F(SharedController, ALogicalDriveAnotherHostMadeMeanwhileIsNotTheWritesAndT
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         discoverSixDrives();
-        OstrelSim::hookRequest(
-            {.match = c.before, .action = [](void *controller) { otherHostMakes(controller, 1, 4, 5); }});
+        OtherHost::before(c.before, [](void *controller) { OtherHost::makes(controller, 1, {4, 5}); });
 
         const Core::OperationReturn result = autoConfigure();
 

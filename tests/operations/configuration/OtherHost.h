@@ -1,0 +1,23 @@
+#pragma once
+
+// Another host that configures the same controller, as a second host attached to the same storage
+// (or a second management program on this one) does: its changes go through the controller's own
+// handle, just before a request of the write under test.
+
+#include "platform/ostrel/include/ostrel_sim.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace OtherHost {
+
+// Logical drive `number` of one cylinder at the start of the drives (RAID 1 on two, else RAID 0),
+// with the signature given.
+void makes(void *controller, uint16_t number, const std::vector<unsigned> &drives, uint32_t signature = 0);
+void deletes(void *controller, uint16_t number);
+
+// The change is made once, just before the request that the match selects is answered.
+void before(const OstrelSim::Match &match, const std::function<void(void *controller)> &change);
+
+} // namespace OtherHost
