@@ -126,6 +126,7 @@ HostSettings::Read HostSettings::fromEnvironment()
     if (!stateFile)
         return read;
     settings.stateFile = *stateFile;
+    settings.stateFileDefault = !state;
     const std::filesystem::path root = installRoot();
     const std::optional<std::string> package = anchored(
         "KIVA_PACKAGE_DIR", variable("KIVA_PACKAGE_DIR").value_or((root / "share/kiva/package").string()), read);

@@ -20,6 +20,8 @@ struct HostSettings {
     // by default "kiva/fleet-state.json" in the user's state folder. Made absolute here; the host
     // checks it (links of the user or root only) and names it by the file it resolves to.
     std::string stateFile;
+    // Whether the state's place is the default one, under the user's home.
+    bool stateFileDefault = false;
     // KIVA_PACKAGE_DIR: the folder with the package descriptor, which the host runs from; by
     // default the one installed beside the host ("../share/kiva/package").
     std::string packageFolder;

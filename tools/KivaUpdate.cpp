@@ -11,6 +11,7 @@
 #include "EngineLogFollower.h"
 #include "HostOptions.h"
 #include "HostSettings.h"
+#include "LockWait.h"
 #include "LogFolderLock.h"
 #include "StandardStreams.h"
 #include "StateLock.h"
@@ -130,14 +131,43 @@ std::optional<std::string> saveMachine(const HostSettings &settings)
     return saved.ok ? std::nullopt : std::optional<std::string>(saved.message);
 }
 
+std::string ownership(const struct stat &file)
+{
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(file.st_mode & 07777));
+    return "user " + std::to_string(file.st_uid) + "'s, group " + std::to_string(file.st_gid) + "'s, mode " + mode;
+}
+
+// Which permission keeps this user from saving the state: the state's own (a group that is not the
+// user's, as after the shared folder's group changed), or its folder's, where a save puts the new
+// state (a folder that became another group's). None where the permissions allow it (a full disk).
+std::string saveObstacle(const std::string &stateFile)
+{
+    const std::filesystem::path state(stateFile);
+    struct stat status {};
+    if (::stat(stateFile.c_str(), &status) == 0 && ::access(stateFile.c_str(), W_OK) != 0)
+        return " (this user may not write the state: it is " + ownership(status) + ")";
+    const std::string folder = state.parent_path().string();
+    if (::stat(folder.c_str(), &status) == 0 && ::access(folder.c_str(), W_OK | X_OK) != 0)
+        return " (the folder " + folder + ", where a save puts the new state, takes no new file from this user: it is " +
+               ownership(status) + ")";
+    return {};
+}
+
 // Proves that the state can be kept by saving the loaded state whole through the save that the run
 // uses (a permission alone says nothing of a full disk, a file size limit or the descriptors left):
-// a run whose flashes could not be saved would flash again next time.
-std::optional<std::string> proveStateSaves(const HostSettings &settings)
+// a run whose flashes could not be saved would flash again next time. A listing is refused too:
+// every run resumes what an earlier run of the user left paused, which the state keeps.
+std::optional<std::string> proveStateSaves(const HostSettings &settings, const HostOptions &options)
 {
-    if (const std::optional<std::string> failure = saveMachine(settings))
-        return "the state cannot be saved, so nothing is flashed: " + *failure;
-    return std::nullopt;
+    const std::optional<std::string> failure = saveMachine(settings);
+    if (!failure)
+        return std::nullopt;
+    const std::string refused = options.listOnly && !options.reportFile
+                                    ? "the state cannot be saved, so the devices are not listed (a listing needs "
+                                      "write access to the state, as every run does): "
+                                    : "the state cannot be saved, so nothing is flashed: ";
+    return refused + *failure + saveObstacle(settings.stateFile);
 }
 
 void showStatus(const ComponentLibrary::InstallStatus &status)
@@ -220,7 +250,7 @@ int installAndReport(const ComponentLibrary &component, const HostSettings &sett
                      const HostOptions &options)
 {
     // Saved again with the engine's files open, as they are while it flashes.
-    if (const std::optional<std::string> failure = proveStateSaves(settings)) {
+    if (const std::optional<std::string> failure = proveStateSaves(settings, options)) {
         log.stop();
         return fail(BadUsage, *failure);
     }
@@ -286,11 +316,12 @@ std::optional<std::string> stateUnreadable(const files::GuardedPath &state)
 
 // A state that is there is proven before anything is sent to a device; a new one is made only by
 // a run that installs, just before it does. From then on each activation is recorded as it happens.
-std::optional<std::string> keepStateFromNowOn(const HostSettings &settings, const files::GuardedPath &state)
+std::optional<std::string> keepStateFromNowOn(const HostSettings &settings, const HostOptions &options,
+                                              const files::GuardedPath &state)
 {
     struct stat status {};
     if (::fstatat(state.folder, state.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (std::optional<std::string> failure = proveStateSaves(settings))
+        if (std::optional<std::string> failure = proveStateSaves(settings, options))
             return failure;
     }
     OstrelSim::keepFleetState(settings.stateFile);
@@ -300,12 +331,18 @@ std::optional<std::string> keepStateFromNowOn(const HostSettings &settings, cons
 // The state's path checked before the lock makes anything: an unusable path (another user's link, a
 // loop, a folder, a state that cannot be kept) is refused as it is; only a path whose folders are
 // missing gets them made.
-files::Guarded checkedState(const std::string &stateFile)
+files::Guarded checkedState(const HostSettings &settings)
 {
-    files::Guarded state = files::guardPath(stateFile, files::MakeFolders::No);
+    files::Guarded state = files::guardPath(settings.stateFile, files::MakeFolders::No);
     if (!state.path && state.error == ENOENT)
-        state = files::guardPath(stateFile, files::MakeFolders::Yes);
-    if (!state.path)
+        state = files::guardPath(settings.stateFile, files::MakeFolders::Yes);
+    // The default place is under the home: one that does not exist (a service user's) or is
+    // another user's (a HOME kept by su or setpriv) is left by naming the settings.
+    if (!state.path && settings.stateFileDefault)
+        state.problem = "the state file " + state.problem +
+                        "; give KIVA_STATE_FILE and KIVA_DRIVE_ROOT naming places that this user can write, or "
+                        "run with this user's own HOME";
+    else if (!state.path)
         state.problem = "the state file " + state.problem;
     else if (const std::optional<std::string> problem = unkeepable(*state.path))
         state = files::Guarded{std::nullopt, *problem, EINVAL};
@@ -393,11 +430,12 @@ int run(const std::vector<std::string> &arguments)
         return Done;
     }
     silenced = options.silent;
+    sayWaits(!options.silent);
     const HostSettings::Read read = HostSettings::fromEnvironment();
     if (read.problem)
         return fail(BadUsage, *read.problem);
     HostSettings settings = read.settings;
-    const files::Guarded state = checkedState(settings.stateFile);
+    const files::Guarded state = checkedState(settings);
     if (!state.path)
         return fail(BadUsage, state.problem);
     settings.stateFile = state.path->path();
@@ -412,7 +450,7 @@ int run(const std::vector<std::string> &arguments)
         return fail(BadUsage, *problem);
     if (const std::optional<std::string> failure = setUpMachine(settings, *state.path))
         return fail(BadUsage, *failure);
-    if (const std::optional<std::string> failure = keepStateFromNowOn(settings, *state.path))
+    if (const std::optional<std::string> failure = keepStateFromNowOn(settings, options, *state.path))
         return fail(BadUsage, *failure);
     kernel::control::setSleeper(
         [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait / simulatedTimeFactor); });

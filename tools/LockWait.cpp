@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::chrono::milliseconds poll(50);
 
+bool waitsSaid = true;
+
 // Without it a wait of a minute looks like a program that hangs.
 void sayWait(std::chrono::steady_clock::duration left, const std::string &lock)
 {
@@ -22,6 +24,11 @@ void sayWait(std::chrono::steady_clock::duration left, const std::string &lock)
 
 } // namespace
 
+void sayWaits(bool say)
+{
+    waitsSaid = say;
+}
+
 LockOutcome waitUntilTaken(std::chrono::steady_clock::time_point deadline, WaitNotice &notice,
                            const std::function<LockOutcome()> &take)
 {
@@ -30,7 +37,7 @@ LockOutcome waitUntilTaken(std::chrono::steady_clock::time_point deadline, WaitN
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline)
             return LockOutcome::Busy;
-        if (!notice.said)
+        if (!notice.said && waitsSaid)
             sayWait(deadline - now, notice.lock);
         notice.said = true;
         std::this_thread::sleep_for(poll);

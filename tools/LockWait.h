@@ -22,6 +22,10 @@ struct WaitNotice {
     bool said = false;
 };
 
+// Whether a run says its waits: not under "/s", where a refusal or failure is its one line on
+// standard error and a run that ends well says nothing there.
+void sayWaits(bool say);
+
 // Tries `take` again while it answers Busy (another run holds what it takes), until it answers Held
 // or Unusable (errno set), or until the deadline has passed: then Busy.
 LockOutcome waitUntilTaken(std::chrono::steady_clock::time_point deadline, WaitNotice &notice,

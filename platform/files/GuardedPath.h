@@ -321,7 +321,7 @@ inline Guarded walkPath(const std::string &path, MakeFolders make, bool toFolder
         }
         if (next < 0)
             return refused(path,
-                           "the folder " + here + " cannot be " + (make == MakeFolders::Yes ? "made" : "opened") +
+                           "the folder " + here + " cannot be " + (make == MakeFolders::Yes && !exists ? "made" : "opened") +
                                ": " + std::strerror(errno),
                            errno);
         if (made)

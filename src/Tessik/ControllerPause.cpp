@@ -170,6 +170,12 @@ std::string passedOverRemedy(const PausedControllerRecord::Problem &passedOver)
     return "a run as " + ownerText(owner) + also + " resumes the controllers it names.";
 }
 
+// A sentence that the host's line goes on after.
+std::string clause(const std::string &sentence)
+{
+    return sentence.ends_with('.') ? sentence.substr(0, sentence.size() - 1) : sentence;
+}
+
 // Why nothing may be paused.
 std::string refusalText(const PausedControllerRecord::Refusal &refusal)
 {
@@ -231,6 +237,11 @@ bool recordPause(const Core::DevicePtr &controller)
                              refusalText(*refusal) + ". The controller's background activity is not paused.";
     const std::string whatToDo = refusalRemedy(*refusal);
     logAboutRecord(line, whatToDo);
+    // The host's closing line says why, and what lets the update go on, also where no log is read
+    // ("/s", a scheduled job).
+    engine().noteInstallProblem(fittedlines::unmarked(
+        "the flash stopped before a pause: the record of paused controllers " + refusalText(*refusal) + "; " +
+        clause(whatToDo)));
     // Also on the console: where the record cannot be written (a full disk), the log's writes may
     // fail too. Where no file took the log, its lines are on the console already.
     if (engine().engineLogKept())

@@ -1,6 +1,9 @@
 #include "src/Tessik/DebugLogFile.h"
 
 #include "src/Tessik/EngineFiles.h"
+#include "src/Tessik/PellisComponent.h"
+
+#include "foundation/Logging.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,23 +14,27 @@
 
 namespace {
 
-// Said once per session on standard error, as the engine log is: the run goes on without it.
+// Noted in the engine log only: a package folder that the user may not write (an installed host
+// run by a user) would otherwise add a line to standard error at every run.
 void reportUnwritableDebugLog(std::atomic<bool> &said, const std::string &path, const std::string &reason)
 {
     if (said.exchange(true))
         return;
-    std::fprintf(stderr, "The debug log %s cannot be written: %s; this run keeps no debug log\n", path.c_str(),
-                 reason.c_str());
+    util::log("The debug log %s cannot be written: %s; this run keeps no debug log", path.c_str(), reason.c_str());
 }
 
 // A log that was opened but whose writes then fail (a full disk, a file-size limit): said once per
-// session, with the system's reason; the run goes on.
+// session, with the system's reason, as the engine's other logs are; the run goes on.
 void reportFailedDebugLogWrite(std::atomic<bool> &said, const std::string &path, int error)
 {
     if (said.exchange(true))
         return;
-    std::fprintf(stderr, "The debug log %s cannot be written: %s; the run goes on without it\n", path.c_str(),
-                 std::strerror(error));
+    const std::string line = "The debug log " + path + " cannot be written: " + std::strerror(error) +
+                             "; the run goes on without it";
+    if (PellisComponent *session = PellisComponent::registered())
+        session->sayAboutFile(line);
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 } // namespace

@@ -53,6 +53,16 @@ std::string pathWord(std::string_view path)
     return pathStart + Common::printable(path) + pathEnd;
 }
 
+std::string unmarked(std::string_view text)
+{
+    std::string line;
+    for (const char byte : text) {
+        if (byte != pathStart && byte != pathEnd)
+            line += byte;
+    }
+    return line;
+}
+
 std::vector<std::string> fitted(std::string_view text)
 {
     std::vector<std::string> lines(1);

@@ -16,4 +16,7 @@ std::string pathWord(std::string_view path);
 
 std::vector<std::string> fitted(std::string_view text);
 
+// The text on one line, for a reader that breaks lines itself (the host's closing line).
+std::string unmarked(std::string_view text);
+
 } // namespace fittedlines

@@ -57,25 +57,20 @@ std::string absolutePath(const std::string &path)
 }
 
 // The host follows the log where it belongs; one that cannot be written there is said once per
-// session on standard error, with the place that took it instead, and the update goes on.
-void reportUnwritableEngineLog(std::atomic<bool> &said, const std::string &path, const std::string &reason,
-                               const std::string &fallback)
+// session, with the place that took it instead, and the update goes on.
+std::string unwritableEngineLogLine(const std::string &path, const std::string &reason, const std::string &fallback)
 {
-    if (said.exchange(true))
-        return;
     const std::string instead = fallback.empty() ? std::string("this run keeps no engine log")
                                                  : "it is written to " + absolutePath(fallback) + " instead";
-    std::fprintf(stderr, "The engine log %s cannot be written: %s; %s\n", path.c_str(), reason.c_str(), instead.c_str());
+    return "The engine log " + path + " cannot be written: " + reason + "; " + instead;
 }
 
 // A log that was opened but whose writes then fail (a full disk, a file-size limit) is said once per
 // session, with the system's reason; the update goes on and its outcome does not change.
-void reportFailedLogWrite(std::atomic<bool> &said, const char *log, const std::string &path, int error)
+std::string failedLogWriteLine(const char *log, const std::string &path, int error)
 {
-    if (said.exchange(true))
-        return;
-    std::fprintf(stderr, "The %s %s cannot be written: %s; the run goes on without it\n", log, path.c_str(),
-                 std::strerror(error));
+    return std::string("The ") + log + " " + path + " cannot be written: " + std::strerror(error) +
+           "; the run goes on without it";
 }
 
 } // namespace
@@ -177,16 +172,26 @@ void PellisComponent::openEngineLog(const std::string &folder, files::MakeFolder
         written = path;
         break;
     }
-    if (written != folder + engineLogName_)
-        reportUnwritableEngineLog(notices_->engineLogUnwritable, files::nativePath(folder + engineLogName_), refused,
-                                  written.empty() ? written : files::nativePath(written));
     showEngineLogOnTheConsole();
+    if (written != folder + engineLogName_ && !notices_->engineLogUnwritable.exchange(true))
+        sayAboutFile(unwritableEngineLogLine(files::nativePath(folder + engineLogName_), refused,
+                                             written.empty() ? written : files::nativePath(written)));
     if (engineLog_ < 0)
         return;
+    // Said on standard error whatever the options: the log cannot take its own failure.
     const std::string shown = absolutePath(files::nativePath(written));
     util::Logging::instance()->setWriteFailureReport([shown, notices = notices_](int error) {
-        reportFailedLogWrite(notices->engineLogWriteFailed, "engine log", shown, error);
+        if (!notices->engineLogWriteFailed.exchange(true))
+            std::fprintf(stderr, "%s\n", failedLogWriteLine("engine log", shown, error).c_str());
     });
+}
+
+void PellisComponent::sayAboutFile(const std::string &line)
+{
+    if (!quietErrors_)
+        std::fprintf(stderr, "%s\n", line.c_str());
+    else if (engineLog_ >= 0)
+        util::log("%s", line.c_str());
 }
 
 // The host of this process shows the session's lines as the engine logs them, not as a file holds
@@ -238,11 +243,14 @@ void PellisComponent::logSeparator(char c)
 
 void PellisComponent::writeSessionLog(const std::string &text)
 {
+    // A session log that no file took is standard error, which "/s" keeps to the host's one line.
+    if (sessionLog_ == stderr && quietErrors_)
+        return;
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), sessionLog_) == text.size() && std::fflush(sessionLog_) == 0)
         return;
-    if (sessionLog_ != stderr)
-        reportFailedLogWrite(notices_->sessionLogWriteFailed, "session log", sessionLogPath_, errno != 0 ? errno : EIO);
+    if (sessionLog_ != stderr && !notices_->sessionLogWriteFailed.exchange(true))
+        sayAboutFile(failedLogWriteLine("session log", sessionLogPath_, errno != 0 ? errno : EIO));
     std::clearerr(sessionLog_);
 }
 

@@ -76,6 +76,11 @@ public:
     // Whether the engine log went to a file; without one, its lines reach the console already (the
     // host's `log |` lines, or standard error where no host follows).
     bool engineLogKept() const { return engineLog_ >= 0; }
+    // A notice about one of the engine's own files (a log that cannot be opened or written), said
+    // once by its caller: on standard error, or under "/s", where standard error keeps the host's
+    // one line, in the engine log; where none is kept, the refusal or the exit code tells.
+    void sayAboutFile(const std::string &line);
+    void keepStandardErrorToOneLine() { quietErrors_ = true; }
 
     const std::string &getProgramFolder() const { return programFolder_; }
     const std::string &getProgramName() const { return programName_; }
@@ -87,6 +92,7 @@ protected:
     bool listOnly_ = false;
     bool sharedDevices_ = false;
     bool silent_ = false;
+    bool quietErrors_ = false;
     bool rebootRequired_ = false;
     int duration_ = 30;
     std::string name_ = "Quarn PellisComponent for Firmware update.";

@@ -50,6 +50,12 @@ public:
     // The line for the host that names what failed the last install where the log names a device
     // (a processor that did not come back after its reset); empty when there is none.
     const std::string &installProblem() const { return installProblem_; }
+    // The first step that fails the install names it for the host.
+    void noteInstallProblem(const std::string &line)
+    {
+        if (installProblem_.empty())
+            installProblem_ = line;
+    }
 
     // Discovery once per session (until `reset`): reads the ROM image (status 7 when it cannot), then
     // runs discovery, whose answer is not passed on.

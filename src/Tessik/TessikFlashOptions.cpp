@@ -112,6 +112,7 @@ bool TessikFlash::applyOption(char letter, const std::string &value, const char 
         break;
     case 's':
         silent_ = true;
+        keepStandardErrorToOneLine();
         break;
     case 't':
         targets_.push_back(value);

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -73,6 +74,25 @@ protected:
     testsupport::ScratchFolder scratch;
     fs::path secret;
 };
+
+// A folder on the way that is there but cannot be entered (a run short of descriptors) is said as
+// one that cannot be opened: "cannot be made" would send the user looking for a missing folder.
+TEST_F(GuardedPaths, AFolderThatIsThereButCannotBeEnteredIsNotCalledMissing)
+{
+    const std::string problem = UserPlants::asOtherUser([&] {
+        // One descriptor left: the walk opens "/" and nothing after it.
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        const rlimit one{static_cast<rlim_t>(lowestFree) + 1, static_cast<rlim_t>(lowestFree) + 1};
+        if (::setrlimit(RLIMIT_NOFILE, &one) != 0)
+            return std::string("no limit");
+        return files::guardPath((root() / "real" / "new" / "f").string(), files::MakeFolders::Yes).problem;
+    });
+    const std::string first = "/" + std::next(root().begin())->string();
+    EXPECT_NE(problem.find("the folder " + first + " cannot be opened: Too many open files"), std::string::npos)
+        << problem;
+    EXPECT_FALSE(fs::exists(root() / "real" / "new"));
+}
 
 TEST_F(GuardedPaths, RefusesAnotherUsersLinkAtEveryStepAndFollowsTrustedOnes)
 {

@@ -88,6 +88,15 @@ std::size_t countOf(const std::string &text, const std::string &part)
     return found;
 }
 
+// How many times the engine log has noted a debug log that could not be written.
+std::size_t debugLogNotes(const ComponentHost &host)
+{
+    std::size_t noted = 0;
+    for (const std::string &line : host.logLines())
+        noted += countOf(line, "The debug log kivalog.txt cannot be written");
+    return noted;
+}
+
 void PrintTo(const Footprint &footprint, std::ostream *out)
 {
     *out << footprint.descriptors << " descriptors, " << footprint.threads << " threads";
@@ -161,7 +170,8 @@ std::string lastTargetLine(const ComponentHost &host)
 // in one process. Each load is a new session: it answers as the first load of a fresh process does,
 // whether or not the loader unmapped the component's code library in between, and each unload gives
 // back the descriptors and threads of its session, its logs among them, leaving the process as it
-// was before the first load. A debug log that cannot be written is said once in every session.
+// was before the first load. A debug log that cannot be written is noted once in every session's engine
+// log, never on standard error.
 TEST(ComponentReload, EachLoadAnswersAsAFreshProcessAndItsUnloadGivesBackWhatItTook)
 {
     const CodeLibraryKept codeOfEarlierCases;
@@ -183,6 +193,7 @@ TEST(ComponentReload, EachLoadAnswersAsAFreshProcessAndItsUnloadGivesBackWhatItT
             // Every other session finds a folder where its debug log would be.
             const bool debugLogWritable = cycle % 2 == 1;
             letTheDebugLogBeWritten(debugLogWritable);
+            const std::size_t notedBefore = debugLogNotes(host);
             testing::internal::CaptureStderr();
             host.load(updateLine);
             if (keepCode && !code) {
@@ -193,7 +204,8 @@ TEST(ComponentReload, EachLoadAnswersAsAFreshProcessAndItsUnloadGivesBackWhatItT
             EXPECT_EQ(lastTargetLine(host), "Target: \"Qev26\"");
             host.unload();
             const std::string said = testing::internal::GetCapturedStderr();
-            EXPECT_EQ(countOf(said, "The debug log kivalog.txt cannot be written"), debugLogWritable ? 0u : 1u) << said;
+            EXPECT_EQ(countOf(said, "The debug log"), 0u) << said;
+            EXPECT_EQ(debugLogNotes(host) - notedBefore, debugLogWritable ? 0u : 1u);
             // The processors run what they ran before the update, for the next load.
             ASSERT_TRUE(OstrelSim::loadFleetState(untouched).ok);
             EXPECT_EQ(openLogs(), std::vector<std::string>{});

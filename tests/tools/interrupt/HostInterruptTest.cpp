@@ -1405,6 +1405,62 @@ TEST_F(HostInterrupt, ARefusalForAUserWithoutAHomeNamesTheDriveRootSetting)
     EXPECT_TRUE(allUpdated(defaultFleet));
 }
 
+// Where a run's home is not its own, the closing line carries the reason and the setting to give,
+// also under "/s", where no log is read, and on a machine that runs the offered version already
+// ("/e"): a home that does not exist (an installed host run as a service user), or another user's
+// that was kept (su, setpriv). Without KIVA_STATE_FILE the state's place is under that home too.
+TEST_F(HostInterrupt, ARunWhoseHomeIsNotItsOwnSaysWhichSettingToGive)
+{
+    const fs::path foreignHome = root() / "foreign-home";
+    fs::create_directories(foreignHome);
+    ::chmod(foreignHome.c_str(), 0555);
+    const std::string missingDrives = "/nonexistent/.local/state/kiva/drives";
+    const std::string foreignDrives = (foreignHome / ".local/state/kiva/drives").string();
+    const auto stopped = [](const std::string &drives, const std::string &why, const std::string &versions) {
+        return "kiva-update: the update failed: the flash stopped before a pause: the record of paused controllers "
+               "cannot be written at its place: " + drives + "/C/zovsystem/log/PausedControllers.txt: " + why +
+               "; the update goes on with the drive root setting KIVA_DRIVE_ROOT naming a folder that this user can "
+               "write (it is now " + drives + "): every later run with that drive root looks for it there; " +
+               versions + "\n";
+    };
+    const std::string older = "not every processor runs the offered version 2.14 (one or more still run 2.10)";
+    struct Case {
+        const char *name;
+        std::vector<std::string> settings;
+        bool updatedFirst;
+        std::vector<std::string> options;
+        int exitCode;
+        std::string line;
+    };
+    const std::vector<std::string> silent = {"/s", "/i", "sample-sep-2.14.srec", "/t", "Qev26", "/v", "2.14"};
+    std::vector<std::string> again = update;
+    again.push_back("/e");
+    const Case cases[] = {
+        {"a home that does not exist", {"HOME=/nonexistent"}, false, silent, 1,
+         stopped(missingDrives, "the folder /nonexistent cannot be made: Permission denied", older)},
+        {"another user's home, on an updated machine", {"HOME=" + foreignHome.string()}, true, again, 1,
+         stopped(foreignDrives, "the folder " + foreignHome.string() + "/.local cannot be made: Permission denied",
+                 "the processors run the offered version 2.14")},
+        {"a home that does not exist, and no state file", {"HOME=/nonexistent", "KIVA_STATE_FILE="}, false, silent, 2,
+         "kiva-update: the state file /nonexistent/.local/state/kiva/fleet-state.json: the folder /nonexistent "
+         "cannot be made: Permission denied; give KIVA_STATE_FILE and KIVA_DRIVE_ROOT naming places that this user "
+         "can write, or run with this user's own HOME\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> settings = freshMachine(defaultFleet);
+        if (c.updatedFirst)
+            ASSERT_EQ(run(update, settings).exitCode(), 0);
+        settings.insert(settings.end(), {"KIVA_DRIVE_ROOT=", "LSAN_OPTIONS=print_suppressions=0"});
+        settings.insert(settings.end(), c.settings.begin(), c.settings.end());
+        const Run result = run(c.options, settings);
+        EXPECT_EQ(result.exitCode(), c.exitCode) << result.errors;
+        EXPECT_TRUE(has(result.output + result.errors, c.line)) << result.output << result.errors;
+        if (c.options == silent)
+            EXPECT_EQ(result.errors, c.line);
+    }
+}
+
 } // namespace
 
 namespace {

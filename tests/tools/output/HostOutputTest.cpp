@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -166,6 +168,91 @@ TEST_F(OutputSandbox, ASilentRunShowsNothingOnStandardOutput)
     EXPECT_TRUE(has(readText(stateFile()), "2.14")) << "the silent update ran and was kept";
 }
 
+// Holds a file's lock as another run would, whichever kind of lock the host takes on it.
+class HeldLock {
+public:
+    explicit HeldLock(const fs::path &file) : descriptor_(::open(file.c_str(), O_RDWR | O_CLOEXEC))
+    {
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        held_ = descriptor_ >= 0 && ::flock(descriptor_, LOCK_EX | LOCK_NB) == 0 &&
+                ::fcntl(descriptor_, F_OFD_SETLK, &whole) == 0;
+    }
+    ~HeldLock()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    HeldLock(const HeldLock &) = delete;
+    HeldLock &operator=(const HeldLock &) = delete;
+    bool held() const { return held_; }
+
+private:
+    int descriptor_;
+    bool held_ = false;
+};
+
+// Under "/s" standard error holds the run's one line: a refusal or a failure says exactly its
+// "kiva-update:" line, naming the reason, and a run that ends well says nothing there. What else a
+// run meets (a wait for another run, a log that has to go elsewhere, a debug log that the package
+// folder of an installed host does not take) is left to the engine log.
+TEST_F(OutputSandbox, ASilentRunSaysOnlyItsOneLineOnStandardError)
+{
+    const std::string silentUpdate = std::string("/s ") + update;
+    const fs::path stateLock = stateFile().string() + ".lock";
+    const fs::path folderLock = logFolder() / ("kiva-update-" + std::to_string(asRoot() ? ordinaryUser : ::geteuid()) +
+                                               "-heldbyanotherrun.lock");
+    const fs::path record = logFolder() / "PausedControllers.txt";
+    struct Case {
+        const char *name;
+        fs::path held;          // a lock that another run holds
+        fs::path readOnly;      // a folder the user may not write
+        int exitCode;
+        std::string line;       // all that standard error says
+    };
+    const Case cases[] = {
+        {"an installed host's package folder", {}, package(), 0, ""},
+        {"the state's lock held", stateLock, {}, 1,
+         "kiva-update: another update is running against the state " + stateFile().string() +
+             "; try again when it has ended\n"},
+        {"the log folder's lock held", folderLock, {}, 1,
+         "kiva-update: another update keeps its record of paused controllers in the log folder " +
+             logFolder().string() + "; try again when it has ended\n"},
+        {"a log folder that takes no file", {}, logFolder(), 1,
+         "kiva-update: the update failed: the flash stopped before a pause: the record of paused controllers cannot "
+         "be written at its place: " + record.string() + ": Permission denied; the update goes on once the folder " +
+             logFolder().string() + " takes it: every later run looks for it there; not every processor runs the "
+             "offered version 2.14 (one or more still run 2.10)\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(stateFile().parent_path());
+        fs::create_directories(stateFile().parent_path());
+        fs::remove_all(drives());
+        fs::create_directories(logFolder());
+        if (!c.held.empty()) {
+            std::ofstream(c.held).flush();
+            ::chmod(c.held.c_str(), 0600);
+        }
+        giveToUser(root());
+        std::optional<HeldLock> held;
+        if (!c.held.empty()) {
+            held.emplace(c.held);
+            ASSERT_TRUE(held->held());
+        }
+        if (!c.readOnly.empty())
+            fs::permissions(c.readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+        const HostRun result =
+            run(silentUpdate, {"KIVA_STATE_LOCK_WAIT=1 LSAN_OPTIONS=print_suppressions=0", "", ""});
+        if (!c.readOnly.empty())
+            fs::permissions(c.readOnly, fs::perms::owner_all);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.line);
+    }
+}
+
 // A log whose writes fail past a file-size limit or on a full disk is said once, with the system's
 // reason, and the update runs on to its usual end; on a full disk the record of paused controllers
 // cannot be kept in the log folder, where every later run looks for it, and the flash stops before
@@ -207,7 +294,12 @@ TEST_F(OutputSandbox, LogsThatCannotBeWrittenAreSaidOnce)
         fs::permissions(package(), packageWritable ? fs::perms::all : fs::perms::owner_read | fs::perms::owner_exec);
         const HostRun result = run(update);
         fs::permissions(package(), fs::perms::all);
-        EXPECT_EQ(count(result.err, "cannot be written"), 2u) << result.err;
+        EXPECT_EQ(count(result.err, "cannot be written: "), 2u) << result.err;
+        EXPECT_TRUE(has(result.err, "kiva-update: the update failed: the flash stopped before a pause: the record of "
+                                    "paused controllers cannot be written at its place: " +
+                                        (logFolder() / "PausedControllers.txt").string() +
+                                        ": No space left on device; "))
+            << result.err;
         for (const std::string &log : {"The engine log " + engineLog, "The session log " + sessionLog})
             EXPECT_TRUE(
                 has(result.err, log + " cannot be written: No space left on device; the run goes on without it\n"))

@@ -117,6 +117,45 @@ TEST_F(HostSharedState, TwoUsersOfAGroupTakeTurnsOverOneState)
     EXPECT_EQ(mark(root() / "group" / "fleet-state.json"), before);
 }
 
+// A member who may not save the state is told which permission stops them, before anything is
+// flashed or listed: the state's own (its owner took the group's write away), or its folder's, where
+// a save puts the new state (an admin gave the folder to another group, and the state's owner is not
+// in it). A listing is refused too, saying that it needs write access.
+TEST_F(HostSharedState, AMemberWhoMayNotSaveTheStateIsToldWhichPermissionStopsThem)
+{
+    const fs::path folder = root() / "group";
+    const fs::path state = folder / "fleet-state.json";
+    const std::string shared = groupFolder(02775);
+    const std::string listing = "/q " + std::string(update);
+    const HostRun first = run(update, shared, asMember(userA));
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    const std::string before = mark(state);
+    const std::string saveRefused = state.string() + ": cannot be written: Permission denied";
+
+    ::chmod(state.c_str(), 0644);
+    const std::string notTheirs = " (this user may not write the state: it is user " + std::to_string(userA) +
+                                  "'s, group " + std::to_string(group) + "'s, mode 644)\n";
+    const HostRun listed = run(listing, shared, asMember(userB));
+    EXPECT_EQ(listed.exitCode, 2) << listed.output;
+    EXPECT_TRUE(has(listed.output, "kiva-update: the state cannot be saved, so the devices are not listed (a listing "
+                                   "needs write access to the state, as every run does): " +
+                                       saveRefused + notTheirs))
+        << listed.output;
+    ::chmod(state.c_str(), 0664);
+
+    constexpr gid_t otherGroup = group + 1;
+    ::chown(folder.c_str(), 0, otherGroup);
+    ::chmod(folder.c_str(), 02775);
+    const HostRun byOwner = run(std::string(update) + " /e", shared, asMember(userA));
+    EXPECT_EQ(byOwner.exitCode, 2) << byOwner.output;
+    EXPECT_TRUE(has(byOwner.output, "kiva-update: the state cannot be saved, so nothing is flashed: " + saveRefused +
+                                        " (the folder " + folder.string() +
+                                        ", where a save puts the new state, takes no new file from this user: it is "
+                                        "user 0's, group " + std::to_string(otherGroup) + "'s, mode 2775)\n"))
+        << byOwner.output;
+    EXPECT_EQ(mark(state), before);
+}
+
 // A group's members share the state and its lock however its folder was made the group's: a folder
 // that the group may write but that is not set-group-id, where each member's files take their own
 // group; a set-group-id folder that root's first run left to root alone and that was made the

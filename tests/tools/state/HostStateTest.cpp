@@ -331,6 +331,29 @@ TEST_F(HostState, ARunShortOfDescriptorsNeverFlashesWhatItCannotSave)
     EXPECT_EQ(revisions(), updated) << "the run under the highest limit updates";
 }
 
+// Under "/s", a run short of descriptors says its one line on standard error, whatever the limit
+// lets it reach: the logs that had to go elsewhere, or nowhere, are not said there beside it.
+TEST_F(HostState, ASilentRunShortOfDescriptorsSaysOneLine)
+{
+    if (KIVA_HOST_SANITIZED)
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
+    std::vector<std::string> silent = update;
+    silent.insert(silent.begin(), "/s");
+    for (rlim_t descriptors = 5; descriptors <= 24; ++descriptors) {
+        SCOPED_TRACE(descriptors);
+        writeFile(stateFile(), earlierState);
+        const StateSandbox::Run result = run(silent, {}, {{RLIMIT_NOFILE, descriptors}});
+        EXPECT_EQ(result.output, "");
+        if (result.exitCode() == 0) {
+            EXPECT_EQ(result.errors, "");
+            continue;
+        }
+        EXPECT_EQ(result.errors.rfind("kiva-update: ", 0), 0u) << result.errors;
+        EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << result.errors;
+        EXPECT_FALSE(has(result.errors, "cannot be made")) << result.errors;
+    }
+}
+
 // A file that may not grow is a failed write, not the end of the run: where the flashed state is
 // larger than the limit lets the file be, the run fails naming the state, which is whole.
 TEST_F(HostState, AStateThatMayNotGrowAfterTheFlashFailsNamingIt)
