@@ -351,18 +351,22 @@ TEST_F(HostRuns, AListingRunFlashesNothing)
         EXPECT_FALSE(std::filesystem::exists(stateFile())) << state();
     }
 
-    // After the update, the listing shows what the processors run, and still changes nothing.
+    // After the update, the listing shows what the processors run, up to date as they are, and still
+    // changes nothing: with or without an option that would flash them again.
     ASSERT_TRUE(has(run(update).output, "Updated: the enclosure processors now run 2.14.\n"));
     const std::string flashed = state();
-    const HostRun again = run(std::string("/q /f ") + update);
-    EXPECT_EQ(again.exitCode, 0) << again.output;
-    EXPECT_EQ(count(again.output, "firmware 2.14\n"), 2u) << again.output;
-    EXPECT_TRUE(has(again.output, "Installed version:  2.14\n")) << again.output;
-    EXPECT_TRUE(has(again.output, "Install status:     1 (the installed version is the offered one)\n"))
-        << again.output;
-    EXPECT_TRUE(has(again.output, listed)) << again.output;
-    EXPECT_FALSE(has(again.output, "SEP flash")) << again.output;
-    EXPECT_EQ(state(), flashed);
+    for (const char *options : {"/q ", "/q /f "}) {
+        SCOPED_TRACE(options);
+        const HostRun again = run(options + std::string(update));
+        EXPECT_EQ(again.exitCode, 0) << again.output;
+        EXPECT_EQ(count(again.output, "firmware 2.14\n"), 2u) << again.output;
+        EXPECT_TRUE(has(again.output, "Installed version:  2.14\n")) << again.output;
+        EXPECT_TRUE(has(again.output, "Install status:     1 (the installed version is the offered one)\n"))
+            << again.output;
+        EXPECT_TRUE(has(again.output, listed)) << again.output;
+        EXPECT_FALSE(has(again.output, "SEP flash")) << again.output;
+        EXPECT_EQ(state(), flashed);
+    }
 }
 
 // A dual-domain processor that answers behind the other port after its reset (the cabling failed
