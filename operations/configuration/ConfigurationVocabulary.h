@@ -56,3 +56,11 @@ inline constexpr char ATTR_VALUE_OPERATION_FAILURE_REASON_HAS_OK_VOLUMES[] =
     "ATTR_VALUE_OPERATION_FAILURE_REASON_HAS_OK_VOLUMES";
 inline constexpr char ATTR_VALUE_OPERATION_FAILURE_REASON_DRIVE_SIZE_TOO_SMALL[] =
     "ATTR_VALUE_OPERATION_FAILURE_REASON_DRIVE_SIZE_TOO_SMALL";
+
+// A write that found the controller holding other than what it planned from (another host's
+// change since the tree was read): the reason, what changed ("logical drive 5: not on the
+// controller", "physical drive 6: a spare of logical drive 0") and the device of the tree it names.
+inline constexpr char ATTR_VALUE_OPERATION_FAILURE_REASON_CONFIGURATION_CHANGED[] =
+    "ATTR_VALUE_OPERATION_FAILURE_REASON_CONFIGURATION_CHANGED";
+inline constexpr char ATTR_NAME_CHANGED_CONFIGURATION[] = "ATTR_NAME_CHANGED_CONFIGURATION";
+inline constexpr char ATTR_NAME_CHANGED_DEVICE[] = "ATTR_NAME_CHANGED_DEVICE";

@@ -13,6 +13,7 @@
 
 namespace Operations {
 
+class ControllerView;
 class VirtualArray;
 using VirtualArrayPtr = Common::shared_ptr<VirtualArray>;
 
@@ -73,10 +74,12 @@ public:
     // hold when they close its gap: asked before the drive is deleted or moved away, which is
     // written before the gap closes.
     static bool GapClosesWithoutLoss(const Core::DevicePtr &array, uint16_t driveNumber);
-    // Validates, orders and writes the changed drives, each sensed (0x50) and changed (0x54), or,
-    // healing, set (0x51) where the drive has failed. An invalid plan, ranges that do not hold, an
-    // order that cannot be completed, an offset that does not fit or a written size below a
-    // drive's planned one (as planned or as sensed) fails the result with nothing sent.
+    // Validates, compares the plan with the controller (ControllerHoldsPlan), orders and writes
+    // the changed drives, each from its configuration as the controller's view read it, changed
+    // (0x54), or, healing, set (0x51) where the drive has failed. An invalid plan, a controller
+    // that holds other than the plan was made from, ranges that do not hold, an order that cannot
+    // be completed, an offset that does not fit or a written size below a drive's planned one (as
+    // planned or as read) fails the result with nothing sent.
     Core::OperationReturn Commit(Core::OperationReturn &result, bool heal);
 
     // The space on each drive that logical drives may use.
@@ -107,6 +110,11 @@ private:
     // healing), keeping every size, ranges holding.
     bool LayoutHolds(bool heal) const;
     bool HasGaps() const;
+    // Whether the controller, read just before the first send, holds what the plan was made from:
+    // every logical drive of the plan as the tree shows it, no other on the array's drives, and
+    // the drives the plan lays in or makes spares free. Otherwise the result fails saying what
+    // changed (PlanCheck).
+    bool ControllerHoldsPlan(BMICDevice &facet, Core::OperationReturn &result, ControllerView &view) const;
 };
 
 } // namespace Operations

@@ -1,6 +1,8 @@
 #include "operations/configuration/VirtualArray.h"
 
 #include "operations/configuration/EveryLogicalDriveSeen.h"
+#include "operations/configuration/ControllerView.h"
+#include "operations/configuration/PlanCheck.h"
 
 #include "commands/CommandRunners.h"
 #include "commands/LogicalDriveCommand.h"
@@ -215,6 +217,38 @@ bool VirtualArray::LayoutHolds(bool heal) const
     return Validate(heal) && KeepsSizes() && RangesHold();
 }
 
+// Asked before the changes are ordered, which moves each drive's current layout to its planned one.
+bool VirtualArray::ControllerHoldsPlan(BMICDevice &facet, Core::OperationReturn &result, ControllerView &view) const
+{
+    // An array that holds no logical drive is a plan of the tree: the controller holds no drive of it.
+    auto *array = dynamic_cast<Schema::Array *>(arrayDevice.get());
+    const bool planned = array == nullptr || array->GetLogicalDrives().Count() == 0;
+    PlanCheck check(arrayDevice);
+    check.Around(currentDataDrives).Around(plannedDataDrives).Around(spareDrives);
+    PhysicalDriveMap laidIn(plannedDataDrives);
+    laidIn.Clear();
+    for (const VirtualLogicalDrive &drive : logicalDrives) {
+        if (drive.device.get() != nullptr)
+            check.Changes(drive.device);
+        if (!drive.IsModified())
+            continue;
+        PhysicalDriveMap added(drive.current.dataDrives);
+        added.Invert();
+        added &= drive.planned.dataDrives;
+        laidIn |= added;
+    }
+    // The drives and spares of an array the controller holds are its own; a planned array's are
+    // taken now.
+    PhysicalDriveMap newSpares(spareDrives);
+    if (!planned) {
+        PhysicalDriveMap notHeld(currentDataDrives);
+        laidIn &= notHeld.Invert();
+        notHeld = array->GetSpareDrives();
+        newSpares &= notHeld.Invert();
+    }
+    return check.LaysIn(laidIn).MakesSpares(newSpares).Holds(facet, result, &view);
+}
+
 Core::OperationReturn VirtualArray::Commit(Core::OperationReturn &result, bool heal)
 {
     result = Core::OperationReturn();
@@ -227,6 +261,12 @@ Core::OperationReturn VirtualArray::Commit(Core::OperationReturn &result, bool h
         result = failure();
         return result;
     }
+    // A plan that changes nothing sends nothing, and has nothing to compare.
+    const bool changes =
+        std::ranges::any_of(logicalDrives, [](const VirtualLogicalDrive &drive) { return drive.IsModified(); });
+    ControllerView view;
+    if (changes && !ControllerHoldsPlan(*array, result, view))
+        return result;
     bool complete = false;
     const Common::list<VirtualLogicalDrive> ordered = OrderChanges(complete);
     if (!complete || !OffsetsFit(ordered)) {
@@ -234,10 +274,14 @@ Core::OperationReturn VirtualArray::Commit(Core::OperationReturn &result, bool h
         return result;
     }
     for (const VirtualLogicalDrive &drive : ordered) {
-        SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> sense(drive.driveNumber, 0, 0);
-        if (!runBmicCommand(sense, array, result) || !result.IsSuccess())
+        // Each drive's configuration as the view just read it: the comparison found it the one the
+        // plan was made from.
+        const auto held = view.drives.find(drive.driveNumber);
+        if (held == view.drives.end()) {
+            result = failure();
             break;
-        Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> configuration = sense.payload();
+        }
+        Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> configuration = held->second;
         const bool failed = heal && hasFailed(*array, drive.driveNumber, result);
         if (!result.IsSuccess())
             break;
@@ -245,7 +289,7 @@ Core::OperationReturn VirtualArray::Commit(Core::OperationReturn &result, bool h
             result = failure();
             break;
         }
-        // The sensed configuration, not the tree, is what the controller will read back: one
+        // The controller's configuration, not the tree, is what the controller will read back: one
         // whose geometry the tree did not show stops the commit before it costs blocks.
         const ConfigurationWrite::Kind kind = failed ? ConfigurationWrite::Kind::Set : ConfigurationWrite::Kind::Change;
         if (!ConfigurationWrite::Send(*array, kind, drive.driveNumber, configuration, drive.planned.useableBlocks,

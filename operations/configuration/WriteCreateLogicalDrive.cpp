@@ -22,6 +22,7 @@
 #include "operations/configuration/LogicalDriveRemoval.h"
 #include "operations/configuration/ReadForWrite.h"
 #include "operations/configuration/Vocabulary.h"
+#include "operations/configuration/PlanCheck.h"
 #include "operations/discovery/switches/CapabilityMask.h"
 
 #include "commands/CommandRunners.h"
@@ -406,6 +407,21 @@ bool unconfigured(BMICDevice &facet, const std::vector<unsigned short> &numbers,
     return true;
 }
 
+// The drive goes into the array's free room, onto a planned array's drives: another host's drive
+// there since the tree was read, or a drive of the plan that another host took, stops the create.
+bool controllerHoldsArray(Schema::Array &array, bool faultTolerant, BMICDevice &facet, Core::OperationReturn &result)
+{
+    const Core::DevicePtr self = array.GetSharedThis();
+    PlanCheck check(self);
+    check.Around(self);
+    if (array.GetLogicalDrives().Count() == 0) {
+        check.LaysIn(array.GetDataDrives());
+        if (faultTolerant)
+            check.MakesSpares(array.GetSpareDrives());
+    }
+    return check.Holds(facet, result);
+}
+
 } // namespace
 
 Core::OperationReturn WriteCreateLogicalDrive::Visit(Schema::Array &array)
@@ -491,6 +507,8 @@ Core::OperationReturn WriteCreateLogicalDrive::Visit(Schema::Array &array)
     if (numbers.size() < volumes)
         return failure();
     if (!unconfigured(*facet, numbers, result))
+        return result;
+    if (!controllerHoldsArray(array, faultTolerant, *facet, result))
         return result;
 
     const bool storageSystem = controller->GetAttribute(ATTR_NAME_TYPE) == ATTR_VALUE_TYPE_STORAGE_SYSTEM;

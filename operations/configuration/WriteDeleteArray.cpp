@@ -1,7 +1,9 @@
 #include "operations/configuration/WriteDeleteArray.h"
 
 #include "operations/configuration/ApplyControllerDefaults.h"
+#include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/LogicalDriveRemoval.h"
+#include "operations/configuration/PlanCheck.h"
 #include "operations/configuration/Vocabulary.h"
 
 #include "core/DeviceFinder.h"
@@ -34,6 +36,13 @@ Core::OperationReturn WriteDeleteArray::Visit(Schema::Array &array)
     Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
     const Core::DevicePtr self = array.GetSharedThis();
     const Core::DevicePtr controller = Schema::FindController(self);
+    // Another host's drive made on the array's drives since the tree was read is not deleted; an
+    // array that holds no logical drive is a plan of the tree, which sends nothing.
+    PlanCheck check(self);
+    for (const Core::DevicePtr &drive : DevicesOfTypeBelow(self, ATTR_VALUE_TYPE_LOGICAL_DRIVE))
+        check.Changes(drive);
+    if (array.GetLogicalDrives().Count() != 0 && !check.Around(self).Holds(array, result))
+        return result;
     if (controller.get() != nullptr && isOnlyArray(controller))
         result = ApplyControllerDefaults(controller);
     if (!result.IsSuccess())

@@ -12,6 +12,7 @@
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/LogicalDriveRemoval.h"
+#include "operations/configuration/PlanCheck.h"
 #include "operations/configuration/TransformationFilters.h"
 #include "operations/configuration/VirtualArray.h"
 #include "operations/configuration/Vocabulary.h"
@@ -131,6 +132,9 @@ Core::OperationReturn WriteDeleteLogicalDrive::Visit(Schema::LogicalDrive &drive
     const uint16_t number = drive.GetDriveNumber();
     if (!VirtualArray::GapClosesWithoutLoss(arrayDevice, number))
         return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+    // The number may hold another host's drive by now: only the one the tree shows is deleted.
+    if (!PlanCheck(self).Changes(self).Around(arrayDevice).Holds(*array, result))
+        return result;
     if (logicalDrivesBelow(controller).size() == 1)
         result = ApplyControllerDefaults(controller);
     if (!result.IsSuccess())

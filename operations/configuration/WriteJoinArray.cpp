@@ -16,6 +16,7 @@
 #include "operations/configuration/SplitJoinVocabulary.h"
 #include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/Vocabulary.h"
+#include "operations/configuration/PlanCheck.h"
 #include "operations/settings/DeviceVocabulary.h"
 
 #include "commands/CommandRunners.h"
@@ -324,6 +325,12 @@ Core::OperationReturn WriteJoinArray::Join(Schema::Array &array, const Core::Dev
     // it stops the join before its first pair.
     if (!ConfigurationWrite::RewritesHold(primaryDrives))
         return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+    PlanCheck check(self);
+    for (const Core::DeviceList *drives : {&mine, &theirs})
+        for (const Core::DevicePtr &drive : *drives)
+            check.Changes(drive);
+    if (!check.Around(self).Around(otherArray).Holds(array, result))
+        return result;
     b = theirs.begin();
     for (auto a = mine.begin(); a != mine.end() && result.IsSuccess(); ++a, ++b) {
         const bool ownPrimary = primaries.IsSet(driveNumber(*a));

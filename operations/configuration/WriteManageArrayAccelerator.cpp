@@ -11,6 +11,7 @@
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/FilterConfiguredController.h"
+#include "operations/configuration/PlanCheck.h"
 #include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/Vocabulary.h"
 #include "operations/discovery/switches/CapabilityMask.h"
@@ -130,6 +131,23 @@ bool writeCacheIsSafe(const Core::Device &controller)
     const bool battery = controller.HasAttribute(ATTR_NAME_BATTERY_PACK_COUNT) &&
                          controller.GetAttribute(ATTR_NAME_BATTERY_PACK_COUNT) != "0" && batteryOk;
     return noBattery || battery;
+}
+
+// Each logical drive named is the one the tree shows: another host's drive made at its number
+// since the tree was read gets no cache setting.
+bool namedDrivesHeld(const Core::DeviceOperation &operation, const Core::DevicePtr &device, BMICDevice &facet,
+                     Core::OperationReturn &result)
+{
+    PlanCheck check(device);
+    for (auto it = operation.BeginArguments(); it != operation.EndArguments(); ++it) {
+        if (!isDriveAction(it->first) || it->second.first != ATTR_NAME_UNIQUE_ID)
+            continue;
+        Core::DeviceFinder finder(device);
+        finder.AddAttribute(Core::Attribute(ATTR_NAME_TYPE, ATTR_VALUE_TYPE_LOGICAL_DRIVE));
+        finder.AddAttribute(it->second);
+        check.Changes(finder.FindFirst(Core::DeviceFinder::SCOPE_DESCENDANTS));
+    }
+    return check.Holds(facet, result);
 }
 
 } // namespace
@@ -299,7 +317,7 @@ Core::OperationReturn WriteManageArrayAccelerator::visit(Core::Device &device, B
     uint8_t flags = cache->bCacheConfigurationFlags;
     if (applyArguments(self, sensedDisabled, enabled, flags)) {
         // Absolute arguments answer for every drive offered: the offer must be what was read.
-        if (!EveryLogicalDriveSeen(self, result))
+        if (!EveryLogicalDriveSeen(self, result) || !namedDrivesHeld(*this, self, bmic, result))
             return result;
         cache->bDisableFlag = enabled.Count() == 0 ? 1 : 0;
         enabled.Invert();

@@ -13,6 +13,7 @@
 #include "operations/configuration/AttributeNumber.h"
 #include "operations/configuration/EditLogicalDriveConfiguration.h"
 #include "operations/configuration/EveryLogicalDriveSeen.h"
+#include "operations/configuration/PlanCheck.h"
 #include "operations/configuration/ArrayResizeVocabulary.h"
 #include "operations/configuration/SpareVocabulary.h"
 #include "operations/configuration/UnreadInOffer.h"
@@ -291,6 +292,20 @@ void writeSpareMaps(const SpareContext &context, const Core::DeviceList &drives,
     }
 }
 
+// Each drive that gets the map is the one the tree shows, no other is on the array's drives, and
+// each new spare is no data drive of any logical drive (a spare may serve other arrays too).
+bool controllerHoldsPlan(const SpareContext &context, const Core::DeviceList &drives, const PhysicalDriveMap &spares,
+                         Core::OperationReturn &result)
+{
+    PlanCheck check(context.array);
+    for (const Core::DevicePtr &drive : drives)
+        check.Changes(drive);
+    PhysicalDriveMap added(context.schemaArray->GetSpareDrives());
+    added.Invert();
+    added &= spares;
+    return check.Around(context.array).MakesSpares(added).Holds(*context.schemaArray, result);
+}
+
 } // namespace
 
 WriteManageSpareDrive::WriteManageSpareDrive() : Core::DeviceOperation(7)
@@ -349,6 +364,8 @@ Core::OperationReturn WriteManageSpareDrive::Visit(Schema::Array &array)
     const Core::DeviceList drives = drivesWithSpares(context);
     if (!ConfigurationWrite::RewritesHold(drives))
         return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+    if (array.GetLogicalDrives().Count() != 0 && !controllerHoldsPlan(context, drives, spares, result))
+        return result;
     std::vector<std::pair<Core::DevicePtr, Common::string>> formerTypes;
     for (const Core::DevicePtr &drive : chosen) {
         formerTypes.emplace_back(drive, drive->GetAttribute(ATTR_NAME_DRIVE_TYPE));

@@ -12,6 +12,7 @@
 #include "operations/configuration/LogicalDriveCreationVocabulary.h"
 #include "operations/configuration/MirrorArrayChecks.h"
 #include "operations/configuration/MirrorLayout.h"
+#include "operations/configuration/PlanCheck.h"
 #include "operations/configuration/SplitJoinVocabulary.h"
 #include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/Vocabulary.h"
@@ -232,6 +233,11 @@ Core::OperationReturn WriteSplitArray::Visit(Schema::Array &array)
     const auto numbers = newNumbers(array, controller);
     if (!numbers)
         return failure(ATTR_VALUE_OPERATION_FAILURE_REASON_VOLUME_COUNT_TOO_BIG);
+    PlanCheck check(self);
+    for (const Core::DevicePtr &drive : DevicesOfTypeBelow(self, ATTR_VALUE_TYPE_LOGICAL_DRIVE))
+        check.Changes(drive);
+    if (!check.Around(self).Holds(array, result))
+        return result;
     const bool hide = HasArgumentValue(ATTR_NAME_HIDE_BACKUP_VOLUME, ATTR_VALUE_HIDE_BACKUP_VOLUME_TRUE);
     for (const auto &[number, newNumber] : *numbers) {
         splitLogicalDrive(array, number, newNumber, chosen, hide, result);

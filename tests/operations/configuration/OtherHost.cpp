@@ -10,33 +10,44 @@
 namespace OtherHost {
 namespace {
 
-void setConfiguration(void *controller, uint16_t number, _LOGICAL_DRIVE_CONFIG &record)
+void request(void *controller, uint8_t opcode, uint32_t direction, uint16_t number, _LOGICAL_DRIVE_CONFIG &record)
 {
     uint8_t sense[32] = {};
-    OSTREL_BMIC_REQUEST request{};
-    request.opcode = LogicalDriveFleet::kSetConfiguration;
-    request.index = number;
-    request.data = &record;
-    request.dataLength = sizeof record;
-    request.sense = sense;
-    request.senseLength = sizeof sense;
-    uint32_t length = sizeof request;
-    ASSERT_EQ(OstrelControlObject(controller, OSTREL_CONTROL_BMIC, OSTREL_DIRECTION_OUT, &request, &length, 0, 0),
+    OSTREL_BMIC_REQUEST bmic{};
+    bmic.opcode = opcode;
+    bmic.index = number;
+    bmic.data = &record;
+    bmic.dataLength = sizeof record;
+    bmic.sense = sense;
+    bmic.senseLength = sizeof sense;
+    uint32_t length = sizeof bmic;
+    ASSERT_EQ(OstrelControlObject(controller, OSTREL_CONTROL_BMIC, direction, &bmic, &length, 0, 0),
               OSTREL_STATUS_SUCCESS);
-    ASSERT_EQ(+request.commandStatus, 0);
-    ASSERT_EQ(+request.scsiStatus, 0) << "the other host's configuration of logical drive " << number;
+    ASSERT_EQ(+bmic.commandStatus, 0);
+    ASSERT_EQ(+bmic.scsiStatus, 0) << "the other host's configuration of logical drive " << number;
+}
+
+void setConfiguration(void *controller, uint16_t number, _LOGICAL_DRIVE_CONFIG &record)
+{
+    request(controller, LogicalDriveFleet::kSetConfiguration, OSTREL_DIRECTION_OUT, number, record);
+}
+
+void setBit(uint32_t &legacy, uint8_t (&big)[16], unsigned drive)
+{
+    legacy = legacy | (1u << drive);
+    big[drive / 8] = static_cast<uint8_t>(big[drive / 8] | (1u << (drive % 8)));
 }
 
 } // namespace
 
-void makes(void *controller, uint16_t number, const std::vector<unsigned> &drives, uint32_t signature)
+void makes(void *controller, uint16_t number, const std::vector<unsigned> &drives, uint32_t signature, uint32_t offset)
 {
     _LOGICAL_DRIVE_CONFIG record{};
-    for (const unsigned drive : drives) {
-        record.dwDriveAssignmentMap = record.dwDriveAssignmentMap | (1u << drive);
-        record.pbBigDriveAssignmentMap[drive / 8] =
-            static_cast<uint8_t>(record.pbBigDriveAssignmentMap[drive / 8] | (1u << (drive % 8)));
-    }
+    uint32_t map = 0;
+    for (const unsigned drive : drives)
+        setBit(map, record.pbBigDriveAssignmentMap, drive);
+    record.dwDriveAssignmentMap = map;
+    record.dwDataOffset = offset;
     record.wAssignedDrives = static_cast<uint16_t>(drives.size());
     record.wFaultToleranceMode = drives.size() == 2 ? 2 : 0;
     record.bDataDistributionMode = 2;
@@ -52,6 +63,16 @@ void makes(void *controller, uint16_t number, const std::vector<unsigned> &drive
 void deletes(void *controller, uint16_t number)
 {
     _LOGICAL_DRIVE_CONFIG record{};
+    setConfiguration(controller, number, record);
+}
+
+void addsSpare(void *controller, uint16_t number, unsigned drive)
+{
+    _LOGICAL_DRIVE_CONFIG record{};
+    request(controller, LogicalDriveFleet::kSenseConfiguration, OSTREL_DIRECTION_IN, number, record);
+    uint32_t spares = record.dwSpareAssignmentMap;
+    setBit(spares, record.pbBigSpareAssignmentMap, drive);
+    record.dwSpareAssignmentMap = spares;
     setConfiguration(controller, number, record);
 }
 

@@ -12,10 +12,13 @@
 
 namespace OtherHost {
 
-// Logical drive `number` of one cylinder at the start of the drives (RAID 1 on two, else RAID 0),
-// with the signature given.
-void makes(void *controller, uint16_t number, const std::vector<unsigned> &drives, uint32_t signature = 0);
+// Logical drive `number` of one cylinder at the data offset of the drives (RAID 1 on two, else
+// RAID 0), with the signature given.
+void makes(void *controller, uint16_t number, const std::vector<unsigned> &drives, uint32_t signature = 0,
+           uint32_t offset = 0);
 void deletes(void *controller, uint16_t number);
+// The drive added to the spares of logical drive `number`, its configuration otherwise as read.
+void addsSpare(void *controller, uint16_t number, unsigned drive);
 
 // The change is made once, just before the request that the match selects is answered.
 void before(const OstrelSim::Match &match, const std::function<void(void *controller)> &change);
