@@ -161,7 +161,11 @@ TEST(ArrayAccelerator, SetsTheCacheDisabledMapThatTheNextDiscoveryReads)
             ASSERT_EQ(acceleratedAfterDiscovery(), (Numbers{0, 1}));
             const Core::OperationReturn result = manage(c.arguments);
             EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
-            EXPECT_EQ(bmicOpcodesTo("ctl0"), (std::vector<uint8_t>{kSenseCache, kSetCache}));
+            // Named drives are compared with the controller's own first: its identify and each
+            // logical drive's configuration.
+            const std::vector<uint8_t> named{kSenseCache, 0x11, 0x50, 0x50, 0x50, 0x50, kSetCache};
+            EXPECT_EQ(bmicOpcodesTo("ctl0"),
+                      (c.arguments.empty() ? std::vector<uint8_t>{kSenseCache, kSetCache} : named));
             const Bytes sent = lastDataOut(kSetCache);
             ASSERT_GE(sent.size(), 512u);
             EXPECT_EQ(sent[offsetof(_CACHE_CONFIG_STATUS, bDisableFlag)], c.disableFlag);

@@ -75,8 +75,10 @@ TEST(RemoveArrayGaps, MovesOnlyTheDriveAfterTheGap)
     arrayWithAGap();
     const Core::OperationReturn result = perform(arrayOf(0), new Operations::WriteRemoveArrayGaps());
     EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+    // Every logical drive's configuration is read before the first change, which goes from it.
     EXPECT_EQ(logicalDriveCommands(),
-              (std::vector<std::string>{command(kSenseConfiguration, 1), command(kChangeConfiguration, 1)}));
+              (std::vector<std::string>{command(kSenseConfiguration, 0), command(kSenseConfiguration, 1),
+                                        command(kChangeConfiguration, 1)}));
     rediscover();
     EXPECT_EQ(logicalDriveAttribute(1, ATTR_NAME_DATA_OFFSET), "4080");
     EXPECT_EQ(attribute(arrayOf(0), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_OK);

@@ -69,10 +69,11 @@ TEST(ExpandArray, TwoDrivesSpreadEveryLogicalDriveOverFiveAndTheArrayGoesAgain)
 
     const Core::OperationReturn result = expand(originalWith({3, 4}));
     EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
-    // Drive 1's new range starts inside drive 0's old one: drive 0 goes first.
+    // Drive 1's new range starts inside drive 0's old one: drive 0 goes first. Every configuration is
+    // read before the first change.
     EXPECT_EQ(logicalDriveCommands(),
-              (std::vector<std::string>{command(kSenseConfiguration, 0), command(kChangeConfiguration, 0),
-                                        command(kSenseConfiguration, 1), command(kChangeConfiguration, 1)}));
+              (std::vector<std::string>{command(kSenseConfiguration, 0), command(kSenseConfiguration, 1),
+                                        command(kChangeConfiguration, 0), command(kChangeConfiguration, 1)}));
 
     rediscover();
     const Core::DevicePtr after = arrayOf(0);
@@ -98,7 +99,8 @@ TEST(ExpandArray, ARefusedChangeLeavesNoPlanBehindAndTheNextRequestStartsAfresh)
     const Core::OperationReturn refused = expand(originalWith({3, 4}));
     EXPECT_EQ(text(refused, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
     EXPECT_EQ(logicalDriveCommands(),
-              (std::vector<std::string>{command(kSenseConfiguration, 0), command(kChangeConfiguration, 0)}));
+              (std::vector<std::string>{command(kSenseConfiguration, 0), command(kSenseConfiguration, 1),
+                                        command(kChangeConfiguration, 0)}));
 
     const Operations::VirtualArrayPtr plan = Operations::VirtualArray::Get(array);
     EXPECT_EQ(plan->plannedDataDrives.Count(), 3u);

@@ -253,8 +253,8 @@ TEST_F(HealArray, SetsAFailedLogicalDriveAnewAndChangesTheOthers)
 
     EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
     EXPECT_EQ(logicalDriveCommands(),
-              (std::vector<std::string>{command(kSenseConfiguration, 0), command(kSenseStatus, 0),
-                                        command(kSetConfiguration, 0), command(kSenseConfiguration, 1),
+              (std::vector<std::string>{command(kSenseConfiguration, 0), command(kSenseConfiguration, 1),
+                                        command(kSenseStatus, 0), command(kSetConfiguration, 0),
                                         command(kSenseStatus, 1), command(kChangeConfiguration, 1)}));
     reenumerate();
     readEverything();

@@ -15,6 +15,7 @@
 #include "operations/common/DriveVocabulary.h"
 #include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/common/Vocabulary.h"
+#include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/SplitJoinVocabulary.h"
 #include "operations/settings/DeviceVocabulary.h"
 #include "platform/ostrel/include/ostrel_sim.h"
@@ -129,6 +130,18 @@ TEST(JoinArray, OffersTheArraysWhoseLogicalDrivesPairUpWithCrosswiseSignatures)
 
 const std::initializer_list<uint8_t> joinCommands = {kPause, kSenseConfiguration, kJoinSplit, kChange, kResume};
 
+// The commands sent with the configuration of every logical drive of the halves read first, as the
+// join compares the tree with the controller before its first pair; after the pause where there
+// is one.
+std::vector<std::string> afterTheComparison(std::vector<std::string> commands)
+{
+    const auto at = commands.begin() + (commands.front() == request(kPause, 1) ? 1 : 0);
+    commands.insert(at,
+                    {request(kSenseConfiguration, 0), request(kSenseConfiguration, 1), request(kSenseConfiguration, 2),
+                     request(kSenseConfiguration, 3), request(kSenseConfiguration, 4)});
+    return commands;
+}
+
 TEST(JoinArray, JoinsEachPairThroughItsPrimaryAndExposesAHiddenOneInsideAPause)
 {
     struct Case {
@@ -168,7 +181,7 @@ TEST(JoinArray, JoinsEachPairThroughItsPrimaryAndExposesAHiddenOneInsideAPause)
         const Core::OperationReturn result = perform(arrayHolding(0), new Operations::WriteJoinArray(), arguments);
 
         EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
-        EXPECT_EQ(sent(joinCommands), c.sent);
+        EXPECT_EQ(sent(joinCommands), afterTheComparison(c.sent));
         const _LOGICAL_DRIVE_CONFIG join = lastRecord(kJoinSplit);
         EXPECT_EQ(+join.bBreakUpFlags, 2);
         EXPECT_EQ(+join.wFaultToleranceMode, 2);
@@ -293,9 +306,8 @@ TEST(JoinArray, FailsWithoutCommandsWhereThePartsCannotBeJoined)
     }
 }
 
-// What the tree showed of the tree's own signatures is checked before the first pair; only a
-// command that fails, or a controller whose configuration no longer carries the signatures the
-// tree showed, stops the walk, and the pairs before stay joined.
+// What the tree showed is compared with the controller before the first pair; only a command that
+// fails stops the walk, and the pairs before stay joined.
 TEST(JoinArray, AFailureOnlyTheWalkSeesKeepsTheEarlierPairsJoinedAndStillResumes)
 {
     struct Case {
@@ -307,16 +319,6 @@ TEST(JoinArray, AFailureOnlyTheWalkSeesKeepsTheEarlierPairsJoinedAndStillResumes
         std::vector<std::string> sent;
     };
     const Case cases[] = {
-        {"the controller reports another signature for the second pair",
-         [] {
-             set(logicalDriveDevice(1), ATTR_NAME_SIGNATURE_OTHER, "45");
-             set(logicalDriveDevice(3), ATTR_NAME_SIGNATURE, "45");
-         },
-         ATTR_VALUE_STATUS_FAILED,
-         ATTR_NAME_OPERATION_FAILURE_REASON,
-         ATTR_VALUE_OPERATION_FAILURE_REASON_NO_SIGNATURE_MATCH,
-         {request(kPause, 1), request(kSenseConfiguration, 2), request(kJoinSplit, 2), request(kSenseConfiguration, 3),
-          request(kResume, 0)}},
         {"the controller refuses the second pair's join",
          [] { refuseJoinSplit(3); },
          nullptr,
@@ -343,19 +345,44 @@ TEST(JoinArray, AFailureOnlyTheWalkSeesKeepsTheEarlierPairsJoinedAndStillResumes
         EXPECT_EQ(text(result, c.attribute), c.value);
         // Then the controller is read again, as it holds the pair that was joined.
         const std::vector<std::string> requests = sent(joinCommands);
+        const std::vector<std::string> expected = [&c] {
+            std::vector<std::string> commands = afterTheComparison(c.sent);
+            commands.push_back(request(kSenseConfiguration, 0));
+            return commands;
+        }();
         EXPECT_EQ(
-            std::vector<std::string>(requests.begin(), requests.begin() + std::min(requests.size(), c.sent.size() + 1)),
-            [&c] {
-                std::vector<std::string> expected = c.sent;
-                expected.push_back(request(kSenseConfiguration, 0));
-                return expected;
-            }());
+            std::vector<std::string>(requests.begin(), requests.begin() + std::min(requests.size(), expected.size())),
+            expected);
         rediscover();
         EXPECT_EQ(logicalDriveAttribute(2, ATTR_NAME_RAID), ATTR_VALUE_RAID_10);
         EXPECT_EQ(logicalDriveAttribute(0, ATTR_NAME_RAID), "(no drive)");
         EXPECT_EQ(logicalDriveAttribute(1, ATTR_NAME_RAID), ATTR_VALUE_RAID_0);
         EXPECT_EQ(logicalDriveAttribute(3, ATTR_NAME_RAID), ATTR_VALUE_RAID_0);
     }
+}
+
+// A tree whose signatures the controller's configuration no longer carries (another host's volume
+// at the number) is found before the first pair: nothing is joined, the answer says what changed,
+// the pause is resumed and the tree is read again.
+TEST(JoinArray, ASignatureTheControllerNoLongerCarriesStopsTheJoinBeforeItsFirstPair)
+{
+    discover(halves(0), 6);
+    set(logicalDriveDevice(1), ATTR_NAME_SIGNATURE_OTHER, "45");
+    set(logicalDriveDevice(3), ATTR_NAME_SIGNATURE, "45");
+    const Core::OperationReturn result = perform(arrayHolding(0), new Operations::WriteJoinArray(),
+                                                 {{ATTR_NAME_UNIQUE_ID, idOf(arrayHolding(2))},
+                                                  {ATTR_NAME_EXPOSE_JOIN_VOLUME, ATTR_VALUE_EXPOSE_JOIN_VOLUME_TRUE}});
+
+    EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+    EXPECT_EQ(text(result, ATTR_NAME_CHANGED_CONFIGURATION), "logical drive 3: its signature differs");
+    // Then the controller is read again.
+    const std::vector<std::string> requests = sent(joinCommands);
+    const std::vector<std::string> expected = afterTheComparison({request(kPause, 1), request(kResume, 0)});
+    EXPECT_EQ(std::vector<std::string>(requests.begin(), requests.begin() + std::min(requests.size(), expected.size())),
+              expected);
+    rediscover();
+    EXPECT_EQ(logicalDriveAttribute(2, ATTR_NAME_RAID), ATTR_VALUE_RAID_0);
+    EXPECT_EQ(logicalDriveAttribute(0, ATTR_NAME_RAID), ATTR_VALUE_RAID_0);
 }
 
 // A join that exposes the joined drives runs paused: a refused pause stops it before its first
@@ -401,8 +428,10 @@ TEST(JoinArray, ARefusedPauseOrResumeIsNamed)
         EXPECT_EQ(text(result, ATTR_NAME_OPERATION_FAILURE_REASON), c.reason);
         EXPECT_EQ(text(result, ATTR_NAME_SCSI_STATUS), "2");
         const std::vector<std::string> requests = sent(joinCommands);
-        EXPECT_EQ(std::vector<std::string>(requests.begin(), requests.begin() + std::min(requests.size(), c.sent.size())),
-                  c.sent);
+        const std::vector<std::string> expected = c.joined ? afterTheComparison(c.sent) : c.sent;
+        EXPECT_EQ(
+            std::vector<std::string>(requests.begin(), requests.begin() + std::min(requests.size(), expected.size())),
+            expected);
         rediscover();
         EXPECT_EQ(logicalDriveAttribute(2, ATTR_NAME_RAID), c.joined ? ATTR_VALUE_RAID_10 : ATTR_VALUE_RAID_0);
     }

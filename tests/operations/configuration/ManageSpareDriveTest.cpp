@@ -36,6 +36,16 @@
 
 namespace {
 
+// The commands of a spare write: first the configuration of logical drives 0 and 1, which the
+// write compares with the tree, then its own.
+std::vector<std::string> afterTheComparison(const std::vector<std::string> &commands)
+{
+    std::vector<std::string> sent{LogicalDriveFleet::command(LogicalDriveFleet::kSenseConfiguration, 0),
+                                  LogicalDriveFleet::command(LogicalDriveFleet::kSenseConfiguration, 1)};
+    sent.insert(sent.end(), commands.begin(), commands.end());
+    return sent;
+}
+
 using namespace DiscoveryScene;
 using namespace ConfigurationScene;
 using namespace LogicalDriveFleet;
@@ -90,7 +100,7 @@ TEST(ManageSpareDrive, RewritesEveryDriveThatCarriesSparesAndRediscoveryShowsThe
         const Core::OperationReturn result = manageSpares(array, {4, 5});
 
         EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
-        EXPECT_EQ(logicalDriveCommands(), c.commands);
+        EXPECT_EQ(logicalDriveCommands(), afterTheComparison(c.commands));
         const std::vector<uint8_t> set = lastDataOut("ctl0", kSetConfiguration);
         ASSERT_GE(set.size(), 130u);
         EXPECT_EQ(bytesAt(set, 46, 4), std::vector<uint8_t>(4, 0)) << "legacy data map cleared";
@@ -167,7 +177,7 @@ TEST(ManageSpareDrive, ASpareOfAnotherArrayIsSharedByBoth)
 
     EXPECT_EQ(text(manageSpares(mirror, {5}), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
     EXPECT_EQ(logicalDriveCommands(),
-              (std::vector<std::string>{command(kSenseConfiguration, 1), command(kSetConfiguration, 1)}));
+              afterTheComparison({command(kSenseConfiguration, 1), command(kSetConfiguration, 1)}));
 
     reenumerate();
     readEverything();
@@ -307,10 +317,10 @@ TEST(ManageSpareDrive, AFailedCommandKeepsWhatWasWrittenBeforeIt)
     EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
     // Then the controller is read again, as it holds what was written.
     const std::vector<std::string> sent = logicalDriveCommands();
-    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + std::min<std::size_t>(sent.size(), 5)),
-              (std::vector<std::string>{command(kSenseConfiguration, 0), command(kSetConfiguration, 0),
-                                        command(kSenseConfiguration, 1), command(kSetConfiguration, 1),
-                                        command(kSenseConfiguration, 0)}));
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + std::min<std::size_t>(sent.size(), 7)),
+              afterTheComparison({command(kSenseConfiguration, 0), command(kSetConfiguration, 0),
+                                  command(kSenseConfiguration, 1), command(kSetConfiguration, 1),
+                                  command(kSenseConfiguration, 0)}));
     readEverything();
     EXPECT_EQ(driveType(4), ATTR_VALUE_DRIVE_TYPE_SPARE) << "logical drive 0 took it";
 }
@@ -322,8 +332,10 @@ TEST(ManageSpareDrive, ARefusedFirstWriteLeavesNoSpareInTheTree)
         OstrelSim::Fault fault;
     };
     const Case cases[] = {
-        {"the library refuses the read", {.match = {.device = "ctl0", .code = kSenseConfiguration}, .libraryStatus = OSTREL_STATUS_NOT_READY}},
-        {"the library refuses the write", {.match = {.device = "ctl0", .code = kSetConfiguration}, .libraryStatus = OSTREL_STATUS_NOT_READY}},
+        {"the library refuses the read",
+         {.match = {.device = "ctl0", .code = kSenseConfiguration}, .libraryStatus = OSTREL_STATUS_NOT_READY}},
+        {"the library refuses the write",
+         {.match = {.device = "ctl0", .code = kSetConfiguration}, .libraryStatus = OSTREL_STATUS_NOT_READY}},
         {"the controller refuses the write",
          {.match = {.device = "ctl0", .code = kSetConfiguration}, .scsiStatus = 2, .sense = {5, 0x24, 0}}},
     };
@@ -465,7 +477,7 @@ TEST(ManageSpareDrive, TakesTheSpareModeOfTheStorageSystemAboveTheArray)
             setPredictiveSpareRebuild(controller, c.controllerPredictive);
 
         EXPECT_EQ(text(manageSpares(array, {4}), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
-        EXPECT_EQ(logicalDriveCommands("box0"), c.commands);
+        EXPECT_EQ(logicalDriveCommands("box0"), afterTheComparison(c.commands));
     }
 }
 

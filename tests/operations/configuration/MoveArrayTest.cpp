@@ -196,8 +196,8 @@ TEST(MoveArray, LaysTheLogicalDrivesOutOnTheNamedDrives)
         const Core::OperationReturn result = perform(sourceArray(), new Operations::WriteMoveArray(), arguments);
         EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
         EXPECT_EQ(logicalDriveCommands(),
-                  (std::vector<std::string>{command(kSenseConfiguration, 0), command(kChangeConfiguration, 0),
-                                            command(kSenseConfiguration, 1), command(kChangeConfiguration, 1)}));
+                  (std::vector<std::string>{command(kSenseConfiguration, 0), command(kSenseConfiguration, 1),
+                                            command(kChangeConfiguration, 0), command(kChangeConfiguration, 1)}));
         reenumerate();
         readEverything();
         EXPECT_EQ(dataDrivesOf(0), c.expected);

@@ -194,9 +194,9 @@ TEST(MovedLogicalDriveSize, AnOperationThatWouldCostADriveBlocksSendsNothing)
     }
 }
 
-// The tree is what the plan is made from; the configuration sensed just before a drive's change
-// is what the controller will read back. One whose geometry carries less than the tree showed
-// stops the commit before that drive's change.
+// The tree is what the plan is made from; the configuration read just before the first change is
+// what the controller will read back. One whose geometry carries less than the tree showed is not
+// the drive the plan was made from: the commit stops before any change.
 TEST(MovedLogicalDriveSize, ASensedGeometryThatCarriesLessStopsTheCommitBeforeTheChange)
 {
     discoverScene(k64Heads);
@@ -217,8 +217,8 @@ TEST(MovedLogicalDriveSize, ASensedGeometryThatCarriesLessStopsTheCommitBeforeTh
     OstrelSim::clearScripts();
 
     EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
-    // Drive 2 grows upward and goes first: nothing was changed.
-    EXPECT_EQ(logicalDriveCommands(), std::vector<std::string>{command(kSenseConfiguration, 2)});
+    EXPECT_EQ(text(result, ATTR_NAME_CHANGED_CONFIGURATION).rfind("logical drive 2: ", 0), 0u);
+    EXPECT_FALSE(writesConfiguration());
     ArrayResizeScene::rediscover();
     EXPECT_EQ(logicalDriveAttribute(2, ATTR_NAME_USEABLE_BLOCKS), "10240");
     EXPECT_EQ(logicalDriveAttribute(2, ATTR_NAME_DATA_OFFSET), "5440");
