@@ -4,6 +4,7 @@
 #include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/ControllerView.h"
+#include "operations/configuration/EveryLogicalDriveSeen.h"
 #include "operations/configuration/VirtualLogicalDrive.h"
 
 #include "commands/FieldMaps.h"
@@ -199,7 +200,8 @@ PlanCheck &PlanCheck::MakesSpares(const DriveMap &drives)
 
 bool PlanCheck::Holds(BMICDevice &facet, Core::OperationReturn &result, ControllerView *read) const
 {
-    if (!result.IsSuccess())
+    // A tree that lacks a logical drive, or a value, is named as such first: it is not a change.
+    if (!result.IsSuccess() || !EveryLogicalDriveSeen(controller_, result))
         return false;
     TreeDrives known;
     for (const Core::DevicePtr &device : DevicesOfTypeBelow(controller_, ATTR_VALUE_TYPE_LOGICAL_DRIVE)) {

@@ -13,7 +13,7 @@
 
 namespace Operations {
 
-class ControllerView;
+class PlanCheck;
 class VirtualArray;
 using VirtualArrayPtr = Common::shared_ptr<VirtualArray>;
 
@@ -74,7 +74,7 @@ public:
     // hold when they close its gap: asked before the drive is deleted or moved away, which is
     // written before the gap closes.
     static bool GapClosesWithoutLoss(const Core::DevicePtr &array, uint16_t driveNumber);
-    // Validates, compares the plan with the controller (ControllerHoldsPlan), orders and writes
+    // Validates, compares the plan with the controller (ComparisonWithController), orders and writes
     // the changed drives, each from its configuration as the controller's view read it, changed
     // (0x54), or, healing, set (0x51) where the drive has failed. An invalid plan, a controller
     // that holds other than the plan was made from, ranges that do not hold, an order that cannot
@@ -110,11 +110,10 @@ private:
     // healing), keeping every size, ranges holding.
     bool LayoutHolds(bool heal) const;
     bool HasGaps() const;
-    // Whether the controller, read just before the first send, holds what the plan was made from:
+    // What the controller, read just before the first send, must hold for the plan to go ahead:
     // every logical drive of the plan as the tree shows it, no other on the array's drives, and
-    // the drives the plan lays in or makes spares free. Otherwise the result fails saying what
-    // changed (PlanCheck).
-    bool ControllerHoldsPlan(BMICDevice &facet, Core::OperationReturn &result, ControllerView &view) const;
+    // the drives the plan lays in or makes spares free.
+    PlanCheck ComparisonWithController() const;
 };
 
 } // namespace Operations

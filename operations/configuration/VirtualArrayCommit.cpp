@@ -217,8 +217,8 @@ bool VirtualArray::LayoutHolds(bool heal) const
     return Validate(heal) && KeepsSizes() && RangesHold();
 }
 
-// Asked before the changes are ordered, which moves each drive's current layout to its planned one.
-bool VirtualArray::ControllerHoldsPlan(BMICDevice &facet, Core::OperationReturn &result, ControllerView &view) const
+// Made before the changes are ordered, which moves each drive's current layout to its planned one.
+PlanCheck VirtualArray::ComparisonWithController() const
 {
     // An array that holds no logical drive is a plan of the tree: the controller holds no drive of it.
     auto *array = dynamic_cast<Schema::Array *>(arrayDevice.get());
@@ -246,7 +246,8 @@ bool VirtualArray::ControllerHoldsPlan(BMICDevice &facet, Core::OperationReturn 
         notHeld = array->GetSpareDrives();
         newSpares &= notHeld.Invert();
     }
-    return check.LaysIn(laidIn).MakesSpares(newSpares).Holds(facet, result, &view);
+    check.LaysIn(laidIn).MakesSpares(newSpares);
+    return check;
 }
 
 Core::OperationReturn VirtualArray::Commit(Core::OperationReturn &result, bool heal)
@@ -261,18 +262,17 @@ Core::OperationReturn VirtualArray::Commit(Core::OperationReturn &result, bool h
         result = failure();
         return result;
     }
-    // A plan that changes nothing sends nothing, and has nothing to compare.
-    const bool changes =
-        std::ranges::any_of(logicalDrives, [](const VirtualLogicalDrive &drive) { return drive.IsModified(); });
-    ControllerView view;
-    if (changes && !ControllerHoldsPlan(*array, result, view))
-        return result;
+    const PlanCheck check = ComparisonWithController();
     bool complete = false;
     const Common::list<VirtualLogicalDrive> ordered = OrderChanges(complete);
     if (!complete || !OffsetsFit(ordered)) {
         result = failure();
         return result;
     }
+    // A plan that changes nothing sends nothing, and has nothing to compare.
+    ControllerView view;
+    if (!ordered.empty() && !check.Holds(*array, result, &view))
+        return result;
     for (const VirtualLogicalDrive &drive : ordered) {
         // Each drive's configuration as the view just read it: the comparison found it the one the
         // plan was made from.

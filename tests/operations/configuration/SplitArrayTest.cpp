@@ -228,9 +228,12 @@ TEST(SplitArray, SplitsIntoTwoArraysWithCrosswiseSignaturesAndAHiddenBackup)
                                                   {ATTR_NAME_HIDE_BACKUP_VOLUME, ATTR_VALUE_HIDE_BACKUP_VOLUME_TRUE}});
 
     EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+    // The configurations are compared with the tree before the first split.
     EXPECT_EQ(sent({kSenseConfiguration, kJoinSplit}),
-              (std::vector<std::string>{command(kSenseConfiguration, 0), command(kJoinSplit, 0),
-                                        command(kSenseConfiguration, 1), command(kJoinSplit, 1)}));
+              (std::vector<std::string>{command(kSenseConfiguration, 0), command(kSenseConfiguration, 1),
+                                        command(kSenseConfiguration, 2), command(kSenseConfiguration, 0),
+                                        command(kJoinSplit, 0), command(kSenseConfiguration, 1),
+                                        command(kJoinSplit, 1)}));
     const _LOGICAL_DRIVE_CONFIG record = lastRecord(kJoinSplit);
     EXPECT_EQ(+record.bBreakUpFlags, 1);
     EXPECT_EQ(+record.wOtherVolumeDriveNumber, 4); // 0, 1 and 2 in use, 3 went to logical drive 0

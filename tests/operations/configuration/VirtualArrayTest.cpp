@@ -434,8 +434,8 @@ TEST_F(VirtualArrayTest, GrowingTheFirstDriveWritesTheSecondFirstAndRediscoveryS
     const Core::OperationReturn result = commit();
     EXPECT_TRUE(result.IsSuccess()) << result.GetAttribute(ATTR_NAME_STATUS).c_str();
     EXPECT_EQ(logicalDriveCommands(),
-              (std::vector<std::string>{command(kSenseConfiguration, 1), command(kChangeConfiguration, 1),
-                                        command(kSenseConfiguration, 0), command(kChangeConfiguration, 0)}));
+              (std::vector<std::string>{command(kSenseConfiguration, 0), command(kSenseConfiguration, 1),
+                                        command(kChangeConfiguration, 1), command(kChangeConfiguration, 0)}));
 
     reenumerate();
     readEverything();
@@ -470,8 +470,9 @@ TEST_F(VirtualArrayTest, DeletingAMiddleDriveMovesTheOnesAboveDownLowerFirst)
     plan_->DeleteLogicalDrive(1);
     EXPECT_TRUE(commit().IsSuccess());
     EXPECT_EQ(logicalDriveCommands(),
-              (std::vector<std::string>{command(kSenseConfiguration, 2), command(kChangeConfiguration, 2),
-                                        command(kSenseConfiguration, 3), command(kChangeConfiguration, 3)}));
+              (std::vector<std::string>{command(kSenseConfiguration, 0), command(kSenseConfiguration, 1),
+                                        command(kSenseConfiguration, 2), command(kSenseConfiguration, 3),
+                                        command(kChangeConfiguration, 2), command(kChangeConfiguration, 3)}));
     reenumerate();
     readEverything();
     EXPECT_EQ(logicalDriveAttribute(2, ATTR_NAME_DATA_OFFSET), "4080");
@@ -509,8 +510,8 @@ TEST_F(VirtualArrayTest, HealingSetsTheFailedDriveAndChangesTheOthers)
     plan_->ExtendLogicalDrive(0, 16320);
     EXPECT_TRUE(commit(true).IsSuccess());
     EXPECT_EQ(logicalDriveCommands(),
-              (std::vector<std::string>{command(kSenseConfiguration, 1), command(kSenseStatus, 1),
-                                        command(kSetConfiguration, 1), command(kSenseConfiguration, 0),
+              (std::vector<std::string>{command(kSenseConfiguration, 0), command(kSenseConfiguration, 1),
+                                        command(kSenseStatus, 1), command(kSetConfiguration, 1),
                                         command(kSenseStatus, 0), command(kChangeConfiguration, 0)}));
 }
 
