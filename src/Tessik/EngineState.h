@@ -45,6 +45,9 @@ struct EngineState {
     // Why the options were refused, where the line names what they name (a report path too long):
     // one line; empty for the other refusals, whose reasons are the options' own lines.
     std::string optionsProblem;
+    // The engine's own line that says why the options were refused (an option missing or not
+    // readable), for the host's line, which "/s" keeps to the one there is.
+    std::string optionsReason;
 
     // The longest text that the fixed copies of the file name and the version hold.
     static constexpr std::size_t fixedTextLength = 255;

@@ -201,3 +201,8 @@ const std::string &TessikFlash::optionsProblem()
 {
     return engineState().optionsProblem;
 }
+
+const std::string &TessikFlash::optionsReason()
+{
+    return engineState().optionsReason;
+}

@@ -109,6 +109,8 @@ public:
     static const std::string &romImageProblem();
     // The line for the host that names what refused options name; empty when there is none.
     static const std::string &optionsProblem();
+    // Why the options were refused, as the engine said it; empty when they were not.
+    static const std::string &optionsReason();
     // Keeps that line for the image: the file as it was looked for, and why, since the console's
     // lines may be silenced ("/s") or gone.
     static void noteUnusableImage(const std::string &fileName, const std::string &why);
@@ -149,6 +151,9 @@ private:
     // Applies one option; false when parsing stops (help shown, or an option that cannot be read).
     bool applyOption(char letter, const std::string &value, const char *programPath);
     bool checkFlashValues();
+    // Refuses the options (status 7), saying why on standard error unless "/s" keeps it for the
+    // host's one line; false, for the parse to answer.
+    bool refuseOptions(const std::string &reason);
     int readOpenImage(int descriptor, const std::string &fileName);
     int refuseIrregularImage(const std::string &fileName, mode_t mode);
     void inspectSep(const Core::DevicePtr &sep, EnclosureInfo &enclosure, const Core::CapabilityPtr &acceptedIds,

@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -20,17 +22,30 @@ bool takesValue(char letter)
 
 // The file name and the version are kept in fixed copies: a longer text would be cut and name
 // another file or version than the one given, so it is refused like an option that cannot be read.
-bool fitsFixedCopy(char letter, const std::string &value)
+std::optional<std::string> tooLong(char letter, const std::string &value)
 {
     if (value.size() <= EngineState::fixedTextLength)
-        return true;
-    std::fprintf(stderr, "/%c takes at most %zu characters; this one has %zu\n", letter,
-                 EngineState::fixedTextLength, value.size());
+        return std::nullopt;
     // The limit is on the path as given, not on the file's name: the host's line names both.
     if (letter == 'd')
         engineState().optionsProblem = "The discovery report " + value + " cannot be written: /d takes a path of at most " +
                                        std::to_string(EngineState::fixedTextLength) + " characters, and this one has " +
                                        std::to_string(value.size());
+    return "/" + std::string(1, letter) + " takes at most " + std::to_string(EngineState::fixedTextLength) +
+           " characters; this one has " + std::to_string(value.size());
+}
+
+// Whether the line asks for "/s", read as the options are (the value of /d, /i, /t or /v is no
+// option), wherever it stands: before or after an option that is refused.
+bool asksSilence(int argc, const char *const *argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i] != nullptr ? argv[i] : "";
+        if (argument == "/s")
+            return true;
+        if (argument.size() == 2 && argument[0] == '/' && takesValue(argument[1]))
+            ++i;
+    }
     return false;
 }
 
@@ -40,14 +55,14 @@ bool TessikFlash::parseOptions(int argc, const char *const *argv)
 {
     const char *programPath = argc > 0 ? argv[0] : "";
     engineState().optionsProblem.clear();
+    engineState().optionsReason.clear();
+    if (asksSilence(argc, argv))
+        keepStandardErrorToOneLine();
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i] != nullptr ? argv[i] : "";
         // An empty argument or a lone slash rejects the options rather than leaving them half read.
-        if (argument.empty() || argument == "/") {
-            std::fprintf(stderr, "Option \"%s\" is not valid\n", Common::printable(argument).c_str());
-            status_ = STATUS_NOT_USABLE;
-            return false;
-        }
+        if (argument.empty() || argument == "/")
+            return refuseOptions("Option \"" + Common::printable(argument) + "\" is not valid");
         if (argument[0] != '/')
             continue;
         const char letter = argument[1];
@@ -70,9 +85,9 @@ bool TessikFlash::parseOptions(int argc, const char *const *argv)
 bool TessikFlash::applyOption(char letter, const std::string &value, const char *programPath)
 {
     EngineState &state = engineState();
-    if ((letter == 'd' || letter == 'v') && !fitsFixedCopy(letter, value)) {
-        status_ = STATUS_NOT_USABLE;
-        return false;
+    if (letter == 'd' || letter == 'v') {
+        if (const std::optional<std::string> reason = tooLong(letter, value))
+            return refuseOptions(*reason);
     }
     switch (letter) {
     case 'd':
@@ -112,7 +127,6 @@ bool TessikFlash::applyOption(char letter, const std::string &value, const char 
         break;
     case 's':
         silent_ = true;
-        keepStandardErrorToOneLine();
         break;
     case 't':
         targets_.push_back(value);
@@ -121,11 +135,8 @@ bool TessikFlash::applyOption(char letter, const std::string &value, const char 
     case 'v':
         // A text that is not a version would compare as some number all the same ("nan" older than
         // anything, "1e40" newer): it is refused like an option that cannot be read.
-        if (!value.empty() && !isVersionText(value)) {
-            std::fprintf(stderr, "/v%s is not a version: digits with at most one point\n", Common::printable(value).c_str());
-            status_ = STATUS_NOT_USABLE;
-            return false;
-        }
+        if (!value.empty() && !isVersionText(value))
+            return refuseOptions("/v" + Common::printable(value) + " is not a version: digits with at most one point");
         romVersion_ = value;
         state.romVersion = value;
         break;
@@ -144,17 +155,23 @@ bool TessikFlash::checkFlashValues()
         return true;
     const char *missing = nullptr;
     if (romFile_.empty())
-        missing = "/iROMFILE is required for flashing\n";
+        missing = "/iROMFILE is required for flashing";
     else if (getFirstTarget().empty())
-        missing = "/tDEVICEID is required for flashing\n";
+        missing = "/tDEVICEID is required for flashing";
     else if (romVersion_.empty())
-        missing = "/vROMVERSION is required for flashing\n";
-    if (missing != nullptr) {
-        std::fputs(missing, stderr);
-        status_ = STATUS_NOT_USABLE;
-        return false;
-    }
+        missing = "/vROMVERSION is required for flashing";
+    if (missing != nullptr)
+        return refuseOptions(missing);
     if (engineState().flashingEnabled)
         engineState().forceFlash = 1;
     return true;
+}
+
+bool TessikFlash::refuseOptions(const std::string &reason)
+{
+    engineState().optionsReason = reason;
+    if (!quietErrors_)
+        std::fprintf(stderr, "%s\n", reason.c_str());
+    status_ = STATUS_NOT_USABLE;
+    return false;
 }

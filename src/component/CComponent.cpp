@@ -37,11 +37,18 @@ std::string textChildren(const CZovXMLNode *node)
     return text;
 }
 
-void copyResource(std::uint32_t id, install::InstallStatusRecord &record)
+// The engine's reason first, where it said one, so that the host's one line names it.
+void copyResourceAfter(const std::string &reason, std::uint32_t id, install::InstallStatusRecord &record)
 {
     char16_t text[resourceLength] = {};
     loadString(id, text, resourceLength);
-    component::copyTerminated(record.text, install::InstallStatusRecord::textLength, text);
+    const std::u16string line = (reason.empty() ? std::u16string() : component::wideText(reason + ". ")) + text;
+    component::copyTerminated(record.text, install::InstallStatusRecord::textLength, line);
+}
+
+void copyResource(std::uint32_t id, install::InstallStatusRecord &record)
+{
+    copyResourceAfter({}, id, record);
 }
 
 // A line of the engine's that names what cannot be used, and why.
@@ -193,7 +200,7 @@ int CComponent::fillInstallStatus(install::InstallStatusRecord &record)
         if (const std::string &problem = TessikFlash::optionsProblem(); !problem.empty())
             copyLine(problem, record);
         else
-            copyResource(IDS_OPTIONS_REJECTED, record);
+            copyResourceAfter(TessikFlash::optionsReason(), IDS_OPTIONS_REJECTED, record);
         record.status = install::CannotInstall;
         return 1;
     }

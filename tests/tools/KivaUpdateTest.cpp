@@ -186,7 +186,7 @@ TEST_F(HostRuns, ExitCodesSayHowTheRunEnded)
     const Case cases[] = {
         {"help", "/h", "", 0, "/i FILE      Set the ROM image file name (+)"},
         {"an empty option", "/i sample-sep-2.14.srec '' /t Qev26 /v 2.14", "", 2,
-         "kiva-update: The firmware update options are not valid."},
+         "kiva-update: Option \"\" is not valid. The firmware update options are not valid."},
         {"no version", "/i sample-sep-2.14.srec /t Qev26", "", 2, "/vROMVERSION is required for flashing"},
         {"a missing image", "/i missing.srec /t Qev26 /v 2.14", "", 2,
          "kiva-update: The ROM image " + (package() / "missing.srec").string() +
@@ -252,7 +252,7 @@ TEST_F(HostRuns, InstallStatusSevenIsPrintedWithWhy)
         {"/i missing.srec /t Qev26 /v 2.14", image + "missing.srec cannot be used: No such file or directory"},
         {"/i . /t Qev26 /v 2.14", image + ". cannot be used: it is a folder"},
         {"/i /dev/null /t Qev26 /v 2.14", "The ROM image /dev/null cannot be used: it is a device"},
-        {"/z", "The firmware update options are not valid. Run with /h to see them."},
+        {"/z", "/iROMFILE is required for flashing. The firmware update options are not valid. Run with /h to see them."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.options);
@@ -306,7 +306,9 @@ TEST_F(HostRuns, AVersionThatIsNotOneIsRefused)
         const HostRun result = run(std::string("/i sample-sep-2.14.srec /t Qev26 /v ") + version);
         EXPECT_EQ(result.exitCode, 2) << result.output;
         EXPECT_TRUE(has(result.output, std::string("/v") + version + " is not a version")) << result.output;
-        EXPECT_TRUE(has(result.output, "kiva-update: The firmware update options are not valid.")) << result.output;
+        EXPECT_TRUE(has(result.output, std::string("kiva-update: /v") + version +
+                                           " is not a version: digits with at most one point. The firmware update "
+                                           "options are not valid.")) << result.output;
         EXPECT_FALSE(has(result.output, "Installed version:")) << result.output;
     }
 }

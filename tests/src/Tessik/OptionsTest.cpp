@@ -124,13 +124,24 @@ TEST(Options, ALineOfOptionsGivesItsStatusForceFlagAndErrorText)
          7,
          0,
          "/v takes at most 255 characters; this one has 300\n"},
+        // "/s" leaves the reason to the host's one line, wherever it stands; as the value of /i it
+        // is an image's name.
+        {"silent, after an empty argument", {"/q", "", "/s"}, false, 7, 0, ""},
+        {"silent, without a version", {"/s", "/i", "rom.bin", "/t", "Qev22"}, false, 7, 0, ""},
+        {"an image named /s", {"/i", "/s", "/t", "Qev22"}, false, 7, 0, "/vROMVERSION is required for flashing\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TessikFlash &engine = freshEngine();
         testing::internal::CaptureStderr();
         EXPECT_EQ(parse(engine, c.options), c.usable);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errorText);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, c.errorText);
+        // The host's line carries the reason whether or not it was said here.
+        if (!c.usable)
+            EXPECT_FALSE(TessikFlash::optionsReason().empty());
+        if (!said.empty())
+            EXPECT_EQ(TessikFlash::optionsReason() + "\n", said);
         EXPECT_EQ(engine.getStatus(), c.status);
         EXPECT_EQ(engineState().forceFlash, c.forceFlash);
     }

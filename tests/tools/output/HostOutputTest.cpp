@@ -206,20 +206,25 @@ TEST_F(OutputSandbox, ASilentRunSaysOnlyItsOneLineOnStandardError)
     const fs::path record = logFolder() / "PausedControllers.txt";
     struct Case {
         const char *name;
+        std::string options;
         fs::path held;          // a lock that another run holds
         fs::path readOnly;      // a folder the user may not write
         int exitCode;
         std::string line;       // all that standard error says
     };
     const Case cases[] = {
-        {"an installed host's package folder", {}, package(), 0, ""},
-        {"the state's lock held", stateLock, {}, 1,
+        {"an installed host's package folder", silentUpdate, {}, package(), 0, ""},
+        {"the state's lock held", silentUpdate, stateLock, {}, 1,
          "kiva-update: another update is running against the state " + stateFile().string() +
              "; try again when it has ended\n"},
-        {"the log folder's lock held", folderLock, {}, 1,
+        {"the log folder's lock held", silentUpdate, folderLock, {}, 1,
          "kiva-update: another update keeps its record of paused controllers in the log folder " +
              logFolder().string() + "; try again when it has ended\n"},
-        {"a log folder that takes no file", {}, logFolder(), 1,
+        {"options that cannot be used, /s after the one refused", "/i sample-sep-2.14.srec /t Qev26 /v 2.x /s", {},
+         {}, 2,
+         "kiva-update: /v2.x is not a version: digits with at most one point. The firmware update options are not "
+         "valid. Run with /h to see them.\n"},
+        {"a log folder that takes no file", silentUpdate, {}, logFolder(), 1,
          "kiva-update: the update failed: the flash stopped before a pause: the record of paused controllers cannot "
          "be written at its place: " + record.string() + ": Permission denied; the update goes on once the folder " +
              logFolder().string() + " takes it: every later run looks for it there; not every processor runs the "
@@ -244,7 +249,7 @@ TEST_F(OutputSandbox, ASilentRunSaysOnlyItsOneLineOnStandardError)
         if (!c.readOnly.empty())
             fs::permissions(c.readOnly, fs::perms::owner_read | fs::perms::owner_exec);
         const HostRun result =
-            run(silentUpdate, {"KIVA_STATE_LOCK_WAIT=1 LSAN_OPTIONS=print_suppressions=0", "", ""});
+            run(c.options, {"KIVA_STATE_LOCK_WAIT=1 LSAN_OPTIONS=print_suppressions=0", "", ""});
         if (!c.readOnly.empty())
             fs::permissions(c.readOnly, fs::perms::owner_all);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
