@@ -1,4 +1,5 @@
 #include "platform/ostrel/include/ostrel_sim.h"
+#include "tests/support/HeldStateLock.h"
 #include "tests/support/scratch/ScratchFolder.h"
 #include "tests/support/source/SourceFolder.h"
 
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -534,7 +534,7 @@ TEST_F(HostRuns, TwoHostsSideBySideKeepBothUpdates)
     std::filesystem::create_directories(stateFile().parent_path());
     const int held = ::open((stateFile().string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(testsupport::holdStateLock(held));
     const HostRun blocked = run(update, "KIVA_STATE_LOCK_WAIT=0");
     ::close(held);
     EXPECT_EQ(blocked.exitCode, 1) << blocked.output;
@@ -550,7 +550,7 @@ TEST_F(HostRuns, TheHelpIsShownAtOnceAndTouchesNoFile)
     std::filesystem::create_directories(stateFile().parent_path());
     const int held = ::open((stateFile().string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(testsupport::holdStateLock(held));
     for (const char *options : {"/h", "/?", "/i sample-sep-2.14.srec /t Qev26 /v 2.14 /h", "/s /h"}) {
         SCOPED_TRACE(options);
         const HostRun result = run(options, "KIVA_STATE_LOCK_WAIT=3");
@@ -758,7 +758,7 @@ TEST_F(HostRuns, AStateReachedThroughALinkIsTheLinksTarget)
 
     const int held = ::open((stateFile().string() + ".lock").c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(testsupport::holdStateLock(held));
     const HostRun blocked = run(update, throughLink + " KIVA_STATE_LOCK_WAIT=0");
     ::close(held);
     EXPECT_EQ(blocked.exitCode, 1) << blocked.output;

@@ -1,4 +1,5 @@
 #include "tools/state/StateSandbox.h"
+#include "tests/support/HeldStateLock.h"
 #include "tests/support/PausedControllerLines.h"
 #include "tests/support/planted/UserPlants.h"
 #include "platform/files/WholeFile.h"
@@ -677,8 +678,8 @@ TEST_F(HostInterrupt, ASignalOutsideAFlashEndsTheRunAtOnce)
         std::vector<std::string> settings = freshMachine(defaultFleet);
         settings.push_back("KIVA_STATE_LOCK_WAIT=60");
         const std::string lockFile = stateFile().string() + ".lock";
-        const int lock = ::open(lockFile.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
-        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        const int lock = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_TRUE(testsupport::holdStateLock(lock));
         if (::geteuid() == 0)
             ::lchown(lockFile.c_str(), ordinaryUser, ordinaryUser);
         const int output = nullOutput();

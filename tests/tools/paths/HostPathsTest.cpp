@@ -121,7 +121,7 @@ TEST_F(HostPaths, RefusesALockThatIsALinkOrAnotherUsersFile)
          root() / "lock-target"},
         {"another user's lock in a sticky folder", sticky() / "first.json",
          "kiva-update: the state's lock " + (sticky() / "first.json.lock").string() +
-             " belongs to user 65534, neither this user, the state's owner nor root\n",
+             ": it belongs to another user in a folder that others can write\n",
          sticky() / "first.json.lock"},
     };
     for (const Case &c : cases) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,73 @@ TEST_F(HostSharedState, MembersOfAGroupShareTheStateHoweverItsFolderWasMadeTheGr
         }
         for (const Turn &turn : c.then)
             take(c, shared, turn);
+    }
+}
+
+// A run refused at the lock says what stops this user: the state or its folder that they may not
+// write (a user beside root's state, a member taken out of the group, a user with root's HOME after
+// root's state was deleted), where no run of root's would help; or a lock that users who may not
+// write the state could open, which only its owner or root may narrow.
+TEST_F(HostSharedState, ARunRefusedAtTheLockSaysWhatStopsThisUser)
+{
+    const fs::path shared = root() / "group" / "fleet-state.json";
+    const fs::path rootsHome = root() / "roots-home";
+    const fs::path rootsState = rootsHome / ".local" / "state" / "kiva" / "fleet-state.json";
+    const std::string withRootsHome = "KIVA_STATE_FILE= HOME='" + rootsHome.string() + "'";
+    struct Case {
+        const char *name;
+        std::function<std::string()> before; // the settings of the refused run
+        std::string launcher;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"a user beside root's state",
+         [&] {
+             EXPECT_EQ(run(update).exitCode, 0);
+             return std::string();
+         },
+         asOtherUser,
+         "kiva-update: the state file " + stateFile().string() + " is not writable for this user: Permission denied\n"},
+        {"a member taken out of the group",
+         [&] {
+             const std::string settings = groupFolder(02775);
+             EXPECT_EQ(run(update, settings, asMember(userA)).exitCode, 0);
+             return settings;
+         },
+         "setpriv --reuid=65534 --regid=65534 --clear-groups",
+         "kiva-update: the state file " + shared.string() + " is not writable for this user: Permission denied\n"},
+        {"a user with root's HOME, root's state deleted",
+         [&] {
+             EXPECT_EQ(run(update, withRootsHome).exitCode, 0);
+             fs::remove(rootsState);
+             return withRootsHome;
+         },
+         asOtherUser,
+         "kiva-update: the state's folder " + rootsState.parent_path().string() +
+             " is not writable for this user: Permission denied\n"},
+        {"a lock that others could open, of another member",
+         [&] {
+             const std::string settings = groupFolder(02775);
+             EXPECT_EQ(run(update, settings, asMember(userA)).exitCode, 0);
+             ::chmod((shared.string() + ".lock").c_str(), 0666);
+             return settings;
+         },
+         asMember(userB),
+         "kiva-update: the state's lock " + shared.string() +
+             ".lock may be opened by users who may not write the state (it is user 65533's, mode 0666). A run as "
+             "user 65533 or as root narrows it to those who may write the state; or remove it while no update "
+             "runs\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root() / "group");
+        fs::remove(stateFile());
+        fs::remove(lockFile());
+        const std::string settings = c.before();
+        const HostRun refused = run(update, settings, c.launcher);
+        EXPECT_EQ(refused.exitCode, 2) << refused.output;
+        EXPECT_TRUE(has(refused.output, c.line)) << refused.output;
+        EXPECT_FALSE(has(refused.output, "Installed version:")) << refused.output;
     }
 }
 

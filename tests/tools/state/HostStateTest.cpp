@@ -1,6 +1,6 @@
 #include "StateSandbox.h"
 
-#include "platform/files/WholeFile.h"
+#include "tests/support/FileMark.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +62,42 @@ protected:
         return true;
     }
     static int nullOutput() { return ::open("/dev/null", O_WRONLY | O_CLOEXEC); }
+
+    // Waits, a millisecond at a time and at most a minute, until the file holds the text.
+    static bool awaitText(const fs::path &file, const std::string &text)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!has(readText(file), text)) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+    // The user's, when the tests run as root; made first where asked.
+    static void giveToUser(const fs::path &path, bool make)
+    {
+        if (make)
+            fs::create_directories(path);
+        if (::geteuid() == 0)
+            ::lchown(path.c_str(), ordinaryUser, ordinaryUser);
+    }
+    // Holds the user's lock of the log folder as a run that flashes holds it, so that a run started
+    // now waits there, holding the state's lock, before it makes or saves the state. The descriptor
+    // that holds it, -1 when it cannot.
+    int holdLogFolder() const
+    {
+        const fs::path folder = drives() / "C" / "zovsystem" / "log";
+        fs::create_directories(folder);
+        for (fs::path made = folder; made != drives(); made = made.parent_path())
+            giveToUser(made, false);
+        const uid_t user = ::geteuid() == 0 ? ordinaryUser : ::geteuid();
+        const fs::path lock = folder / ("kiva-update-" + std::to_string(user) + "-heldbytest.lock");
+        writeFile(lock, "");
+        ::chmod(lock.c_str(), 0600);
+        const int held = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+        return held >= 0 && ::flock(held, LOCK_EX) == 0 ? held : -1;
+    }
 };
 
 // A reader that goes away after some lines never ends the run: the update finishes, the state keeps
@@ -150,77 +186,125 @@ TEST_F(HostState, ARunEndedAtItsSaveLeavesEveryActivationRecorded)
     }
 }
 
-// A run that puts a lock made for the state's writers in the place of one that others could open
-// (as earlier runs left it) makes the new lock under a save name beside it, held, and exchanges the
-// two. Killed at any moment of that, it leaves at most one run holding the lock: the next run
-// removes what it left beside the lock, and waits for a lock set aside there whose run still holds
-// it (two runs replaced one lock at once, and the second was killed after its exchange) rather than
-// flash beside that run.
-TEST_F(HostState, ARunKilledWhileItReplacesTheLockLeavesAtMostOneRunHoldingIt)
+// Two runs on one state never flash at once, whatever each judges of the lock and whatever
+// changes beside it while one holds it: a state not made yet, which two runs under different umasks
+// would make with different modes; a state whose owner takes the group's write from it; a folder
+// that an admin gives another group. The first run holds the lock while it waits for the log
+// folder, before it makes or saves the state; the second, of the same user (so that it may make
+// the lock right), is refused as busy, and the first then updates.
+TEST_F(HostState, ARunHoldsTheLockWhateverChangesBesideIt)
 {
-    const std::filesystem::path lock = stateFile().string() + ".lock";
-    unsigned long long seed = 1;
-    const std::filesystem::path aside =
-        stateFile().parent_path() /
-        files::detail::savingName(files::detail::savingPrefix("fleet-state.json.lock"), seed);
+    const fs::path otherDrives = root() / "other-drives";
+    const fs::path stateFolder = stateFile().parent_path();
     struct Case {
         const char *name;
-        mode_t atTheName; // the lock's mode
-        mode_t setAside;  // the mode of what is under the save name
-        bool heldAside;   // a run still in its flash holds what is there
+        std::optional<mode_t> state; // the state's mode before the first run; none: no state yet
+        mode_t folder;
+        mode_t firstUmask;
+        mode_t secondUmask;
+        std::function<void()> meanwhile;
+        bool byRoot; // the change needs root
     };
     const Case cases[] = {
-        {"killed before its exchange", 0644, 0600, false},
-        {"killed after its exchange", 0600, 0644, false},
-        {"killed after its exchange took the lock of a run still in its flash", 0600, 0600, true},
+        {"no state yet, the runs under umasks 002 and 022", std::nullopt, 0755, 002, 022, [] {}, false},
+        {"the state's owner takes the group's write from it", 0664, 0755, 022, 022,
+         [&] { ::chmod(stateFile().c_str(), 0644); }, false},
+        {"an admin gives the state's folder another group", 0644, 02775, 022, 022,
+         [&] { ::chown(stateFolder.c_str(), static_cast<uid_t>(-1), ordinaryUser - 1); }, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(stateFile(), earlierState);
-        writeFile(lock, "");
-        ::chmod(lock.c_str(), c.atTheName);
-        writeFile(aside, "");
-        ::chmod(aside.c_str(), c.setAside);
-        if (c.heldAside) {
-            const int held = ::open(aside.c_str(), O_RDONLY | O_CLOEXEC);
-            ASSERT_EQ(::flock(held, LOCK_EX), 0);
-            const StateSandbox::Run beside = run(update);
-            ::close(held);
-            EXPECT_EQ(beside.exitCode(), 1) << beside.errors;
-            EXPECT_TRUE(has(beside.errors, "kiva-update: another update is running against the state " +
-                                               stateFile().string() + "; try again when it has ended\n"))
-                << beside.errors;
-            EXPECT_EQ(revisions(), notUpdated);
+        if (c.byRoot && ::geteuid() != 0)
+            continue;
+        fs::remove(stateFile());
+        fs::remove(stateFile().string() + ".lock");
+        fs::remove_all(drives() / "C");
+        fs::remove_all(otherDrives);
+        giveToUser(otherDrives, true);
+        giveToUser(stateFolder, false);
+        ::chmod(stateFolder.c_str(), c.folder);
+        if (c.state) {
+            writeFile(stateFile(), earlierState);
+            ::chmod(stateFile().c_str(), *c.state);
         }
-        const StateSandbox::Run next = run(update);
-        EXPECT_EQ(next.exitCode(), 0) << next.errors;
+        const int logFolder = holdLogFolder();
+        ASSERT_GE(logFolder, 0);
+        const mode_t testsUmask = ::umask(c.firstUmask);
+        const int output = nullOutput();
+        const pid_t first = start(update, output, {"KIVA_STATE_LOCK_WAIT=60"});
+        ::close(output);
+        ::umask(testsUmask);
+        const bool waits = awaitText(errors(), "another update holds the lock of the log folder");
+        if (!c.state)
+            EXPECT_FALSE(fs::exists(stateFile())) << "the first run holds the lock before it makes the state";
+        c.meanwhile();
+        ::umask(c.secondUmask);
+        const StateSandbox::Run beside = run(update, {"KIVA_DRIVE_ROOT=" + otherDrives.string()});
+        ::umask(testsUmask);
+        ::close(logFolder);
+        const int status = wait(first);
+
+        EXPECT_TRUE(waits) << readText(errors());
+        EXPECT_EQ(beside.exitCode(), 1) << beside.output << beside.errors;
+        EXPECT_TRUE(has(beside.errors, "kiva-update: another update is running against the state " +
+                                           stateFile().string() + "; try again when it has ended\n"))
+            << beside.errors;
+        EXPECT_FALSE(has(beside.output, "Requesting SEP flash")) << beside.output;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << readText(errors());
         EXPECT_EQ(revisions(), updated);
-        EXPECT_EQ(leftBeside(), std::vector<std::string>{});
-        EXPECT_EQ(std::filesystem::status(lock).permissions(),
-                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
 }
 
-// Where the file system cannot exchange two names, a lock that others could open cannot be put
-// right in one step: the run is refused before it reads the state, saying what to do; once the lock
-// is removed, the next run makes one for the state's writers and updates.
-TEST_F(HostState, ALockThatCannotBeReplacedIsRefusedSayingWhatToDo)
+// A lock as earlier runs left it, which every user may open to read, is narrowed where it stands to
+// those who may write the state, also on a file system that cannot exchange two names: never
+// replaced, so a run that holds it goes on holding it. Another user who opened it while it let them
+// and holds a read lock on it is no update: the run says what holds it rather than that an update
+// runs. A run killed while it holds the lock leaves nobody holding it.
+TEST_F(HostState, ALockAsEarlierRunsLeftItIsNarrowedWhereItStands)
 {
-    const std::filesystem::path lock = stateFile().string() + ".lock";
-    writeFile(lock, "");
+    const fs::path lock = stateFile().string() + ".lock";
+    for (const bool exchanges : {true, false}) {
+        SCOPED_TRACE(exchanges ? "a file system that exchanges two names" : "one that cannot");
+        writeFile(stateFile(), earlierState);
+        writeFile(lock, "");
+        ::chmod(lock.c_str(), 0644);
+        const std::string before = testsupport::fileMark(lock.string());
+        withoutExchange = !exchanges;
+        const StateSandbox::Run result = run(update);
+        withoutExchange = false;
+        EXPECT_EQ(result.exitCode(), 0) << result.errors;
+        EXPECT_EQ(revisions(), updated);
+        EXPECT_EQ(testsupport::fileMark(lock.string()), before) << "the lock was replaced";
+        EXPECT_EQ(fs::status(lock).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(leftBeside(), std::vector<std::string>{});
+    }
+
+    writeFile(stateFile(), earlierState);
     ::chmod(lock.c_str(), 0644);
-    withoutExchange = true;
+    const int reader = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    struct flock shared {};
+    shared.l_type = F_RDLCK;
+    ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &shared), 0);
     const StateSandbox::Run refused = run(update);
+    ::close(reader);
     EXPECT_EQ(refused.exitCode(), 2) << refused.errors;
     EXPECT_TRUE(has(refused.errors, "kiva-update: the state's lock " + lock.string() +
-                                        " may be opened by users who may not write the state, and cannot be replaced: "
-                                        "Invalid argument; remove it while no update runs\n"))
+                                        " is locked by a process that may only read it, not by an update; end that "
+                                        "process, or remove the lock while no update runs\n"))
         << refused.errors;
-    EXPECT_FALSE(std::filesystem::exists(stateFile()));
+    EXPECT_EQ(revisions(), notUpdated);
 
-    std::filesystem::remove(lock);
-    const StateSandbox::Run after = run(update);
-    EXPECT_EQ(after.exitCode(), 0) << after.errors;
+    const int logFolder = holdLogFolder();
+    ASSERT_GE(logFolder, 0);
+    const int output = nullOutput();
+    const pid_t killed = start(update, output, {"KIVA_STATE_LOCK_WAIT=60"});
+    ::close(output);
+    EXPECT_TRUE(awaitText(errors(), "another update holds the lock of the log folder")) << readText(errors());
+    ::kill(killed, SIGKILL);
+    wait(killed);
+    ::close(logFolder);
+    const StateSandbox::Run next = run(update);
+    EXPECT_EQ(next.exitCode(), 0) << next.errors;
     EXPECT_EQ(revisions(), updated);
 }
 
