@@ -302,4 +302,53 @@ TEST_F(HostSharedState, ARunRefusedAtTheLockSaysWhatStopsThisUser)
     }
 }
 
+// The lock is the folder's group's where that group may replace the state, whatever group the
+// state kept from before the folder was the group's: a member's run that makes the lock (and is
+// then refused, the state not being theirs to write) leaves it open to the state's owner, a member
+// too. A lock that only a member may open, made before the folder was the group's, is made right by
+// root's run, as the refusal says.
+TEST_F(HostSharedState, TheLockFollowsTheFoldersGroupAndRootMakesItRight)
+{
+    const fs::path folder = root() / "group";
+    const fs::path state = folder / "fleet-state.json";
+    const std::string again = std::string(update) + " /e";
+    // A run of the user with a drive root of their own.
+    const auto runAs = [&](uid_t user, const std::string &shared, const std::string &launcher) {
+        const fs::path drives = root() / ("drives-" + std::to_string(user));
+        fs::create_directories(drives);
+        ::chown(drives.c_str(), user, user);
+        return run(again, shared + " KIVA_DRIVE_ROOT='" + drives.string() + "'", launcher);
+    };
+
+    const std::string shared = groupFolder(0755, userB);
+    ::chown(folder.c_str(), userB, userB);
+    EXPECT_EQ(runAs(userB, shared, asMember(userB)).exitCode, 0);
+    fs::remove(state.string() + ".lock");
+    ::chown(folder.c_str(), 0, group);
+    ::chmod(folder.c_str(), 0775);
+    const HostRun byA = runAs(userA, shared, asMember(userA));
+    EXPECT_EQ(byA.exitCode, 2) << byA.output;
+    EXPECT_TRUE(has(byA.output, "kiva-update: the state cannot be saved, so nothing is flashed: ")) << byA.output;
+    const HostRun byOwner = runAs(userB, shared, asMember(userB));
+    EXPECT_EQ(byOwner.exitCode, 0) << byOwner.output;
+
+    fs::remove_all(folder);
+    const std::string madeTheGroupsLater = groupFolder(02755, userA);
+    const std::string underUmask022 = "umask 022; setpriv --reuid=" + std::to_string(userA) +
+                                      " --regid=" + std::to_string(userA) + " --groups=" + std::to_string(group);
+    EXPECT_EQ(runAs(userA, madeTheGroupsLater, underUmask022).exitCode, 0);
+    ::chmod(folder.c_str(), 02775);
+    ::chmod(state.c_str(), 0664);
+    const HostRun refused = runAs(userB, madeTheGroupsLater, asMember(userB));
+    EXPECT_EQ(refused.exitCode, 2) << refused.output;
+    EXPECT_TRUE(has(refused.output, "kiva-update: the state's lock " + state.string() +
+                                        ".lock cannot be opened by this user: Permission denied (it is user 65533's, "
+                                        "which only user 65533 may open). A run as user 65533 or as root opens it to "
+                                        "everyone who may write the state; or remove it while no update runs\n"))
+        << refused.output;
+    EXPECT_EQ(runAs(0, madeTheGroupsLater, "").exitCode, 0);
+    const HostRun afterRoot = runAs(userB, madeTheGroupsLater, asMember(userB));
+    EXPECT_EQ(afterRoot.exitCode, 0) << afterRoot.output;
+}
+
 } // namespace
