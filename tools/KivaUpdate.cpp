@@ -13,6 +13,7 @@
 #include "HostSettings.h"
 #include "LockWait.h"
 #include "LogFolderLock.h"
+#include "SaveObstacle.h"
 #include "StandardStreams.h"
 #include "StateLock.h"
 #include "StopSignals.h"
@@ -131,29 +132,6 @@ std::optional<std::string> saveMachine(const HostSettings &settings)
     return saved.ok ? std::nullopt : std::optional<std::string>(saved.message);
 }
 
-std::string ownership(const struct stat &file)
-{
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(file.st_mode & 07777));
-    return "user " + std::to_string(file.st_uid) + "'s, group " + std::to_string(file.st_gid) + "'s, mode " + mode;
-}
-
-// Which permission keeps this user from saving the state: the state's own (a group that is not the
-// user's, as after the shared folder's group changed), or its folder's, where a save puts the new
-// state (a folder that became another group's). None where the permissions allow it (a full disk).
-std::string saveObstacle(const std::string &stateFile)
-{
-    const std::filesystem::path state(stateFile);
-    struct stat status {};
-    if (::stat(stateFile.c_str(), &status) == 0 && ::access(stateFile.c_str(), W_OK) != 0)
-        return " (this user may not write the state: it is " + ownership(status) + ")";
-    const std::string folder = state.parent_path().string();
-    if (::stat(folder.c_str(), &status) == 0 && ::access(folder.c_str(), W_OK | X_OK) != 0)
-        return " (the folder " + folder + ", where a save puts the new state, takes no new file from this user: it is " +
-               ownership(status) + ")";
-    return {};
-}
-
 // Proves that the state can be kept by saving the loaded state whole through the save that the run
 // uses (a permission alone says nothing of a full disk, a file size limit or the descriptors left):
 // a run whose flashes could not be saved would flash again next time. A listing is refused too:
@@ -167,7 +145,8 @@ std::optional<std::string> proveStateSaves(const HostSettings &settings, const H
                                     ? "the state cannot be saved, so the devices are not listed (a listing needs "
                                       "write access to the state, as every run does): "
                                     : "the state cannot be saved, so nothing is flashed: ";
-    return refused + *failure + saveObstacle(settings.stateFile);
+    const std::string obstacle = saveObstacle(settings.stateFile);
+    return refused + *failure + (obstacle.empty() ? "" : " (" + obstacle + ")");
 }
 
 void showStatus(const ComponentLibrary::InstallStatus &status)

@@ -1,5 +1,7 @@
 #include "StateLock.h"
 
+#include "SaveObstacle.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -61,17 +63,13 @@ bool mayShape(const struct stat &lock)
     return lock.st_uid == ::geteuid() || ::geteuid() == 0;
 }
 
-// What keeps this user from saving the state, where something does: the state that they may not
-// write, or its folder, which must take the save's new file.
+// What keeps this user from saving the state, where a permission does.
 std::optional<std::string> unsavable(const files::GuardedPath &state)
 {
-    struct stat status {};
-    if (::fstatat(state.folder, state.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        ::faccessat(state.folder, state.name.c_str(), W_OK, AT_EACCESS) != 0)
-        return "the state file " + state.path() + " is not writable for this user: " + std::strerror(errno);
-    if (::faccessat(state.folder, ".", W_OK | X_OK, AT_EACCESS) != 0)
-        return "the state's folder " + state.folderPath + " is not writable for this user: " + std::strerror(errno);
-    return std::nullopt;
+    const std::string obstacle = saveObstacle(state.path());
+    if (obstacle.empty())
+        return std::nullopt;
+    return "the state " + state.path() + " cannot be saved by this user (" + obstacle + ")";
 }
 
 // Why the run cannot open the lock: what this user lacks to save the state, or else a lock whose

@@ -152,7 +152,8 @@ TEST_F(HostSharedState, AMemberWhoMayNotSaveTheStateIsToldWhichPermissionStopsTh
     EXPECT_TRUE(has(byOwner.output, "kiva-update: the state cannot be saved, so nothing is flashed: " + saveRefused +
                                         " (the folder " + folder.string() +
                                         ", where a save puts the new state, takes no new file from this user: it is "
-                                        "user 0's, group " + std::to_string(otherGroup) + "'s, mode 2775)\n"))
+                                        "user 0's, group " +
+                                        std::to_string(otherGroup) + "'s, mode 2775)\n"))
         << byOwner.output;
     EXPECT_EQ(mark(state), before);
 }
@@ -258,7 +259,9 @@ TEST_F(HostSharedState, ARunRefusedAtTheLockSaysWhatStopsThisUser)
              return std::string();
          },
          asOtherUser,
-         "kiva-update: the state file " + stateFile().string() + " is not writable for this user: Permission denied\n"},
+         "kiva-update: the state " + stateFile().string() +
+             " cannot be saved by this user (this user may not write the state: it is user 0's, group 0's, mode "
+             "644)\n"},
         {"a member taken out of the group",
          [&] {
              const std::string settings = groupFolder(02775);
@@ -266,7 +269,9 @@ TEST_F(HostSharedState, ARunRefusedAtTheLockSaysWhatStopsThisUser)
              return settings;
          },
          "setpriv --reuid=65534 --regid=65534 --clear-groups",
-         "kiva-update: the state file " + shared.string() + " is not writable for this user: Permission denied\n"},
+         "kiva-update: the state " + shared.string() +
+             " cannot be saved by this user (this user may not write the state: it is user 65533's, group 65530's, "
+             "mode 664)\n"},
         {"a user with root's HOME, root's state deleted",
          [&] {
              EXPECT_EQ(run(update, withRootsHome).exitCode, 0);
@@ -274,8 +279,10 @@ TEST_F(HostSharedState, ARunRefusedAtTheLockSaysWhatStopsThisUser)
              return withRootsHome;
          },
          asOtherUser,
-         "kiva-update: the state's folder " + rootsState.parent_path().string() +
-             " is not writable for this user: Permission denied\n"},
+         "kiva-update: the state " + rootsState.string() + " cannot be saved by this user (the folder " +
+             rootsState.parent_path().string() +
+             ", where a save puts the new state, takes no new file from this user: it is user 0's, group 0's, mode "
+             "755)\n"},
         {"a lock that others could open, of another member",
          [&] {
              const std::string settings = groupFolder(02775);
