@@ -5,15 +5,18 @@
 #include "operations/configuration/AutoConfigurationVocabulary.h"
 #include "operations/configuration/ConfigurationRefresh.h"
 #include "operations/configuration/ConfigurationTree.h"
+#include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/ControllerRaidClass.h"
 #include "operations/configuration/MinimumDriveCount.h"
 #include "operations/configuration/Vocabulary.h"
 
+#include "core/AttributePublisher.h"
 #include "core/Device.h"
 #include "core/DeviceFinder.h"
 #include "core/DeviceOperation.h"
 #include "core/UInt64AttributeOrder.h"
 #include "core/Vocabulary.h"
+#include "core/WriteLedger.h"
 #include "foundation/List.h"
 #include "foundation/NumberText.h"
 #include "schema/Vocabulary.h"
@@ -149,6 +152,33 @@ Core::OperationReturn CreateArrayWithSpares(const Core::DevicePtr &device, const
     if (!Rereads(array, result))
         return result;
     return performWithDrives(array, OPERATION_WRITE_MANAGE_SPARE_DRIVE, spares);
+}
+
+bool PassMadeProgress(const Core::DevicePtr &controller, const DriveGroup &data, Core::OperationReturn &result)
+{
+    Core::DevicePtr unassigned;
+    for (const Core::DevicePtr &planned : data) {
+        const Core::DeviceList found =
+            devicesWith(controller, Core::Attribute(ATTR_NAME_UNIQUE_ID, planned->GetAttribute(ATTR_NAME_UNIQUE_ID)));
+        if (found.empty() || !(*found.begin())->HasAttributeValue(ATTR_NAME_DRIVE_TYPE, ATTR_VALUE_DRIVE_TYPE_UNASSIGNED))
+            return true;
+        if (unassigned.get() == nullptr)
+            unassigned = *found.begin();
+    }
+    if (unassigned.get() == nullptr)
+        return true;
+    result = plainFailure();
+    Core::AttributePublisher::PublishAttribute(
+        result,
+        Core::Attribute(ATTR_NAME_OPERATION_FAILURE_REASON, ATTR_VALUE_OPERATION_FAILURE_REASON_CONFIGURATION_CHANGED));
+    Core::AttributePublisher::PublishAttribute(
+        result, Core::Attribute(ATTR_NAME_CHANGED_CONFIGURATION, "physical drive " +
+                                                                     unassigned->GetAttribute(ATTR_NAME_DEVICE_NUMBER) +
+                                                                     ": unassigned after the reading of its plan"));
+    Core::AttributePublisher::PublishAttribute(
+        result, Core::Attribute(ATTR_NAME_CHANGED_DEVICE, unassigned->GetAttribute(ATTR_NAME_UNIQUE_ID)));
+    Core::WriteLedger::RequireRefresh();
+    return false;
 }
 
 } // namespace Operations

@@ -34,4 +34,12 @@ void SplitDataAndSpareDrives(const Core::DevicePtr &controller, const DriveGroup
 Core::OperationReturn CreateArrayWithSpares(const Core::DevicePtr &device, const DriveGroup &data,
                                             const DriveGroup &spares);
 
+// Whether the reading that follows a pass shows a drive of the pass out of the unassigned state:
+// progress is measured against the reading the pass follows, where each of its drives was
+// unassigned, so drives that another host freed meanwhile are more to do, not a pass that did
+// nothing. Where every drive of the pass shows unassigned again, the controller's reading did not
+// keep the plan: the result fails saying so and naming the first drive, and the tree is read again
+// once the operation is over.
+bool PassMadeProgress(const Core::DevicePtr &controller, const DriveGroup &data, Core::OperationReturn &result);
+
 } // namespace Operations

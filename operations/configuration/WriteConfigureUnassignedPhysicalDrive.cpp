@@ -157,7 +157,6 @@ Core::OperationReturn WriteConfigureUnassignedPhysicalDrive::Visit(Core::Device 
         return result;
     const PlannedArrays planned(controller);
     const Core::WriteLedger::Scope reads;
-    std::size_t unassigned = unassignedDrives(controller).size();
     while (result.IsSuccess() && !EndsAtRefusedRead(reads, result) && self->HasOperation(OPERATION_WRITE_CREATE_ARRAY)) {
         const DriveGroup group = SelectUnassignedDriveGroup(controller, self);
         // Array creation may stay offered for drives no interface takes: such a pass has nothing to do.
@@ -173,10 +172,8 @@ Core::OperationReturn WriteConfigureUnassignedPhysicalDrive::Visit(Core::Device 
         if (!result.IsSuccess())
             break;
         RefreshController(self, result);
-        const std::size_t left = unassignedDrives(controller).size();
-        if (left >= unassigned)
+        if (result.IsSuccess() && !PassMadeProgress(controller, data, result))
             break;
-        unassigned = left;
     }
     if (result.IsSuccess())
         EndsAtRefusedRead(reads, result);

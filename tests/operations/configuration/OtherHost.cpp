@@ -76,8 +76,9 @@ void addsSpare(void *controller, uint16_t number, unsigned drive)
     setConfiguration(controller, number, record);
 }
 
-void before(const OstrelSim::Match &match, const std::function<void(void *controller)> &change)
+void before(const OstrelSim::Match &match, const std::function<void(void *controller)> &change, uint32_t passing)
 {
+    OstrelSim::hookRequest({.match = match, .action = [](void *) {}, .times = passing});
     OstrelSim::hookRequest({.match = match, .action = change});
 }
 

@@ -20,7 +20,9 @@ void deletes(void *controller, uint16_t number);
 // The drive added to the spares of logical drive `number`, its configuration otherwise as read.
 void addsSpare(void *controller, uint16_t number, unsigned drive);
 
-// The change is made once, just before the request that the match selects is answered.
-void before(const OstrelSim::Match &match, const std::function<void(void *controller)> &change);
+// The change is made once, just before the request that the match selects is answered, after
+// `passing` such requests went by unchanged.
+void before(const OstrelSim::Match &match, const std::function<void(void *controller)> &change,
+            uint32_t passing = 0);
 
 } // namespace OtherHost

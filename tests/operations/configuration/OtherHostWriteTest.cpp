@@ -1,0 +1,147 @@
+// Writes on the whole library's twelve-drive controller that another host configures too: a change
+// that host makes just before a request of the write is never undone by the write, a write the
+// controller refuses has the tree read again, and asked once more the write finishes the job or
+// says why.
+#include "tests/operations/configuration/ArrayCreationScene.h"
+#include "tests/operations/configuration/ConfigurationScene.h"
+#include "tests/operations/configuration/LogicalDriveFleet.h"
+#include "tests/operations/configuration/OtherHost.h"
+#include "tests/operations/configuration/WholeLibraryScene.h"
+#include "tests/support/DiscoveryScene.h"
+
+#include "operations/configuration/WriteAutoConfigureStorage.h"
+#include "operations/configuration/WriteConfigureUnassignedPhysicalDrive.h"
+#include "operations/configuration/WriteManageArrayAccelerator.h"
+
+#include "core/Vocabulary.h"
+#include "operations/common/DriveVocabulary.h"
+#include "operations/common/LogicalDriveVocabulary.h"
+#include "operations/common/StorageVocabulary.h"
+#include "operations/configuration/ConfigurationVocabulary.h"
+#include "platform/ostrel/include/ostrel.h"
+#include "platform/ostrel/include/ostrel_sim.h"
+#include "schema/Vocabulary.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace DiscoveryScene;
+using ConfigurationScene::perform;
+using ConfigurationScene::text;
+using LogicalDriveFleet::logicalDrive;
+
+constexpr uint8_t kSenseCache = 0xC1;
+
+// ctl0 with twelve equal drives and a cache: logical drive 0 (RAID 1) on drives 0 and 1, 5 (RAID 1)
+// on 2 and 3, 7 (RAID 0) on 9, 10 and 11; drives 4 to 8 unassigned.
+void discoverTwelveDrives()
+{
+    WholeLibraryScene::discover(ArrayCreationScene::fleetWith(
+        ArrayCreationScene::equalDrives(12),
+        logicalDrive(0, "[0, 1]", 2, 0) + ", " + logicalDrive(5, "[2, 3]", 2, 0) + ", " +
+            logicalDrive(7, "[9, 10, 11]", 0, 0),
+        R"(, "cache": {"memoryMB": 256, "readPercent": 50, "batteries": 1})"));
+}
+
+Core::DevicePtr logicalDriveNumbered(unsigned number)
+{
+    return deviceWith(ATTR_VALUE_TYPE_LOGICAL_DRIVE, ATTR_NAME_DRIVE_NUMBER, std::to_string(number));
+}
+
+std::string acceleratorOf(unsigned number)
+{
+    const Core::DevicePtr drive = logicalDriveNumbered(number);
+    return drive.get() == nullptr ? "(no drive)" : attribute(drive, ATTR_NAME_ARRAY_ACCELERATOR);
+}
+
+// Another host makes logical drive 1 on drives 4 and 5, its cache on, just before the write reads
+// the cache configuration: the write turns on logical drive 5's accelerator, and leaves the other
+// host's drive, which the tree lacks, as the controller has it.
+TEST(OtherHostWrite, TheAcceleratorKeepsTheCacheOfALogicalDriveTheTreeLacks)
+{
+    struct Case {
+        const char *name;
+        int action;
+    };
+    const Case cases[] = {
+        {"on outright", Core::DeviceOperation::ACTION_ABSOLUTE},
+        {"on over the current state", Core::DeviceOperation::ACTION_ADD},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        discoverTwelveDrives();
+        ASSERT_EQ(acceleratorOf(5), ATTR_VALUE_ARRAY_ACCELERATOR_ENABLED);
+        OtherHost::before({.device = "ctl0", .controlCode = OSTREL_CONTROL_BMIC, .code = kSenseCache},
+                          [](void *controller) { OtherHost::makes(controller, 1, {4, 5}); });
+        const Core::DeviceOperationPtr operation(new Operations::WriteManageArrayAccelerator());
+        operation->AddArgument(static_cast<Core::DeviceOperation::EnAction>(c.action), ATTR_NAME_UNIQUE_ID,
+                               Core::AttributeValue(attribute(logicalDriveNumbered(5), ATTR_NAME_UNIQUE_ID).c_str()));
+
+        const Core::OperationReturn result = firstController()->Perform(operation);
+
+        OstrelSim::clearFaults();
+        EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        reenumerate();
+        EXPECT_EQ(acceleratorOf(1), ATTR_VALUE_ARRAY_ACCELERATOR_ENABLED) << "the other host's drive";
+        EXPECT_EQ(acceleratorOf(5), ATTR_VALUE_ARRAY_ACCELERATOR_ENABLED);
+    }
+}
+
+Core::OperationReturn configureUnassignedDrives()
+{
+    return perform(firstController(), new Operations::WriteConfigureUnassignedPhysicalDrive(),
+                   {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+}
+
+Core::OperationReturn autoConfigure()
+{
+    return perform(firstController(), new Operations::WriteAutoConfigureStorage(), {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1}});
+}
+
+// Another host frees drives 2 and 3 (deletes logical drive 5) before the write's first request, or
+// takes drives 4 and 5 (makes logical drive 1) as the write reads the controller after the pass
+// that planned drive 4, drive 5 being planned with 6. A pass's progress is measured against the reading it
+// follows, not the tree before the first pass: the drives freed are planned too, and so is a drive
+// whose plan another host's drive undid. The write answers success with no drive left unassigned.
+TEST(OtherHostWrite, ConfiguringUnassignedDrivesPlansWhatTheControllersReadingLeaves)
+{
+    struct Case {
+        const char *name;
+        OstrelSim::Match before;
+        uint32_t passing;
+        std::function<void(void *)> change;
+        std::function<Core::OperationReturn()> write;
+    };
+    const auto freeDrives2And3 = [](void *controller) { OtherHost::deletes(controller, 5); };
+    const auto takeDrives4And5 = [](void *controller) { OtherHost::makes(controller, 1, {4, 5}); };
+    // The first request of each reading of the controller.
+    const OstrelSim::Match reading{.device = "ctl0", .controlCode = 0x8002, .code = 2};
+    const Case cases[] = {
+        {"configure unassigned drives after another host freed drives", {.device = "ctl0"}, 0, freeDrives2And3,
+         configureUnassignedDrives},
+        {"automatic configuration after another host freed drives", {.device = "ctl0"}, 0, freeDrives2And3,
+         autoConfigure},
+        {"configure unassigned drives as another host takes drives", reading, 2, takeDrives4And5,
+         configureUnassignedDrives},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        discoverTwelveDrives();
+        OtherHost::before(c.before, c.change, c.passing);
+
+        const Core::OperationReturn result = c.write();
+
+        OstrelSim::clearFaults();
+        EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        EXPECT_EQ(ArrayCreationScene::drivesOfType(ATTR_VALUE_DRIVE_TYPE_UNASSIGNED), "");
+        reenumerate();
+        EXPECT_EQ(ArrayCreationScene::drivesOfType(ATTR_VALUE_DRIVE_TYPE_UNASSIGNED), "");
+    }
+}
+
+} // namespace
