@@ -372,16 +372,22 @@ Core::OperationReturn numberTaken(unsigned short number)
 }
 
 // What the controller holds at a number after a set of it failed.
-enum class AtNumber { Nothing, Sent, Other };
+enum class AtNumber { Unread, Nothing, Sent, Other };
 
 // A set answered with a failing command status may still have made the drive: it is the run's only
 // when the configuration read back is the one sent (its signature, drives and offset), for a drive
-// that another host made under the number is not. Nothing when the controller does not answer.
-AtNumber heldAt(BMICDevice &facet, unsigned short number, const Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> &sent)
+// that another host made under the number is not. A read back that the controller refuses leaves
+// that unknown: the result then fails naming the read, and the tree is read again.
+AtNumber heldAt(BMICDevice &facet, unsigned short number, const Common::copy_ptr<_LOGICAL_DRIVE_CONFIG> &sent,
+                Core::OperationReturn &result)
 {
     Core::OperationReturn sensed{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
     SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> sense(number, 0, 0);
-    if (!runBmicCommand(sense, &facet, sensed) || !sensed.IsSuccess() || sense.payload()->wAssignedDrives == 0)
+    if (!ReadForWrite(sense, facet, sensed)) {
+        result = sensed;
+        return AtNumber::Unread;
+    }
+    if (sense.payload()->wAssignedDrives == 0)
         return AtNumber::Nothing;
     const _LOGICAL_DRIVE_CONFIG &held = *sense.payload();
     const bool same = held.dwSignature == sent->dwSignature && held.dwDataOffset == sent->dwDataOffset &&
@@ -518,11 +524,13 @@ Core::OperationReturn WriteCreateLogicalDrive::Visit(Schema::Array &array)
         Schema::LogicalDrive::ChooseConfigMode(*facet, configuration, aligned);
         SetLogicalDriveCommand<SetLogicalDriveConfigurationTrait> set(number, configuration, 0, 0);
         if (!runBmicCommand(set, &array, result) || !result.IsSuccess()) {
-            const AtNumber held = heldAt(*facet, number, configuration);
+            const AtNumber held = heldAt(*facet, number, configuration, result);
             if (held == AtNumber::Sent)
                 made = number;
-            result = held == AtNumber::Other ? numberTaken(number)
-                                             : failure(ATTR_VALUE_OPERATION_FAILURE_REASON_UNKNOWN_ERROR);
+            if (held == AtNumber::Other)
+                result = numberTaken(number);
+            else if (held != AtNumber::Unread)
+                result = failure(ATTR_VALUE_OPERATION_FAILURE_REASON_UNKNOWN_ERROR);
             break;
         }
         made = number;

@@ -10,20 +10,25 @@
 #include "tests/support/DiscoveryScene.h"
 
 #include "operations/configuration/WriteAutoConfigureStorage.h"
+#include "operations/configuration/WriteCreateLogicalDrive.h"
 #include "operations/configuration/WriteConfigureUnassignedPhysicalDrive.h"
 #include "operations/configuration/WriteManageArrayAccelerator.h"
 
 #include "core/Vocabulary.h"
+#include "operations/common/ArrayInfoVocabulary.h"
 #include "operations/common/DriveVocabulary.h"
 #include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/common/StorageVocabulary.h"
+#include "operations/configuration/AutoConfigurationVocabulary.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
+#include "operations/configuration/LogicalDriveCreationVocabulary.h"
 #include "platform/ostrel/include/ostrel.h"
 #include "platform/ostrel/include/ostrel_sim.h"
 #include "schema/Vocabulary.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -142,6 +147,103 @@ TEST(OtherHostWrite, ConfiguringUnassignedDrivesPlansWhatTheControllersReadingLe
         reenumerate();
         EXPECT_EQ(ArrayCreationScene::drivesOfType(ATTR_VALUE_DRIVE_TYPE_UNASSIGNED), "");
     }
+}
+
+Core::DevicePtr arrayOf(unsigned logicalDrive)
+{
+    return logicalDriveNumbered(logicalDrive)->GetParent();
+}
+
+Core::OperationReturn createOnLogicalDrive5sArray(const char *volumes = "1")
+{
+    return perform(arrayOf(5), new Operations::WriteCreateLogicalDrive(),
+                   {{ATTR_NAME_RAID, ATTR_VALUE_RAID_1},
+                    {ATTR_NAME_STRIPE_SIZE, "16"},
+                    {ATTR_NAME_USEABLE_BLOCKS, "65280"},
+                    {ATTR_NAME_VOLUMES_TO_CREATE, volumes}});
+}
+
+const OstrelSim::Match kSetConfiguration{
+    .device = "ctl0", .controlCode = OSTREL_CONTROL_BMIC, .code = LogicalDriveFleet::kSetConfiguration};
+const OstrelSim::Match kSenseConfiguration{
+    .device = "ctl0", .controlCode = OSTREL_CONTROL_BMIC, .code = LogicalDriveFleet::kSenseConfiguration};
+
+void refuse(const OstrelSim::Match &match)
+{
+    OstrelSim::injectFault({.match = match, .scsiStatus = 2, .sense = {5, 0x26, 0}});
+}
+
+// A create whose configuration the controller refuses reads the number back; where that read is
+// refused too, the answer names it and its device, as every refused read of a write does, and the
+// tree is read again (it shows the drive another host made meanwhile).
+TEST(OtherHostWrite, ACreateNamesAReadBackTheControllerRefused)
+{
+    discoverTwelveDrives();
+    const std::string controllerId = attribute(firstController(), ATTR_NAME_UNIQUE_ID);
+    OtherHost::before(kSetConfiguration, [](void *controller) {
+        OtherHost::makes(controller, 2, {6, 7});
+        refuse(kSetConfiguration);
+        refuse(kSenseConfiguration);
+    });
+
+    const Core::OperationReturn result = createOnLogicalDrive5sArray();
+
+    OstrelSim::clearFaults();
+    EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+    EXPECT_EQ(text(result, ATTR_NAME_REFUSED_READ).rfind("BMIC 0x50 index 1: ", 0), 0u) << text(result, ATTR_NAME_REFUSED_READ);
+    EXPECT_EQ(text(result, ATTR_NAME_REFUSED_DEVICE), controllerId + ",LD:1");
+    EXPECT_EQ(text(result, ATTR_NAME_DRIVE_NUMBER), "(absent)");
+    EXPECT_NE(logicalDriveNumbered(2).get(), nullptr) << "the tree read again";
+}
+
+// Two hosts plan the same drives at once: the other host makes logical drive 1 on the drives and
+// at the offset the create planned, with a signature of its own, just before the create's
+// configuration, which the controller then refuses. Only the signature tells the two apart: the
+// drive is not named as the create's, the number is taken, and the tree is read again.
+TEST(OtherHostWrite, ACreateNamesAsMadeOnlyTheDriveThatCarriesItsSignature)
+{
+    discoverTwelveDrives();
+    static uint32_t offset = 0;
+    offset = static_cast<uint32_t>(std::stoul(attribute(arrayOf(5), ATTR_NAME_NEXT_DATA_OFFSET)));
+    OtherHost::before(kSetConfiguration, [](void *controller) {
+        OtherHost::makes(controller, 1, {2, 3}, 0x0BADF00D, offset);
+        refuse(kSetConfiguration);
+    });
+
+    const Core::OperationReturn result = createOnLogicalDrive5sArray();
+
+    OstrelSim::clearFaults();
+    EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+    EXPECT_EQ(text(result, ATTR_NAME_OPERATION_FAILURE_REASON), ATTR_VALUE_OPERATION_FAILURE_REASON_NO_DRIVES);
+    EXPECT_EQ(text(result, ATTR_NAME_DRIVE_NUMBER), "(absent)");
+    ASSERT_NE(logicalDriveNumbered(1).get(), nullptr) << "the tree read again";
+    EXPECT_EQ(attribute(logicalDriveNumbered(1), ATTR_NAME_DATA_OFFSET), std::to_string(offset));
+}
+
+// A create of two logical drives finds the second number, free in the tree, taken by another
+// host's drive made just before the write reads it: nothing is sent, the answer says that the
+// number is taken, and the tree is read again, as for the first number.
+TEST(OtherHostWrite, ACreateOfSeveralDrivesFindingALaterNumberTakenSendsNothing)
+{
+    discoverTwelveDrives();
+    OtherHost::before({.device = "ctl0",
+                       .controlCode = OSTREL_CONTROL_BMIC,
+                       .code = LogicalDriveFleet::kSenseConfiguration,
+                       .index = 2},
+                      [](void *controller) { OtherHost::makes(controller, 2, {6, 7}); });
+
+    const Core::OperationReturn result = createOnLogicalDrive5sArray("2");
+
+    OstrelSim::clearFaults();
+    EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
+    EXPECT_EQ(text(result, ATTR_NAME_OPERATION_FAILURE_REASON), ATTR_VALUE_OPERATION_FAILURE_REASON_NO_DRIVES);
+    EXPECT_EQ(text(result, ATTR_NAME_DRIVE_NUMBER), "(absent)");
+    const std::vector<std::string> sent = LogicalDriveFleet::logicalDriveCommands();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(),
+                         LogicalDriveFleet::command(LogicalDriveFleet::kSetConfiguration, 1)),
+              0);
+    EXPECT_EQ(logicalDriveNumbered(1).get(), nullptr);
+    EXPECT_NE(logicalDriveNumbered(2).get(), nullptr) << "the tree read again";
 }
 
 } // namespace
