@@ -198,6 +198,12 @@ PlanCheck &PlanCheck::MakesSpares(const DriveMap &drives)
     return *this;
 }
 
+PlanCheck &PlanCheck::Gives(uint16_t number)
+{
+    given_.insert(number);
+    return *this;
+}
+
 bool PlanCheck::Holds(BMICDevice &facet, Core::OperationReturn &result, ControllerView *read) const
 {
     // A tree that lacks a logical drive, or a value, is named as such first: it is not a change.
@@ -228,8 +234,14 @@ bool PlanCheck::Holds(BMICDevice &facet, Core::OperationReturn &result, Controll
             !knownAsHeld(facet, known, number, configuration, controller_, result))
             return false;
     }
-    // A drive the count says the controller holds, and no number read shows, may be on any drive.
-    if (!view.whole && (around_.Count() != 0 || laidIn_.Count() != 0 || spares_.Count() != 0))
+    for (const uint16_t number : given_) {
+        const auto held = view.drives.find(number);
+        if (held != view.drives.end() && !knownAsHeld(facet, known, number, held->second, controller_, result))
+            return false;
+    }
+    // A drive the count says the controller holds, and no number read shows, may be on any drive
+    // and at any number.
+    if (!view.whole && (around_.Count() != 0 || laidIn_.Count() != 0 || spares_.Count() != 0 || !given_.empty()))
         return refuseChanged("logical drives: more on the controller than it shows", controller_, result);
     return drivesFree(view, facet, laidIn_, false, controller_, result) &&
            drivesFree(view, facet, spares_, true, controller_, result);

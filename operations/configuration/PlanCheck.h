@@ -4,7 +4,8 @@
 #include "core/DevicePtr.h"
 #include "core/OperationReturn.h"
 
-#include <vector>
+#include <cstdint>
+#include <set>
 
 class BMICDevice;
 
@@ -21,6 +22,8 @@ class ControllerView;
 //   shows, as it shows it.
 // - A drive laid into an array is in no logical drive and no spare map; a drive made a spare is
 //   no data drive of any logical drive (a spare may serve several arrays).
+// - A number the write gives a logical drive is free on the controller, or holds the tree's
+//   logical drive there as the tree shows it.
 // Where they differ nothing may be sent: the result fails (ATTR_VALUE_OPERATION_FAILURE_REASON_
 // CONFIGURATION_CHANGED) saying what changed (ATTR_NAME_CHANGED_CONFIGURATION, as "logical drive
 // 5: not on the controller") and naming the device of the tree (ATTR_NAME_CHANGED_DEVICE), and the
@@ -37,6 +40,7 @@ public:
     PlanCheck &Around(const DriveMap &drives);
     PlanCheck &LaysIn(const DriveMap &drives);
     PlanCheck &MakesSpares(const DriveMap &drives);
+    PlanCheck &Gives(uint16_t number);
 
     // Reads the controller's view through the facet and compares; true when the controller holds
     // what the write planned from. Nothing is read when the result is a failure already.
@@ -49,6 +53,7 @@ private:
     PhysicalDriveMap around_;
     PhysicalDriveMap laidIn_;
     PhysicalDriveMap spares_;
+    std::set<uint16_t> given_;
 };
 
 } // namespace Operations

@@ -236,6 +236,10 @@ Core::OperationReturn WriteSplitArray::Visit(Schema::Array &array)
     PlanCheck check(self);
     for (const Core::DevicePtr &drive : DevicesOfTypeBelow(self, ATTR_VALUE_TYPE_LOGICAL_DRIVE))
         check.Changes(drive);
+    // Another host may have made a drive at a number the tree showed free: a half written there
+    // would replace it.
+    for (const auto &entry : *numbers)
+        check.Gives(entry.second);
     if (!check.Around(self).Holds(array, result))
         return result;
     const bool hide = HasArgumentValue(ATTR_NAME_HIDE_BACKUP_VOLUME, ATTR_VALUE_HIDE_BACKUP_VOLUME_TRUE);

@@ -209,6 +209,9 @@ TEST(AnotherHostsChange, TheWriteSendsNothingSaysWhatChangedAndAskedAgainPlansFr
         {"split 5's array, 20 beside 5", makesTwentyBesideFive, splitFive, "logical drive 20: not in the tree",
          success},
         {"split 5's array, given spare 6", sparesSixToFive, splitFive, "logical drive 5: its spares differ", success},
+        // A number the write gives that another host has used.
+        {"split 5's array into 1, made on 4 and 8", makesOneOnFourAndEight, splitFive,
+         "logical drive 1: not in the tree", success},
         // The target gone.
         {"delete 5, deleted", deletesFive, deleteFive, "logical drive 5: not on the controller", gone},
         {"extend 5, deleted", deletesFive, extendFive, "logical drive 5: not on the controller", gone},
