@@ -3,6 +3,7 @@
 #include "operations/common/ArrayInfoVocabulary.h"
 #include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/common/Vocabulary.h"
+#include "operations/configuration/PlanCheck.h"
 #include "operations/configuration/Vocabulary.h"
 
 #include "commands/CommandRunners.h"
@@ -49,6 +50,10 @@ Core::OperationReturn WriteReenableLogicalDrive::Visit(Schema::LogicalDrive &dri
 {
     Core::OperationReturn result{Common::string(ATTR_VALUE_STATUS_SUCCESS)};
     const unsigned short number = drive.GetDriveNumber();
+    // Another host's drive made at the number since the tree was read would be put back in service.
+    const Core::DevicePtr self = drive.GetSharedThis();
+    if (!PlanCheck(self).Changes(self).Holds(drive, result))
+        return result;
     // The read publishes both states only when they hold, so their presence is the test.
     if (drive.HasAttribute(ATTR_NAME_EXPAND_FAILURE)) {
         NoTransferLogicalDriveCommand<BypassVolumeStateTrait> bypass(number, 0, 0);

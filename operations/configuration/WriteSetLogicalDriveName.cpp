@@ -5,6 +5,7 @@
 #include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/common/SetArgumentStatus.h"
 #include "operations/common/Vocabulary.h"
+#include "operations/configuration/PlanCheck.h"
 #include "operations/configuration/Vocabulary.h"
 
 #include "commands/CommandRunners.h"
@@ -62,6 +63,11 @@ Core::OperationReturn WriteSetLogicalDriveName::Visit(Schema::LogicalDrive &driv
     const unsigned short number = drive.GetDriveNumber();
     SenseLogicalDriveCommand<IdentifyLogicalDriveTrait> identify(number, 0, 0);
     if (!runBmicCommand(identify, &drive, result) || !result.IsSuccess())
+        return result;
+    // The label goes to the number: another host's drive made there since the tree was read would
+    // take the name.
+    const Core::DevicePtr self = drive.GetSharedThis();
+    if (!PlanCheck(self).Changes(self).Holds(drive, result))
         return result;
     Common::copy_ptr<_LABEL_LOGICAL_DRIVE> payload;
     payload->dwLogicalDriveIdentifier = uint32_t{identify.payload()->dwVolumeIdentifier};

@@ -17,6 +17,7 @@
 #include "operations/configuration/SpareVocabulary.h"
 #include "operations/configuration/UnreadInOffer.h"
 #include "operations/configuration/VirtualLogicalDrive.h"
+#include "operations/configuration/PlanCheck.h"
 #include "operations/configuration/Vocabulary.h"
 #include "operations/settings/EditControllerParameters.h"
 
@@ -109,6 +110,15 @@ bool emptyRaid0SpareMaps(const Core::DeviceList &drives, Core::OperationReturn &
     return true;
 }
 
+bool raid0DrivesHeld(Schema::ArrayController &controller, const Core::DeviceList &drives,
+                     Core::OperationReturn &result)
+{
+    PlanCheck check(controller.GetSharedThis());
+    for (const Core::DevicePtr &drive : drives)
+        check.Changes(drive);
+    return check.Holds(controller, result);
+}
+
 } // namespace
 
 WriteSetSpareMode::WriteSetSpareMode() : Core::DeviceOperation(7)
@@ -167,6 +177,9 @@ Core::OperationReturn WriteSetSpareMode::Visit(Schema::ArrayController &controll
     const Core::DeviceList raid0 = raid0Drives(self);
     if (!ConfigurationWrite::RewritesHold(raid0))
         return Core::OperationReturn(Common::string(ATTR_VALUE_STATUS_FAILURE));
+    // The spare maps are written by number: another host's drive made at one would lose its spares.
+    if (!raid0.empty() && !raid0DrivesHeld(controller, raid0, result))
+        return result;
     editControllerParameters(controller, result, [&](_CONTROLLER_PARAMETERS &parameters) {
         // Set to the mode asked for rather than flipped, so that parameters changed since the last
         // discovery still end in that mode.

@@ -20,6 +20,9 @@
 #include "operations/configuration/WriteManageSpareDrive.h"
 #include "operations/configuration/WriteMigrateLogicalDrive.h"
 #include "operations/configuration/WriteMoveArray.h"
+#include "operations/configuration/WriteReenableLogicalDrive.h"
+#include "operations/configuration/WriteSetLogicalDriveName.h"
+#include "operations/configuration/WriteSetSpareMode.h"
 #include "operations/configuration/WriteSplitArray.h"
 
 #include "core/Vocabulary.h"
@@ -29,6 +32,7 @@
 #include "operations/configuration/ArrayResizeVocabulary.h"
 #include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
+#include "operations/configuration/SpareVocabulary.h"
 #include "platform/ostrel/include/ostrel.h"
 #include "platform/ostrel/include/ostrel_sim.h"
 #include "schema/Vocabulary.h"
@@ -90,6 +94,11 @@ void makesTwentyBesideFive(void *controller)
 void makesOneOnFourAndEight(void *controller)
 {
     OtherHost::makes(controller, 1, {4, 8}, kOtherHostsSignature);
+}
+
+void remakesSevenAsItWas(void *controller)
+{
+    OtherHost::remakes(controller, 7, kOtherHostsSignature);
 }
 
 // The writes, on the devices the tree shows when they are asked; a write whose device the tree no
@@ -160,6 +169,33 @@ Core::OperationReturn splitFive()
     return onDevice(arrayOf(5), new Operations::WriteSplitArray(), {{ATTR_NAME_UNIQUE_ID, physicalDriveId(2)}});
 }
 
+Core::OperationReturn nameFive()
+{
+    return onDevice(logicalDriveDevice(5), new Operations::WriteSetLogicalDriveName(),
+                    {{ATTR_NAME_LOGICAL_DRIVE_NAME, "backup"}});
+}
+
+// Discovery read 5's expansion as failed.
+Core::OperationReturn reenableFive()
+{
+    const Core::DevicePtr drive = logicalDriveDevice(5);
+    if (drive.get() != nullptr)
+        ConfigurationScene::set(drive, ATTR_NAME_EXPAND_FAILURE, ATTR_VALUE_EXPAND_FAILURE_TRUE);
+    return onDevice(drive, new Operations::WriteReenableLogicalDrive());
+}
+
+// From legacy spares to predictive rebuild, which empties the spare map of RAID 0 drive 7.
+Core::OperationReturn predictiveSpareMode()
+{
+    const Core::DevicePtr controller = firstController();
+    ConfigurationScene::setPrivateText(controller, ATTR_NAME_PREDICTIVE_SPARE_REBUILD_SUPPORTED,
+                                       ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_SUPPORTED_TRUE);
+    ConfigurationScene::setPrivateText(controller, ATTR_NAME_PREDICTIVE_SPARE_REBUILD,
+                                       ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_DISABLED);
+    return perform(controller, new Operations::WriteSetSpareMode(),
+                   {{ATTR_NAME_SPARE_MODE, ATTR_VALUE_SPARE_MODE_PREDICTIVE_SPARE_REBUILD}});
+}
+
 Core::OperationReturn autoConfigure()
 {
     return perform(firstController(), new Operations::WriteAutoConfigureStorage(),
@@ -194,6 +230,12 @@ TEST(AnotherHostsChange, TheWriteSendsNothingSaysWhatChangedAndAskedAgainPlansFr
          "logical drive 5: its signature differs", success},
         {"accelerator of 5, made again", remakesFiveOnFourAndFive, acceleratorOnForFive,
          "logical drive 5: its signature differs", success},
+        {"name 5, made again", remakesFiveOnFourAndFive, nameFive, "logical drive 5: its signature differs",
+         success},
+        {"re-enable 5, made again", remakesFiveOnFourAndFive, reenableFive, "logical drive 5: its signature differs",
+         success},
+        {"predictive spare mode, 7 made again", remakesSevenAsItWas, predictiveSpareMode,
+         "logical drive 7: its signature differs", success},
         // A drive another host took.
         {"expand with 6, a spare of 0", sparesSixToZero, expandFiveWithSixAndSeven,
          "physical drive 6: a spare of logical drive 0", invalid},

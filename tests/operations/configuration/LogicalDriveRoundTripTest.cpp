@@ -31,6 +31,9 @@ TEST(LogicalDriveRoundTrip, TheNextDiscoveryShowsNewOffsetsSizesNumbersAndLabels
     EXPECT_TRUE(
         perform(logicalDriveDevice(0), new Operations::WriteExtendLogicalDrive(), {{ATTR_NAME_USEABLE_BLOCKS, "16320"}})
             .IsSuccess());
+    // The extend moved drive 1 up: the next write plans from a tree that shows where it went.
+    reenumerate();
+    readEverything();
     EXPECT_TRUE(perform(logicalDriveDevice(1), new Operations::WriteSetLogicalDriveName(),
                         {{ATTR_NAME_LOGICAL_DRIVE_NAME, "moved up"}})
                     .IsSuccess());

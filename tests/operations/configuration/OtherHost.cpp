@@ -76,6 +76,14 @@ void addsSpare(void *controller, uint16_t number, unsigned drive)
     setConfiguration(controller, number, record);
 }
 
+void remakes(void *controller, uint16_t number, uint32_t signature)
+{
+    _LOGICAL_DRIVE_CONFIG record{};
+    request(controller, LogicalDriveFleet::kSenseConfiguration, OSTREL_DIRECTION_IN, number, record);
+    record.dwSignature = signature;
+    setConfiguration(controller, number, record);
+}
+
 void before(const OstrelSim::Match &match, const std::function<void(void *controller)> &change, uint32_t passing)
 {
     OstrelSim::hookRequest({.match = match, .action = [](void *) {}, .times = passing});

@@ -20,6 +20,9 @@ void deletes(void *controller, uint16_t number);
 // The drive added to the spares of logical drive `number`, its configuration otherwise as read.
 void addsSpare(void *controller, uint16_t number, unsigned drive);
 
+// Logical drive `number` deleted and made again as it was, under the signature given.
+void remakes(void *controller, uint16_t number, uint32_t signature);
+
 // The change is made once, just before the request that the match selects is answered, after
 // `passing` such requests went by unchanged.
 void before(const OstrelSim::Match &match, const std::function<void(void *controller)> &change,

@@ -108,8 +108,10 @@ TEST(SetSpareMode, EmptiesTheRaid0SparesBeforeTheParametersAndSetsOnlyItsBit)
 
         EXPECT_EQ(text(setMode(controller, c.mode), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
 
-        EXPECT_EQ(modeCommands(), (std::vector<std::string>{"100", command(kSenseConfiguration, 0),
-                                                            command(kSetConfiguration, 0), "99"}));
+        // The comparison with the controller reads both drives first.
+        EXPECT_EQ(modeCommands(),
+                  (std::vector<std::string>{command(kSenseConfiguration, 0), command(kSenseConfiguration, 1), "100",
+                                            command(kSenseConfiguration, 0), command(kSetConfiguration, 0), "99"}));
         EXPECT_EQ(lastDataOut("ctl0", kSetParameters).at(kDriveConfigurationFlags), c.setFlags);
         const std::vector<uint8_t> configuration = lastDataOut("ctl0", kSetConfiguration);
         ASSERT_GE(configuration.size(), 130u);
@@ -190,10 +192,13 @@ TEST(SetSpareMode, AFailedCommandLeavesTheParametersUnset)
         std::vector<std::string> commands;
     };
     const Case cases[] = {
-        {"the parameters cannot be sensed", kSenseParameters, {"100"}},
+        {"the parameters cannot be sensed",
+         kSenseParameters,
+         {command(kSenseConfiguration, 0), command(kSenseConfiguration, 1), "100"}},
         {"a RAID 0 configuration is refused",
          kSetConfiguration,
-         {"100", command(kSenseConfiguration, 0), command(kSetConfiguration, 0)}},
+         {command(kSenseConfiguration, 0), command(kSenseConfiguration, 1), "100", command(kSenseConfiguration, 0),
+          command(kSetConfiguration, 0)}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
