@@ -16,13 +16,17 @@
 #include "operations/configuration/WriteDeleteLogicalDrive.h"
 #include "operations/configuration/WriteExpandArray.h"
 #include "operations/configuration/WriteExtendLogicalDrive.h"
+#include "operations/configuration/WriteJoinArray.h"
 #include "operations/configuration/WriteManageArrayAccelerator.h"
 #include "operations/configuration/WriteManageSpareDrive.h"
 #include "operations/configuration/WriteMigrateLogicalDrive.h"
 #include "operations/configuration/WriteMoveArray.h"
+#include "operations/configuration/WriteMoveLogicalDrive.h"
 #include "operations/configuration/WriteReenableLogicalDrive.h"
+#include "operations/configuration/WriteReplaceArray.h"
 #include "operations/configuration/WriteSetLogicalDriveName.h"
 #include "operations/configuration/WriteSetSpareMode.h"
+#include "operations/configuration/WriteShrinkArray.h"
 #include "operations/configuration/WriteSplitArray.h"
 
 #include "core/Vocabulary.h"
@@ -33,6 +37,7 @@
 #include "operations/configuration/ConfigurationTree.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/SpareVocabulary.h"
+#include "operations/configuration/SplitJoinVocabulary.h"
 #include "platform/ostrel/include/ostrel.h"
 #include "platform/ostrel/include/ostrel_sim.h"
 #include "schema/Vocabulary.h"
@@ -101,6 +106,16 @@ void remakesSevenAsItWas(void *controller)
     OtherHost::remakes(controller, 7, kOtherHostsSignature);
 }
 
+void deletesSeven(void *controller)
+{
+    OtherHost::deletes(controller, 7);
+}
+
+void remakesOneAsItWas(void *controller)
+{
+    OtherHost::remakes(controller, 1, kOtherHostsSignature);
+}
+
 // The writes, on the devices the tree shows when they are asked; a write whose device the tree no
 // longer shows answers "(no device)".
 using Write = std::function<Core::OperationReturn()>;
@@ -113,6 +128,12 @@ Core::OperationReturn onDevice(const Core::DevicePtr &device, Core::DeviceOperat
         return Core::OperationReturn(Common::string("(no device)"));
     }
     return perform(device, operation, arguments);
+}
+
+// A write's kind, then drives 6 and 7.
+std::vector<std::pair<const char *, std::string>> sixAndSeven(const char *kind, const char *value)
+{
+    return {{kind, value}, {ATTR_NAME_UNIQUE_ID, physicalDriveId(6)}, {ATTR_NAME_UNIQUE_ID, physicalDriveId(7)}};
 }
 
 Core::OperationReturn deleteFive()
@@ -135,9 +156,7 @@ Core::OperationReturn migrateFiveToRaid0()
 Core::OperationReturn expandFiveWithSixAndSeven()
 {
     return onDevice(arrayOf(5), new Operations::WriteExpandArray(),
-                    {{ATTR_NAME_EXPAND_TYPE, ATTR_VALUE_EXPAND_TYPE_ORIGINAL},
-                     {ATTR_NAME_UNIQUE_ID, physicalDriveId(6)},
-                     {ATTR_NAME_UNIQUE_ID, physicalDriveId(7)}});
+                    sixAndSeven(ATTR_NAME_EXPAND_TYPE, ATTR_VALUE_EXPAND_TYPE_ORIGINAL));
 }
 
 Core::OperationReturn moveFiveToSixAndSeven()
@@ -167,6 +186,42 @@ Core::OperationReturn splitFive()
     ConfigurationScene::setPrivateText(controller, ATTR_NAME_ONLINE_SPLIT_MIRROR_SUPPORTED,
                                        ATTR_VALUE_ONLINE_SPLIT_MIRROR_SUPPORTED_TRUE);
     return onDevice(arrayOf(5), new Operations::WriteSplitArray(), {{ATTR_NAME_UNIQUE_ID, physicalDriveId(2)}});
+}
+
+// Logical drive 5's array made anew on drives 6 and 7.
+Core::OperationReturn replaceFivesArrayWithSixAndSeven()
+{
+    return onDevice(arrayOf(5), new Operations::WriteReplaceArray(),
+                    sixAndSeven(ATTR_NAME_REPLACE_TYPE, ATTR_VALUE_REPLACE_TYPE_NEW_ARRAY));
+}
+
+Core::OperationReturn moveFiveOntoSixAndSeven()
+{
+    return onDevice(logicalDriveDevice(5), new Operations::WriteMoveLogicalDrive(),
+                    sixAndSeven(ATTR_NAME_MOVE_TYPE, ATTR_VALUE_MOVE_TYPE_NEW_ARRAY));
+}
+
+// The controller can change an array's capacity: discovery does not read that it can.
+Core::OperationReturn shrinkSevenOffEleven()
+{
+    ConfigurationScene::setPrivateText(firstController(), ATTR_NAME_UFQ_SUPPORTED, ATTR_VALUE_UFQ_SUPPORTED_TRUE);
+    return onDevice(
+        arrayOf(7), new Operations::WriteShrinkArray(),
+        {{ATTR_NAME_SHRINK_TYPE, ATTR_VALUE_SHRINK_TYPE_ORIGINAL}, {ATTR_NAME_UNIQUE_ID, physicalDriveId(11)}});
+}
+
+// 5 split at drive 2 into 5 and 1, and the tree read again: the halves the join puts together.
+void splitFiveInTwo()
+{
+    ASSERT_EQ(text(splitFive(), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+    ArrayResizeScene::rediscover();
+}
+
+Core::OperationReturn joinFiveAndOne()
+{
+    const Core::DevicePtr other = arrayOf(1);
+    return onDevice(other.get() == nullptr ? other : arrayOf(5), new Operations::WriteJoinArray(),
+                    {{ATTR_NAME_UNIQUE_ID, other.get() == nullptr ? "" : attribute(other, ATTR_NAME_UNIQUE_ID)}});
 }
 
 Core::OperationReturn nameFive()
@@ -212,6 +267,8 @@ TEST(AnotherHostsChange, TheWriteSendsNothingSaysWhatChangedAndAskedAgainPlansFr
         Write write;
         const char *changed;
         const char *again;
+        // What the scene goes through before the other host is about.
+        void (*prepare)() = nullptr;
     };
     const char *success = ATTR_VALUE_STATUS_SUCCESS;
     const char *invalid = ATTR_VALUE_STATUS_ARGUMENT_INVALID;
@@ -230,8 +287,15 @@ TEST(AnotherHostsChange, TheWriteSendsNothingSaysWhatChangedAndAskedAgainPlansFr
          "logical drive 5: its signature differs", success},
         {"accelerator of 5, made again", remakesFiveOnFourAndFive, acceleratorOnForFive,
          "logical drive 5: its signature differs", success},
-        {"name 5, made again", remakesFiveOnFourAndFive, nameFive, "logical drive 5: its signature differs",
-         success},
+        {"shrink 7's array, made again", remakesSevenAsItWas, shrinkSevenOffEleven,
+         "logical drive 7: its signature differs", success},
+        {"replace 5's array, 5 made again", remakesFiveOnFourAndFive, replaceFivesArrayWithSixAndSeven,
+         "logical drive 5: its signature differs", success},
+        {"move 5, made again", remakesFiveOnFourAndFive, moveFiveOntoSixAndSeven,
+         "logical drive 5: its signature differs", success},
+        {"join 5 and 1, 1 made again", remakesOneAsItWas, joinFiveAndOne, "logical drive 1: its signature differs",
+         invalid, splitFiveInTwo},
+        {"name 5, made again", remakesFiveOnFourAndFive, nameFive, "logical drive 5: its signature differs", success},
         {"re-enable 5, made again", remakesFiveOnFourAndFive, reenableFive, "logical drive 5: its signature differs",
          success},
         {"predictive spare mode, 7 made again", remakesSevenAsItWas, predictiveSpareMode,
@@ -240,6 +304,10 @@ TEST(AnotherHostsChange, TheWriteSendsNothingSaysWhatChangedAndAskedAgainPlansFr
         {"expand with 6, a spare of 0", sparesSixToZero, expandFiveWithSixAndSeven,
          "physical drive 6: a spare of logical drive 0", invalid},
         {"move to 6, a spare of 0", sparesSixToZero, moveFiveToSixAndSeven,
+         "physical drive 6: a spare of logical drive 0", invalid},
+        {"replace with 6, a spare of 0", sparesSixToZero, replaceFivesArrayWithSixAndSeven,
+         "physical drive 6: a spare of logical drive 0", invalid},
+        {"move 5 to 6, a spare of 0", sparesSixToZero, moveFiveOntoSixAndSeven,
          "physical drive 6: a spare of logical drive 0", invalid},
         {"spare 8, in logical drive 1", makesOneOnFourAndEight, spareEightForFive,
          "physical drive 8: in logical drive 1", invalid},
@@ -258,6 +326,8 @@ TEST(AnotherHostsChange, TheWriteSendsNothingSaysWhatChangedAndAskedAgainPlansFr
         {"delete 5, deleted", deletesFive, deleteFive, "logical drive 5: not on the controller", gone},
         {"extend 5, deleted", deletesFive, extendFive, "logical drive 5: not on the controller", gone},
         {"migrate 5, deleted", deletesFive, migrateFiveToRaid0, "logical drive 5: not on the controller", gone},
+        {"shrink 7's array, 7 deleted", deletesSeven, shrinkSevenOffEleven, "logical drive 7: not on the controller",
+         gone},
         {"expand 5's array, 5 deleted", deletesFive, expandFiveWithSixAndSeven,
          "logical drive 5: not on the controller", gone},
         {"move 5's array, 5 deleted", deletesFive, moveFiveToSixAndSeven, "logical drive 5: not on the controller",
@@ -268,6 +338,8 @@ TEST(AnotherHostsChange, TheWriteSendsNothingSaysWhatChangedAndAskedAgainPlansFr
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         discoverTwelveDrives();
+        if (c.prepare != nullptr)
+            c.prepare();
         OtherHost::before({.device = "ctl0", .controlCode = OSTREL_CONTROL_BMIC},
                           [change = c.change](void *controller) {
                               change(controller);
