@@ -196,12 +196,21 @@ inline std::string recordTaken(const OstrelSim::LogEntry &entry)
     return record;
 }
 
+// A request that carries data to a device, or a BMIC request without data (a bypass of a volume's
+// state): the device may have carried it out whatever status it answers.
+inline bool changesTheDevice(const OstrelSim::LogEntry &entry)
+{
+    return entry.direction == OSTREL_DIRECTION_OUT || entry.direction == OSTREL_DIRECTION_CONTROLLER_OUT ||
+           (entry.code == OSTREL_CONTROL_BMIC &&
+            (entry.direction == OSTREL_DIRECTION_NONE || entry.direction == OSTREL_DIRECTION_CONTROLLER_NONE));
+}
+
 // What a write answered, and the records it sent, in order.
 struct Performed {
     bool succeeded = false;
     std::vector<std::string> records;
     Core::OperationReturn result = Core::OperationReturn();
-    // No request that carries data to a device (a record, a host's mode) was taken: what a reading
+    // No request that changes a device (a record, a host's mode, a bypass) was taken: what a reading
     // of the tree sends without data aside, the write only read.
     bool onlyRead = true;
 };
@@ -213,8 +222,7 @@ inline Performed performRecording(const WriteCase &c)
         std::string record = recordTaken(entry);
         if (!record.empty())
             performed.records.push_back(std::move(record));
-        if (entry.function == OstrelSim::Function::ControlObject &&
-            (entry.direction == OSTREL_DIRECTION_OUT || entry.direction == OSTREL_DIRECTION_CONTROLLER_OUT) &&
+        if (entry.function == OstrelSim::Function::ControlObject && changesTheDevice(entry) &&
             entry.result == OSTREL_STATUS_SUCCESS)
             performed.onlyRead = false;
     });
