@@ -221,8 +221,10 @@ int reportOutcome(const ComponentLibrary &component)
 int reportFailure(const ComponentLibrary &component, const std::string &message)
 {
     const std::string versions = versionsText(versionsNow(component));
-    return fail(Failed,
-                "the update failed: " + (message.empty() ? versions + "; " + seeTheLog() : message + "; " + versions));
+    // Under "/s" no notice was said at the signal, so the one line says it.
+    const std::string stopped = silenced && askedToStop() ? "stopped on request: " : "";
+    return fail(Failed, "the update failed: " + stopped +
+                            (message.empty() ? versions + "; " + seeTheLog() : message + "; " + versions));
 }
 
 int installAndReport(const ComponentLibrary &component, const HostSettings &settings, EngineLogFollower &log,
@@ -410,6 +412,7 @@ int run(const std::vector<std::string> &arguments)
     }
     silenced = options.silent;
     sayWaits(!options.silent);
+    sayStopNotice(!options.silent);
     const HostSettings::Read read = HostSettings::fromEnvironment();
     if (read.problem)
         return fail(BadUsage, *read.problem);

@@ -13,13 +13,14 @@ namespace {
 constexpr char notice[] = "kiva-update: asked to stop: the run stops once the flash in progress has ended and "
                           "background activity is resumed\n";
 std::atomic<bool> noticeGiven{false};
+std::atomic<bool> noticeSaid{true};
 
 // Only what a signal handler may do: atomics, write(2), and the signal's own default action.
 void onStopSignal(int signal)
 {
     const int saved = errno;
     if (kernel::control::noteStopRequest()) {
-        if (!noticeGiven.exchange(true)) {
+        if (!noticeGiven.exchange(true) && noticeSaid.load()) {
             const ssize_t written = ::write(STDERR_FILENO, notice, sizeof notice - 1);
             static_cast<void>(written);
         }
@@ -35,6 +36,16 @@ void onStopSignal(int signal)
 }
 
 } // namespace
+
+void sayStopNotice(bool say)
+{
+    noticeSaid.store(say);
+}
+
+bool askedToStop()
+{
+    return noticeGiven.load();
+}
 
 void stopAfterTheFlashOnSignals()
 {

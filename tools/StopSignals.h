@@ -7,3 +7,7 @@
 // that span each signal keeps its meaning and ends the run at once. A signal that the run inherited
 // as ignored stays ignored for the whole run.
 void stopAfterTheFlashOnSignals();
+// Under "/s" the run says nothing at the signal: its closing line says that it was stopped.
+void sayStopNotice(bool say);
+// Whether a signal asked the run to stop while the engine held such requests.
+bool askedToStop();

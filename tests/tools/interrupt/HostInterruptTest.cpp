@@ -742,6 +742,43 @@ TEST_F(HostInterrupt, ASignalWhileTheRecordIsWrittenEndsTheRunAtOnce)
     }
 }
 
+// Under "/s" a stop says nothing at the signal: a run whose flash in progress covers every processor
+// ends as an update, with nothing on standard error, and one that leaves controllers unflashed says
+// in its one line that it was stopped.
+TEST_F(HostInterrupt, ASilentRunStoppedDuringAFlashSaysAtMostItsOneLine)
+{
+    struct Case {
+        const Fleet &fleet;
+        int exitCode;
+        const char *said;
+    };
+    const Case cases[] = {
+        {defaultFleet, 0, ""},
+        {threeControllers, 1,
+         "kiva-update: the update failed: stopped on request: not every processor runs the offered version 2.14 (one "
+         "or more still run 2.10); see the engine log\n"},
+    };
+    std::vector<std::string> silentUpdate = update;
+    silentUpdate.insert(silentUpdate.begin(), "/s");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fleet.name);
+        std::vector<std::string> settings = freshMachine(c.fleet);
+        // The sanitizers' own summary is no line of the run's.
+        settings.push_back("LSAN_OPTIONS=print_suppressions=0");
+        const int output = nullOutput();
+        const pid_t host = start(silentUpdate, output, settings);
+        ::close(output);
+        ASSERT_TRUE(await([&] { return has(readText(engineLog()), "Requesting SEP flash."); })) << readText(errors());
+        ASSERT_EQ(::kill(host, SIGTERM), 0);
+        const int status = wait(host);
+
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status << ": " << readText(errors());
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+        EXPECT_EQ(readText(errors()), c.said);
+        EXPECT_TRUE(has(readText(engineLog()), "Stopped on request") || c.exitCode == 0);
+    }
+}
+
 // A signal that the host was started with ignored (a shell's background job starts with SIGINT and
 // SIGQUIT ignored) changes nothing, before the flash or inside it: every controller is flashed. A
 // signal that it was not started with ignored keeps its meaning.
