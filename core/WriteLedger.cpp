@@ -58,6 +58,12 @@ void WriteLedger::NoteRefusal(const Common::string &what, const Common::string &
     }
 }
 
+void WriteLedger::NoteRefusedWrite(const Common::string &what)
+{
+    for (Scope *scope : openScopes())
+        scope->refusedWrites_.push_back(what);
+}
+
 void WriteLedger::RequireRefresh()
 {
     for (Scope *scope : openScopes())
@@ -74,7 +80,10 @@ void WriteLedger::AfterPartialWrite(const DevicePtr &device, const Common::strin
     Common::string taken;
     for (const Common::string &what : scope.Taken())
         taken += (taken.empty() ? "" : ", ") + what;
-    if (taken.empty())
+    if (taken.empty() && !scope.RefusedWrites().empty())
+        Common::DebugLog::printf("%s failed after the device refused %s; the tree is read again",
+                                 operationName.c_str(), scope.RefusedWrites().front().c_str());
+    else if (taken.empty())
         Common::DebugLog::printf("%s failed after a read the device refused; the tree is read again",
                                  operationName.c_str());
     else

@@ -19,6 +19,9 @@ namespace Core {
 // so that the next plan or caller starts from what the controller holds. That is
 // done once, by the outermost write operation on the thread, after it gave the tree lock back. The answer
 // stays as the operation gave it. Until a refresh is installed, only the log line is written.
+// A write that a device refused with a target status is noted too, so that a write whose plan the
+// device may have refused for another host's change (a logical drive's configuration) can ask for
+// the refresh.
 class WriteLedger {
 public:
     class Scope {
@@ -34,6 +37,8 @@ public:
         // The unique id of the device whose read each refused request was, in the same order; empty
         // where the request went through a facet that is no device of the tree.
         const std::vector<Common::string> &RefusingDevices() const { return refusing_; }
+        // The writes a device refused with a target status while the scope was open.
+        const std::vector<Common::string> &RefusedWrites() const { return refusedWrites_; }
         bool RefreshRequired() const { return refreshRequired_; }
         // No other scope was open on the thread when this one opened.
         bool IsOutermost() const;
@@ -43,6 +48,7 @@ public:
         std::vector<Common::string> taken_;
         std::vector<Common::string> refused_;
         std::vector<Common::string> refusing_;
+        std::vector<Common::string> refusedWrites_;
         bool refreshRequired_ = false;
     };
 
@@ -55,6 +61,9 @@ public:
     // Adds the description of a BMIC read that a device refused (its caller goes without the
     // reply), with the unique id of the device whose read it was, to every scope open on this thread.
     static void NoteRefusal(const Common::string &what, const Common::string &device = Common::string());
+    // Adds the description of a write that a device refused with a target status to every scope
+    // open on this thread.
+    static void NoteRefusedWrite(const Common::string &what);
     // Asks every scope open on this thread for the refresh after a failure even without a taken
     // write: the operation's own rediscovery read less than the controller holds.
     static void RequireRefresh();

@@ -34,13 +34,11 @@ bool reachedUnrefused(const BmicRequest &request)
     return request.libraryStatus == 0 && request.scsiStatus == 0;
 }
 
-// A command that carries data to the controller, or that its maker marks as a change, changes it:
-// the operation that sent it has left the controller changed, whatever it answers.
-void noteTaken(const BmicRequest &request)
+Common::string describeWrite(const BmicRequest &request)
 {
     char text[64];
     std::snprintf(text, sizeof text, "BMIC 0x%02X index %u", unsigned{request.opcode}, unsigned{request.index});
-    Core::WriteLedger::Note(text);
+    return text;
 }
 
 // The tree's device that a request sent through the facet reaches: a facet below a controller
@@ -100,8 +98,14 @@ bool BmicCommand::execute(BMICDevice &device)
     postSend();
     const bool succeeded = conclude(request, result, kDataOut);
     const bool changes = request.direction == kDataOut || changesDevice_;
+    // A command that carries data to the controller, or that its maker marks as a change, changes
+    // it: the operation that sent it has left the controller changed, whatever it answers. One the
+    // controller refused with a target status changed nothing, but says that the controller is not
+    // what the write was planned from.
     if (changes && (succeeded || reachedUnrefused(request)))
-        noteTaken(request);
+        Core::WriteLedger::Note(describeWrite(request));
+    else if (changes && request.libraryStatus == 0)
+        Core::WriteLedger::NoteRefusedWrite(describeWrite(request));
     if (!changes && !succeeded)
         noteRefusal(request, device);
     return succeeded;

@@ -64,3 +64,7 @@ inline constexpr char ATTR_VALUE_OPERATION_FAILURE_REASON_CONFIGURATION_CHANGED[
     "ATTR_VALUE_OPERATION_FAILURE_REASON_CONFIGURATION_CHANGED";
 inline constexpr char ATTR_NAME_CHANGED_CONFIGURATION[] = "ATTR_NAME_CHANGED_CONFIGURATION";
 inline constexpr char ATTR_NAME_CHANGED_DEVICE[] = "ATTR_NAME_CHANGED_DEVICE";
+// A logical drive's configuration the controller refused with a target status: what it was
+// planned from may no longer be the controller's, so the tree is read again.
+inline constexpr char ATTR_VALUE_OPERATION_FAILURE_REASON_WRITE_REFUSED[] =
+    "ATTR_VALUE_OPERATION_FAILURE_REASON_WRITE_REFUSED";

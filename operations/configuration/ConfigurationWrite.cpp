@@ -5,8 +5,11 @@
 #include "commands/ReadCommandTraits.h"
 #include "commands/WriteCommandTraits.h"
 #include "core/Device.h"
+#include "core/AttributePublisher.h"
 #include "core/Vocabulary.h"
+#include "core/WriteLedger.h"
 #include "foundation/DebugLog.h"
+#include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/VirtualArray.h"
 #include "operations/configuration/VirtualLogicalDrive.h"
 
@@ -18,7 +21,18 @@ bool sendAs(BMICDevice &device, uint16_t driveNumber, const Common::copy_ptr<_LO
             Core::OperationReturn &result)
 {
     SetLogicalDriveCommand<Trait> write(driveNumber, configuration, 0, 0);
-    return runBmicCommand(write, &device, result) && result.IsSuccess();
+    const Core::WriteLedger::Scope sent;
+    if (runBmicCommand(write, &device, result) && result.IsSuccess())
+        return true;
+    // A configuration the controller refuses may have been planned from what another host has
+    // changed since: asked again, the write plans from the controller's own view.
+    if (!sent.RefusedWrites().empty()) {
+        Core::WriteLedger::RequireRefresh();
+        if (!result.HasAttribute(ATTR_NAME_OPERATION_FAILURE_REASON))
+            Core::AttributePublisher::PublishAttribute(
+                result, Core::Attribute(ATTR_NAME_OPERATION_FAILURE_REASON, ATTR_VALUE_OPERATION_FAILURE_REASON_WRITE_REFUSED));
+    }
+    return false;
 }
 
 } // namespace

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,11 +100,18 @@ TEST(ExpandArray, ARefusedChangeLeavesNoPlanBehindAndTheNextRequestStartsAfresh)
     failBmic("ctl0", kChangeConfiguration, {5, 0x26, 0}, 1);
     const Core::OperationReturn refused = expand(originalWith({3, 4}));
     EXPECT_EQ(text(refused, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
-    EXPECT_EQ(logicalDriveCommands(),
-              (std::vector<std::string>{command(kSenseConfiguration, 0), command(kSenseConfiguration, 1),
-                                        command(kChangeConfiguration, 0)}));
+    // The refused change is the write's last request; what follows is the tree read again.
+    const std::vector<std::string> sent = logicalDriveCommands();
+    const std::vector<std::string> own{command(kSenseConfiguration, 0), command(kSenseConfiguration, 1),
+                                       command(kChangeConfiguration, 0)};
+    ASSERT_GE(sent.size(), own.size());
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + own.size()), own);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), command(kChangeConfiguration, 1)), 0);
+    EXPECT_GT(sent.size(), own.size()) << "the tree is read again after the controller refused the change";
 
-    const Operations::VirtualArrayPtr plan = Operations::VirtualArray::Get(array);
+    // The host reads the scene's whole tree again, as the refusal asked.
+    rediscover();
+    const Operations::VirtualArrayPtr plan = Operations::VirtualArray::Get(arrayOf(0));
     EXPECT_EQ(plan->plannedDataDrives.Count(), 3u);
     Operations::VirtualArray::Discard(plan);
 

@@ -418,6 +418,10 @@ TEST(ManageSpareDrive, ARefusedCreateOnAPlannedArrayKeepsItsSpares)
                                                       {ATTR_NAME_VOLUMES_TO_CREATE, c.volumes}});
         EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
         EXPECT_EQ(spareNumbers(planned), (std::vector<int>{3, 4}));
+        // A refusal has the tree read again, and this scene's reading links no spares: linked again
+        // as its discovery links them, the plan still names its own.
+        if (c.controllerRefuses)
+            planned->Perform(Core::DeviceOperationPtr(new Operations::AssociationArrayPhysicalDrive()));
         EXPECT_TRUE(planned->HasAssociation(ASSOCIATION_SPARE_DRIVE));
         EXPECT_EQ(driveType(3), ATTR_VALUE_DRIVE_TYPE_SPARE);
         EXPECT_EQ(driveType(4), ATTR_VALUE_DRIVE_TYPE_SPARE);

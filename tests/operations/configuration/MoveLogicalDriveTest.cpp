@@ -35,6 +35,8 @@ using namespace LogicalDriveFleet;
 // Array A: drives 0 and 1 on physical drives 0-2; array B: drive 2 on 3-5; array C: drive 3 on
 // 6-9. Physical drives 10-14 are unassigned: 10-12 SAS, 13-14 SATA. The controller moves logical
 // drives and its transformations are in order; arrays are read again whenever rediscovered.
+void addWhatTheSceneReadsByHand();
+
 void moveScene()
 {
     attachArraysAndLogicalDrives();
@@ -43,6 +45,13 @@ void moveScene()
     discoveredArray(fleetOf(logicalDrive(0, "[0, 1, 2]", 3, 0) + ", " + logicalDrive(1, "[0, 1, 2]", 3, 4080) + ", " +
                                 logicalDrive(2, "[3, 4, 5]", 3, 0) + ", " + logicalDrive(3, "[6, 7, 8, 9]", 3, 0),
                             15));
+    addWhatTheSceneReadsByHand();
+}
+
+// What this scene's discovery leaves to the test: the controller's move support and cache, and the
+// unassigned drives 10-14. A refresh of the tree drops them, as the scene's own reading would not.
+void addWhatTheSceneReadsByHand()
+{
     const Core::DevicePtr controller = firstController();
     Core::AttributePublisher::Publish(
         *controller,
@@ -260,6 +269,11 @@ TEST(MoveLogicalDrive, ARefusalBeforeAnyChangeLeavesNoPlanAndTheSameRequestIsTak
     failBmic("ctl0", kChangeConfiguration, {5, 0x26, 0}, 1);
 
     EXPECT_NE(text(move(), ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+    // The refusal had the tree read again; this scene's discovery reads the arrays afterwards.
+    readEverything();
+    EXPECT_EQ(deviceWith(ATTR_VALUE_TYPE_PHYSICAL_DRIVE, ATTR_NAME_DEVICE_NUMBER, "10").get(), nullptr)
+        << "the tree was read again";
+    addWhatTheSceneReadsByHand();
 
     EXPECT_EQ(devicesOfType(ATTR_VALUE_TYPE_ARRAY).size(), arrays);
     for (unsigned short number = 10; number < 13; ++number)

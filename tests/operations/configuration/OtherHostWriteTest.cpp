@@ -11,6 +11,8 @@
 
 #include "operations/configuration/WriteAutoConfigureStorage.h"
 #include "operations/configuration/WriteCreateLogicalDrive.h"
+#include "operations/configuration/WriteExpandArray.h"
+#include "operations/configuration/WriteMoveArray.h"
 #include "operations/configuration/WriteConfigureUnassignedPhysicalDrive.h"
 #include "operations/configuration/WriteManageArrayAccelerator.h"
 
@@ -19,6 +21,7 @@
 #include "operations/common/DriveVocabulary.h"
 #include "operations/common/LogicalDriveVocabulary.h"
 #include "operations/common/StorageVocabulary.h"
+#include "operations/configuration/ArrayResizeVocabulary.h"
 #include "operations/configuration/AutoConfigurationVocabulary.h"
 #include "operations/configuration/ConfigurationVocabulary.h"
 #include "operations/configuration/LogicalDriveCreationVocabulary.h"
@@ -152,6 +155,57 @@ TEST(OtherHostWrite, ConfiguringUnassignedDrivesPlansWhatTheControllersReadingLe
 Core::DevicePtr arrayOf(unsigned logicalDrive)
 {
     return logicalDriveNumbered(logicalDrive)->GetParent();
+}
+
+std::pair<const char *, std::string> physicalDrive(int number)
+{
+    return {ATTR_NAME_UNIQUE_ID, ArrayCreationScene::driveId(number)};
+}
+
+// Another host makes logical drive 1 on drives 6 and 7 just before the write sends the configuration
+// that lays logical drive 5 onto them, which the controller then refuses. The answer keeps the
+// controller's status and says that the write was refused, and the tree is read again: asked once
+// more, the write is refused before anything is sent, the drives being another host's.
+TEST(OtherHostWrite, AWriteTheControllerRefusesSaysSoAndHasTheTreeReadAgain)
+{
+    struct Case {
+        const char *name;
+        Core::DeviceOperation *(*write)();
+        std::vector<std::pair<const char *, std::string>> arguments;
+    };
+    const Case cases[] = {
+        {"move logical drive 5's array to drives 6 and 7", [] -> Core::DeviceOperation * {
+             return new Operations::WriteMoveArray();
+         }, {}},
+        {"expand logical drive 5's array with drives 6 and 7", [] -> Core::DeviceOperation * {
+             return new Operations::WriteExpandArray();
+         }, {{ATTR_NAME_EXPAND_TYPE, ATTR_VALUE_EXPAND_TYPE_ORIGINAL}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        discoverTwelveDrives();
+        OtherHost::before(
+            {.device = "ctl0", .controlCode = OSTREL_CONTROL_BMIC, .code = LogicalDriveFleet::kChangeConfiguration},
+            [](void *controller) { OtherHost::makes(controller, 1, {6, 7}); });
+        std::vector<std::pair<const char *, std::string>> arguments = c.arguments;
+        arguments.push_back(physicalDrive(6));
+        arguments.push_back(physicalDrive(7));
+
+        const Core::OperationReturn result = perform(arrayOf(5), c.write(), arguments);
+
+        OstrelSim::clearFaults();
+        EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_INVALID_FIELD_IN_PARAMETER_LIST);
+        EXPECT_EQ(text(result, ATTR_NAME_OPERATION_FAILURE_REASON), ATTR_VALUE_OPERATION_FAILURE_REASON_WRITE_REFUSED);
+        ASSERT_NE(logicalDriveNumbered(1).get(), nullptr) << "the tree read again";
+        EXPECT_EQ(ArrayCreationScene::drivesOfType(ATTR_VALUE_DRIVE_TYPE_UNASSIGNED), "4 5 8");
+
+        OstrelSim::clearRequestLog();
+        const Core::OperationReturn again = perform(arrayOf(5), c.write(), arguments);
+
+        EXPECT_EQ(text(again, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_ARGUMENT_INVALID);
+        EXPECT_EQ(text(again, ATTR_NAME_ARGUMENT_NAME), ATTR_NAME_UNIQUE_ID);
+        EXPECT_TRUE(LogicalDriveFleet::logicalDriveCommands().empty());
+    }
 }
 
 Core::OperationReturn createOnLogicalDrive5sArray(const char *volumes = "1")

@@ -374,14 +374,18 @@ TEST(ReplaceArray, ARefusalBeforeAnyChangeLeavesNoPlanAndTheSameRequestIsTakenAg
     struct Case {
         const char *name;
         OstrelSim::Fault fault;
+        bool readAgain;
     };
+    // A refused read of the controller's configuration, or a change the controller refuses, asks for
+    // the tree to be read again, which this scene of hand-made drives does not survive: the sweeps
+    // and the two-host tests see what that reading finds.
     const Case cases[] = {
         {"the first change refused",
-         {.match = {.device = "ctl0", .code = kChangeConfiguration}, .scsiStatus = 2, .sense = {5, 0x26, 0}}},
-        // A refused read of the controller's configuration asks for the tree to be read again, which
-        // this scene of hand-made drives does not survive: the sweeps see that read.
+         {.match = {.device = "ctl0", .code = kChangeConfiguration}, .scsiStatus = 2, .sense = {5, 0x26, 0}},
+         true},
         {"the first change refused by the library",
-         {.match = {.device = "ctl0", .code = kChangeConfiguration}, .libraryStatus = 0x80000004}},
+         {.match = {.device = "ctl0", .code = kChangeConfiguration}, .libraryStatus = 0x80000004},
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,6 +399,10 @@ TEST(ReplaceArray, ARefusalBeforeAnyChangeLeavesNoPlanAndTheSameRequestIsTakenAg
 
         OstrelSim::clearFaults();
         EXPECT_NE(text(failed, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_SUCCESS);
+        if (c.readAgain) {
+            EXPECT_EQ(text(failed, ATTR_NAME_OPERATION_FAILURE_REASON), ATTR_VALUE_OPERATION_FAILURE_REASON_WRITE_REFUSED);
+            continue;
+        }
         EXPECT_EQ(devicesOfType(ATTR_VALUE_TYPE_ARRAY).size(), arrays);
         EXPECT_EQ(typesOfDrives(), types);
 

@@ -206,7 +206,13 @@ TEST(SetSpareMode, AFailedCommandLeavesTheParametersUnset)
         failBmic("ctl0", c.failing);
         const Core::OperationReturn result = setMode(controller, ATTR_VALUE_SPARE_MODE_PREDICTIVE_SPARE_REBUILD);
         EXPECT_EQ(text(result, ATTR_NAME_STATUS), ATTR_VALUE_STATUS_FAILURE);
-        EXPECT_EQ(modeCommands(), c.commands);
+        // A refused configuration has the tree read again after the write's own requests: reads only.
+        const std::vector<std::string> sent = modeCommands();
+        ASSERT_GE(sent.size(), c.commands.size());
+        EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + c.commands.size()), c.commands);
+        const std::string set = command(kSetConfiguration, 0);
+        for (auto later = sent.begin() + c.commands.size(); later != sent.end(); ++later)
+            EXPECT_NE(later->substr(0, later->find(':')), set.substr(0, set.find(':'))) << *later;
     }
 }
 
